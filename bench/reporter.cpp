@@ -1,0 +1,60 @@
+// Shared main for the benchmark programs: runs Google Benchmark and prints
+// every figure as one line "<bench>.<figure>: <value> <unit>", where <bench>
+// is the program's name without "bench_".
+#include <benchmark/benchmark.h>
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string FigureName(std::string name) {
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_') c = '_';
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
+}
+
+class LineReporter : public benchmark::BenchmarkReporter {
+ public:
+  explicit LineReporter(std::string bench) : bench_(std::move(bench)) {}
+  bool ReportContext(const Context&) override { return true; }
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) {
+        std::printf("%s.%s: error %s\n", bench_.c_str(), FigureName(run.benchmark_name()).c_str(),
+                    run.error_message.c_str());
+        continue;
+      }
+      const std::string figure = bench_ + "." + FigureName(run.benchmark_name());
+      if (!run.report_label.empty() && run.report_label == "counters-only") {
+      } else {
+        std::printf("%s.time: %.3f ns\n", figure.c_str(), run.GetAdjustedRealTime());
+      }
+      for (const auto& [key, counter] : run.counters) {
+        const bool rate = (counter.flags & benchmark::Counter::kIsRate) != 0;
+        std::printf("%s.%s: %.3f %s\n", figure.c_str(), FigureName(key).c_str(), counter.value,
+                    rate ? "per_s" : "units");
+      }
+    }
+    std::fflush(stdout);
+  }
+
+ private:
+  std::string bench_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string program = argc > 0 ? argv[0] : "bench";
+  if (auto slash = program.find_last_of('/'); slash != std::string::npos) program.erase(0, slash + 1);
+  if (program.rfind("bench_", 0) == 0) program.erase(0, 6);
+  benchmark::Initialize(&argc, argv);
+  LineReporter reporter(program);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,44 @@
+# Conventions that keep folder CMakeLists short: every source under a folder
+# belongs to that folder's library, every test folder is one test program,
+# every benchmark file is one benchmark program.
+
+# qx_glob_sources(<var> <dir>... [EXCLUDE <regex>...])
+function(qx_glob_sources var)
+  cmake_parse_arguments(G "" "" "EXCLUDE" ${ARGN})
+  set(result)
+  foreach(dir ${G_UNPARSED_ARGUMENTS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    list(APPEND result ${found})
+  endforeach()
+  foreach(rx ${G_EXCLUDE})
+    list(FILTER result EXCLUDE REGEX "${rx}")
+  endforeach()
+  set(${var} ${result} PARENT_SCOPE)
+endfunction()
+
+
+# Every project target includes from the repository root and the generated folder.
+add_library(qx_includes INTERFACE)
+target_include_directories(qx_includes INTERFACE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+
+# qx_add_library(<name> <sources>...): a static library, or an interface
+# library while the folder holds no sources yet.
+function(qx_add_library name)
+  if(ARGN)
+    add_library(${name} STATIC ${ARGN})
+    set(${name}_KIND PUBLIC PARENT_SCOPE)
+  else()
+    add_library(${name} INTERFACE)
+  endif()
+endfunction()
+
+# qx_link(<target> <public libs> PRIVATE <private libs>) that works on both kinds.
+function(qx_link target)
+  cmake_parse_arguments(L "" "" "PRIVATE" ${ARGN})
+  get_target_property(kind ${target} TYPE)
+  if(kind STREQUAL "INTERFACE_LIBRARY")
+    target_link_libraries(${target} INTERFACE ${L_UNPARSED_ARGUMENTS})
+  else()
+    target_link_libraries(${target} PUBLIC ${L_UNPARSED_ARGUMENTS} PRIVATE ${L_PRIVATE})
+  endif()
+endfunction()
