@@ -1,7 +1,5 @@
 #include "core/platform/application.h"
 
-#include <cstdlib>
-
 #include "backend/posix/singleinstance.h"
 #include "core/files/log.h"
 #include "core/platform/appservices.h"
@@ -22,20 +20,20 @@ void TApplication::SetServices(TAppServices* services) {
   mServices = services ? services : mDefaultServices.get();
 }
 
-void TApplication::GuardSingleInstance(const std::string& programPath, const std::string& folder) {
+bool TApplication::GuardSingleInstance(const std::string& programPath, const std::string& folder) {
   auto guard = std::make_unique<TSingleInstance>();
   switch (guard->Acquire(folder, TSingleInstance::InstanceName(programPath))) {
     case TSingleInstance::kFirst:
       mInstance = std::move(guard);
-      break;
+      return true;
     case TSingleInstance::kAlreadyRunning:
-      LogPrintf("Another copy of the program is running: brought it to the front");
-      std::exit(0);
+      return false;
     case TSingleInstance::kFailed:
-      // Without a lock folder the guard cannot work; running twice is the lesser harm.
-      LogPrintf("ERROR: single-instance guard unavailable in %s", folder.c_str());
       break;
   }
+  // Without a lock folder the guard cannot work; running twice is the lesser harm.
+  LogPrintf("ERROR: single-instance guard unavailable in %s", folder.c_str());
+  return true;
 }
 
 void TApplication::SetScale(float scale) {
