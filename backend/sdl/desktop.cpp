@@ -35,4 +35,6 @@ void WarpMouse(int x, int y) {
   if (SDL_Window* window = MainWindow()) SDL_WarpMouseInWindow(window, x, y);
 }
 
+bool HasInputFocus() { return SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetKeyboardFocus() != nullptr; }
+
 }  // namespace sdldesktop

@@ -13,5 +13,7 @@ std::string GetClipboardText();
 bool OpenUrl(const std::string& address);
 // Moves the pointer to a position in the main window's coordinates.
 void WarpMouse(int x, int y);
+// Whether a window of the process has the keyboard focus.
+bool HasInputFocus();
 
 }  // namespace sdldesktop

@@ -138,7 +138,8 @@ void TApplication::CursorThreadProc() {
   while (!mCursorStop) {
     lock.unlock();
     bool refreshed = false;
-    if (mServices->HasWindowManager() && !mServices->IsDrawSuppressed() && mServices->IsDisplayActive())
+    // The display is asked first: until it shows a cursor nothing else is read.
+    if (mServices->IsDisplayActive() && mServices->HasWindowManager() && !mServices->IsDrawSuppressed())
       refreshed = mServices->UpdateSoftwareCursor();
     lock.lock();
     mCursorWake.wait_for(lock, std::chrono::milliseconds(CursorWait(refreshed)), [this] { return mCursorStop; });

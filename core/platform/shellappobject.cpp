@@ -7,7 +7,27 @@
 #include "backend/sdl/desktop.h"
 #include "core/base/rect.h"
 #include "core/files/log.h"
+#include "core/platform/appservices.h"
 #include "core/platform/platform.h"
+
+// What the pump and the cursor thread ask of the rest of the program, answered
+// through the application object and the platform as far as they exist.
+class TShellAppObject::Services : public TAppServices {
+ public:
+  explicit Services(TShellAppObject& owner) : mOwner(owner) {}
+  bool IsFullScreen() override { return mOwner.IsFullScreen(); }
+  bool SetFullScreen(bool fullScreen) override {
+    mOwner.TBasicAppObject::SetFullScreen(fullScreen);
+    return mOwner.IsFullScreen();
+  }
+  bool HasWindowManager() override {
+    TPlatform* platform = TPlatform::Get();
+    return platform && platform->GetWindowManager();
+  }
+
+ private:
+  TShellAppObject& mOwner;
+};
 
 std::unique_ptr<TShellAppObject> TShellAppObject::Create(bool allowMultiple) {
   auto app = std::make_unique<TShellAppObject>(CreateSdlEventSource());
@@ -19,7 +39,8 @@ std::unique_ptr<TShellAppObject> TShellAppObject::Create(bool allowMultiple) {
   return app;
 }
 
-TShellAppObject::TShellAppObject(std::unique_ptr<TOsEventSource> source) : mApp(std::move(source)) {
+TShellAppObject::TShellAppObject(std::unique_ptr<TOsEventSource> source)
+    : mServices(std::make_unique<Services>(*this)), mApp(std::move(source), mServices.get()) {
   mApp.SetWideMode(TPlatform::GetSetting("utf8mode").ToInt() != 0);
   mApp.StartCursorThread();
 }
@@ -31,6 +52,8 @@ bool TShellAppObject::CreateMainWindow() {
   mApp.SetWideMode(TPlatform::GetSetting("utf8mode").ToInt() != 0);
   return TBasicAppObject::CreateMainWindow();
 }
+
+bool TShellAppObject::IsForeground() const { return sdldesktop::HasInputFocus(); }
 
 bool TShellAppObject::GetEvent(TPlatformEvent& event) {
   mApp.GetEvent(event);

@@ -31,8 +31,12 @@ class TShellAppObject : public TBasicAppObject {
   bool OpenUrl(const TSharedString& address) override;
   void SetMousePos(const TPixelPoint& point) override;
   void ApplySetting(const TSharedString& key, const TSharedString& value) override;
+  bool IsForeground() const override;
 
  private:
+  class Services;
+
+  std::unique_ptr<Services> mServices;
   TApplication mApp;
 };
 
