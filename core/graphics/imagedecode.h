@@ -67,3 +67,9 @@ bool DecodeJpeg(TImageSource& source, TDecodedImage& out, int32_t maxSide = kMax
                 std::string* error = nullptr);
 bool DecodeJpeg2000(TImageSource& source, TDecodedImage& out, int32_t maxSide = kMaxDecodeSide,
                     std::string* error = nullptr);
+
+// Decoders of a file of the file layer (folders, packs, memory files). A
+// failure is logged with the file's name and the reason.
+bool DecodePngFile(const TSharedString& name, TDecodedImage& out);
+bool DecodeJpegFile(const TSharedString& name, TDecodedImage& out);
+bool DecodeJpeg2000File(const TSharedString& name, TDecodedImage& out);

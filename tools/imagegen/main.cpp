@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,9 @@ int main(int argc, char** argv) {
   }
   const size_t dot = job.out.find_last_of('.');
   job.format = dot == std::string::npos ? "" : job.out.substr(dot + 1);
+  const std::filesystem::path parent = std::filesystem::path(job.out).parent_path();
+  std::error_code ec;
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
   bool ok = false;
   if (job.format == "png") ok = WritePng(job);
   else if (job.format == "jpg" || job.format == "jpeg") ok = WriteJpeg(job);

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <memory>
 
+#include "core/files/fileindex.h"
+#include "tests/core/files/filesystem_fixture.h"
+#include "tests/core/graphics/assettesting.h"
 #include "tests/core/graphics/imagefixtures.h"
 
 namespace {
@@ -205,6 +208,38 @@ TEST_F(ImageDecodeFailureTest, GammaCorrectionKeepsTheEndsAndMovesTheMiddle) {
   EXPECT_EQ(gamma.Pixel(0, 0)[2], 0);
   EXPECT_EQ(gamma.Pixel(255, 0)[2], 255);
   EXPECT_NE(gamma.Pixel(128, 0)[2], plain.Pixel(128, 0)[2]);
+}
+
+}  // namespace
+
+namespace {
+
+class ImageFileTest : public FileSystemTest {};
+
+TEST_F(ImageFileTest, DecodesThroughTheFileLayerAndLogsFailures) {
+  ScopedLog log;
+  ASSERT_TRUE(MakeImage(dir / "assets/pics/a.png", "5x3 --kind rgba"));
+  ASSERT_TRUE(MakeImage(dir / "assets/pics/a.jpg", "5x3"));
+  ASSERT_TRUE(MakeImage(dir / "assets/pics/a.jp2", "5x3"));
+  dir.Write("assets/pics/broken.png", "\x89PNG\r\n\x1a\nrubbish");
+  BuildFileIndex(Options());
+  TDecodedImage image;
+  EXPECT_TRUE(DecodePngFile("pics\\A.png", image));
+  EXPECT_EQ(image.side, 8);
+  EXPECT_TRUE(image.hasAlpha);
+  EXPECT_TRUE(DecodeJpegFile("pics/a.jpg", image));
+  EXPECT_EQ(image.width, 5);
+  EXPECT_TRUE(DecodeJpeg2000File("pics/a.jp2", image));
+  EXPECT_EQ(image.height, 3);
+  EXPECT_EQ(log.Text(), "");
+
+  EXPECT_FALSE(DecodePngFile("pics/missing.png", image));
+  EXPECT_TRUE(log.Contains("DecodePngFile: cannot open pics/missing.png"));
+  EXPECT_FALSE(DecodePngFile("pics/broken.png", image));
+  EXPECT_NE(log.Text().find("DecodePngFile: cannot decode pics/broken.png: "), std::string::npos);
+  EXPECT_FALSE(DecodeJpegFile("pics/a.png", image));
+  EXPECT_NE(log.Text().find("DecodeJpegFile: cannot decode pics/a.png: "), std::string::npos);
+  EXPECT_TRUE(image.pixels.empty());
 }
 
 }  // namespace
