@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/files/log.h"
+#include "core/graphics/assetmanager.h"
+#include "core/graphics/assetmap.h"
 #include "core/sound/sounddatasource.h"
 #include "core/sound/soundinstance.h"
 #include "core/sound/soundmanager.h"
@@ -34,6 +36,10 @@ std::string FormatKey(const std::string& name, int preload, int32_t group) {
 
 }  // namespace
 
+constinit const TClassDescriptor kSoundClass{"TSound", &kAssetClass, nullptr};
+
+TClassId TSound::ClassId() { return &kSoundClass; }
+
 void TSoundData::OnStreamFinished(TSoundStream* stream) {
   std::shared_ptr<TSound> keep = owner.lock();
   if (!stream) return;
@@ -50,7 +56,9 @@ TSound::~TSound() {
   data_.reset();
 }
 
-std::shared_ptr<TSound> TSound::Get(const std::string& name, bool preload, int32_t defaultGroup) {
+std::shared_ptr<TSound> TSound::Get(const TSharedString& sharedName, bool preload,
+                                    int32_t defaultGroup) {
+  const std::string name = sharedName.CStr();
   if (name.empty()) return nullptr;
   int32_t group = defaultGroup;
   std::string file = name;
@@ -60,11 +68,14 @@ std::shared_ptr<TSound> TSound::Get(const std::string& name, bool preload, int32
     if (at != std::string::npos) group = LeadingInt(name.c_str() + at + 6);
     file = name.substr(0, question);
   }
-  const std::string key = FormatKey(file, preload ? 1 : 0, group);
-  if (auto found = FindSoundAsset(key)) return found;
+  const TSharedString key = FormatKey(file, preload ? 1 : 0, group).c_str();
+  TAssetManager* assets = GetAssetManager();
+  if (assets) {
+    if (auto found = CastFromAsset(assets->FindAsset(key))) return found;
+  }
 
   auto sound = std::make_shared<TSound>();
-  AddSoundAsset(key, sound);
+  if (assets) assets->AddAsset(key, sound);
   sound->data_->owner = sound;
   sound->data_->name = file;
   sound->data_->group = group;
@@ -77,13 +88,25 @@ std::shared_ptr<TSound> TSound::Get(const std::string& name, bool preload, int32
   return sound;
 }
 
-std::string TSound::MakeAssetKey(const std::string& name, const std::string& query) {
+TSharedString TSound::MakeAssetKey(const TSharedString& name, const TSharedString& query) {
   int32_t group = 0;
-  if (!query.empty()) {
-    const size_t at = query.find("group=");
-    if (at != std::string::npos) group = LeadingInt(query.c_str() + at + 6);
+  if (!query.IsEmpty()) {
+    const int at = query.Find("group=");
+    if (at >= 0) group = LeadingInt(query.CStr() + at + 6);
   }
-  return FormatKey(name, 0, group);
+  return FormatKey(name.CStr(), 0, group).c_str();
+}
+
+void RegisterSoundAssetLoader() {
+  TAssetLoader loader;
+  loader.cacheKey = [](const TSharedString& key, const TSharedString& suffix) {
+    return TSound::MakeAssetKey(key, suffix);
+  };
+  loader.load = [](const TSharedString& loadName) -> std::shared_ptr<TAsset> {
+    return TSound::Get(loadName, true, -1);
+  };
+  loader.classId = TSound::ClassId();
+  RegisterAssetLoader("ogg", loader);
 }
 
 std::shared_ptr<TSoundInstance> TSound::Play(bool loop) {
@@ -100,7 +123,8 @@ std::shared_ptr<TSoundInstance> TSound::Play(bool loop) {
   const std::shared_ptr<TSoundDataSource>& source = data_->source;
   auto stream = TSoundStream::Create(manager, std::make_unique<TStreamSpooler>(source), loop,
                                      data_->group, std::weak_ptr<TStreamNotify>(data_));
-  auto instance = std::make_shared<TSoundInstance>(stream.get(), weak_from_this());
+  auto instance = std::make_shared<TSoundInstance>(
+      stream.get(), std::static_pointer_cast<TSound>(shared_from_this()));
   data_->instances.insert(instance);
   const auto channels = static_cast<uint16_t>(std::clamp(source->GetChannels(), 0, 0xFFFF));
   stream->CreateBuffer(static_cast<uint32_t>(std::max(source->GetSampleRate(), 0)), channels, 16,

@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include "core/base/sharedstring.h"
+#include "core/graphics/asset.h"
 #include "core/sound/streamnotify.h"
 
 class TSound;
@@ -25,20 +27,25 @@ class TSoundData : public TStreamNotify {
   std::weak_ptr<TSound> owner;
 };
 
-class TSound : public std::enable_shared_from_this<TSound> {
+extern const TClassDescriptor kSoundClass;
+
+class TSound : public TAsset {
  public:
   TSound();
-  virtual ~TSound();
-  TSound(const TSound&) = delete;
-  TSound& operator=(const TSound&) = delete;
+  ~TSound() override;
+
+  static TClassId ClassId();
+  const char* GetClassName() const override { return "TSound"; }
+  bool IsKindOf(TClassId id) const override { return ClassIsKindOf(ClassId(), id); }
+  static std::shared_ptr<TSound> CastFromAsset(const std::shared_ptr<TAsset>& asset) {
+    return CastAsset<TSound>(asset);
+  }
 
   // name may end in "?group=N". Empty when the name is empty or no data
   // source can be built for the file.
-  static std::shared_ptr<TSound> Get(const std::string& name, bool preload, int32_t defaultGroup);
+  static std::shared_ptr<TSound> Get(const TSharedString& name, bool preload, int32_t defaultGroup);
   // "%s;%d;%d": name, 0 and the group given by "group=" in query.
-  static std::string MakeAssetKey(const std::string& name, const std::string& query);
-
-  virtual const char* GetClassName() const { return "TSound"; }
+  static TSharedString MakeAssetKey(const TSharedString& name, const TSharedString& query);
 
   std::shared_ptr<TSoundInstance> Play(bool loop);
   bool StopAll();
@@ -54,3 +61,6 @@ class TSound : public std::enable_shared_from_this<TSound> {
  private:
   std::shared_ptr<TSoundData> data_;
 };
+
+// Lets asset maps load "ogg" files as sounds (preloaded, group -1).
+void RegisterSoundAssetLoader();

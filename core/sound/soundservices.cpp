@@ -1,46 +1,38 @@
 #include "core/sound/soundservices.h"
 
+#include "core/files/file.h"
+
+#include <algorithm>
 #include <chrono>
-#include <map>
-#include <cstdio>
 #include <mutex>
 
 namespace {
 
 TSoundManager* g_manager = nullptr;
 
-std::map<std::string, std::weak_ptr<TSound>>& SoundAssets() {
-  static std::map<std::string, std::weak_ptr<TSound>> assets;
-  return assets;
-}
-
 std::function<bool(const char*)>& SettingReader() {
   static std::function<bool(const char*)> reader;
   return reader;
 }
 
-class StdioSoundFile final : public TSoundFile {
+// The file layer's handle: folders, pack entries and memory files alike.
+class LayerSoundFile final : public TSoundFile {
  public:
-  explicit StdioSoundFile(std::FILE* f) : f_(f) {}
-  ~StdioSoundFile() override { std::fclose(f_); }
   uint32_t Read(void* buffer, uint32_t bytes) override {
-    return static_cast<uint32_t>(std::fread(buffer, 1, bytes, f_));
+    const int32_t got = file.Read(buffer, static_cast<int32_t>(std::min<uint32_t>(bytes, 0x7FFFFFFF)));
+    return got > 0 ? static_cast<uint32_t>(got) : 0;
   }
   bool Seek(int64_t offset, int origin) override {
-    const int whence = origin == 0 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
-    return std::fseek(f_, static_cast<long>(offset), whence) == 0;
+    const int64_t base = origin == 0 ? file.Tell() : origin == 2 ? file.GetLength() : 0;
+    const int64_t target = base + offset;
+    if (base < 0 || target < 0 || target > 0x7FFFFFFF) return false;
+    file.Seek(static_cast<int32_t>(target), kSeekStart);
+    return true;
   }
-  int64_t Tell() override { return std::ftell(f_); }
-  int64_t GetLength() override {
-    const long at = std::ftell(f_);
-    if (std::fseek(f_, 0, SEEK_END) != 0) return -1;
-    const long end = std::ftell(f_);
-    std::fseek(f_, at, SEEK_SET);
-    return end;
-  }
+  int64_t Tell() override { return file.Tell(); }
+  int64_t GetLength() override { return file.GetLength(); }
 
- private:
-  std::FILE* f_;
+  TFile file;
 };
 
 }  // namespace
@@ -60,17 +52,12 @@ void SetSoundSettingReader(std::function<bool(const char*)> reader) {
 void SoundOutOfVideoMemory() {}
 
 std::unique_ptr<TSoundFile> OpenSoundFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return nullptr;
-  return std::make_unique<StdioSoundFile>(f);
+  auto f = std::make_unique<LayerSoundFile>();
+  if (!f->file.Open(path, kFileReadBinary)) return nullptr;
+  return f;
 }
 
-bool SoundFileExists(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
-}
+bool SoundFileExists(const std::string& path) { return FileExists(path); }
 
 uint64_t SoundNowMs() {
   using namespace std::chrono;
@@ -78,15 +65,3 @@ uint64_t SoundNowMs() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-std::shared_ptr<TSound> FindSoundAsset(const std::string& key) {
-  auto& assets = SoundAssets();
-  auto it = assets.find(key);
-  if (it == assets.end()) return nullptr;
-  auto sound = it->second.lock();
-  if (!sound) assets.erase(it);
-  return sound;
-}
-
-void AddSoundAsset(const std::string& key, const std::shared_ptr<TSound>& sound) {
-  SoundAssets()[key] = sound;
-}

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-class TSound;
 class TSoundManager;
 
 // The process's sound manager, or null before sound start-up and after it ends.
@@ -23,7 +22,7 @@ void SetSoundSettingReader(std::function<bool(const char*)> reader);
 // Hands an out-of-video-memory result to the display's low-memory path.
 void SoundOutOfVideoMemory();
 
-// A file opened for binary reading.
+// A file opened for binary reading through the file layer.
 class TSoundFile {
  public:
   virtual ~TSoundFile() = default;
@@ -41,6 +40,3 @@ bool SoundFileExists(const std::string& path);
 // Monotonic milliseconds.
 uint64_t SoundNowMs();
 
-// Live sounds by asset key; entries are weak and lapse with their sound.
-std::shared_ptr<TSound> FindSoundAsset(const std::string& key);
-void AddSoundAsset(const std::string& key, const std::shared_ptr<TSound>& sound);
