@@ -96,10 +96,6 @@ void TShellAppObject::SetMousePos(const TPixelPoint& point) {
 }
 
 void TShellAppObject::ApplySetting(const TSharedString& key, const TSharedString& value) {
-  if (key == TSharedString("viewportscale")) {
-    mApp.SetScale(value.ToFloat());
-  } else if (key == TSharedString("memorymax")) {
-    TSharedString text = TSharedString::Printf("__MEMORYMAX__=%d", value.ToInt());
-    SetLogFolder(text.CStr());
-  }
+  if (key == TSharedString("viewportscale")) mApp.SetScale(value.ToFloat());
+  TBasicAppObject::ApplySetting(key, value);
 }
