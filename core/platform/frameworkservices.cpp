@@ -1,3 +1,4 @@
+#include "core/files/stringtable.h"
 #include "core/platform/basicappobject.h"
 #include "core/platform/services.h"
 
@@ -5,4 +6,7 @@ void InstallFrameworkServices(TPlatformServices& services) {
   services.createAppObject = [](const std::string&, bool) -> std::unique_ptr<TAppObject> {
     return std::make_unique<TBasicAppObject>();
   };
+  services.createStringTable = [] { return new TStringTable; };
+  services.destroyStringTable = [](TStringTable* table) { delete table; };
+  services.loadStrings = [](TStringTable* table, const std::string& path) { return table->AddFile(path); };
 }
