@@ -485,7 +485,11 @@ int luaopen_base(lua_State* L) {
   lua_pushliteral(L, "_G");
   lua_pushvalue(L, LUA_GLOBALSINDEX);
   lua_settable(L, LUA_GLOBALSINDEX);
-  luaL_openlib(L, nullptr, kBaseFunctions, 0);
+  for (const luaL_reg* r = kBaseFunctions; r->name; r++) {
+    lua_pushstring(L, r->name);
+    lua_pushcfunction(L, r->func);
+    lua_settable(L, LUA_GLOBALSINDEX);
+  }
   lua_pushliteral(L, "_VERSION");
   lua_pushliteral(L, LUA_VERSION);
   lua_settable(L, LUA_GLOBALSINDEX);

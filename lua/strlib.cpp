@@ -438,12 +438,15 @@ int str_unpack(lua_State* L) {
   const char* f = luaL_checklstring(L, 2, &lf);
   int64_t init = lua_number2int64(luaL_optnumber(L, 3, 1));
   if (init < 1) init = 1;
+  if (static_cast<uint64_t>(init - 1) > ls) {  // past the end: nothing to read
+    lua_pushnumber(L, static_cast<lua_Number>(init));
+    return 1;
+  }
   std::vector<UnpackValue> values;
   PendingError err;
   size_t next = 0;
   try {
-    const size_t start = static_cast<uint64_t>(init - 1) > ls ? ls + 1 : static_cast<size_t>(init - 1);
-    next = Unpack(std::string_view(s, ls), std::string_view(f, lf), start, 2, values);
+    next = Unpack(std::string_view(s, ls), std::string_view(f, lf), static_cast<size_t>(init - 1), 2, values);
   } catch (const PackError& ex) {
     err.Take(ex, ex.arg);
   }
