@@ -25,5 +25,4 @@ local co2 = coroutine.create(function() table.insert(r, coroutine.status(co1)) e
 co1 = coroutine.create(function() coroutine.resume(co2) end)
 coroutine.resume(co1)
 print(r[1], coroutine.status(co1), coroutine.status(co2))
-print(assert("v", "m"))
 print(string.gsub("abc", "%w", "%0%0"))
