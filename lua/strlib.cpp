@@ -478,6 +478,10 @@ int luaopen_string(lua_State* L) {
   luaL_openlib(L, LUA_STRLIBNAME, kStringFunctions, 0);
   lua_pushvalue(L, -1);
   lua_settypemetatable(L, LUA_TSTRING);
+  // Keep the registry's name for the strings' table in step.
+  lua_pushliteral(L, "_string");
+  lua_pushvalue(L, -2);
+  lua_settable(L, LUA_REGISTRYINDEX);
   lua_pushliteral(L, "pack");
   lua_pushcfunction(L, str_pack);
   lua_settable(L, -3);
