@@ -124,7 +124,7 @@ int str_dump(lua_State* L) {
   luaL_checktype(L, 1, LUA_TFUNCTION);
   lua_settop(L, 1);
   std::string out;
-  if (lua_dump(L, DumpWriter, &out) != 0 || out.empty()) luaL_error(L, "unable to dump given function");
+  if (!lua_dump(L, DumpWriter, &out)) luaL_error(L, "unable to dump given function");
   lua_pushlstring(L, out.data(), out.size());
   return 1;
 }

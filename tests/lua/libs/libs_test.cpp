@@ -1,18 +1,23 @@
 // The libraries through the script engine: dialect additions, 5.0
 // behaviour and the hardening of bad input.
+#include "lua/chunkfile.h"
 #include "lua/lauxlib.h"
 #include "lua/lua.h"
 #include "lua/lualib.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace qxlua {
 namespace {
 
-class ScriptLibs : public ::testing::Test {
+class ScriptLibsBase : public ::testing::Test {
  protected:
   void SetUp() override {
     L = lua_open();
@@ -61,6 +66,8 @@ class ScriptLibs : public ::testing::Test {
 
   lua_State* L = nullptr;
 };
+
+class ScriptLibs : public ScriptLibsBase {};
 
 TEST_F(ScriptLibs, WideStringBaseFunctions) {
   ExpectAll({
@@ -161,6 +168,40 @@ TEST_F(ScriptLibs, RequireFollowsLuaPathThroughTheLoaderHook) {
       {"LUA_PATH = 'x/?' return pcall(require, 'missing')",
        "false\tcould not load package `missing' from path `x/?'"},
   });
+}
+
+}  // namespace
+}  // namespace qxlua
+
+namespace qxlua {
+namespace {
+
+int DiskLoader(lua_State* L, const char* name) { return LoadChunkFile(L, name, DiskChunkFileOps()); }
+
+class ChunkFiles : public ScriptLibsBase {};
+
+TEST_F(ChunkFiles, TextBinaryAndMissingFiles) {
+  luaL_setloadfilehook(DiskLoader);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qxlua_files_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  auto write = [&](const char* name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+    return (dir / name).string();
+  };
+  // CR LF inside a long string reads as LF.
+  const std::string crlf = write("crlf.lua", "local s = [[a\r\nb]]\r\nreturn string.len(s), string.byte(s, 2)\r\n");
+  EXPECT_EQ(Run("return dofile('" + crlf + "')"), "3\t10");
+  // A compiled chunk starts with ESC and is read in binary mode.
+  const std::string dumped = Run("return string.dump(function() return 'from a chunk', 6 * 7 end)");
+  const std::string bin = write("chunk.out", dumped);
+  EXPECT_EQ(Run("return dofile('" + bin + "')"), "from a chunk\t42");
+  // A missing file: loadfile returns nil and the message.
+  const std::string missing = (dir / "missing.lua").string();
+  EXPECT_EQ(Run("return loadfile('" + missing + "')"),
+            "nil\tcannot read " + missing + ": No such file or directory");
+  lua_settop(L, 0);
+  EXPECT_EQ(luaL_loadfile(L, missing.c_str()), LUA_ERRFILE);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

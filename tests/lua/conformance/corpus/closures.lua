@@ -40,3 +40,4 @@ function obj.static(x) return x end
 print(obj:double(), obj.static(9), obj.double({value = 21}))
 local s = string.format
 print(s("%d-%d", 1, 2))
+print(loadstring(string.dump(function(x) return (x or 2) * 21 end))(), pcall(string.dump, print))
