@@ -131,7 +131,6 @@ void resume(lua_State* L, void* ud) {
 }
 
 int resume_error(lua_State* L, const char* msg) {
-  L->top = L->ci->base;
   setsvalue(L->top, luaS_new(L, msg));
   api_incr_top(L);
   return LUA_ERRRUN;

@@ -89,13 +89,15 @@ void luaD_reallocstack(lua_State* L, int newsize) {
 void luaD_growstack(lua_State* L, int n) {
   int cur = L->stacksize - EXTRA_STACK - 1;
   int used = int(L->top - L->stack);
+  constexpr int ceiling = LUA_MAXSTACKSLOTS + 2 * LUA_MINSTACK;  // room to report the overflow
   if (used + n > LUA_MAXSTACKSLOTS) {
-    if (used > LUA_MAXSTACKSLOTS || used + n > LUA_MAXSTACKSLOTS + 2 * LUA_MINSTACK) luaD_throw(L, LUA_ERRERR);
-    if (cur < LUA_MAXSTACKSLOTS + 2 * LUA_MINSTACK) luaD_reallocstack(L, LUA_MAXSTACKSLOTS + 2 * LUA_MINSTACK);
-    luaG_runerror(L, "stack overflow");
+    if (used + n > ceiling) luaD_throw(L, LUA_ERRERR);
+    if (cur < ceiling) luaD_reallocstack(L, ceiling);
+    if (used <= LUA_MAXSTACKSLOTS) luaG_runerror(L, "stack overflow");  // crossing the limit now
+    return;  // already reporting the overflow
   }
   int want = n <= cur ? 2 * cur : cur + n;
-  if (want > LUA_MAXSTACKSLOTS + 2 * LUA_MINSTACK) want = LUA_MAXSTACKSLOTS + 2 * LUA_MINSTACK;
+  if (want > LUA_MAXSTACKSLOTS) want = LUA_MAXSTACKSLOTS;
   if (want < used + n) want = used + n;
   luaD_reallocstack(L, want);
 }
@@ -104,8 +106,8 @@ void luaD_throw(lua_State* L, int errcode) { throw LuaError{errcode}; }
 
 void luaD_seterrorobj(lua_State* L, int errcode, TValue* oldtop) {
   switch (errcode) {
-    case LUA_ERRMEM: setsvalue(oldtop, luaS_newlstr(L, "not enough memory", 17)); break;
-    case LUA_ERRERR: setsvalue(oldtop, luaS_newlstr(L, "error in error handling", 23)); break;
+    case LUA_ERRMEM: setsvalue(oldtop, G(L)->memerrmsg); break;
+    case LUA_ERRERR: setsvalue(oldtop, G(L)->errerrmsg); break;
     default: setobj(oldtop, L->top - 1); break;
   }
   L->top = oldtop + 1;

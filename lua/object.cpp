@@ -206,7 +206,7 @@ const char* luaO_pushvfstring(lua_State* L, const char* fmt, va_list argp) {
   api_incr_top(L);
   n++;
 done:
-  luaV_concat(L, n, int(L->top - L->base) - 1);
+  if (n > 1) luaV_concat(L, n, int(L->top - L->base) - 1);
   L->top -= n - 1;
   return tsvalue(L->top - 1)->data();
 }

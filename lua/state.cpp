@@ -75,6 +75,10 @@ void f_luaopen(lua_State* L, void*) {
   luaS_resize(L, 32);
   luaT_init(L);
   luaX_init(L);
+  g->memerrmsg = luaS_new(L, "not enough memory");
+  luaS_fix(g->memerrmsg);
+  g->errerrmsg = luaS_new(L, "error in error handling");
+  luaS_fix(g->errerrmsg);
   // The default metatable: an empty table that is its own metatable.
   Table* dm = luaH_new(L, 0, 0);
   dm->metatable = dm;

@@ -54,6 +54,8 @@ struct global_State {
   Table* defaultmeta;   // the empty table that is its own metatable
   TValue typemeta[LUA_TTYPEMETA_MAX + 1];
   TString* tmname[TM_N];
+  TString* memerrmsg;   // made at open: reporting a memory error must not allocate
+  TString* errerrmsg;
   lua_CFunction panic;
   bool gcrunning;       // a collection is in progress
   int nresumes;         // nested lua_resume calls (they share the native stack)

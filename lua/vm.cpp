@@ -43,11 +43,12 @@ void callTM(lua_State* L, const TValue* f, const TValue* p1, const TValue* p2, c
   luaD_call(L, L->top - 4, 0);
 }
 
-// Binary metamethod: found only when it is a function (a per-type
-// metatable found for a plain value counts as none).
+// Binary metamethod: found only when it is a function. The per-type
+// metatable that a plain first operand yields counts as none, so 1 + t still
+// reaches the metamethod of t.
 bool call_binTM(lua_State* L, const TValue* p1, const TValue* p2, TValue* res, TMS event) {
   const TValue* tm = luaT_gettmbyobj(L, p1, event);
-  if (ttisnil(tm)) tm = luaT_gettmbyobj(L, p2, event);
+  if (!ttisfunction(tm)) tm = luaT_gettmbyobj(L, p2, event);
   if (!ttisfunction(tm)) return false;
   callTMres(L, res, tm, p1, p2);
   return true;
@@ -170,6 +171,7 @@ int luaV_towstring(lua_State* L, TValue* obj) {
 }
 
 void luaV_gettable(lua_State* L, const TValue* t, const TValue* key, TValue* val) {
+  const TValue* orig = t;  // a stack slot names the variable in errors
   TValue tv = *t;
   t = &tv;
   for (int loop = 0; loop < MAXTAGLOOP; loop++) {
@@ -182,7 +184,7 @@ void luaV_gettable(lua_State* L, const TValue* t, const TValue* key, TValue* val
         return;
       }
     } else if (ttisnil(tm = luaT_gettmbyobj(L, t, TM_INDEX))) {
-      luaG_typeerror(L, t, "index");
+      luaG_typeerror(L, loop == 0 ? orig : t, "index");
     }
     if (ttisfunction(tm)) {
       callTMres(L, val, tm, t, key);
@@ -194,6 +196,7 @@ void luaV_gettable(lua_State* L, const TValue* t, const TValue* key, TValue* val
 }
 
 void luaV_settable(lua_State* L, const TValue* t, const TValue* key, const TValue* val) {
+  const TValue* orig = t;
   TValue tv = *t;
   t = &tv;
   for (int loop = 0; loop < MAXTAGLOOP; loop++) {
@@ -207,7 +210,7 @@ void luaV_settable(lua_State* L, const TValue* t, const TValue* key, const TValu
         return;
       }
     } else if (ttisnil(tm = luaT_gettmbyobj(L, t, TM_NEWINDEX))) {
-      luaG_typeerror(L, t, "index");
+      luaG_typeerror(L, loop == 0 ? orig : t, "index");
     }
     if (ttisfunction(tm)) {
       callTM(L, tm, t, key, val);
@@ -409,7 +412,7 @@ reentry:
             break;
           }
         }
-        PROTECT(luaV_gettable(L, &obj, rc, ra));
+        PROTECT(luaV_gettable(L, rb, rc, ra));
         break;
       }
       case OP_ADD: {
@@ -452,8 +455,7 @@ reentry:
         if (n) {
           setnvalue(ra, -nvalue(n));
         } else {
-          TValue rbv = *rb;
-          PROTECT(if (!call_binTM(L, &rbv, &luaO_nilobject, ra, TM_UNM)) luaG_aritherror(L, &rbv, &rbv));
+          PROTECT(if (!call_binTM(L, rb, &luaO_nilobject, ra, TM_UNM)) luaG_aritherror(L, rb, rb));
         }
         break;
       }
