@@ -101,7 +101,7 @@ TEST(Conformance, GeneratedProgramsMatchTheReferenceInterpreter) {
   const fs::path dir = fs::temp_directory_path() / ("qxlua_gen_" + std::to_string(getpid()));
   fs::create_directories(dir);
   constexpr int kFiles = 20;
-  constexpr int kCasesPerFile = 150;  // 3000 generated programs
+  constexpr int kCasesPerFile = 200;  // 4000 generated programs
   qxtest::ProgramGenerator gen(20261212);
   for (int i = 0; i < kFiles; i++) {
     const std::string name = "gen" + std::to_string(i) + ".lua";

@@ -126,7 +126,39 @@ std::string ProgramGenerator::Case() {
   std::string src = "local a, b, s, t = " + std::to_string(Below(13)) + ", " + std::to_string(Below(13)) + ", " +
                     kStrings[Below(10)] + ", {4, 5, 6}\n";
   const int depth = 1 + static_cast<int>(Below(3));
-  switch (Below(8)) {
+  switch (Below(14)) {
+    case 8:
+      loop_var_ = "n";
+      src += "local n, out = 0, {}\nwhile n < " + std::to_string(Below(6)) + " do n = n + 1; out[n] = " + Str(depth) +
+             " end\nreturn n, table.concat(out, \"/\")";
+      break;
+    case 9:
+      // Errors raised with level 0 carry exactly their value; runtime errors
+      // are only reported as such (their wording differs).
+      loop_var_ = "x";
+      src += "local ok, e = pcall(function(x) if " + Bool(depth) + " then error(" + Any(1) + ", 0) end return " +
+             Any(depth) + " end, " + Num(1) + ")\n";
+      loop_var_ = nullptr;
+      src += "if not ok and type(e) == \"string\" and string.find(e, \"^case:\") then e = \"runtime\" end\nreturn ok, e";
+      break;
+    case 10:
+      src += "return string.find(" + Str(depth) + ", " + (Chance(50) ? Str(1) : Pick(kPatterns)) + ", " + SmallInt() +
+             ", " + (Chance(50) ? "true" : "nil") + ")";
+      break;
+    case 11: {
+      static const char* const steps[] = {"1", "2", "3", "-1", "-2", "0.5", "-0.5"};
+      src += "local acc = {}\nfor i = " + SmallInt() + ", " + SmallInt() + ", " + Pick(steps) +
+             " do table.insert(acc, i) end\nreturn table.getn(acc), table.concat(acc, \",\")";
+      break;
+    }
+    case 12:
+      src += "local function mk() local c = " + Num(1) + " return function(d) c = c + d return c end end\n"
+             "local f, g = mk(), mk()\nreturn f(1), f(2), g(" + Num(depth) + "), f(0)";
+      break;
+    case 13:
+      src += "local function v(...) return arg.n, arg[1], arg[arg.n] end\nreturn v(" + Any(depth) + ", " + Any(depth) +
+             ", " + Any(1) + ")";
+      break;
     case 0: case 1:
       src += "return " + Any(depth) + ", " + Any(depth);
       break;
