@@ -22,7 +22,8 @@ struct DepthGuard {
 // Byte classes in the C locale, independent of the process locale.
 bool ClassMatches(int c, int cl) {
   bool res;
-  switch (std::tolower(cl)) {
+  const int lower = (cl >= 'A' && cl <= 'Z') ? cl + 32 : cl;
+  switch (lower) {
     case 'a': res = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); break;
     case 'c': res = c < 32 || c == 127; break;
     case 'd': res = c >= '0' && c <= '9'; break;
