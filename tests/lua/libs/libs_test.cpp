@@ -195,6 +195,10 @@ TEST_F(ChunkFiles, TextBinaryAndMissingFiles) {
   const std::string dumped = Run("return string.dump(function() return 'from a chunk', 6 * 7 end)");
   const std::string bin = write("chunk.out", dumped);
   EXPECT_EQ(Run("return dofile('" + bin + "')"), "from a chunk\t42");
+  // A UTF-16LE source with its byte-order mark goes to binary mode too.
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("return 6 * 7, 'w'\r\n")) utf16 += std::string(1, c) + std::string(1, '\0');
+  EXPECT_EQ(Run("return dofile('" + write("wide.lua", utf16) + "')"), "42\tw");
   // A missing file: loadfile returns nil and the message.
   const std::string missing = (dir / "missing.lua").string();
   EXPECT_EQ(Run("return loadfile('" + missing + "')"),
