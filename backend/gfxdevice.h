@@ -330,4 +330,9 @@ class GfxDisplay {
   virtual GfxResult CreateDevice(const GfxCreateParams& params, std::unique_ptr<GfxDevice>& out) = 0;
   // A user message (title, text); icon 0 none, 1 error, 2 exclamation.
   virtual void ShowMessage(const std::string& title, const std::string& text, int32_t icon) = 0;
+  // The system's pointer from 0xAARRGGBB pixels (rows top-down); false when the
+  // system cannot show a colour pointer, and the caller draws its own.
+  virtual bool SetSystemCursor(const std::vector<uint32_t>& argb, int32_t width, int32_t height,
+                               int32_t hotX, int32_t hotY) = 0;
+  virtual void ShowSystemCursor(bool show) = 0;
 };

@@ -294,6 +294,7 @@ GfxResult FakeGfxDevice::DrawIndexedPrimitive(int32_t type, uint32_t fvf, const 
 
 GfxResult FakeGfxDevice::Present() {
   if (GfxResult r = Hook("Present"); GfxFailed(r)) return r;
+  if (onPresent) onPresent();
   ++presents;
   return GfxErr::Ok;
 }
