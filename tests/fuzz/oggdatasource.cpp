@@ -5,10 +5,13 @@
 #include <memory>
 #include <vector>
 
+#include "core/files/log.h"
 #include "core/sound/memdatasource.h"
 #include "core/sound/oggdatasource.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool quiet = (SetLogFolder(nullptr), true);  // failures are expected here
+  (void)quiet;
   auto source = std::make_shared<TOggDataSource>();
   if (!source->OpenMemory(std::vector<uint8_t>(data, data + size))) return 0;
   std::vector<uint8_t> out(1 << 16);
