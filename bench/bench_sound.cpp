@@ -14,6 +14,7 @@
 
 #include "backend/fake/fakeaudiodevice.h"
 #include "core/files/filepath.h"
+#include "core/platform/timesource.h"
 #include "core/sound/oggdatasource.h"
 #include "core/sound/sounddatasource.h"
 #include "core/sound/soundmanager.h"
@@ -50,13 +51,13 @@ class PcmSource : public TSoundDataSource {
 // 32 looping streams, half 22050 Hz mono and half 44100 Hz stereo, through
 // the manager's refill passes and the mixer; one iteration is one second.
 void mix32(benchmark::State& state) {
-  uint64_t now = 0;
+  uint32_t now = 0;
+  SetFrameworkTimeSource([&now] { return now; });
   auto device = std::make_unique<FakeAudioDevice>();
   FakeAudioDevice* out = device.get();
   TSoundManager::Options o;
   o.device = std::move(device);
   o.startThread = false;
-  o.timeSource = [&now] { return now; };
   TSoundManager manager(std::move(o));
   manager.Initialize();
   std::vector<std::shared_ptr<TSoundStream>> streams;
@@ -79,6 +80,8 @@ void mix32(benchmark::State& state) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   state.counters["cpu_percent"] = seconds / double(state.iterations()) * 100.0;
+  streams.clear();
+  SetFrameworkTimeSource(nullptr);
   state.SetLabel("counters-only");
 }
 BENCHMARK(mix32)->Unit(benchmark::kMillisecond);
