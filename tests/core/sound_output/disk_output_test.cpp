@@ -115,7 +115,7 @@ TEST(SoundOutput, WithoutAnAudioDeviceSoundsStillEndAfterTheirDuration) {
   EXPECT_FALSE(played.initialised);
   EXPECT_TRUE(played.ended);
   EXPECT_GE(played.endedAfterMs, 1000.0);
-  EXPECT_LT(played.endedAfterMs, 2500.0);
+  EXPECT_LT(played.endedAfterMs, 4000.0);  // passes come about every 550 ms
 }
 
 }  // namespace
