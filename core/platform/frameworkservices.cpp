@@ -5,6 +5,7 @@
 #include "core/platform/services.h"
 #include "core/platform/shellappobject.h"
 #include "core/platform/task.h"
+#include "core/sound/soundservices.h"
 
 void InstallFrameworkServices(TPlatformServices& services) {
   services.createAppObject = [](const std::string&, bool allowMultiple) -> std::unique_ptr<TAppObject> {
@@ -23,4 +24,5 @@ void InstallFrameworkServices(TPlatformServices& services) {
   services.createStringTable = [] { return new TStringTable; };
   services.destroyStringTable = [](TStringTable* table) { delete table; };
   services.loadStrings = [](TStringTable* table, const std::string& path) { return table->AddFile(path); };
+  InstallSoundServices(services);
 }
