@@ -1,9 +1,11 @@
 #include "core/files/filepath.h"
+#include "core/files/stringtable.h"
 #include "core/platform/dllgamestate.h"
 #include "core/platform/gamestate.h"
 #include "core/platform/services.h"
 #include "core/platform/shellappobject.h"
 #include "core/platform/task.h"
+#include "core/sound/soundservices.h"
 
 void InstallFrameworkServices(TPlatformServices& services) {
   services.createAppObject = [](const std::string&, bool allowMultiple) -> std::unique_ptr<TAppObject> {
@@ -19,4 +21,8 @@ void InstallFrameworkServices(TPlatformServices& services) {
   services.loadModule = [](TGameState* state, const std::string& name) {
     return state && LoadGameStateModule(*state, name);
   };
+  services.createStringTable = [] { return new TStringTable; };
+  services.destroyStringTable = [](TStringTable* table) { delete table; };
+  services.loadStrings = [](TStringTable* table, const std::string& path) { return table->AddFile(path); };
+  InstallSoundServices(services);
 }
