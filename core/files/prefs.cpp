@@ -200,7 +200,8 @@ void TPrefs::LoadXml(const std::string& bytes, InstallFile install, const std::s
     TSharedString plain = cipher_.DecryptString(d1->GetAttribute("data").CStr());
     inner.assign(plain.CStr(), static_cast<size_t>(plain.Length()));
     // The check value may have been written signed or unsigned.
-    const char* written = d2->GetAttribute("data").CStr();
+    const TSharedString check = d2->GetAttribute("data");
+    const char* written = check.CStr();
     char* end = nullptr;
     long long value = std::strtoll(written, &end, 10);
     if (inner.empty() || end == written || *end != '\0' ||
@@ -215,10 +216,10 @@ void TPrefs::LoadXml(const std::string& bytes, InstallFile install, const std::s
   std::vector<TXmlNode*> installs;
   for (size_t i = 0; i < doc.GetChildCount(); ++i) {
     TXmlNode* c = doc.GetChildAt(i);
-    if (std::strcmp(c->GetName().CStr(), "install") == 0) installs.push_back(c);
-    else if (c->GetName().IsEmpty())
+    if (c->Name() == "install") installs.push_back(c);
+    else if (c->Name().empty())
       for (size_t k = 0; k < c->GetChildCount(); ++k)
-        if (std::strcmp(c->GetChildAt(k)->GetName().CStr(), "install") == 0) installs.push_back(c->GetChildAt(k));
+        if (c->GetChildAt(k)->Name() == "install") installs.push_back(c->GetChildAt(k));
   }
   if (install == InstallFile::kEmpty && !installs.empty())
     installKey_ = installs[0]->GetAttribute("qxinstallkey").CStr();
@@ -232,7 +233,7 @@ void TPrefs::LoadXml(const std::string& bytes, InstallFile install, const std::s
       s.resize(i + 1);
       for (size_t a = 0; a < c->GetAttributeCount(); ++a) {
         const TXmlAttribute& attr = c->GetAttributeAt(a);
-        s[i][attr.name.CStr()] = TextValue(std::string(attr.value.CStr(), static_cast<size_t>(attr.value.Length())));
+        s[i][attr.name] = TextValue(attr.value);
       }
     }
   }
