@@ -95,6 +95,7 @@ void TPrefs::SelectSection() {
 void TPrefs::Load() {
   sections_.clear();
   incomplete_ = false;
+  moveAside_ = false;
   damaged_.clear();
   std::string installText;
   InstallFile install = ReadInstallFile(installText);
@@ -102,7 +103,16 @@ void TPrefs::Load() {
   SelectSection();
 
   std::string bytes;
-  if (!FileReadAll(path_, bytes, kFileReadBinary, 1u << 30)) return;
+  if (!FileReadAll(path_, bytes, kFileReadBinary, 1u << 30)) {
+    // A file that is there but cannot be read is moved aside, never overwritten.
+    TFileTarget target = TranslatePath(path_, false);
+    if (target.kind == TFileTarget::kDisk && posixfs::Access(target.path, 0)) {
+      LogPrintf("Preferences file %s cannot be read; it is kept as prefs.dat.bad", path_.c_str());
+      incomplete_ = true;
+      moveAside_ = true;
+    }
+    return;
+  }
   if (bytes.size() >= 2 && bytes[0] == '<' && bytes[1] == '>') {
     LoadXml(bytes, install, installText);
     if (incomplete_) damaged_ = bytes;
@@ -372,6 +382,13 @@ bool TPrefs::Save() {
   }
   // Create the folders the way any write would.
   if (TFile* probe = FileOpen(path_ + ".tmp", kFileWriteBinary)) FileClose(probe);
+  if (moveAside_) {
+    if (posixfs::Access(target.path, 0) && !posixfs::RenameFile(target.path, target.path + ".bad")) {
+      LogPrintf("Preferences: cannot move the unreadable file aside; not saving");
+      return false;
+    }
+    moveAside_ = false;
+  }
   if (!damaged_.empty()) {
     if (!WriteReplacing(target.path + ".bad", damaged_)) {
       LogPrintf("Preferences: cannot keep the damaged file as %s.bad; not saving", target.path.c_str());
