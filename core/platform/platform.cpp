@@ -32,7 +32,7 @@ void EvaluateCheatMode() {
   GetSettingsMap()[TSharedString("cheatmode")] = on ? "1" : "0";
 }
 
-// The folder part of an index key such as "user:strings_de.xml".
+// A string-table file among the keys of a data folder, such as "user:strings_de.xml".
 bool IsStringTableName(const std::string& key, size_t rootLength) {
   const std::string name = key.substr(rootLength);
   return name.compare(0, 6, "string") == 0 && name.find(".xml") != std::string::npos;
