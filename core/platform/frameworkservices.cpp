@@ -1,42 +1,35 @@
+#include "core/files/filepath.h"
+#include "core/files/stringtable.h"
 #include "core/graphics/assetmanager.h"
-#include "core/platform/basicappobject.h"
 #include "core/platform/dllgamestate.h"
 #include "core/platform/gamestate.h"
-#include "core/platform/platform.h"
 #include "core/platform/services.h"
-#include "core/sound/oggdatasource.h"
-#include "core/sound/soundmanager.h"
+#include "core/platform/shellappobject.h"
 #include "core/sound/soundservices.h"
 
-void InstallFrameworkServices(TPlatformServices& s) {
-  s.createAppObject = [](const std::string&, bool) -> std::unique_ptr<TAppObject> {
-    return std::make_unique<TBasicAppObject>();
+void InstallFrameworkServices(TPlatformServices& services) {
+  services.createAppObject = [](const std::string&, bool allowMultiple) -> std::unique_ptr<TAppObject> {
+    return TShellAppObject::Create(allowMultiple);
   };
-
-  s.createAssetManager = [] {
+  services.createAssetManager = [] {
     auto* manager = new TAssetManager;
     SetAssetManager(manager);
     return manager;
   };
-  s.destroyAssetManager = [](TAssetManager* manager) {
+  services.destroyAssetManager = [](TAssetManager* manager) {
     if (GetAssetManager() == manager) SetAssetManager(nullptr);
     delete manager;
   };
-
-  s.createSoundManager = [] {
-    SetSoundSettingReader([](const char* key) { return GetSettingFlag(key); });
-    return new TSoundManager;
-  };
-  s.initializeSound = [](TSoundManager* manager) { return manager->Initialize(); };
-  s.destroySoundManager = [](TSoundManager* manager) { delete manager; };
-  s.registerOggDataSource = [] { RegisterOggDataSourceBuilder(); };
-
-  s.createGameState = [] { return TGameState::Create(); };
-  s.destroyGameState = [](TGameState*) { TGameState::Destroy(); };
-  s.setGameState = [](TGameState* state, const TSharedString& key, const TSharedString& value) {
+  services.createGameState = [] { return TGameState::Create(); };
+  services.destroyGameState = [](TGameState*) { TGameState::Destroy(); };
+  services.setGameState = [](TGameState* state, const TSharedString& key, const TSharedString& value) {
     if (state) state->SetState(key, value);
   };
-  s.loadPlugIns = [](TGameState* state) {
-    if (state) LoadGameStateModules(*state);
+  services.loadModule = [](TGameState* state, const std::string& name) {
+    return state && LoadGameStateModule(*state, name);
   };
+  services.createStringTable = [] { return new TStringTable; };
+  services.destroyStringTable = [](TStringTable* table) { delete table; };
+  services.loadStrings = [](TStringTable* table, const std::string& path) { return table->AddFile(path); };
+  InstallSoundServices(services);
 }

@@ -149,6 +149,7 @@ void TPlatform::LoadStringTables() {
 
 TPlatform::~TPlatform() {
   TPlatformServices& s = GetPlatformServices();
+  if (app_) app_->StopThreads();
   if (windowManager_ && s.destroyWindowManager) s.destroyWindowManager(windowManager_);
   windowManager_ = nullptr;
   if (app_) app_->ClearFrameTasks();
