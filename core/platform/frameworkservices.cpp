@@ -1,3 +1,4 @@
+#include "core/files/filepath.h"
 #include "core/files/stringtable.h"
 #include "core/graphics/assetmanager.h"
 #include "core/platform/dllgamestate.h"
@@ -6,33 +7,29 @@
 #include "core/platform/shellappobject.h"
 #include "core/sound/soundservices.h"
 
-void InstallFrameworkServices(TPlatformServices& s) {
-  s.createAppObject = [](const std::string&, bool allowMultiple) -> std::unique_ptr<TAppObject> {
+void InstallFrameworkServices(TPlatformServices& services) {
+  services.createAppObject = [](const std::string&, bool allowMultiple) -> std::unique_ptr<TAppObject> {
     return TShellAppObject::Create(allowMultiple);
   };
-
-  s.createAssetManager = [] {
+  services.createAssetManager = [] {
     auto* manager = new TAssetManager;
     SetAssetManager(manager);
     return manager;
   };
-  s.destroyAssetManager = [](TAssetManager* manager) {
+  services.destroyAssetManager = [](TAssetManager* manager) {
     if (GetAssetManager() == manager) SetAssetManager(nullptr);
     delete manager;
   };
-
-  s.createStringTable = [] { return new TStringTable; };
-  s.destroyStringTable = [](TStringTable* table) { delete table; };
-  s.loadStrings = [](TStringTable* table, const std::string& path) { return table->AddFile(path); };
-
-  InstallSoundServices(s);
-
-  s.createGameState = [] { return TGameState::Create(); };
-  s.destroyGameState = [](TGameState*) { TGameState::Destroy(); };
-  s.setGameState = [](TGameState* state, const TSharedString& key, const TSharedString& value) {
+  services.createGameState = [] { return TGameState::Create(); };
+  services.destroyGameState = [](TGameState*) { TGameState::Destroy(); };
+  services.setGameState = [](TGameState* state, const TSharedString& key, const TSharedString& value) {
     if (state) state->SetState(key, value);
   };
-  s.loadPlugIns = [](TGameState* state) {
-    if (state) LoadGameStateModules(*state);
+  services.loadModule = [](TGameState* state, const std::string& name) {
+    return state && LoadGameStateModule(*state, name);
   };
+  services.createStringTable = [] { return new TStringTable; };
+  services.destroyStringTable = [](TStringTable* table) { delete table; };
+  services.loadStrings = [](TStringTable* table, const std::string& path) { return table->AddFile(path); };
+  InstallSoundServices(services);
 }

@@ -55,9 +55,9 @@ struct TPlatformServices {
   std::function<TGameState*()> createGameState;
   std::function<void(TGameState*)> destroyGameState;
   std::function<void(TGameState*, const TSharedString& key, const TSharedString& value)> setGameState;
-  // Loads the plug-in modules (only from the program's own folder) as
-  // handlers of the game state.
-  std::function<void(TGameState*)> loadPlugIns;
+  // Loads one plug-in module, named by its index key, into the game state;
+  // false when it is none.
+  std::function<bool(TGameState*, const std::string& name)> loadModule;
 
   std::function<std::string()> computerId;
   std::function<bool(uint8_t guid[16])> createGuid;

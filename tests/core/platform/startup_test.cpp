@@ -94,7 +94,10 @@ void InstallRecordingServices(const std::string& root) {
   s.setGameState = [](TGameState*, const TSharedString& key, const TSharedString&) {
     Record(std::string("state:") + key.CStr());
   };
-  s.loadPlugIns = [](TGameState* state) { Record(state ? "plugins" : "plugins.nostate"); };
+  s.loadModule = [](TGameState*, const std::string& name) {
+    Record("module:" + name);
+    return name == "good.qxmod";
+  };
   s.computerId = [] { return std::string("ABCDEF0123456789"); };
   s.startPortal = [](int mode) { Record("portal:" + std::to_string(mode)); };
 }
@@ -142,6 +145,7 @@ TEST_F(StartupTest, StartsAndShutsDownInOrder) {
   root_.Write("user/strings_de.xml", "x");
   root_.Write("user/notstrings.xml", "x");
   root_.Write("common/stringsfr.xml", "x");
+  root_.Write("assets/plug.qxmod", "x");
   const std::vector<std::string> expected = {
       "app.new", "app.create", "app.folders",
       // the platform object
@@ -149,7 +153,7 @@ TEST_F(StartupTest, StartsAndShutsDownInOrder) {
       "strings.load:strings.xml", "strings.translate", "strings.load:user:strings_de.xml",
       "strings.load:common:stringsfr.xml", "ogg", "gamestate.create",
       // the rest of the start-up
-      "app.window", "sound.create", "sound.init", "renderer.create", "plugins", "state:cmdline", "state:commondatadir",
+      "app.window", "sound.create", "sound.init", "renderer.create", "module:plug.qxmod", "state:cmdline", "state:commondatadir",
       "state:userdatadir", "game",
       // shutdown
       "wm.destroy", "app.clearframetasks", "sound.destroy", "vecdraw.destroy", "renderer.destroy",
@@ -205,6 +209,20 @@ TEST_F(StartupTest, BrokenOrMissingSettingsFileChangesNothing) {
   Run("");
   EXPECT_EQ(seenSettings_.count("vsync"), 0u);
   EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "game"), 1);
+}
+
+TEST_F(StartupTest, OnlyTopLevelModulesOfTheAssetsAreOffered) {
+  root_.Write("assets/good.qxmod", "x");
+  root_.Write("assets/bad.qxmod", "x");
+  root_.Write("assets/x.qxmod.bak", "x");
+  root_.Write("assets/sub/deep.qxmod", "x");
+  root_.Write("user/evil.qxmod", "x");
+  root_.Write("common/evil2.qxmod", "x");
+  Run("");
+  std::vector<std::string> modules;
+  for (const std::string& e : g_events)
+    if (e.rfind("module:", 0) == 0) modules.push_back(e);
+  EXPECT_EQ(modules, (std::vector<std::string>{"module:bad.qxmod", "module:good.qxmod"}));
 }
 
 TEST_F(StartupTest, SwitchesThatEndOrShapeTheRun) {
