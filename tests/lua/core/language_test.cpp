@@ -285,6 +285,18 @@ TEST(Language, GarbageCollection) {
       {"local u = udata() setmetatable(u, {__gc = function(x) print(type(x)) end}) u = nil collect() collect()",
        "userdata\n"},
   });
+  // Collections at every step while closures, coroutines, upvalues, weak
+  // tables and strings are in flight.
+  RunCases({
+      {"local keep = setmetatable({}, {__mode = 'v'}) local acc = {}\n"
+       "local function mk(i) local v = 'v' .. i return function() return v end end\n"
+       "local co = cocreate(function() local up = {} for i = 1, 50 do up[i] = mk(i) collect() yield(up[i]()) end end)\n"
+       "for i = 1, 50 do local ok, v = coresume(co) acc[i] = v keep[i] = {} collect() end\n"
+       "local fs = {} for i = 1, 30 do local j = i fs[i] = function() return j end collect() end\n"
+       "local n = 0 for k, v in keep do n = n + 1 end\n"
+       "print(acc[1], acc[50], fs[7](), n)",
+       "v1\tv50\t7\t0\n"},
+  });
   // Finalisers of everything still alive run when the state closes.
   ScriptState s;
   EXPECT_EQ(s.Run("keep = setmetatable(udata(), {__gc = function() print('closing') end})"), "");
