@@ -207,6 +207,7 @@ void luaV_settable(lua_State* L, const TValue* t, const TValue* key, const TValu
       if (!ttisnil(oldval) || (tm = fasttm(L, h->metatable, TM_NEWINDEX)) == nullptr) {
         TValue* slot = oldval == &luaO_nilobject ? luaH_set(L, h, key) : const_cast<TValue*>(oldval);
         setobj(slot, val);
+        h->flags = 0;  // the table may be a metatable: forget cached absent events
         return;
       }
     } else if (ttisnil(tm = luaT_gettmbyobj(L, t, TM_NEWINDEX))) {

@@ -134,6 +134,9 @@ TEST(Language, Metamethods) {
        "true\ttrue\tfalse\tfalse\n"},
       {"local mt = {__lt = function(a, b) return true end} local a, b = setmetatable({}, mt), setmetatable({}, mt)"
        " print(a >= b)", "false\n"},
+      {"local mt = {__index = function() return 1 end} local t = setmetatable({}, mt) print(t.x)"
+       " mt.__index = nil print(t.x) mt.__index = function() return 2 end print(t.x)",
+       "1\nnil\n2\n"},
       {"local t = setmetatable({}, {}) t.__index = t print(pcall(function() return t.x end))",
        "true\tnil\n"},
       {"local t = {} setmetatable(t, {__index = t}) getmetatable(t).__index = getmetatable(t)"
@@ -177,6 +180,12 @@ TEST(Language, Closures) {
        " if i == 2 then break 2 end end end print(fs[1](), fs[2](), fs[3])",
        "10\t20\tnil\n"},
       // 5.0: the generic for variables are shared too, and end as nil.
+      // continue keeps the shared for variable open; break closes it, since
+      // its register is reused after the loop.
+      {"local fs = {} for i = 1, 3 do fs[i] = function() return i end if i == 2 then continue end end"
+       " print(fs[1](), fs[2](), fs[3]())", "4\t4\t4\n"},
+      {"local f for i = 1, 3 do f = function() return i end if i == 2 then break end end"
+       " local a, b, c = 'x', 'y', 'z' print(f())", "2\n"},
       {"local a = {} for _, v in {1, 2, 3} do a[v] = function() return v end end print(a[1](), a[3]())", "nil\tnil\n"},
   });
 }
