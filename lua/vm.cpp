@@ -479,19 +479,32 @@ reentry:
         TValue* rb = RKB();
         TValue* rc = RKC();
         int res;
-        PROTECT(res = luaV_equalObj(L, rb, rc));
+        if (ttisnumber(rb) && ttisnumber(rc))
+          res = nvalue(rb) == nvalue(rc);
+        else
+          PROTECT(res = luaV_equalObj(L, rb, rc));
         if (res != GETARG_A(i)) pc++;
         break;
       }
       case OP_LT: {
+        TValue* rb = RKB();
+        TValue* rc = RKC();
         int res;
-        PROTECT(res = luaV_lessthan(L, RKB(), RKC()));
+        if (ttisnumber(rb) && ttisnumber(rc))
+          res = nvalue(rb) < nvalue(rc);
+        else
+          PROTECT(res = luaV_lessthan(L, rb, rc));
         if (res != GETARG_A(i)) pc++;
         break;
       }
       case OP_LE: {
+        TValue* rb = RKB();
+        TValue* rc = RKC();
         int res;
-        PROTECT(res = lessequal(L, RKB(), RKC()));
+        if (ttisnumber(rb) && ttisnumber(rc))
+          res = nvalue(rb) <= nvalue(rc);
+        else
+          PROTECT(res = lessequal(L, rb, rc));
         if (res != GETARG_A(i)) pc++;
         break;
       }
