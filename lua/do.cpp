@@ -134,6 +134,8 @@ int luaD_precall(lua_State* L, TValue* func, int nresults) {
       adjust_varargs(L, p->numparams, base);
       func = restorestack(L, funcr);
       base = func + 1;
+    } else if (L->top > base + p->numparams) {
+      L->top = base + p->numparams;  // extra arguments are dropped
     }
     CallInfo* ci = next_ci(L);
     ci->func = func;
