@@ -289,6 +289,8 @@ TEST(Language, GarbageCollection) {
       {"local before = gccount() for i = 1, 200 do local a, b = {}, {} a.b = b b.a = a a.big = {1, 2, 3, 4, 5, 6, 7, 8} end"
        " collect() print(gccount() - before < 8)",
        "true\n"},
+      {"local s = 'x' for i = 1, 18 do s = s .. s end collect() local t = s .. 'y' print(gccount() < 2000, t == s .. 'y')",
+       "true\ttrue\n"},
       {"local keep = setmetatable(udata(), {__gc = function() print('late') end}) collect() print('alive')",
        "alive\n"},
       {"local u = udata() setmetatable(u, {__gc = function(x) print(type(x)) end}) u = nil collect() collect()",
