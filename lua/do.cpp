@@ -8,6 +8,7 @@
 #include "lua/tm.h"
 #include "lua/vm.h"
 
+#include <cstdlib>
 #include <new>
 
 namespace qxlua {
@@ -102,7 +103,14 @@ void luaD_growstack(lua_State* L, int n) {
   luaD_reallocstack(L, want);
 }
 
-void luaD_throw(lua_State* L, int errcode) { throw LuaError{errcode}; }
+void luaD_throw(lua_State* L, int errcode) {
+  if (L->nprotected == 0) {
+    // No protected call can catch it: as Lua 5.0, call the panic function and exit.
+    if (G(L)->panic) G(L)->panic(L);
+    exit(EXIT_FAILURE);
+  }
+  throw LuaError{errcode};
+}
 
 void luaD_seterrorobj(lua_State* L, int errcode, TValue* oldtop) {
   switch (errcode) {
@@ -126,6 +134,8 @@ int luaD_precall(lua_State* L, TValue* func, int nresults) {
       adjust_varargs(L, p->numparams, base);
       func = restorestack(L, funcr);
       base = func + 1;
+    } else if (L->top > base + p->numparams) {
+      L->top = base + p->numparams;  // extra arguments are dropped
     }
     CallInfo* ci = next_ci(L);
     ci->func = func;
@@ -185,14 +195,17 @@ void luaD_call(lua_State* L, TValue* func, int nResults) {
 }
 
 int luaD_rawrunprotected(lua_State* L, Pfunc f, void* ud) {
+  L->nprotected++;
+  int status = 0;
   try {
     f(L, ud);
-    return 0;
   } catch (const LuaError& e) {
-    return e.status;
+    status = e.status;
   } catch (const std::bad_alloc&) {
-    return LUA_ERRMEM;
+    status = LUA_ERRMEM;
   }
+  L->nprotected--;
+  return status;
 }
 
 int luaD_pcall(lua_State* L, Pfunc func, void* u, ptrdiff_t old_top, ptrdiff_t ef) {

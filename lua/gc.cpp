@@ -238,8 +238,16 @@ void luaC_collectgarbage(lua_State* L) {
     }
   }
   if (st->nuse < st->size / 4 && st->size > 64) luaS_resize(L, st->size / 2);
+  if (g->buffsize > 64 * 1024) {  // a huge concatenation should not pin its scratch buffer
+    luaM_realloc(L, g->buff, g->buffsize, 0);
+    g->buff = nullptr;
+    g->buffsize = 0;
+  }
   g->GCthreshold = 2 * g->nblocks;
   if (g->GCthreshold < MINTHRESHOLD) g->GCthreshold = MINTHRESHOLD;
+#ifdef QXLUA_GC_STRESS
+  g->GCthreshold = 0;  // debugging aid: collect at every safe point
+#endif
   g->gcrunning = false;
   // Finalisers, newest first; each userdata goes back to the object list.
   while (g->tmudata) {

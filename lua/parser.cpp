@@ -693,11 +693,17 @@ void loopjump(LexState* ls, bool isbreak) {
     n = int(r);
     next(ls);
   }
+  // A break also closes captured variables of the target loop block itself
+  // (a for loop's variables): it jumps past that block's own CLOSE, and the
+  // registers are reused after the loop.
   BlockCnt* bl = fs->bl;
   bool upval = false;
   while (bl) {
+    if (bl->isbreakable && --n == 0) {
+      if (isbreak) upval = upval || bl->upval;
+      break;
+    }
     upval = upval || bl->upval;
-    if (bl->isbreakable && --n == 0) break;
     bl = bl->previous;
   }
   if (!bl) luaX_syntaxerror(ls, isbreak ? "no loop to break" : "no loop to continue");

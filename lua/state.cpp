@@ -59,6 +59,7 @@ void preinit_state(lua_State* L, global_State* g) {
   L->stack = nullptr;
   L->stacksize = 0;
   L->errfunc = 0;
+  L->nprotected = 0;
   L->nCcalls = 0;
   L->baseCcalls = 0;
   L->base_ci = L->ci = nullptr;

@@ -81,6 +81,7 @@ struct lua_State : GCObject {
   GCObject* gclist;
   TValue gt;          // globals table
   ptrdiff_t errfunc;  // stack offset of the current error handler
+  int nprotected;     // active protected calls and resumes on this thread
 };
 
 constexpr uint8_t LUA_YIELD_STATUS = 1;

@@ -207,6 +207,7 @@ void luaV_settable(lua_State* L, const TValue* t, const TValue* key, const TValu
       if (!ttisnil(oldval) || (tm = fasttm(L, h->metatable, TM_NEWINDEX)) == nullptr) {
         TValue* slot = oldval == &luaO_nilobject ? luaH_set(L, h, key) : const_cast<TValue*>(oldval);
         setobj(slot, val);
+        h->flags = 0;  // the table may be a metatable: forget cached absent events
         return;
       }
     } else if (ttisnil(tm = luaT_gettmbyobj(L, t, TM_NEWINDEX))) {
@@ -478,19 +479,32 @@ reentry:
         TValue* rb = RKB();
         TValue* rc = RKC();
         int res;
-        PROTECT(res = luaV_equalObj(L, rb, rc));
+        if (ttisnumber(rb) && ttisnumber(rc))
+          res = nvalue(rb) == nvalue(rc);
+        else
+          PROTECT(res = luaV_equalObj(L, rb, rc));
         if (res != GETARG_A(i)) pc++;
         break;
       }
       case OP_LT: {
+        TValue* rb = RKB();
+        TValue* rc = RKC();
         int res;
-        PROTECT(res = luaV_lessthan(L, RKB(), RKC()));
+        if (ttisnumber(rb) && ttisnumber(rc))
+          res = nvalue(rb) < nvalue(rc);
+        else
+          PROTECT(res = luaV_lessthan(L, rb, rc));
         if (res != GETARG_A(i)) pc++;
         break;
       }
       case OP_LE: {
+        TValue* rb = RKB();
+        TValue* rc = RKC();
         int res;
-        PROTECT(res = lessequal(L, RKB(), RKC()));
+        if (ttisnumber(rb) && ttisnumber(rc))
+          res = nvalue(rb) <= nvalue(rc);
+        else
+          PROTECT(res = lessequal(L, rb, rc));
         if (res != GETARG_A(i)) pc++;
         break;
       }

@@ -274,3 +274,76 @@ TEST(ApiConversions, IntegerHelpersHaveDefinedResults) {
 
 }  // namespace
 }  // namespace qxtest
+
+namespace qxtest {
+namespace {
+
+int Panic(lua_State* L) {
+  fprintf(stderr, "panic: %s\n", lua_tostring(L, -1));
+  return 0;
+}
+
+TEST(ApiDeathTest, UnprotectedErrorCallsPanicAndExits) {
+  EXPECT_EXIT(
+      {
+        lua_State* L = lua_open();
+        lua_atpanic(L, Panic);
+        lua_pushliteral(L, "unprotected");
+        lua_error(L);
+      },
+      ::testing::ExitedWithCode(1), "panic: unprotected");
+}
+
+TEST(ApiFiles, LoadFileFromDiskAndItsErrors) {
+  ScriptState s;
+  lua_State* L = s.L();
+  std::string path = std::string(QX_BINARY_DIR) + "/lua_core_loadfile.lua";
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("return 'from file'", f);
+  fclose(f);
+  ASSERT_EQ(luaL_loadfile(L, path.c_str()), 0);
+  ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0);
+  EXPECT_STREQ(lua_tostring(L, -1), "from file");
+  remove(path.c_str());
+  EXPECT_EQ(luaL_loadfile(L, path.c_str()), LUA_ERRFILE);
+  EXPECT_EQ(std::string(lua_tostring(L, -1)), "cannot open " + path + ": No such file or directory");
+  lua_settop(L, 0);
+  EXPECT_EQ(luaL_loadfile(L, nullptr), LUA_ERRFILE);
+  EXPECT_EQ(lua_gettop(L), 1);
+}
+
+int HookLoad(lua_State* L, const char* name) {
+  std::string src = std::string("return '") + name + "'";
+  return luaL_loadbuffer(L, src.data(), src.size(), name);
+}
+
+TEST(ApiFiles, LoadFileGoesThroughTheHook) {
+  ScriptState s;
+  lua_State* L = s.L();
+  luaL_setloadfilehook(HookLoad);
+  int st = luaL_loadfile(L, "hooked");
+  luaL_setloadfilehook(nullptr);
+  ASSERT_EQ(st, 0);
+  ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0);
+  EXPECT_STREQ(lua_tostring(L, -1), "hooked");
+}
+
+TEST(ApiDebug, StackLevelsAndInfo) {
+  ScriptState s;
+  lua_State* L = s.L();
+  lua_register(L, "where", [](lua_State* L) -> int {
+    luaL_where(L, 1);
+    lua_Debug ar;
+    if (lua_getstack(L, 1, &ar) && lua_getinfo(L, "Snl", &ar))
+      lua_pushfstring(L, "%s %s %d", ar.what, ar.short_src, ar.linedefined);
+    else
+      lua_pushliteral(L, "none");
+    return 2;
+  });
+  EXPECT_EQ(s.Run("print(where())\nlocal function f()\n return where()\nend print(f())", "@dir/file.lua"),
+            "dir/file.lua:1: \tmain dir/file.lua 0\ndir/file.lua:3: \tLua dir/file.lua 2\n");
+}
+
+}  // namespace
+}  // namespace qxtest

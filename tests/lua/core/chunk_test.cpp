@@ -163,6 +163,38 @@ TEST(Chunk, Utf16SourceCompilesLikeItsByteTwin) {
   EXPECT_STREQ(lua_tostring(s.L(), -1), "\xe9");
 }
 
+std::string Utf16(const std::u16string& text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t u : text) {
+    bytes += char(u & 0xFF);
+    bytes += char(u >> 8);
+  }
+  return bytes;
+}
+
+TEST(Chunk, Utf16SourceErrors) {
+  ScriptState s;
+  lua_State* L = s.L();
+  struct {
+    std::u16string src;
+    const char* error;
+  } cases[] = {
+      {u"x = \u20ac", "w:1: invalid wide char near `char(8364)'"},
+      {u"x = 1\ny = \u0001", "w:2: invalid control char near `char(1)'"},
+      {u"x = L\"abc", "w:1: unfinished string near `<eof>'"},
+      {u"x = '\u00e9", "w:1: unfinished string near `<eof>'"},
+  };
+  for (auto& c : cases) {
+    std::string bytes = Utf16(c.src);
+    ASSERT_NE(luaL_loadbuffer(L, bytes.data(), bytes.size(), "=w"), 0);
+    EXPECT_STREQ(lua_tostring(L, -1), c.error);
+    lua_pop(L, 1);
+  }
+  // A big-endian mark is not recognised: the bytes are read as text.
+  std::string be = "\xFE\xFF";
+  EXPECT_NE(luaL_loadbuffer(L, be.data(), be.size(), "=be"), 0);
+}
+
 TEST(Chunk, HandAssembledChunkUsesTheInstructionNumbers) {
   // Header, then a main function: constants 6 and L"hi"; code:
   // LOADK 0 0; BAND 0 0 K(0) (6 & 6); SHL 1 0 K(0) (6 << 6); RETURN 0 3.

@@ -134,6 +134,9 @@ TEST(Language, Metamethods) {
        "true\ttrue\tfalse\tfalse\n"},
       {"local mt = {__lt = function(a, b) return true end} local a, b = setmetatable({}, mt), setmetatable({}, mt)"
        " print(a >= b)", "false\n"},
+      {"local mt = {__index = function() return 1 end} local t = setmetatable({}, mt) print(t.x)"
+       " mt.__index = nil print(t.x) mt.__index = function() return 2 end print(t.x)",
+       "1\nnil\n2\n"},
       {"local t = setmetatable({}, {}) t.__index = t print(pcall(function() return t.x end))",
        "true\tnil\n"},
       {"local t = {} setmetatable(t, {__index = t}) getmetatable(t).__index = getmetatable(t)"
@@ -177,6 +180,12 @@ TEST(Language, Closures) {
        " if i == 2 then break 2 end end end print(fs[1](), fs[2](), fs[3])",
        "10\t20\tnil\n"},
       // 5.0: the generic for variables are shared too, and end as nil.
+      // continue keeps the shared for variable open; break closes it, since
+      // its register is reused after the loop.
+      {"local fs = {} for i = 1, 3 do fs[i] = function() return i end if i == 2 then continue end end"
+       " print(fs[1](), fs[2](), fs[3]())", "4\t4\t4\n"},
+      {"local f for i = 1, 3 do f = function() return i end if i == 2 then break end end"
+       " local a, b, c = 'x', 'y', 'z' print(f())", "2\n"},
       {"local a = {} for _, v in {1, 2, 3} do a[v] = function() return v end end print(a[1](), a[3]())", "nil\tnil\n"},
   });
 }
@@ -280,10 +289,24 @@ TEST(Language, GarbageCollection) {
       {"local before = gccount() for i = 1, 200 do local a, b = {}, {} a.b = b b.a = a a.big = {1, 2, 3, 4, 5, 6, 7, 8} end"
        " collect() print(gccount() - before < 8)",
        "true\n"},
+      {"local s = 'x' for i = 1, 18 do s = s .. s end collect() local t = s .. 'y' print(gccount() < 2000, t == s .. 'y')",
+       "true\ttrue\n"},
       {"local keep = setmetatable(udata(), {__gc = function() print('late') end}) collect() print('alive')",
        "alive\n"},
       {"local u = udata() setmetatable(u, {__gc = function(x) print(type(x)) end}) u = nil collect() collect()",
        "userdata\n"},
+  });
+  // Collections at every step while closures, coroutines, upvalues, weak
+  // tables and strings are in flight.
+  RunCases({
+      {"local keep = setmetatable({}, {__mode = 'v'}) local acc = {}\n"
+       "local function mk(i) local v = 'v' .. i return function() return v end end\n"
+       "local co = cocreate(function() local up = {} for i = 1, 50 do up[i] = mk(i) collect() yield(up[i]()) end end)\n"
+       "for i = 1, 50 do local ok, v = coresume(co) acc[i] = v keep[i] = {} collect() end\n"
+       "local fs = {} for i = 1, 30 do local j = i fs[i] = function() return j end collect() end\n"
+       "local n = 0 for k, v in keep do n = n + 1 end\n"
+       "print(acc[1], acc[50], fs[7](), n)",
+       "v1\tv50\t7\t0\n"},
   });
   // Finalisers of everything still alive run when the state closes.
   ScriptState s;
