@@ -1,0 +1,55 @@
+#pragma once
+// File-system stand-ins for the file layer: access checks, folders, sorted
+// listings, read-only mappings and the data folders. Plain std types only.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace posixfs {
+
+// access(2) with mode bits 4 = read, 2 = write (0 = exists).
+bool Access(const std::string& path, int mode);
+bool IsFolder(const std::string& path);
+// Creates one folder level; true when it exists afterwards.
+bool MakeFolder(const std::string& path);
+bool DeleteFile(const std::string& path);
+bool RenameFile(const std::string& from, const std::string& to);
+// Flushes a file's data to the disk (for write-then-rename saves).
+bool SyncFile(const std::string& path);
+// Absolute form of a path (lexical; the file need not exist). Empty on failure.
+std::string FullPath(const std::string& path);
+
+struct FolderEntry {
+  std::string name;
+  bool isFolder = false;
+};
+// The entries of a folder without "." and "..", sorted by name (bytewise) so
+// that every walk is deterministic. Symbolic links to folders are listed as
+// files (never followed), which avoids loops. Empty when the folder is missing.
+std::vector<FolderEntry> ListFolder(const std::string& path);
+
+// A read-only mapping of a whole file; never shared between processes.
+struct Mapping {
+  const unsigned char* data = nullptr;
+  std::size_t size = 0;
+};
+// False for a missing, unreadable or empty file.
+bool MapFile(const std::string& path, Mapping& out);
+void Unmap(Mapping& m);
+
+// The data folders. Overrides, in order: the explicit override argument (a
+// setting), then the environment variable QX_USER_FOLDER / QX_COMMON_FOLDER /
+// QX_DESKTOP_FOLDER, then $XDG_DATA_HOME (default ~/.local/share).
+// Returns the folder without a closing "/", created when missing; empty on failure.
+std::string UserDataFolder(const std::string& publisher, const std::string& product,
+                           const std::string& overrideFolder);
+// No writable all-users folder exists here: the override, QX_COMMON_FOLDER, or
+// a "common" folder under the user folder.
+std::string CommonDataFolder(const std::string& userFolder, const std::string& overrideFolder);
+// XDG_DESKTOP_DIR from ~/.config/user-dirs.dirs, ~/Desktop, or empty.
+std::string DesktopFolder(const std::string& overrideFolder);
+// The folder holding the running program (from /proc/self/exe).
+std::string ProgramFolder();
+
+}  // namespace posixfs

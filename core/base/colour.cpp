@@ -1,0 +1,28 @@
+#include "core/base/colour.h"
+
+namespace {
+
+// Out-of-range and NaN channels would otherwise wrap or convert undefinedly.
+uint32_t ChannelByte(float v) {
+  if (!(v > 0.0f)) return 0;
+  if (v >= 1.0f) return 255;
+  return static_cast<uint32_t>(v * 255.0f);
+}
+
+}  // namespace
+
+void TRgbaColor::SetFromBytes(unsigned r_, unsigned g_, unsigned b_, unsigned a_) {
+  r = static_cast<float>(r_) / 255.0f;
+  g = static_cast<float>(g_) / 255.0f;
+  b = static_cast<float>(b_) / 255.0f;
+  a = static_cast<float>(a_) / 255.0f;
+}
+
+TPackedColor TPackedColor::FromRgba(int r, int g, int b, int a) {
+  auto byte = [](int v) { return static_cast<uint32_t>(v) & 0xFFu; };
+  return TPackedColor(byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b));
+}
+
+TPackedColor TPackedColor::FromRgbaColor(const TRgbaColor& c) {
+  return TPackedColor(ChannelByte(c.a) << 24 | ChannelByte(c.r) << 16 | ChannelByte(c.g) << 8 | ChannelByte(c.b));
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+// A colour with channels in 0..1 (the layout of a TVec4).
+struct TRgbaColor {
+  float r = 0, g = 0, b = 0, a = 0;
+
+  TRgbaColor() = default;
+  TRgbaColor(float r_, float g_, float b_, float a_) : r(r_), g(g_), b(b_), a(a_) {}
+
+  void SetFromBytes(unsigned r_, unsigned g_, unsigned b_, unsigned a_);
+  bool operator==(const TRgbaColor& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+  bool operator!=(const TRgbaColor& o) const { return !(*this == o); }
+};
+
+// 0xAARRGGBB.
+struct TPackedColor {
+  uint32_t value = 0;
+
+  TPackedColor() = default;
+  explicit TPackedColor(uint32_t v) : value(v) {}
+
+  static TPackedColor FromRgba(int r, int g, int b, int a);
+  // Channels are clamped to 0..1, then scaled by 255 and truncated.
+  static TPackedColor FromRgbaColor(const TRgbaColor& c);
+
+  unsigned GetAlpha() const { return (value >> 24) & 0xFF; }
+  unsigned GetRed() const { return (value >> 16) & 0xFF; }
+  unsigned GetGreen() const { return (value >> 8) & 0xFF; }
+  unsigned GetBlue() const { return value & 0xFF; }
+  void SetAlpha(unsigned v) { SetByte(24, v); }
+  void SetRed(unsigned v) { SetByte(16, v); }
+  void SetGreen(unsigned v) { SetByte(8, v); }
+  void SetBlue(unsigned v) { SetByte(0, v); }
+  void SetValue(uint32_t v) { value = v; }
+  bool operator==(const TPackedColor& o) const { return value == o.value; }
+
+ private:
+  void SetByte(int shift, unsigned v) { value = (value & ~(0xFFu << shift)) | ((v & 0xFFu) << shift); }
+};

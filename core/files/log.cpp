@@ -1,0 +1,128 @@
+#include "core/files/log.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+#include "backend/posix/posixfiles.h"
+
+namespace {
+
+const char kBanner[] = "\n\n\n\n ****************** LOG WRAP AROUND ******************\n\n\n\n";
+
+struct LogState {
+  std::mutex mutex;
+  bool configured = false;  // before SetLogFolder, lines go to stderr
+  std::string path;
+  unsigned long offset = 0;
+  int memoryMax = 0;
+};
+
+LogState& State() {
+  static LogState* s = new LogState;  // never destroyed: logging may happen during exit
+  return *s;
+}
+
+std::string FormatV(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  char small[512];
+  int n = std::vsnprintf(small, sizeof small, format, copy);
+  va_end(copy);
+  if (n < 0) return std::string();
+  if (static_cast<size_t>(n) < sizeof small) return std::string(small, static_cast<size_t>(n));
+  std::string out(static_cast<size_t>(n) + 1, '\0');
+  std::vsnprintf(out.data(), out.size(), format, args);
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+std::string TimeStamp() {
+  std::time_t now = std::time(nullptr);
+  char buf[64];
+  std::tm tmv;
+  if (!localtime_r(&now, &tmv) || std::strftime(buf, sizeof buf, "%a %b %e %H:%M:%S %Y", &tmv) == 0)
+    return "?";
+  return buf;
+}
+
+}  // namespace
+
+void SetLogFolder(const char* folder) {
+  LogState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (folder && std::strncmp(folder, "__MEMORYMAX__", 13) == 0) {
+    s.memoryMax = std::strlen(folder) > 14 ? std::atoi(folder + 14) : 0;
+    return;
+  }
+  s.configured = true;
+  s.offset = 0;
+  if (!folder) {
+    s.path.clear();
+    return;
+  }
+  std::string f = folder;
+  if (!posixfs::Access(f, 0)) posixfs::MakeFolder(f);
+  s.path = f + "/logfile.txt";
+  posixfs::DeleteFile(s.path);
+}
+
+std::string GetLogPath() {
+  LogState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.path;
+}
+
+void LogPrintfV(const char* format, va_list args) {
+  std::string line = TimeStamp() + ": " + FormatV(format, args) + "\n";
+  LogState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (!s.configured) {
+    std::fputs(line.c_str(), stderr);
+    return;
+  }
+  if (s.path.empty()) return;
+  std::FILE* f = std::fopen(s.path.c_str(), "r+b");
+  if (!f) f = std::fopen(s.path.c_str(), "wb");
+  if (!f) return;
+  if (s.offset <= kLogWrapAt) {
+    std::fseek(f, static_cast<long>(s.offset), SEEK_SET);
+  } else {
+    std::fseek(f, kLogWrapTo, SEEK_SET);
+    s.offset = kLogWrapTo;
+    std::fwrite(kBanner, 1, sizeof kBanner - 1, f);
+  }
+  std::fwrite(line.data(), 1, line.size(), f);
+  long pos = std::ftell(f);
+  if (pos >= 0) s.offset = static_cast<unsigned long>(pos);
+  std::fflush(f);
+  std::fclose(f);
+}
+
+void LogPrintf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  LogPrintfV(format, args);
+  va_end(args);
+}
+
+int GetMemoryInUse() { return 0; }
+int GetMemoryPeak() { return 0; }
+int GetMemoryMax() {
+  LogState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.memoryMax;
+}
+
+void TFailure::ReportAt(const char* message, int line, const char* file) {
+  LogPrintf("%s(%d): %s", file ? file : "", line, message ? message : "");
+}
+
+void TFailure::Report(const char* message) { LogPrintf("%s", message ? message : ""); }
+
+TFailure& GetFailure() {
+  static TFailure failure;
+  return failure;
+}
