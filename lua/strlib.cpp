@@ -9,7 +9,9 @@
 #include "lua/strpattern.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 

@@ -1,0 +1,27 @@
+-- string.format and gsub corner cases shared by both interpreters.
+print(string.format("[%5s][%-5s][%.1s][%5.2s]", "ab", "ab", "ab", "abc"))
+print(string.format("[%3d][%-3d][%03d][% d][%+.2f][%#x][%#o]", 5, 5, 5, 5, 2.5, 255, 8))
+print(string.format("%e|%.0e|%E|%.3g|%G|%10.4f", 0, 12345, 1e-10, 2/3, 1e-20, -3.14159))
+print(string.format("%c%c%c", 76, 117, 97), string.format("%%"))
+print(string.format("%s %s %s", 1, 2.5, "x"), string.format("%d", 3.99), string.format("%d", -3.99))
+print(string.format("%q", "tab\there"), string.format("%q", ""), string.format("%q", 42))
+print(string.format("%s", string.rep("long", 30)) == string.rep("long", 30))
+print(string.format("%.3s|%-8.3s|", string.rep("z", 120), "abcdef"))
+print(string.gsub("hello", "", "."), string.gsub("", "", "x"), string.gsub("abc", "b*", "-"))
+print(string.gsub("a b c", " ", "%%"), string.gsub("x", "x", "%%1"))
+print(string.gsub("abc", "(a)(b)(c)", "%3%2%1"), string.gsub("aaa", "a", "b", 2), string.gsub("aaa", "a", "b", 0))
+print(string.gsub("abc", "%w", function(c) return string.byte(c) end))
+print(string.gsub("one two", "(%w+)", function(w) return string.upper(w) end, 1))
+print(string.gsub("  a  b  ", "^%s*(.-)%s*$", "%1"))
+print(string.find("a+b", "+", 1, true), string.find("a+b", "a+"), string.find("", ""), string.find("", "a"))
+print(string.find("abc", "c", -1), string.find("abc", "a", -10), string.find("abc", "b", 3))
+print(string.find("x[y]z", "[[]"), string.find("x[y]z", "[]]"), string.find("a^b", "^", 2, true))
+print(string.find("key: value", "(%w+):%s*(%w+)"), string.find("2024-01-05", "(%d+)-(%d+)-(%d+)"))
+print(string.find("%", "%%"), string.find("a.b", "%.", 1))
+for a, b in string.gfind("k1=v1;k2=v2", "(%w+)=(%w+)") do print(a, b) end
+local n = 0
+for w in string.gfind("", "x*") do n = n + 1 end
+print(n)
+print(tostring(1e300 * 1e10), tostring(-1e300 * 1e10), string.format("%.0f", 0.5), string.format("%.0f", 1.5))
+print(string.rep("ab", 3, "ignored"), string.len(string.rep("", 100)), string.upper("mIxEd 123"), string.lower("MiXeD"))
+print(string.char(0) == "\0", string.len("\0\0"), string.byte("\255"), "\65\066\0067" == "AB\0067")
