@@ -9,6 +9,7 @@
 #include "core/files/log.h"
 #include "core/platform/appservices.h"
 #include "core/platform/platform.h"
+#include "core/sound/soundmanager.h"
 
 // What the pump and the cursor thread ask of the rest of the program, answered
 // through the application object and the platform as far as they exist.
@@ -24,8 +25,19 @@ class TShellAppObject::Services : public TAppServices {
     TPlatform* platform = TPlatform::Get();
     return platform && platform->GetWindowManager();
   }
+  void SetSoundActive(bool active) override {
+    if (TSoundManager* sound = Sound()) sound->SetActive(active);
+  }
+  void DispatchSoundNotifications() override {
+    if (TSoundManager* sound = Sound()) sound->DispatchStreamNotifications();
+  }
 
  private:
+  static TSoundManager* Sound() {
+    TPlatform* platform = TPlatform::Get();
+    return platform ? platform->GetSoundManager() : nullptr;
+  }
+
   TShellAppObject& mOwner;
 };
 
