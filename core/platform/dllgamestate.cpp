@@ -3,6 +3,7 @@
 #include "backend/posix/dynlib.h"
 #include "backend/posix/posixfiles.h"
 #include "backend/posix/qxmodule.h"
+#include "core/files/filepath.h"
 #include "core/files/log.h"
 
 namespace {
@@ -101,4 +102,19 @@ int LoadGameStateModules(TGameState& gameState) {
     }
   }
   return added;
+}
+
+bool LoadGameStateModule(TGameState& gameState, const std::string& name) {
+  TFileTarget target = TranslatePath(name, true);
+  if (target.kind != TFileTarget::kDisk) {
+    LogPrintf("Module %s refused: not a file on disk", name.c_str());
+    return false;
+  }
+  auto* module = new TDllGameState;
+  if (!module->Load(target.path)) {
+    delete module;
+    return false;
+  }
+  gameState.AddHandler(module);
+  return true;
 }

@@ -44,3 +44,6 @@ class TDllGameState : public TGameStateHandler {
 // Returns how many were added. Modules run code in the process, so they come
 // only from the program's own folder, never from a data folder.
 int LoadGameStateModules(TGameState& gameState);
+// Loads one module named by its framework path; false when it is refused or
+// does not load.
+bool LoadGameStateModule(TGameState& gameState, const std::string& name);
