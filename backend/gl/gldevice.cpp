@@ -1,0 +1,1177 @@
+// The drawing device over OpenGL 3.3 core. Direct3D's conventions are emulated
+// here: surfaces are stored top-down (row 0 is the top), pixel centres sit on
+// integer coordinates, depth runs from 0 to 1, colour and alpha share one pair
+// of blend factors, and stage 0 of the texture combiner is a small shader fed
+// from the persistent stage registers. The back buffer is an off-screen
+// framebuffer of the game size, presented scaled into the window.
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+
+#include "backend/gl/gldisplay.h"
+#include "backend/gl/glfuncs.h"
+
+namespace {
+
+struct GlFormat {
+  GLenum internal = 0, format = 0, type = 0;
+  bool opaque = false;  // no alpha channel: sampled alpha reads 1
+};
+
+GlFormat ToGl(GfxFormat f) {
+  switch (f) {
+    case GfxFormat::R5G6B5: return {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, true};
+    case GfxFormat::X1R5G5B5: return {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, true};
+    case GfxFormat::A1R5G5B5: return {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, false};
+    case GfxFormat::A4R4G4B4: return {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, false};
+    case GfxFormat::X8R8G8B8: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, true};
+    case GfxFormat::A8R8G8B8: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, false};
+    case GfxFormat::Unknown: break;
+  }
+  return {};
+}
+
+// A native value as exact floats, so the GPU stores the same bits again.
+void NativeToFloats(GfxFormat format, uint32_t value, float out[4]) {
+  const GfxPixelFormat pf = GfxFormatInfo(format);
+  const uint32_t masks[4] = {pf.red, pf.green, pf.blue, pf.alpha};
+  for (int i = 0; i < 4; ++i) {
+    const uint32_t m = masks[i];
+    if (m == 0) {
+      out[i] = 1.0f;
+      continue;
+    }
+    int shift = 0;
+    while (!((m >> shift) & 1)) ++shift;
+    out[i] = static_cast<float>((value & m) >> shift) / static_cast<float>(m >> shift);
+  }
+}
+
+class GlSurface;
+
+// Shared by a device and the surfaces it made; outlives the device when a
+// surface is still held, so a dead surface knows not to touch GL.
+struct GlShared {
+  GlFuncs gl;
+  bool alive = true;
+  std::set<GlSurface*> surfaces;
+};
+
+GfxResult GlErrorResult(const GlFuncs& gl) {
+  GfxResult r = GfxErr::Ok;
+  for (GLenum e = gl.GetError(); e != GL_NO_ERROR; e = gl.GetError()) {
+    r = e == GL_OUT_OF_MEMORY ? GfxErr::OutOfVideoMemory : GfxErr::Fail;
+  }
+  return r;
+}
+
+class GlSurface final : public GfxSurface {
+ public:
+  GlSurface(std::shared_ptr<GlShared> shared, const GfxSurfaceDesc& desc, bool depth)
+      : shared_(std::move(shared)), desc_(desc), depth_(depth) {
+    pitch_ = desc_.width * GfxBytesPerPixel(desc_.format);
+    cpu_.assign(static_cast<size_t>(pitch_) * desc_.height, 0);
+    shared_->surfaces.insert(this);
+  }
+  ~GlSurface() override {
+    ReleaseGl();
+    shared_->surfaces.erase(this);
+  }
+
+  const GfxSurfaceDesc& Desc() const override { return desc_; }
+
+  GfxResult Lock(const GfxRect* rect, uint32_t flags, GfxLockedRect& out) override {
+    if (!shared_->alive) return GfxErr::SurfaceLost;
+    if (locked_) return GfxErr::Locked;
+    GfxRect r{0, 0, desc_.width, desc_.height};
+    if (rect) {
+      if (rect->left < 0 || rect->top < 0 || rect->right > desc_.width ||
+          rect->bottom > desc_.height || rect->Empty())
+        return GfxErr::InvalidArg;
+      r = *rect;
+    }
+    if (gpuDirty_) ReadBack();
+    locked_ = true;
+    lockFlags_ = flags;
+    out.pitch = pitch_;
+    out.bits = cpu_.data() + static_cast<size_t>(r.top) * pitch_ +
+               static_cast<size_t>(r.left) * GfxBytesPerPixel(desc_.format);
+    return GfxErr::Ok;
+  }
+
+  GfxResult Unlock() override {
+    if (!locked_) return GfxErr::NotLocked;
+    locked_ = false;
+    if (!(lockFlags_ & GfxLock::ReadOnly)) cpuDirty_ = true;
+    return GfxErr::Ok;
+  }
+
+  bool IsLost() const override { return !shared_->alive; }
+  GfxResult Restore() override { return shared_->alive ? GfxErr::Ok : GfxErr::SurfaceLost; }
+
+  // The GL texture, uploaded from the CPU copy when that is newer.
+  GLuint Texture() {
+    const GlFuncs& gl = shared_->gl;
+    if (!tex_) {
+      gl.GenTextures(1, &tex_);
+      gl.BindTexture(GL_TEXTURE_2D, tex_);
+      const GlFormat f = ToGl(desc_.format);
+      gl.TexImage2D(GL_TEXTURE_2D, 0, f.internal, desc_.width, desc_.height, 0, f.format, f.type,
+                    nullptr);
+      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, desc_.mipmaps ? 1000 : 0);
+      if (f.opaque) gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+      cpuDirty_ = true;
+    }
+    if (cpuDirty_) Upload();
+    return tex_;
+  }
+
+  // A framebuffer with this surface as its colour (and, for targets, a depth buffer).
+  GLuint Framebuffer() {
+    const GlFuncs& gl = shared_->gl;
+    Texture();
+    if (!fbo_) {
+      GLint oldDraw = 0, oldRead = 0;
+      gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &oldDraw);
+      gl.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &oldRead);
+      gl.GenFramebuffers(1, &fbo_);
+      gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+      gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex_, 0);
+      if (depth_) {
+        gl.GenRenderbuffers(1, &depthRb_);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, desc_.width, desc_.height);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+      }
+      complete_ = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+      gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(oldDraw));
+      gl.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(oldRead));
+    }
+    return fbo_;
+  }
+
+  bool HasDepth() const { return depth_; }
+  bool Complete() const { return complete_; }
+  void WantDepth() { depth_ = true; }
+  void GpuWritten() {
+    gpuDirty_ = true;
+    if (desc_.mipmaps) mipsStale_ = true;
+  }
+  bool Mipmapped() const { return desc_.mipmaps; }
+  void RefreshMips() {
+    if (mipsStale_ && tex_) {
+      const GlFuncs& gl = shared_->gl;
+      gl.BindTexture(GL_TEXTURE_2D, tex_);
+      gl.GenerateMipmap(GL_TEXTURE_2D);
+      mipsStale_ = false;
+    }
+  }
+
+  void ReleaseGl() {
+    if (!shared_->alive) return;
+    const GlFuncs& gl = shared_->gl;
+    if (fbo_) gl.DeleteFramebuffers(1, &fbo_);
+    if (depthRb_) gl.DeleteRenderbuffers(1, &depthRb_);
+    if (tex_) gl.DeleteTextures(1, &tex_);
+    fbo_ = depthRb_ = tex_ = 0;
+  }
+
+  // Native bytes of a rectangle straight from the GPU copy (or the CPU copy when newer).
+  void CopyRectFromCpu(const GfxRect& r, std::vector<uint8_t>& out) {
+    if (gpuDirty_) ReadBack();
+    const int bpp = GfxBytesPerPixel(desc_.format);
+    out.resize(static_cast<size_t>(r.Width()) * r.Height() * bpp);
+    for (int y = 0; y < r.Height(); ++y)
+      std::memcpy(out.data() + static_cast<size_t>(y) * r.Width() * bpp,
+                  cpu_.data() + static_cast<size_t>(r.top + y) * pitch_ + r.left * bpp,
+                  static_cast<size_t>(r.Width()) * bpp);
+  }
+  void CopyRectToCpu(const GfxRect& r, const std::vector<uint8_t>& in) {
+    if (gpuDirty_) ReadBack();
+    const int bpp = GfxBytesPerPixel(desc_.format);
+    for (int y = 0; y < r.Height(); ++y)
+      std::memcpy(cpu_.data() + static_cast<size_t>(r.top + y) * pitch_ + r.left * bpp,
+                  in.data() + static_cast<size_t>(y) * r.Width() * bpp,
+                  static_cast<size_t>(r.Width()) * bpp);
+    cpuDirty_ = true;
+  }
+
+ private:
+  void Upload() {
+    const GlFuncs& gl = shared_->gl;
+    const GlFormat f = ToGl(desc_.format);
+    gl.BindTexture(GL_TEXTURE_2D, tex_);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, desc_.width, desc_.height, f.format, f.type,
+                     cpu_.data());
+    if (desc_.mipmaps) gl.GenerateMipmap(GL_TEXTURE_2D);
+    cpuDirty_ = false;
+    mipsStale_ = false;
+  }
+
+  void ReadBack() {
+    const GlFuncs& gl = shared_->gl;
+    gpuDirty_ = false;
+    if (!tex_) return;
+    const GlFormat f = ToGl(desc_.format);
+    GLint oldRead = 0;
+    gl.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &oldRead);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer());
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.ReadPixels(0, 0, desc_.width, desc_.height, f.format, f.type, cpu_.data());
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(oldRead));
+  }
+
+  std::shared_ptr<GlShared> shared_;
+  GfxSurfaceDesc desc_;
+  bool depth_;
+  int pitch_ = 0;
+  std::vector<uint8_t> cpu_;
+  bool cpuDirty_ = true;
+  bool gpuDirty_ = false;
+  bool mipsStale_ = false;
+  bool locked_ = false;
+  uint32_t lockFlags_ = 0;
+  GLuint tex_ = 0, fbo_ = 0, depthRb_ = 0;
+  bool complete_ = false;
+};
+
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec4 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aDiffuse;
+layout(location = 3) in vec4 aSpecular;
+layout(location = 4) in vec2 aUV;
+uniform int uMode;  // 0 pre-lit, 1 lit by the device, 2 pre-transformed
+uniform mat4 uWVP;
+uniform mat4 uWV;
+uniform vec4 uViewport;
+uniform bool uLighting;
+uniform bool uSpecularOn;
+uniform vec4 uAmbient;
+uniform vec4 uMatDiffuse;
+uniform vec4 uMatAmbient;
+uniform vec4 uMatSpecular;
+uniform vec4 uMatEmissive;
+uniform float uMatPower;
+uniform int uLightCount;
+uniform int uLightType[8];
+uniform vec4 uLightDiffuse[8];
+uniform vec4 uLightSpecular[8];
+uniform vec4 uLightAmbient[8];
+uniform vec3 uLightPos[8];
+uniform vec3 uLightDir[8];
+uniform vec4 uLightAtt[8];
+uniform vec3 uLightSpot[8];
+out vec4 vDiffuse;
+out vec4 vSpecular;
+flat out vec4 vDiffuseFlat;
+flat out vec4 vSpecularFlat;
+out vec2 vUV;
+
+void Light(vec3 P, vec3 N, out vec4 diffuse, out vec4 specular) {
+  vec3 amb = uAmbient.rgb * uMatAmbient.rgb;
+  vec3 dif = vec3(0.0);
+  vec3 spe = vec3(0.0);
+  for (int i = 0; i < uLightCount; ++i) {
+    vec3 L;
+    float att = 1.0;
+    if (uLightType[i] == 3) {
+      L = -normalize(uLightDir[i]);
+    } else {
+      vec3 d = uLightPos[i] - P;
+      float dist = length(d);
+      if (dist > uLightAtt[i].x) continue;
+      L = dist > 0.0 ? d / dist : vec3(0.0, 0.0, 1.0);
+      float q = uLightAtt[i].y + uLightAtt[i].z * dist + uLightAtt[i].w * dist * dist;
+      att = q > 0.0 ? 1.0 / q : 1.0;
+      if (uLightType[i] == 2) {
+        float rho = dot(-L, normalize(uLightDir[i]));
+        float cosTheta = uLightSpot[i].x;
+        float cosPhi = uLightSpot[i].y;
+        if (rho <= cosPhi) att = 0.0;
+        else if (rho < cosTheta)
+          att *= pow((rho - cosPhi) / max(cosTheta - cosPhi, 1e-6), uLightSpot[i].z);
+      }
+    }
+    amb += uLightAmbient[i].rgb * uMatAmbient.rgb * att;
+    float nl = max(dot(N, L), 0.0);
+    dif += uLightDiffuse[i].rgb * uMatDiffuse.rgb * nl * att;
+    if (uSpecularOn && nl > 0.0) {
+      vec3 H = normalize(L + normalize(-P));
+      spe += uLightSpecular[i].rgb * uMatSpecular.rgb * pow(max(dot(N, H), 0.0), uMatPower) * att;
+    }
+  }
+  diffuse = vec4(clamp(amb + dif + uMatEmissive.rgb, 0.0, 1.0), uMatDiffuse.a);
+  specular = vec4(clamp(spe, 0.0, 1.0), uMatSpecular.a);
+}
+
+void main() {
+  vec2 vp = max(uViewport.zw, vec2(1.0));
+  if (uMode == 2) {
+    float w = aPos.w != 0.0 ? 1.0 / aPos.w : 1.0;
+    vec2 p = (aPos.xy + 0.5 - uViewport.xy) / vp * 2.0 - 1.0;
+    gl_Position = vec4(p * w, (2.0 * aPos.z - 1.0) * w, w);
+  } else {
+    vec4 c = uWVP * vec4(aPos.xyz, 1.0);
+    gl_Position = vec4(c.x + c.w / vp.x, -c.y + c.w / vp.y, 2.0 * c.z - c.w, c.w);
+  }
+  if (uMode == 1) {
+    if (uLighting) {
+      vec3 P = (uWV * vec4(aPos.xyz, 1.0)).xyz;
+      vec3 N = mat3(uWV) * aNormal;
+      N = dot(N, N) > 0.0 ? normalize(N) : N;
+      Light(P, N, vDiffuse, vSpecular);
+    } else {
+      vDiffuse = vec4(1.0);
+      vSpecular = vec4(0.0);
+    }
+  } else {
+    vDiffuse = aDiffuse;
+    vSpecular = aSpecular;
+  }
+  vDiffuseFlat = vDiffuse;
+  vSpecularFlat = vSpecular;
+  vUV = aUV;
+}
+)";
+
+const char* kFragmentShader = R"(#version 330 core
+in vec4 vDiffuse;
+in vec4 vSpecular;
+flat in vec4 vDiffuseFlat;
+flat in vec4 vSpecularFlat;
+in vec2 vUV;
+uniform bool uFlat;
+uniform bool uHasTexture;
+uniform sampler2D uTexture;
+uniform int uColorOp;
+uniform int uColorArg1;
+uniform int uColorArg2;
+uniform int uAlphaOp;
+uniform int uAlphaArg1;
+uniform int uAlphaArg2;
+uniform vec4 uTFactor;
+uniform bool uSpecularAdd;
+uniform bool uAlphaTest;
+uniform int uAlphaFunc;
+uniform float uAlphaRef;
+out vec4 oColor;
+
+vec4 gDiffuse;
+vec4 gSpecular;
+vec4 gTex;
+
+vec4 Arg(int a) {
+  int s = a & 15;
+  vec4 v;
+  if (s == 0 || s == 1) v = gDiffuse;
+  else if (s == 2) v = gTex;
+  else if (s == 3) v = uTFactor;
+  else v = gSpecular;
+  if ((a & 16) != 0) v = vec4(1.0) - v;
+  if ((a & 32) != 0) v = vec4(v.a);
+  return v;
+}
+
+vec4 Op(int op, int a1, int a2) {
+  if (op == 2) return Arg(a1);
+  if (op == 3) return Arg(a2);
+  if (op == 4) return Arg(a1) * Arg(a2);
+  return gDiffuse;
+}
+
+void main() {
+  gDiffuse = uFlat ? vDiffuseFlat : vDiffuse;
+  gSpecular = uFlat ? vSpecularFlat : vSpecular;
+  gTex = uHasTexture ? texture(uTexture, vUV) : vec4(1.0);
+  vec3 rgb = uColorOp == 1 ? gDiffuse.rgb : Op(uColorOp, uColorArg1, uColorArg2).rgb;
+  float a = uColorOp == 1 ? gDiffuse.a : Op(uAlphaOp, uAlphaArg1, uAlphaArg2).a;
+  if (uSpecularAdd) rgb = min(rgb + gSpecular.rgb, vec3(1.0));
+  if (uAlphaTest) {
+    float a8 = floor(clamp(a, 0.0, 1.0) * 255.0 + 0.5);
+    bool pass = true;
+    if (uAlphaFunc == 1) pass = false;
+    else if (uAlphaFunc == 2) pass = a8 < uAlphaRef;
+    else if (uAlphaFunc == 3) pass = a8 == uAlphaRef;
+    else if (uAlphaFunc == 4) pass = a8 <= uAlphaRef;
+    else if (uAlphaFunc == 5) pass = a8 > uAlphaRef;
+    else if (uAlphaFunc == 6) pass = a8 != uAlphaRef;
+    else if (uAlphaFunc == 7) pass = a8 >= uAlphaRef;
+    if (!pass) discard;
+  }
+  oColor = vec4(rgb, a);
+}
+)";
+
+GLenum BlendToGl(uint32_t b) {
+  switch (b) {
+    case GfxBlend::Zero: return GL_ZERO;
+    case GfxBlend::One: return GL_ONE;
+    case GfxBlend::SrcColor: return GL_SRC_COLOR;
+    case GfxBlend::InvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case GfxBlend::SrcAlpha: return GL_SRC_ALPHA;
+    case GfxBlend::InvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case GfxBlend::DestAlpha: return GL_DST_ALPHA;
+    case GfxBlend::InvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case GfxBlend::DestColor: return GL_DST_COLOR;
+    case GfxBlend::InvDestColor: return GL_ONE_MINUS_DST_COLOR;
+    default: return GL_ONE;
+  }
+}
+
+GLenum CmpToGl(uint32_t c) {
+  static const GLenum table[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                                 GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+  return c >= 1 && c <= 8 ? table[c - 1] : GL_LEQUAL;
+}
+
+GLint AddressToGl(uint32_t a) {
+  if (a == GfxTAddress::Wrap) return GL_REPEAT;
+  if (a == GfxTAddress::Mirror) return GL_MIRRORED_REPEAT;
+  return GL_CLAMP_TO_EDGE;
+}
+
+GLenum PrimToGl(int32_t type, uint32_t count, uint32_t& vertices) {
+  vertices = count;
+  switch (type) {
+    case GfxPrim::PointList: return GL_POINTS;
+    case GfxPrim::LineList: vertices = count - count % 2; return GL_LINES;
+    case GfxPrim::LineStrip: return GL_LINE_STRIP;
+    case GfxPrim::TriangleList: vertices = count - count % 3; return GL_TRIANGLES;
+    case GfxPrim::TriangleStrip: return GL_TRIANGLE_STRIP;
+    case GfxPrim::TriangleFan: return GL_TRIANGLE_FAN;
+    default: return 0;
+  }
+}
+
+GfxMatrix Identity() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
+
+GfxMatrix Multiply(const GfxMatrix& a, const GfxMatrix& b) {
+  GfxMatrix r{};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      float s = 0;
+      for (int k = 0; k < 4; ++k) s += a[i * 4 + k] * b[k * 4 + j];
+      r[i * 4 + j] = s;
+    }
+  return r;
+}
+
+struct Uniforms {
+  GLint mode, wvp, wv, viewport, lighting, specularOn, ambient, matDiffuse, matAmbient, matSpecular,
+      matEmissive, matPower, lightCount, lightType, lightDiffuse, lightSpecular, lightAmbient,
+      lightPos, lightDir, lightAtt, lightSpot, flat, hasTexture, texture, colorOp, colorArg1,
+      colorArg2, alphaOp, alphaArg1, alphaArg2, tfactor, specularAdd, alphaTest, alphaFunc,
+      alphaRef;
+};
+
+void ColorToVec(uint32_t argb, float out[4]) {
+  out[0] = ((argb >> 16) & 0xFF) / 255.0f;
+  out[1] = ((argb >> 8) & 0xFF) / 255.0f;
+  out[2] = (argb & 0xFF) / 255.0f;
+  out[3] = ((argb >> 24) & 0xFF) / 255.0f;
+}
+
+class GlDevice final : public GfxDevice {
+ public:
+  GlDevice(SDL_Window* window, std::shared_ptr<GlShared> shared) : window_(window), shared_(shared) {}
+
+  ~GlDevice() override {
+    const GlFuncs& gl = shared_->gl;
+    texture_.reset();
+    renderTarget_.reset();
+    backBuffer_.reset();
+    for (GlSurface* s : shared_->surfaces) s->ReleaseGl();
+    if (program_) gl.DeleteProgram(program_);
+    if (vaos_[0]) gl.DeleteVertexArrays(3, vaos_);
+    if (vbo_) gl.DeleteBuffers(1, &vbo_);
+    if (ibo_) gl.DeleteBuffers(1, &ibo_);
+    if (sampler_) gl.DeleteSamplers(1, &sampler_);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    shared_->alive = false;
+  }
+
+  bool Init(const GfxCreateParams& p, std::string& error) {
+    const GlFuncs& gl = shared_->gl;
+    displayFormat_ = p.bitsPerPixel == 16 ? GfxFormat::R5G6B5 : GfxFormat::X8R8G8B8;
+    if (!BuildProgram(error)) return false;
+    gl.GenVertexArrays(3, vaos_);
+    gl.GenBuffers(1, &vbo_);
+    gl.GenBuffers(1, &ibo_);
+    const uint32_t fvfs[3] = {GfxFvf::Vertex, GfxFvf::LVertex, GfxFvf::TLVertex};
+    for (int i = 0; i < 3; ++i) {
+      gl.BindVertexArray(vaos_[i]);
+      gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
+      gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+      auto at = [](size_t off) { return reinterpret_cast<const void*>(off); };
+      if (fvfs[i] == GfxFvf::Vertex) {
+        gl.EnableVertexAttribArray(0);
+        gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, at(0));
+        gl.EnableVertexAttribArray(1);
+        gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, at(12));
+      } else {
+        gl.EnableVertexAttribArray(0);
+        gl.VertexAttribPointer(0, fvfs[i] == GfxFvf::TLVertex ? 4 : 3, GL_FLOAT, GL_FALSE, 32, at(0));
+        gl.EnableVertexAttribArray(2);
+        gl.VertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 32, at(16));
+        gl.EnableVertexAttribArray(3);
+        gl.VertexAttribPointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 32, at(20));
+      }
+      gl.EnableVertexAttribArray(4);
+      gl.VertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, 32, at(24));
+    }
+    gl.BindVertexArray(0);
+    gl.GenSamplers(1, &sampler_);
+    gl.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+
+    GLint maxTex = 0;
+    gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
+    caps_.maxTextureWidth = caps_.maxTextureHeight = maxTex;
+    caps_.hardwareRasterization = true;
+    caps_.hardwareTransformAndLight = true;
+    caps_.colorGouraud = caps_.specularGouraud = true;
+    caps_.renderDepths = (1 << 2) | (1 << 3) | (1 << 4);
+    caps_.totalVideoMemory = 256u << 20;
+    const char* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
+    const char* version = reinterpret_cast<const char*>(gl.GetString(GL_VERSION));
+    caps_.description = renderer ? renderer : "";
+    caps_.driver = version ? version : "";
+    SDL_DisplayMode mode;
+    const int displayIndex = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    if (SDL_GetCurrentDisplayMode(displayIndex, &mode) == 0) caps_.monitorFrequency = mode.refresh_rate;
+
+    GfxSurfaceDesc bb;
+    bb.width = p.width;
+    bb.height = p.height;
+    bb.format = displayFormat_;
+    bb.caps = GfxCaps::RenderTarget | GfxCaps::VideoMemory;
+    auto back = std::make_shared<GlSurface>(shared_, bb, true);
+    back->Framebuffer();
+    if (!back->Complete()) {
+      error = "back buffer framebuffer incomplete";
+      return false;
+    }
+    if (GfxFailed(GlErrorResult(gl))) {
+      error = "back buffer creation failed";
+      return false;
+    }
+    backBuffer_ = back;
+    renderTarget_ = back;
+    viewport_ = {0, 0, p.width, p.height, 0.0f, 1.0f};
+    for (auto& m : transforms_) m = Identity();
+    ResetRegisters();
+    return true;
+  }
+
+  const GfxDeviceCaps& Caps() const override { return caps_; }
+  GfxFormat DisplayFormat() const override { return displayFormat_; }
+
+  GfxResult CreateSurface(const GfxSurfaceDesc& desc, GfxSurfacePtr& out) override {
+    out.reset();
+    if (desc.width <= 0 || desc.height <= 0 || desc.width > caps_.maxTextureWidth ||
+        desc.height > caps_.maxTextureHeight || desc.format == GfxFormat::Unknown)
+      return GfxErr::InvalidArg;
+    const GlFuncs& gl = shared_->gl;
+    GlErrorResult(gl);
+    auto s = std::make_shared<GlSurface>(shared_, desc, (desc.caps & GfxCaps::RenderTarget) != 0);
+    s->Texture();
+    const GfxResult r = GlErrorResult(gl);
+    dirty_ = true;
+    if (GfxFailed(r)) return r;
+    out = s;
+    return GfxErr::Ok;
+  }
+
+  GfxSurfacePtr BackBuffer() override { return backBuffer_; }
+
+  GfxResult Blt(GfxSurface* dst, const GfxRect* dstRect, GfxSurface* src,
+                const GfxRect* srcRect) override {
+    auto* d = Own(dst);
+    auto* s = Own(src);
+    if (!d || !s) return GfxErr::InvalidArg;
+    const GfxRect dr = dstRect ? *dstRect : GfxRect{0, 0, d->Desc().width, d->Desc().height};
+    const GfxRect sr = srcRect ? *srcRect : GfxRect{0, 0, s->Desc().width, s->Desc().height};
+    if (!Inside(dr, d->Desc()) || !Inside(sr, s->Desc())) return GfxErr::InvalidArg;
+    if (d == s) {
+      if (dr.Width() != sr.Width() || dr.Height() != sr.Height()) return GfxErr::InvalidArg;
+      std::vector<uint8_t> tmp;
+      s->CopyRectFromCpu(sr, tmp);
+      d->CopyRectToCpu(dr, tmp);
+      return GfxErr::Ok;
+    }
+    const GlFuncs& gl = shared_->gl;
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, s->Framebuffer());
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, d->Framebuffer());
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.BlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom,
+                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    d->GpuWritten();
+    dirty_ = true;
+    return GlErrorResult(gl);
+  }
+
+  GfxResult ColorFill(GfxSurface* dst, const GfxRect* rect, uint32_t nativeValue) override {
+    auto* d = Own(dst);
+    if (!d) return GfxErr::InvalidArg;
+    const GfxRect r = rect ? *rect : GfxRect{0, 0, d->Desc().width, d->Desc().height};
+    if (!Inside(r, d->Desc())) return GfxErr::InvalidArg;
+    const GlFuncs& gl = shared_->gl;
+    float c[4];
+    NativeToFloats(d->Desc().format, nativeValue, c);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, d->Framebuffer());
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(r.left, r.top, r.Width(), r.Height());
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.ClearColor(c[0], c[1], c[2], c[3]);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    d->GpuWritten();
+    dirty_ = true;
+    return GlErrorResult(gl);
+  }
+
+  GfxResult BeginScene() override {
+    if (inScene_) return GfxErr::Fail;
+    inScene_ = true;
+    return GfxErr::Ok;
+  }
+  GfxResult EndScene() override {
+    if (!inScene_) return GfxErr::SceneEndFailed;
+    inScene_ = false;
+    return GfxErr::Ok;
+  }
+
+  GfxResult Clear(uint32_t flags, uint32_t argb, float z) override {
+    const GlFuncs& gl = shared_->gl;
+    BindTarget();
+    GLbitfield bits = 0;
+    if (flags & GfxClear::Target) {
+      float c[4];
+      ColorToVec(argb, c);
+      gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      gl.ClearColor(c[0], c[1], c[2], c[3]);
+      bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if ((flags & GfxClear::ZBuffer) && renderTarget_->HasDepth()) {
+      gl.DepthMask(GL_TRUE);
+      gl.ClearDepth(z);
+      bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (bits) gl.Clear(bits);
+    if (flags & GfxClear::Target) renderTarget_->GpuWritten();
+    dirty_ = true;
+    return GlErrorResult(gl);
+  }
+
+  GfxResult SetRenderTarget(const GfxSurfacePtr& surface) override {
+    auto* s = Own(surface.get());
+    if (!s || !(s->Desc().caps & GfxCaps::RenderTarget)) return GfxErr::InvalidArg;
+    renderTarget_ = std::static_pointer_cast<GlSurface>(surface);
+    viewport_ = {0, 0, s->Desc().width, s->Desc().height, 0.0f, 1.0f};
+    dirty_ = true;
+    return GfxErr::Ok;
+  }
+  GfxSurfacePtr GetRenderTarget() override { return renderTarget_; }
+
+  GfxResult SetViewport(const GfxViewport& v) override {
+    const GfxSurfaceDesc& d = renderTarget_->Desc();
+    if (v.x < 0 || v.y < 0 || v.width < 0 || v.height < 0 || v.x + v.width > d.width ||
+        v.y + v.height > d.height)
+      return GfxErr::InvalidViewport;
+    viewport_ = v;
+    dirty_ = true;
+    return GfxErr::Ok;
+  }
+  GfxViewport GetViewport() const override { return viewport_; }
+
+  GfxResult SetRenderState(GfxRS state, uint32_t value) override {
+    const int i = static_cast<int>(state);
+    if (i < 0 || i >= static_cast<int>(GfxRS::Count)) return GfxErr::InvalidArg;
+    rs_[i] = value;
+    dirty_ = true;
+    return GfxErr::Ok;
+  }
+  uint32_t GetRenderState(GfxRS state) const override {
+    const int i = static_cast<int>(state);
+    return i >= 0 && i < static_cast<int>(GfxRS::Count) ? rs_[i] : 0;
+  }
+  GfxResult SetTextureStageState(int32_t stage, GfxTSS state, uint32_t value) override {
+    const int i = static_cast<int>(state);
+    if (stage != 0 || i < 0 || i >= static_cast<int>(GfxTSS::Count)) return GfxErr::InvalidArg;
+    tss_[i] = value;
+    dirty_ = true;
+    return GfxErr::Ok;
+  }
+  uint32_t GetTextureStageState(int32_t stage, GfxTSS state) const override {
+    const int i = static_cast<int>(state);
+    return stage == 0 && i >= 0 && i < static_cast<int>(GfxTSS::Count) ? tss_[i] : 0;
+  }
+  GfxResult SetTexture(int32_t stage, const GfxSurfacePtr& texture) override {
+    if (stage != 0) return GfxErr::InvalidArg;
+    if (texture && !Own(texture.get())) return GfxErr::InvalidArg;
+    texture_ = std::static_pointer_cast<GlSurface>(texture);
+    dirty_ = true;
+    return GfxErr::Ok;
+  }
+  GfxResult SetTransform(GfxTransform which, const GfxMatrix& m) override {
+    const int i = static_cast<int>(which);
+    if (i < 0 || i > 2) return GfxErr::InvalidArg;
+    transforms_[i] = m;
+    dirty_ = true;
+    return GfxErr::Ok;
+  }
+  GfxResult GetTransform(GfxTransform which, GfxMatrix& m) override {
+    const int i = static_cast<int>(which);
+    if (i < 0 || i > 2) return GfxErr::InvalidArg;
+    m = transforms_[i];
+    return GfxErr::Ok;
+  }
+  GfxResult SetMaterial(const GfxMaterial& material) override {
+    material_ = material;
+    dirty_ = true;
+    return GfxErr::Ok;
+  }
+  GfxResult SetLight(int32_t index, const GfxLight& light) override {
+    if (index < 0 || index >= 8) return GfxErr::InvalidArg;
+    if (light.type < GfxLightType::Point || light.type > GfxLightType::Directional)
+      return GfxErr::InvalidArg;
+    lights_[index] = light;
+    dirty_ = true;
+    return GfxErr::Ok;
+  }
+  GfxResult LightEnable(int32_t index, bool enable) override {
+    if (index < 0 || index >= 8) return GfxErr::InvalidArg;
+    lightOn_[index] = enable;
+    dirty_ = true;
+    return GfxErr::Ok;
+  }
+
+  GfxResult DrawPrimitive(int32_t type, uint32_t fvf, const void* vertices, uint32_t count,
+                          uint32_t flags) override {
+    uint32_t n = 0;
+    const GLenum mode = PrimToGl(type, count, n);
+    const int layout = Layout(fvf);
+    if (!mode || layout < 0 || (!vertices && count)) return GfxErr::InvalidArg;
+    if (n == 0) return GfxErr::Ok;
+    const GlFuncs& gl = shared_->gl;
+    Prepare(layout);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * 32, vertices, GL_STREAM_DRAW);
+    gl.DrawArrays(mode, 0, static_cast<GLsizei>(n));
+    renderTarget_->GpuWritten();
+    return GlErrorResult(gl);
+  }
+
+  GfxResult DrawIndexedPrimitive(int32_t type, uint32_t fvf, const void* vertices,
+                                 uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                                 uint32_t flags) override {
+    uint32_t n = 0;
+    const GLenum mode = PrimToGl(type, indexCount, n);
+    const int layout = Layout(fvf);
+    if (!mode || layout < 0 || (!vertices && vertexCount) || (!indices && indexCount))
+      return GfxErr::InvalidArg;
+    for (uint32_t i = 0; i < indexCount; ++i)
+      if (indices[i] >= vertexCount) return GfxErr::InvalidArg;
+    if (n == 0) return GfxErr::Ok;
+    const GlFuncs& gl = shared_->gl;
+    Prepare(layout);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount) * 32, vertices,
+                  GL_STREAM_DRAW);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount) * 2, indices,
+                  GL_STREAM_DRAW);
+    gl.DrawElements(mode, static_cast<GLsizei>(n), GL_UNSIGNED_SHORT, nullptr);
+    renderTarget_->GpuWritten();
+    return GlErrorResult(gl);
+  }
+
+  GfxResult Present() override {
+    const GlFuncs& gl = shared_->gl;
+    const GfxSurfaceDesc& d = backBuffer_->Desc();
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, backBuffer_->Framebuffer());
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.Viewport(0, 0, dw, dh);
+    gl.ClearColor(0, 0, 0, 1);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    if (dw > 0 && dh > 0) {
+      // Letterboxed, aspect kept; rows flipped because the window is bottom-up.
+      const double scale = std::min(static_cast<double>(dw) / d.width, static_cast<double>(dh) / d.height);
+      const int ow = static_cast<int>(d.width * scale + 0.5);
+      const int oh = static_cast<int>(d.height * scale + 0.5);
+      const int ox = (dw - ow) / 2;
+      const int oy = (dh - oh) / 2;
+      gl.BlitFramebuffer(0, 0, d.width, d.height, ox, oy + oh, ox + ow, oy, GL_COLOR_BUFFER_BIT,
+                         ow == d.width && oh == d.height ? GL_NEAREST : GL_LINEAR);
+    }
+    SDL_GL_SwapWindow(window_);
+    dirty_ = true;
+    return GlErrorResult(gl);
+  }
+
+  GfxResult GetFlipStatus() override { return GfxErr::Ok; }
+  GfxResult TestCooperativeLevel() override { return GfxErr::Ok; }
+  GfxResult SetCooperativeLevelExclusive() override { return GfxErr::Ok; }
+  GfxResult RestoreAllSurfaces() override { return GfxErr::Ok; }
+  GfxResult WaitForVerticalBlank() override { return GfxErr::Ok; }
+  void SetVsync(bool on) override { SDL_GL_SetSwapInterval(on ? 1 : 0); }
+  GfxResult FlipToDesktop() override { return GfxErr::Ok; }
+
+ private:
+  GlSurface* Own(GfxSurface* s) {
+    auto* g = dynamic_cast<GlSurface*>(s);
+    if (!g || !shared_->surfaces.count(g)) return nullptr;
+    return g;
+  }
+  static bool Inside(const GfxRect& r, const GfxSurfaceDesc& d) {
+    return r.left >= 0 && r.top >= 0 && r.right <= d.width && r.bottom <= d.height && !r.Empty();
+  }
+  static int Layout(uint32_t fvf) {
+    if (fvf == GfxFvf::Vertex) return 0;
+    if (fvf == GfxFvf::LVertex) return 1;
+    if (fvf == GfxFvf::TLVertex) return 2;
+    return -1;
+  }
+
+  void ResetRegisters() {
+    auto set = [&](GfxRS s, uint32_t v) { rs_[static_cast<int>(s)] = v; };
+    set(GfxRS::ZEnable, 1);
+    set(GfxRS::ZWriteEnable, 1);
+    set(GfxRS::ZFunc, GfxCmp::LessEqual);
+    set(GfxRS::AlphaBlendEnable, 0);
+    set(GfxRS::SrcBlend, GfxBlend::One);
+    set(GfxRS::DestBlend, GfxBlend::Zero);
+    set(GfxRS::AlphaTestEnable, 0);
+    set(GfxRS::AlphaRef, 0);
+    set(GfxRS::AlphaFunc, GfxCmp::Always);
+    set(GfxRS::CullMode, GfxCull::CounterClockwise);
+    set(GfxRS::ShadeMode, GfxShade::Gouraud);
+    set(GfxRS::Lighting, 1);
+    set(GfxRS::ColorVertex, 1);
+    set(GfxRS::TextureFactor, 0xFFFFFFFF);
+    set(GfxRS::Clipping, 1);
+    auto tss = [&](GfxTSS s, uint32_t v) { tss_[static_cast<int>(s)] = v; };
+    tss(GfxTSS::ColorOp, GfxTOP::Modulate);
+    tss(GfxTSS::ColorArg1, GfxTA::Texture);
+    tss(GfxTSS::ColorArg2, GfxTA::Current);
+    tss(GfxTSS::AlphaOp, GfxTOP::SelectArg1);
+    tss(GfxTSS::AlphaArg1, GfxTA::Texture);
+    tss(GfxTSS::AlphaArg2, GfxTA::Current);
+    tss(GfxTSS::AddressU, GfxTAddress::Wrap);
+    tss(GfxTSS::AddressV, GfxTAddress::Wrap);
+    tss(GfxTSS::MagFilter, GfxTFilter::Point);
+    tss(GfxTSS::MinFilter, GfxTFilter::Point);
+    tss(GfxTSS::MipFilter, GfxMipFilter::None);
+    material_ = {};
+  }
+
+  bool BuildProgram(std::string& error) {
+    const GlFuncs& gl = shared_->gl;
+    auto compile = [&](GLenum kind, const char* src) -> GLuint {
+      GLuint sh = gl.CreateShader(kind);
+      gl.ShaderSource(sh, 1, &src, nullptr);
+      gl.CompileShader(sh);
+      GLint ok = 0;
+      gl.GetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+      if (!ok) {
+        char log[2048] = {};
+        gl.GetShaderInfoLog(sh, sizeof log, nullptr, log);
+        error = log;
+        gl.DeleteShader(sh);
+        return 0;
+      }
+      return sh;
+    };
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    if (!vs) return false;
+    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!fs) {
+      gl.DeleteShader(vs);
+      return false;
+    }
+    program_ = gl.CreateProgram();
+    gl.AttachShader(program_, vs);
+    gl.AttachShader(program_, fs);
+    gl.LinkProgram(program_);
+    gl.DeleteShader(vs);
+    gl.DeleteShader(fs);
+    GLint ok = 0;
+    gl.GetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      char log[2048] = {};
+      gl.GetProgramInfoLog(program_, sizeof log, nullptr, log);
+      error = log;
+      return false;
+    }
+    auto loc = [&](const char* n) { return gl.GetUniformLocation(program_, n); };
+    u_ = {loc("uMode"), loc("uWVP"), loc("uWV"), loc("uViewport"), loc("uLighting"),
+          loc("uSpecularOn"), loc("uAmbient"), loc("uMatDiffuse"), loc("uMatAmbient"),
+          loc("uMatSpecular"), loc("uMatEmissive"), loc("uMatPower"), loc("uLightCount"),
+          loc("uLightType"), loc("uLightDiffuse"), loc("uLightSpecular"), loc("uLightAmbient"),
+          loc("uLightPos"), loc("uLightDir"), loc("uLightAtt"), loc("uLightSpot"), loc("uFlat"),
+          loc("uHasTexture"), loc("uTexture"), loc("uColorOp"), loc("uColorArg1"),
+          loc("uColorArg2"), loc("uAlphaOp"), loc("uAlphaArg1"), loc("uAlphaArg2"),
+          loc("uTFactor"), loc("uSpecularAdd"), loc("uAlphaTest"), loc("uAlphaFunc"),
+          loc("uAlphaRef")};
+    return true;
+  }
+
+  uint32_t RS(GfxRS s) const { return rs_[static_cast<int>(s)]; }
+  uint32_t TSS(GfxTSS s) const { return tss_[static_cast<int>(s)]; }
+
+  void BindTarget() {
+    const GlFuncs& gl = shared_->gl;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, renderTarget_->Framebuffer());
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Viewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+    gl.Scissor(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+  }
+
+  void Prepare(int layout) {
+    const GlFuncs& gl = shared_->gl;
+    const bool hasTexture = texture_ && texture_ != renderTarget_;
+    GLuint tex = 0;
+    if (hasTexture) {
+      tex = texture_->Texture();
+      texture_->RefreshMips();
+    }
+    // Locks and uploads may have moved these bindings since the last draw.
+    gl.BindFramebuffer(GL_FRAMEBUFFER, renderTarget_->Framebuffer());
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, tex);
+    gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
+    if (dirty_ || layout != lastLayout_) {
+      BindTarget();
+      gl.DepthRange(viewport_.minZ, viewport_.maxZ);
+      ApplyFixedState();
+      ApplyUniforms(layout);
+      gl.BindVertexArray(vaos_[layout]);
+      lastLayout_ = layout;
+      dirty_ = false;
+    }
+  }
+
+  void ApplyFixedState() {
+    const GlFuncs& gl = shared_->gl;
+    if (RS(GfxRS::AlphaBlendEnable)) {
+      gl.Enable(GL_BLEND);
+      gl.BlendFunc(BlendToGl(RS(GfxRS::SrcBlend)), BlendToGl(RS(GfxRS::DestBlend)));
+    } else {
+      gl.Disable(GL_BLEND);
+    }
+    const bool z = RS(GfxRS::ZEnable) != 0 && renderTarget_->HasDepth();
+    if (z) {
+      gl.Enable(GL_DEPTH_TEST);
+      gl.DepthFunc(CmpToGl(RS(GfxRS::ZFunc)));
+      gl.DepthMask(RS(GfxRS::ZWriteEnable) ? GL_TRUE : GL_FALSE);
+    } else {
+      gl.Disable(GL_DEPTH_TEST);
+    }
+    // Rows are stored top-down, so a triangle clockwise on screen is counter-clockwise to GL.
+    const uint32_t cull = RS(GfxRS::CullMode);
+    if (cull == GfxCull::Clockwise || cull == GfxCull::CounterClockwise) {
+      gl.Enable(GL_CULL_FACE);
+      gl.FrontFace(GL_CCW);
+      gl.CullFace(cull == GfxCull::Clockwise ? GL_FRONT : GL_BACK);
+    } else {
+      gl.Disable(GL_CULL_FACE);
+    }
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // Sampler from the stage registers.
+    const bool linMag = TSS(GfxTSS::MagFilter) == GfxTFilter::Linear;
+    const bool linMin = TSS(GfxTSS::MinFilter) == GfxTFilter::Linear;
+    GLint minFilter = linMin ? GL_LINEAR : GL_NEAREST;
+    const uint32_t mip = TSS(GfxTSS::MipFilter);
+    if (texture_ && texture_->Mipmapped() && mip != GfxMipFilter::None) {
+      if (mip == GfxMipFilter::Point)
+        minFilter = linMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+      else
+        minFilter = linMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    }
+    gl.SamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, linMag ? GL_LINEAR : GL_NEAREST);
+    gl.SamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, minFilter);
+    gl.SamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, AddressToGl(TSS(GfxTSS::AddressU)));
+    gl.SamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, AddressToGl(TSS(GfxTSS::AddressV)));
+    gl.BindSampler(0, sampler_);
+  }
+
+  void ApplyUniforms(int layout) {
+    const GlFuncs& gl = shared_->gl;
+    gl.UseProgram(program_);
+    gl.Uniform1i(u_.mode, layout == 0 ? 1 : layout == 1 ? 0 : 2);
+    const GfxMatrix wv = Multiply(transforms_[0], transforms_[1]);
+    const GfxMatrix wvp = Multiply(wv, transforms_[2]);
+    // Row-major rows become GLSL columns, so M * v in the shader is v * M here.
+    gl.UniformMatrix4fv(u_.wvp, 1, GL_FALSE, wvp.data());
+    gl.UniformMatrix4fv(u_.wv, 1, GL_FALSE, wv.data());
+    gl.Uniform4f(u_.viewport, static_cast<float>(viewport_.x), static_cast<float>(viewport_.y),
+                 static_cast<float>(viewport_.width), static_cast<float>(viewport_.height));
+    gl.Uniform1i(u_.lighting, RS(GfxRS::Lighting) ? 1 : 0);
+    gl.Uniform1i(u_.specularOn, RS(GfxRS::SpecularEnable) ? 1 : 0);
+    float c[4];
+    ColorToVec(RS(GfxRS::Ambient), c);
+    gl.Uniform4fv(u_.ambient, 1, c);
+    gl.Uniform4fv(u_.matDiffuse, 1, &material_.diffuse.r);
+    gl.Uniform4fv(u_.matAmbient, 1, &material_.ambient.r);
+    gl.Uniform4fv(u_.matSpecular, 1, &material_.specular.r);
+    gl.Uniform4fv(u_.matEmissive, 1, &material_.emissive.r);
+    gl.Uniform1f(u_.matPower, material_.power);
+    if (layout == 0 && RS(GfxRS::Lighting)) ApplyLights();
+    gl.Uniform1i(u_.flat, RS(GfxRS::ShadeMode) == GfxShade::Flat ? 1 : 0);
+    const bool hasTexture = texture_ && texture_ != renderTarget_;
+    gl.Uniform1i(u_.hasTexture, hasTexture ? 1 : 0);
+    gl.Uniform1i(u_.texture, 0);
+    gl.Uniform1i(u_.colorOp, static_cast<GLint>(TSS(GfxTSS::ColorOp)));
+    gl.Uniform1i(u_.colorArg1, static_cast<GLint>(TSS(GfxTSS::ColorArg1)));
+    gl.Uniform1i(u_.colorArg2, static_cast<GLint>(TSS(GfxTSS::ColorArg2)));
+    gl.Uniform1i(u_.alphaOp, static_cast<GLint>(TSS(GfxTSS::AlphaOp)));
+    gl.Uniform1i(u_.alphaArg1, static_cast<GLint>(TSS(GfxTSS::AlphaArg1)));
+    gl.Uniform1i(u_.alphaArg2, static_cast<GLint>(TSS(GfxTSS::AlphaArg2)));
+    ColorToVec(RS(GfxRS::TextureFactor), c);
+    gl.Uniform4fv(u_.tfactor, 1, c);
+    gl.Uniform1i(u_.specularAdd, RS(GfxRS::SpecularEnable) ? 1 : 0);
+    gl.Uniform1i(u_.alphaTest, RS(GfxRS::AlphaTestEnable) ? 1 : 0);
+    gl.Uniform1i(u_.alphaFunc, static_cast<GLint>(RS(GfxRS::AlphaFunc)));
+    gl.Uniform1f(u_.alphaRef, static_cast<float>(RS(GfxRS::AlphaRef) & 0xFF));
+  }
+
+  void ApplyLights() {
+    const GlFuncs& gl = shared_->gl;
+    const GfxMatrix& v = transforms_[1];
+    GLint type[8] = {};
+    float dif[32] = {}, spe[32] = {}, amb[32] = {}, pos[24] = {}, dir[24] = {}, att[32] = {},
+          spot[24] = {};
+    int n = 0;
+    for (int i = 0; i < 8; ++i) {
+      if (!lightOn_[i] || lights_[i].type == 0) continue;
+      const GfxLight& l = lights_[i];
+      type[n] = l.type;
+      std::memcpy(&dif[n * 4], &l.diffuse.r, 16);
+      std::memcpy(&spe[n * 4], &l.specular.r, 16);
+      std::memcpy(&amb[n * 4], &l.ambient.r, 16);
+      for (int k = 0; k < 3; ++k) {
+        pos[n * 3 + k] = l.position[0] * v[k] + l.position[1] * v[4 + k] + l.position[2] * v[8 + k] + v[12 + k];
+        dir[n * 3 + k] = l.direction[0] * v[k] + l.direction[1] * v[4 + k] + l.direction[2] * v[8 + k];
+      }
+      att[n * 4] = l.type == GfxLightType::Directional ? 3.4e38f : l.range;
+      att[n * 4 + 1] = l.attenuation0;
+      att[n * 4 + 2] = l.attenuation1;
+      att[n * 4 + 3] = l.attenuation2;
+      spot[n * 3] = std::cos(l.theta / 2);
+      spot[n * 3 + 1] = std::cos(l.phi / 2);
+      spot[n * 3 + 2] = l.falloff;
+      ++n;
+    }
+    gl.Uniform1i(u_.lightCount, n);
+    gl.Uniform1iv(u_.lightType, 8, type);
+    gl.Uniform4fv(u_.lightDiffuse, 8, dif);
+    gl.Uniform4fv(u_.lightSpecular, 8, spe);
+    gl.Uniform4fv(u_.lightAmbient, 8, amb);
+    gl.Uniform3fv(u_.lightPos, 8, pos);
+    gl.Uniform3fv(u_.lightDir, 8, dir);
+    gl.Uniform4fv(u_.lightAtt, 8, att);
+    gl.Uniform3fv(u_.lightSpot, 8, spot);
+  }
+
+  SDL_Window* window_;
+  std::shared_ptr<GlShared> shared_;
+  GfxDeviceCaps caps_;
+  GfxFormat displayFormat_ = GfxFormat::X8R8G8B8;
+  std::shared_ptr<GlSurface> backBuffer_, renderTarget_, texture_;
+  GfxViewport viewport_;
+  uint32_t rs_[static_cast<int>(GfxRS::Count)] = {};
+  uint32_t tss_[static_cast<int>(GfxTSS::Count)] = {};
+  GfxMatrix transforms_[3];
+  GfxMaterial material_;
+  GfxLight lights_[8];
+  bool lightOn_[8] = {};
+  GLuint program_ = 0, vbo_ = 0, ibo_ = 0, sampler_ = 0;
+  GLuint vaos_[3] = {};
+  Uniforms u_{};
+  bool dirty_ = true;
+  int lastLayout_ = -1;
+  bool inScene_ = false;
+};
+
+class GlDisplay final : public GfxDisplay {
+ public:
+  GlDisplay(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {}
+  ~GlDisplay() override {
+    if (ownContext_ && context_) SDL_GL_DeleteContext(context_);
+  }
+
+  GfxDesktopInfo Desktop() override {
+    GfxDesktopInfo info;
+    SDL_DisplayMode mode;
+    const int index = window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_)) : 0;
+    if (SDL_GetDesktopDisplayMode(index, &mode) == 0) {
+      info.width = mode.w;
+      info.height = mode.h;
+    }
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (window_ && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+      info.frameX = left;
+      info.frameY = bottom;
+      info.caption = std::max(0, top - bottom);
+    }
+    return info;
+  }
+
+  GfxResult CreateDevice(const GfxCreateParams& p, std::unique_ptr<GfxDevice>& out) override {
+    out.reset();
+    if (!window_ || p.width <= 0 || p.height <= 0) return GfxErr::InvalidArg;
+    if (!context_) {
+      context_ = SDL_GL_CreateContext(window_);
+      if (!context_) {
+        SDL_Log("OpenGL context: %s", SDL_GetError());
+        return GfxErr::Fail;
+      }
+      ownContext_ = true;
+    }
+    if (SDL_GL_MakeCurrent(window_, context_) != 0) return GfxErr::Fail;
+    if (p.fullscreen) {
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+      SDL_SetWindowFullscreen(window_, 0);
+      SDL_SetWindowSize(window_, p.width, p.height);
+    }
+    auto shared = std::make_shared<GlShared>();
+    if (!shared->gl.Load()) return GfxErr::Fail;
+    auto device = std::make_unique<GlDevice>(window_, shared);
+    std::string error;
+    if (!device->Init(p, error)) {
+      SDL_Log("OpenGL device: %s", error.c_str());
+      return GfxErr::Fail;
+    }
+    out = std::move(device);
+    return GfxErr::Ok;
+  }
+
+  void ShowMessage(const std::string& title, const std::string& text, int32_t icon) override {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+      SDL_Log("%s: %s", title.c_str(), text.c_str());
+      return;
+    }
+    const Uint32 flags = icon == 1 ? SDL_MESSAGEBOX_ERROR
+                         : icon == 2 ? SDL_MESSAGEBOX_WARNING
+                                     : SDL_MESSAGEBOX_INFORMATION;
+    SDL_ShowSimpleMessageBox(flags, title.c_str(), text.c_str(), window_);
+  }
+
+ private:
+  SDL_Window* window_;
+  SDL_GLContext context_;
+  bool ownContext_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<GfxDisplay> CreateGlDisplay(void* sdlWindow, void* glContext) {
+  return std::make_unique<GlDisplay>(static_cast<SDL_Window*>(sdlWindow),
+                                     static_cast<SDL_GLContext>(glContext));
+}

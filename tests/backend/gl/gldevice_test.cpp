@@ -1,0 +1,452 @@
+// The OpenGL device against Direct3D's rules, headless (SDL offscreen driver).
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "backend/gl/gldisplay.h"
+
+namespace {
+
+struct LVertex {
+  float x, y, z;
+  uint32_t reserved;
+  uint32_t diffuse, specular;
+  float u, v;
+};
+static_assert(sizeof(LVertex) == 32);
+
+struct TLVertex {
+  float x, y, z, rhw;
+  uint32_t diffuse, specular;
+  float u, v;
+};
+
+struct Vertex {
+  float x, y, z, nx, ny, nz, u, v;
+};
+
+// Orthographic projection that maps (0,0)-(w,h) onto the viewport with the
+// half-pixel shift the renderer uses, z passed through.
+GfxMatrix Ortho2d(float w, float h) {
+  const float l = 0.5f, r = w + 0.5f, t = 0.5f, b = h + 0.5f;
+  GfxMatrix m{};
+  m[0] = 2 / (r - l);
+  m[5] = 2 / (t - b);
+  m[10] = 1;
+  m[12] = (l + r) / (l - r);
+  m[13] = (t + b) / (b - t);
+  m[15] = 1;
+  return m;
+}
+
+class GlDeviceTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    window_ = SDL_CreateWindow("gltest", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window_, nullptr) << SDL_GetError();
+    display_ = CreateGlDisplay(window_, nullptr).release();
+  }
+  static void TearDownTestSuite() {
+    delete display_;
+    display_ = nullptr;
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+
+  void SetUp() override { Create(64, 64, 32); }
+  void TearDown() override { device_.reset(); }
+
+  void Create(int w, int h, int bits) {
+    device_.reset();
+    GfxCreateParams p;
+    p.width = w;
+    p.height = h;
+    p.bitsPerPixel = bits;
+    ASSERT_EQ(display_->CreateDevice(p, device_), GfxErr::Ok);
+    dev().SetRenderState(GfxRS::ZEnable, 0);
+    dev().SetRenderState(GfxRS::Lighting, 0);
+    dev().SetRenderState(GfxRS::CullMode, GfxCull::None);
+    dev().SetTextureStageState(0, GfxTSS::AlphaOp, GfxTOP::Modulate);
+    dev().SetTextureStageState(0, GfxTSS::AlphaArg2, GfxTA::Diffuse);
+    dev().SetTransform(GfxTransform::Projection, Ortho2d(static_cast<float>(w), static_cast<float>(h)));
+  }
+
+  GfxDevice& dev() { return *device_; }
+
+  // A quad (x0,y0)-(x1,y1) as a triangle fan of pre-lit vertices.
+  void Quad(float x0, float y0, float x1, float y1, uint32_t argb, float u0 = 0, float v0 = 0,
+            float u1 = 1, float v1 = 1) {
+    LVertex v[4] = {{x0, y0, 0.1f, 0, argb, 0xFF000000, u0, v0},
+                    {x1, y0, 0.1f, 0, argb, 0xFF000000, u1, v0},
+                    {x1, y1, 0.1f, 0, argb, 0xFF000000, u1, v1},
+                    {x0, y1, 0.1f, 0, argb, 0xFF000000, u0, v1}};
+    ASSERT_EQ(dev().DrawPrimitive(GfxPrim::TriangleFan, GfxFvf::LVertex, v, 4, 0), GfxErr::Ok);
+  }
+
+  uint32_t Pixel(GfxSurface& s, int x, int y) {
+    GfxLockedRect lr;
+    EXPECT_EQ(s.Lock(nullptr, GfxLock::ReadOnly, lr), GfxErr::Ok);
+    uint32_t v = 0;
+    const int bpp = GfxBytesPerPixel(s.Desc().format);
+    std::memcpy(&v, lr.bits + y * lr.pitch + x * bpp, bpp);
+    s.Unlock();
+    return v;
+  }
+  uint32_t BackPixel(int x, int y) {
+    return GfxUnpackColor(dev().DisplayFormat(), Pixel(*dev().BackBuffer(), x, y)) & 0xFFFFFF;
+  }
+
+  void Fill(uint32_t argb) {
+    ASSERT_EQ(dev().ColorFill(dev().BackBuffer().get(), nullptr,
+                              GfxPackColor(dev().DisplayFormat(), ((argb >> 16) & 255) / 255.f,
+                                           ((argb >> 8) & 255) / 255.f, (argb & 255) / 255.f,
+                                           (argb >> 24) / 255.f)),
+              GfxErr::Ok);
+  }
+
+  GfxSurfacePtr Texture(GfxFormat format, int w, int h, const std::vector<uint32_t>& pixels,
+                        uint32_t caps = GfxCaps::Texture) {
+    GfxSurfaceDesc d;
+    d.width = w;
+    d.height = h;
+    d.format = format;
+    d.caps = caps;
+    GfxSurfacePtr s;
+    EXPECT_EQ(dev().CreateSurface(d, s), GfxErr::Ok);
+    if (!s) return s;
+    GfxLockedRect lr;
+    EXPECT_EQ(s->Lock(nullptr, 0, lr), GfxErr::Ok);
+    const int bpp = GfxBytesPerPixel(format);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) std::memcpy(lr.bits + y * lr.pitch + x * bpp, &pixels[y * w + x], bpp);
+    s->Unlock();
+    return s;
+  }
+
+  static SDL_Window* window_;
+  static GfxDisplay* display_;
+  std::unique_ptr<GfxDevice> device_;
+};
+
+SDL_Window* GlDeviceTest::window_ = nullptr;
+GfxDisplay* GlDeviceTest::display_ = nullptr;
+
+void ExpectNear(uint32_t got, uint32_t want, int tol = 1) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int g = (got >> shift) & 255, w = (want >> shift) & 255;
+    EXPECT_LE(std::abs(g - w), tol) << std::hex << "got 0x" << got << " want 0x" << want;
+  }
+}
+
+TEST_F(GlDeviceTest, QuadCoversExactlyItsPixelsWithDirect3DCentres) {
+  Fill(0xFF000000);
+  Quad(10, 20, 18, 28, 0xFFFFFFFF);
+  EXPECT_EQ(BackPixel(10, 20), 0xFFFFFFu);
+  EXPECT_EQ(BackPixel(17, 27), 0xFFFFFFu);
+  EXPECT_EQ(BackPixel(9, 20), 0u);
+  EXPECT_EQ(BackPixel(18, 20), 0u);
+  EXPECT_EQ(BackPixel(10, 19), 0u);
+  EXPECT_EQ(BackPixel(10, 28), 0u);
+}
+
+TEST_F(GlDeviceTest, PreTransformedVerticesUseScreenPixels) {
+  Fill(0xFF000000);
+  // Direct3D pixel centres: a TL quad from -0.5 to 7.5 covers pixels 0..7.
+  TLVertex v[4] = {{1.5f, 2.5f, 0.5f, 1, 0xFF00FF00, 0, 0, 0},
+                   {5.5f, 2.5f, 0.5f, 1, 0xFF00FF00, 0, 1, 0},
+                   {5.5f, 4.5f, 0.5f, 1, 0xFF00FF00, 0, 1, 1},
+                   {1.5f, 4.5f, 0.5f, 1, 0xFF00FF00, 0, 0, 1}};
+  ASSERT_EQ(dev().DrawPrimitive(GfxPrim::TriangleFan, GfxFvf::TLVertex, v, 4, 0), GfxErr::Ok);
+  EXPECT_EQ(BackPixel(2, 3), 0x00FF00u);
+  EXPECT_EQ(BackPixel(5, 4), 0x00FF00u);
+  EXPECT_EQ(BackPixel(1, 3), 0u);
+  EXPECT_EQ(BackPixel(6, 3), 0u);
+  EXPECT_EQ(BackPixel(2, 2), 0u);
+  EXPECT_EQ(BackPixel(2, 5), 0u);
+}
+
+TEST_F(GlDeviceTest, TexelsMapOneToOneUnderPointFiltering) {
+  std::vector<uint32_t> px(16);
+  for (int i = 0; i < 16; ++i) px[i] = 0xFF000000u | (i * 16) << 16 | (255 - i * 16);
+  auto tex = Texture(GfxFormat::A8R8G8B8, 4, 4, px);
+  dev().SetTexture(0, tex);
+  Fill(0xFF000000);
+  Quad(8, 8, 12, 12, 0xFFFFFFFF);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(BackPixel(8 + x, 8 + y), px[y * 4 + x] & 0xFFFFFF);
+}
+
+struct BlendCase {
+  const char* name;
+  uint32_t src, dst;
+  // result per channel from s (source colour), sa (source alpha), d (destination)
+  float (*formula)(float s, float sa, float d);
+};
+
+TEST_F(GlDeviceTest, BlendFactorsShareColourAndAlpha) {
+  const BlendCase cases[] = {
+      {"normal", GfxBlend::SrcAlpha, GfxBlend::InvSrcAlpha,
+       [](float s, float sa, float d) { return s * sa + d * (1 - sa); }},
+      {"additive", GfxBlend::SrcAlpha, GfxBlend::One,
+       [](float s, float sa, float d) { return std::min(1.0f, s * sa + d); }},
+      {"subtractive", GfxBlend::Zero, GfxBlend::InvSrcColor,
+       [](float s, float sa, float d) { return d * (1 - s); }},
+      {"multiplicative", GfxBlend::Zero, GfxBlend::SrcColor,
+       [](float s, float sa, float d) { return d * s; }},
+      {"one-one", GfxBlend::One, GfxBlend::One,
+       [](float s, float sa, float d) { return std::min(1.0f, s + d); }},
+  };
+  const uint32_t dst = 0xFF604020, src = 0x80C08040;
+  for (const BlendCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fill(dst);
+    dev().SetRenderState(GfxRS::AlphaBlendEnable, 1);
+    dev().SetRenderState(GfxRS::SrcBlend, c.src);
+    dev().SetRenderState(GfxRS::DestBlend, c.dst);
+    Quad(0, 0, 4, 4, src);
+    const float sa = (src >> 24) / 255.0f;
+    uint32_t want = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const float s = ((src >> shift) & 255) / 255.0f, d = ((dst >> shift) & 255) / 255.0f;
+      want |= static_cast<uint32_t>(std::lround(c.formula(s, sa, d) * 255)) << shift;
+    }
+    ExpectNear(BackPixel(1, 1), want);
+  }
+}
+
+TEST_F(GlDeviceTest, AlphaTestDiscardsZeroAlphaTexels) {
+  auto tex = Texture(GfxFormat::A8R8G8B8, 2, 1, {0x00FF0000, 0x01FF0000});
+  dev().SetTexture(0, tex);
+  dev().SetRenderState(GfxRS::AlphaTestEnable, 1);
+  dev().SetRenderState(GfxRS::AlphaRef, 1);
+  dev().SetRenderState(GfxRS::AlphaFunc, GfxCmp::GreaterEqual);
+  dev().SetTextureStageState(0, GfxTSS::AlphaOp, GfxTOP::SelectArg1);
+  Fill(0xFF0000FF);
+  Quad(0, 0, 2, 1, 0xFFFFFFFF);  // blending off: a surviving texel overwrites
+  EXPECT_EQ(BackPixel(0, 0), 0x0000FFu);
+  EXPECT_EQ(BackPixel(1, 0), 0xFF0000u);
+}
+
+TEST_F(GlDeviceTest, StageOperationsAndUntexturedWhite) {
+  struct Case {
+    const char* name;
+    bool texture;
+    uint32_t colorOp, colorArg1, colorArg2;
+    uint32_t want;
+  };
+  // texel 0x80402010 (alpha 0x80), diffuse 0xFF808080
+  const Case cases[] = {
+      {"modulate", true, GfxTOP::Modulate, GfxTA::Texture, GfxTA::Diffuse, 0x201008},
+      {"select texture", true, GfxTOP::SelectArg1, GfxTA::Texture, 0, 0x402010},
+      {"alpha replicate", true, GfxTOP::SelectArg1, GfxTA::Texture | GfxTA::AlphaReplicate, 0, 0x808080},
+      {"tfactor", true, GfxTOP::SelectArg1, GfxTA::TFactor, 0, 0xFFFFFF},
+      {"diffuse replicate", true, GfxTOP::SelectArg1, GfxTA::Diffuse | GfxTA::AlphaReplicate, 0, 0xFFFFFF},
+      {"untextured reads white", false, GfxTOP::Modulate, GfxTA::Texture, GfxTA::Diffuse, 0x808080},
+  };
+  auto tex = Texture(GfxFormat::A8R8G8B8, 1, 1, {0x80402010});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dev().SetTexture(0, c.texture ? tex : nullptr);
+    dev().SetRenderState(GfxRS::TextureFactor, 0xFFFFFFFF);
+    dev().SetTextureStageState(0, GfxTSS::ColorOp, c.colorOp);
+    dev().SetTextureStageState(0, GfxTSS::ColorArg1, c.colorArg1);
+    dev().SetTextureStageState(0, GfxTSS::ColorArg2, c.colorArg2);
+    Fill(0xFF000000);
+    Quad(0, 0, 2, 2, 0xFF808080);
+    ExpectNear(BackPixel(0, 0), c.want);
+  }
+}
+
+TEST_F(GlDeviceTest, LockUnlockRoundTripsInEveryFormat) {
+  struct Case {
+    GfxFormat format;
+    uint32_t value;
+  };
+  const Case cases[] = {{GfxFormat::R5G6B5, 0xF81F},     {GfxFormat::A4R4G4B4, 0x8F21},
+                        {GfxFormat::A1R5G5B5, 0x801F},   {GfxFormat::X1R5G5B5, 0x7C00},
+                        {GfxFormat::A8R8G8B8, 0x80C0FF01}, {GfxFormat::X8R8G8B8, 0xFF102030}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.format));
+    auto s = Texture(c.format, 4, 2, std::vector<uint32_t>(8, c.value),
+                     GfxCaps::Texture | GfxCaps::RenderTarget);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(Pixel(*s, 3, 1), c.value);
+    // A GPU fill of part of the surface, then a lock reads both back in native bits.
+    const uint32_t fill = GfxPackColor(c.format, 1, 0, 1, 1);
+    GfxRect r{0, 0, 2, 1};
+    ASSERT_EQ(dev().ColorFill(s.get(), &r, fill), GfxErr::Ok);
+    // Unused bits of the X formats are not part of the value.
+    const GfxPixelFormat pf = GfxFormatInfo(c.format);
+    const uint32_t used = pf.red | pf.green | pf.blue | pf.alpha;
+    EXPECT_EQ(Pixel(*s, 1, 0) & used, fill);
+    EXPECT_EQ(Pixel(*s, 2, 0), c.value);
+    // Sampled through a draw, the texel comes out as its expanded colour.
+    dev().SetTexture(0, s);
+    dev().SetTextureStageState(0, GfxTSS::ColorOp, GfxTOP::SelectArg1);
+    dev().SetTextureStageState(0, GfxTSS::ColorArg1, GfxTA::Texture);
+    Fill(0xFF000000);
+    Quad(0, 0, 4, 2, 0xFFFFFFFF, 0, 0, 1, 1);
+    const uint32_t expanded = GfxUnpackColor(c.format, c.value) & 0xFFFFFF;
+    // 5- and 4-bit channels replicate their top bits when the GPU expands them.
+    ExpectNear(BackPixel(3, 1), expanded, GfxFormatInfo(c.format).bits == 16 ? 17 : 0);
+  }
+}
+
+TEST_F(GlDeviceTest, LockedRectangleAndBadRects) {
+  auto s = Texture(GfxFormat::A8R8G8B8, 4, 4, std::vector<uint32_t>(16, 0));
+  GfxLockedRect lr;
+  GfxRect r{1, 2, 3, 4};
+  ASSERT_EQ(s->Lock(&r, 0, lr), GfxErr::Ok);
+  EXPECT_EQ(s->Lock(&r, 0, lr), GfxErr::Locked);
+  std::memset(lr.bits, 0xAB, 4);
+  s->Unlock();
+  EXPECT_EQ(s->Unlock(), GfxErr::NotLocked);
+  EXPECT_EQ(Pixel(*s, 1, 2), 0xABABABABu);
+  EXPECT_EQ(Pixel(*s, 0, 2), 0u);
+  GfxRect bad{2, 2, 5, 3};
+  EXPECT_EQ(s->Lock(&bad, 0, lr), GfxErr::InvalidArg);
+  EXPECT_EQ(dev().ColorFill(s.get(), &bad, 0), GfxErr::InvalidArg);
+  GfxSurfaceDesc huge;
+  huge.width = 1 << 20;
+  huge.height = 1;
+  GfxSurfacePtr none;
+  EXPECT_EQ(dev().CreateSurface(huge, none), GfxErr::InvalidArg);
+  EXPECT_FALSE(none);
+}
+
+TEST_F(GlDeviceTest, BltCopiesAndStretchesBetweenSurfaces) {
+  auto src = Texture(GfxFormat::A8R8G8B8, 2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
+  GfxRect dr{4, 4, 8, 8};
+  ASSERT_EQ(dev().Blt(dev().BackBuffer().get(), &dr, src.get(), nullptr), GfxErr::Ok);
+  EXPECT_EQ(BackPixel(4, 4), 0xFF0000u);
+  EXPECT_EQ(BackPixel(5, 5), 0xFF0000u);
+  EXPECT_EQ(BackPixel(6, 4), 0x00FF00u);
+  EXPECT_EQ(BackPixel(4, 6), 0x0000FFu);
+  EXPECT_EQ(BackPixel(7, 7), 0xFFFFFFu);
+  // Back buffer into a 565 texture: the copy converts to the native format.
+  auto dst = Texture(GfxFormat::R5G6B5, 4, 4, std::vector<uint32_t>(16, 0), GfxCaps::Texture);
+  GfxRect sr{4, 4, 8, 8};
+  ASSERT_EQ(dev().Blt(dst.get(), nullptr, dev().BackBuffer().get(), &sr), GfxErr::Ok);
+  EXPECT_EQ(Pixel(*dst, 0, 0), 0xF800u);
+  EXPECT_EQ(Pixel(*dst, 3, 3), 0xFFFFu);
+}
+
+TEST_F(GlDeviceTest, RenderTargetTextureAndViewport) {
+  auto target = Texture(GfxFormat::A8R8G8B8, 16, 16, std::vector<uint32_t>(256, 0),
+                        GfxCaps::Texture | GfxCaps::RenderTarget);
+  ASSERT_EQ(dev().SetRenderTarget(target), GfxErr::Ok);
+  GfxViewport vp{4, 4, 8, 8, 0, 1};
+  ASSERT_EQ(dev().SetViewport(vp), GfxErr::Ok);
+  GfxViewport bad{10, 10, 8, 8, 0, 1};
+  EXPECT_EQ(dev().SetViewport(bad), GfxErr::InvalidViewport);
+  EXPECT_EQ(dev().GetViewport().x, 4);
+  dev().SetTransform(GfxTransform::Projection, Ortho2d(8, 8));
+  Quad(-10, -10, 30, 30, 0xFF00FF00);  // cut to the viewport
+  EXPECT_EQ(Pixel(*target, 3, 4), 0u);
+  EXPECT_EQ(Pixel(*target, 4, 4), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(*target, 11, 11), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(*target, 12, 11), 0u);
+  ASSERT_EQ(dev().SetRenderTarget(dev().BackBuffer()), GfxErr::Ok);
+  // The texture now draws what was rendered into it.
+  dev().SetViewport({0, 0, 64, 64, 0, 1});
+  dev().SetTransform(GfxTransform::Projection, Ortho2d(64, 64));
+  dev().SetTexture(0, target);
+  Fill(0xFF000000);
+  Quad(0, 0, 16, 16, 0xFFFFFFFF);
+  EXPECT_EQ(BackPixel(5, 5), 0x00FF00u);
+  EXPECT_EQ(BackPixel(1, 1), 0u);
+}
+
+TEST_F(GlDeviceTest, CullModesFollowScreenWinding) {
+  // Clockwise on screen (y down): top-left, top-right, bottom-left.
+  LVertex cw[3] = {{0, 0, 0.1f, 0, 0xFFFFFFFF, 0, 0, 0},
+                   {8, 0, 0.1f, 0, 0xFFFFFFFF, 0, 0, 0},
+                   {0, 8, 0.1f, 0, 0xFFFFFFFF, 0, 0, 0}};
+  struct Case {
+    uint32_t cull;
+    bool drawn;
+  };
+  for (Case c : {Case{GfxCull::None, true}, Case{GfxCull::Clockwise, false},
+                 Case{GfxCull::CounterClockwise, true}}) {
+    SCOPED_TRACE(c.cull);
+    Fill(0xFF000000);
+    dev().SetRenderState(GfxRS::CullMode, c.cull);
+    dev().DrawPrimitive(GfxPrim::TriangleList, GfxFvf::LVertex, cw, 3, 0);
+    EXPECT_EQ(BackPixel(1, 1), c.drawn ? 0xFFFFFFu : 0u);
+  }
+}
+
+TEST_F(GlDeviceTest, DepthBufferKeepsTheNearerSurface) {
+  dev().SetRenderState(GfxRS::ZEnable, 1);
+  dev().SetRenderState(GfxRS::ZWriteEnable, 1);
+  ASSERT_EQ(dev().Clear(GfxClear::Target | GfxClear::ZBuffer, 0xFF000000, 1.0f), GfxErr::Ok);
+  LVertex nearQ[4] = {{0, 0, 0.2f, 0, 0xFFFF0000, 0, 0, 0}, {8, 0, 0.2f, 0, 0xFFFF0000, 0, 0, 0},
+                      {8, 8, 0.2f, 0, 0xFFFF0000, 0, 0, 0}, {0, 8, 0.2f, 0, 0xFFFF0000, 0, 0, 0}};
+  LVertex farQ[4] = {{0, 0, 0.6f, 0, 0xFF0000FF, 0, 0, 0}, {8, 0, 0.6f, 0, 0xFF0000FF, 0, 0, 0},
+                     {8, 8, 0.6f, 0, 0xFF0000FF, 0, 0, 0}, {0, 8, 0.6f, 0, 0xFF0000FF, 0, 0, 0}};
+  dev().DrawPrimitive(GfxPrim::TriangleFan, GfxFvf::LVertex, nearQ, 4, 0);
+  dev().DrawPrimitive(GfxPrim::TriangleFan, GfxFvf::LVertex, farQ, 4, 0);
+  EXPECT_EQ(BackPixel(2, 2), 0xFF0000u);
+}
+
+TEST_F(GlDeviceTest, DirectionalLightFollowsTheLightingEquation) {
+  dev().SetRenderState(GfxRS::Lighting, 1);
+  dev().SetRenderState(GfxRS::Ambient, 0xFF404040);
+  GfxMaterial m;
+  m.diffuse = {1, 1, 1, 1};
+  m.ambient = {0.5f, 0.5f, 0.5f, 1};
+  dev().SetMaterial(m);
+  GfxLight l;
+  l.type = GfxLightType::Directional;
+  l.diffuse = {0.5f, 0.25f, 1, 0};
+  l.direction[0] = 0;
+  l.direction[1] = 0;
+  l.direction[2] = 1;  // pointing into the screen, onto a face whose normal faces the viewer
+  ASSERT_EQ(dev().SetLight(0, l), GfxErr::Ok);
+  ASSERT_EQ(dev().LightEnable(0, true), GfxErr::Ok);
+  Vertex v[4] = {{0, 0, 0.5f, 0, 0, -1, 0, 0}, {8, 0, 0.5f, 0, 0, -1, 0, 0},
+                 {8, 8, 0.5f, 0, 0, -1, 0, 0}, {0, 8, 0.5f, 0, 0, -1, 0, 0}};
+  Fill(0xFF000000);
+  ASSERT_EQ(dev().DrawPrimitive(GfxPrim::TriangleFan, GfxFvf::Vertex, v, 4, 0), GfxErr::Ok);
+  // ambient 0x40/255 * 0.5 plus the light's diffuse at full incidence
+  const float amb = 0x40 / 255.0f * 0.5f;
+  const uint32_t want = static_cast<uint32_t>(std::lround((amb + 0.5f) * 255)) << 16 |
+                        static_cast<uint32_t>(std::lround((amb + 0.25f) * 255)) << 8 | 255;
+  ExpectNear(BackPixel(3, 3), want);
+  EXPECT_EQ(dev().SetLight(1, GfxLight{}), GfxErr::InvalidArg);  // type 0 is no light
+}
+
+TEST_F(GlDeviceTest, SixteenBitBackBufferStoresNativeBits) {
+  Create(32, 32, 16);
+  EXPECT_EQ(dev().DisplayFormat(), GfxFormat::R5G6B5);
+  Fill(0xFF000000);
+  Quad(0, 0, 4, 4, 0xFFFF00FF);
+  EXPECT_EQ(Pixel(*dev().BackBuffer(), 1, 1), 0xF81Fu);
+  EXPECT_EQ(dev().Present(), GfxErr::Ok);
+}
+
+TEST_F(GlDeviceTest, SurfacesOfAReleasedDeviceReportLost) {
+  auto s = Texture(GfxFormat::A8R8G8B8, 2, 2, std::vector<uint32_t>(4, 0));
+  device_.reset();
+  EXPECT_TRUE(s->IsLost());
+  GfxLockedRect lr;
+  EXPECT_EQ(s->Lock(nullptr, 0, lr), GfxErr::SurfaceLost);
+  Create(64, 64, 32);
+}
+
+TEST_F(GlDeviceTest, PresentScalesIntoTheWindow) {
+  Fill(0xFF00FF00);
+  EXPECT_EQ(dev().Present(), GfxErr::Ok);
+  // Drawing continues in the back buffer after a present.
+  Quad(0, 0, 2, 2, 0xFFFF0000);
+  EXPECT_EQ(BackPixel(0, 0), 0xFF0000u);
+  EXPECT_EQ(BackPixel(3, 3), 0x00FF00u);
+}
+
+}  // namespace
