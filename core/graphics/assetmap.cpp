@@ -5,14 +5,27 @@
 #include "core/files/file.h"
 #include "core/files/log.h"
 #include "core/graphics/assetmanager.h"
+#include "core/graphics/texture.h"
 
 namespace {
 
 // Tried in this order when the name as given names no file.
 const char* const kStandardExtensions[] = {".xml", ".anm", ".jpg", ".jp2", ".png", ".spx", ".ogg", ".mesh", ".lua"};
 
+TSharedString TextureCacheKey(const TSharedString& key, const TSharedString& suffix) {
+  // The key already ends with the suffix when the name had one: cache keys
+  // then hold it twice, and only this look-up uses them.
+  return MakeTextureKey(key + suffix, false, false, false);
+}
+
+std::shared_ptr<TAsset> LoadTexture(const TSharedString& loadName) { return TTexture::Get(loadName, 0); }
+
 std::map<std::string, TAssetLoader>& Loaders() {
-  static std::map<std::string, TAssetLoader> loaders;
+  static std::map<std::string, TAssetLoader> loaders = [] {
+    std::map<std::string, TAssetLoader> m;
+    for (const char* ext : {"jpg", "png", "jp2"}) m[ext] = {TextureCacheKey, LoadTexture, TTexture::ClassId()};
+    return m;
+  }();
   return loaders;
 }
 
