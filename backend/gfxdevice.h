@@ -66,6 +66,9 @@ uint32_t GfxPackColor(GfxFormat format, float r, float g, float b, float a);
 // Expands a native value to 0xAARRGGBB: each channel shifted so the top bit of
 // its mask lands on bit 7 (no bit replication); alpha 255 without an alpha mask.
 uint32_t GfxUnpackColor(GfxFormat format, uint32_t value);
+// The inverse of GfxUnpackColor: each 8-bit channel shifted right into its mask,
+// so an unpacked native value packs back to itself.
+uint32_t GfxPackExpanded(GfxFormat format, uint32_t argb);
 
 namespace GfxCaps {
 constexpr uint32_t Texture = 1;         // can be bound for drawing
@@ -330,4 +333,9 @@ class GfxDisplay {
   virtual GfxResult CreateDevice(const GfxCreateParams& params, std::unique_ptr<GfxDevice>& out) = 0;
   // A user message (title, text); icon 0 none, 1 error, 2 exclamation.
   virtual void ShowMessage(const std::string& title, const std::string& text, int32_t icon) = 0;
+  // The system's pointer from 0xAARRGGBB pixels (rows top-down); false when the
+  // system cannot show a colour pointer, and the caller draws its own.
+  virtual bool SetSystemCursor(const std::vector<uint32_t>& argb, int32_t width, int32_t height,
+                               int32_t hotX, int32_t hotY) = 0;
+  virtual void ShowSystemCursor(bool show) = 0;
 };

@@ -62,6 +62,7 @@ class FakeGfxDevice final : public GfxDevice {
   GfxFormat displayFormat;
   bool vsync = false;
   int presents = 0;
+  std::function<void()> onPresent;  // runs at every present, before it counts
 
   const GfxDeviceCaps& Caps() const override { return caps; }
   GfxFormat DisplayFormat() const override { return displayFormat; }
@@ -140,4 +141,19 @@ class FakeGfxDisplay final : public GfxDisplay {
   void ShowMessage(const std::string& title, const std::string& text, int32_t icon) override {
     messages.push_back({title, text, icon});
   }
+  bool systemCursorWorks = true;
+  std::vector<uint32_t> cursorPixels;
+  int32_t cursorWidth = 0, cursorHeight = 0, cursorHotX = 0, cursorHotY = 0;
+  bool cursorShown = false;
+  bool SetSystemCursor(const std::vector<uint32_t>& argb, int32_t width, int32_t height, int32_t hotX,
+                       int32_t hotY) override {
+    if (!systemCursorWorks) return false;
+    cursorPixels = argb;
+    cursorWidth = width;
+    cursorHeight = height;
+    cursorHotX = hotX;
+    cursorHotY = hotY;
+    return true;
+  }
+  void ShowSystemCursor(bool show) override { cursorShown = show; }
 };

@@ -1101,8 +1101,28 @@ class GlDisplay final : public GfxDisplay {
  public:
   GlDisplay(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {}
   ~GlDisplay() override {
+    if (cursor_) SDL_FreeCursor(cursor_);
     if (ownContext_ && context_) SDL_GL_DeleteContext(context_);
   }
+
+  bool SetSystemCursor(const std::vector<uint32_t>& argb, int32_t width, int32_t height, int32_t hotX,
+                       int32_t hotY) override {
+    if (width <= 0 || height <= 0 || argb.size() < static_cast<size_t>(width) * height) return false;
+    std::vector<uint32_t> pixels(argb.begin(), argb.begin() + static_cast<size_t>(width) * height);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceFrom(pixels.data(), width, height, 32, width * 4,
+                                                    0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
+    if (!surface) return false;
+    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, std::clamp(hotX, 0, width - 1),
+                                               std::clamp(hotY, 0, height - 1));
+    SDL_FreeSurface(surface);
+    if (!cursor) return false;
+    SDL_SetCursor(cursor);
+    if (cursor_) SDL_FreeCursor(cursor_);
+    cursor_ = cursor;
+    return true;
+  }
+
+  void ShowSystemCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
   GfxDesktopInfo Desktop() override {
     GfxDesktopInfo info;
@@ -1167,6 +1187,7 @@ class GlDisplay final : public GfxDisplay {
   SDL_Window* window_;
   SDL_GLContext context_;
   bool ownContext_ = false;
+  SDL_Cursor* cursor_ = nullptr;
 };
 
 }  // namespace

@@ -262,9 +262,9 @@ class TSdlEventSource : public TOsEventSource {
   }
 
   void RaiseWindow() override {
-    SDL_Window* window = SDL_GL_GetCurrentWindow();
-    if (!window) window = SDL_GetKeyboardFocus();
-    if (!window) window = SDL_GetWindowFromID(1);
+    // The process has one window; its id is the first that exists.
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 64 && !window; ++id) window = SDL_GetWindowFromID(id);
     if (!window) return;
     SDL_ShowWindow(window);
     SDL_RestoreWindow(window);

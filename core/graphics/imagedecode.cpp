@@ -20,6 +20,19 @@ bool TMemoryImageSource::Seek(uint64_t position) {
   return true;
 }
 
+void AllocateSquare(TDecodedImage& image, int32_t width, int32_t height, int32_t side) {
+  image.width = width;
+  image.height = height;
+  image.side = side;
+  const size_t rowBytes = size_t(side) * 4;
+  image.pixels.resize(rowBytes * size_t(side));
+  uint8_t* p = image.pixels.data();
+  if (width < side) {
+    for (int32_t y = 0; y < height; ++y) std::memset(p + y * rowBytes + size_t(width) * 4, 0, rowBytes - size_t(width) * 4);
+  }
+  if (height < side) std::memset(p + size_t(height) * rowBytes, 0, size_t(side - height) * rowBytes);
+}
+
 int32_t DecodeSquareSide(int32_t value) {
   int32_t side = 1;
   while (side < value) {

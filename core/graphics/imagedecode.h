@@ -10,12 +10,35 @@
 
 class TSharedString;
 
+// An allocator that leaves new elements uninitialised, so that a decoder
+// writes each byte of its buffer once.
+template <class T>
+struct TUninitialisedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = TUninitialisedAllocator<U>;
+  };
+  TUninitialisedAllocator() = default;
+  template <class U>
+  TUninitialisedAllocator(const TUninitialisedAllocator<U>&) {}
+  template <class U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+using TPixelBuffer = std::vector<uint8_t, TUninitialisedAllocator<uint8_t>>;
+
 // The result of a decoder: a square of side `side` (the smallest power of
 // two, at least 1, not below the larger of width and height), 4 bytes per
 // pixel in the order blue, green, red, alpha, rows of side * 4 bytes, with
 // the picture in its top-left corner.
 struct TDecodedImage {
-  std::vector<uint8_t> pixels;
+  TPixelBuffer pixels;
   int32_t width = 0;
   int32_t height = 0;
   int32_t side = 0;
@@ -54,6 +77,10 @@ class TMemoryImageSource : public TImageSource {
 // The largest square side any decoder accepts: a header asking for more is
 // refused before anything is allocated for it.
 constexpr int32_t kMaxDecodeSide = 8192;
+
+// Sizes the buffer for the picture and zeroes what lies outside it; the
+// decoder then writes the picture.
+void AllocateSquare(TDecodedImage& image, int32_t width, int32_t height, int32_t side);
 
 // The smallest power of two, at least 1, not below `value` (0 for values
 // above 2^30).

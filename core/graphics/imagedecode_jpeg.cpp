@@ -118,11 +118,8 @@ bool DecodeScanlines(jpeg_decompress_struct& cinfo, TJpegError& err, jpeg_progre
     std::snprintf(err.message, sizeof err.message, "picture too large");
     return false;
   }
-  out.width = int32_t(cinfo.image_width);
-  out.height = int32_t(cinfo.image_height);
-  out.side = side;
   // Zero padding: the part outside the picture must not be left undefined.
-  out.pixels.assign(size_t(side) * side * 4, 0);
+  AllocateSquare(out, int32_t(cinfo.image_width), int32_t(cinfo.image_height), side);
   jpeg_start_decompress(&cinfo);
   if (cinfo.output_width != cinfo.image_width || cinfo.output_height != cinfo.image_height ||
       cinfo.output_components != 4) {

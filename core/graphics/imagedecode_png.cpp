@@ -59,10 +59,7 @@ bool DecodeRows(png_structp png, png_infop info, TPngState& state, TDecodedImage
 
   const int32_t side = DecodeSquareSide(int32_t(width > height ? width : height));
   if (side == 0 || side > maxSide) png_error(png, "picture too large");
-  out.width = int32_t(width);
-  out.height = int32_t(height);
-  out.side = side;
-  out.pixels.assign(size_t(side) * side * 4, 0);
+  AllocateSquare(out, int32_t(width), int32_t(height), side);
   rows.resize(height);
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = out.pixels.data() + size_t(y) * side * 4;
   png_read_image(png, rows.data());

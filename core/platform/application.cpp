@@ -1,7 +1,5 @@
 #include "core/platform/application.h"
 
-#include <cstdlib>
-
 #include "backend/posix/singleinstance.h"
 #include "core/files/log.h"
 #include "core/platform/appservices.h"
@@ -22,20 +20,20 @@ void TApplication::SetServices(TAppServices* services) {
   mServices = services ? services : mDefaultServices.get();
 }
 
-void TApplication::GuardSingleInstance(const std::string& programPath, const std::string& folder) {
+bool TApplication::GuardSingleInstance(const std::string& programPath, const std::string& folder) {
   auto guard = std::make_unique<TSingleInstance>();
   switch (guard->Acquire(folder, TSingleInstance::InstanceName(programPath))) {
     case TSingleInstance::kFirst:
       mInstance = std::move(guard);
-      break;
+      return true;
     case TSingleInstance::kAlreadyRunning:
-      LogPrintf("Another copy of the program is running: brought it to the front");
-      std::exit(0);
+      return false;
     case TSingleInstance::kFailed:
-      // Without a lock folder the guard cannot work; running twice is the lesser harm.
-      LogPrintf("ERROR: single-instance guard unavailable in %s", folder.c_str());
       break;
   }
+  // Without a lock folder the guard cannot work; running twice is the lesser harm.
+  LogPrintf("ERROR: single-instance guard unavailable in %s", folder.c_str());
+  return true;
 }
 
 void TApplication::SetScale(float scale) {
@@ -140,7 +138,8 @@ void TApplication::CursorThreadProc() {
   while (!mCursorStop) {
     lock.unlock();
     bool refreshed = false;
-    if (mServices->HasWindowManager() && !mServices->IsDrawSuppressed() && mServices->IsDisplayActive())
+    // The display is asked first: until it shows a cursor nothing else is read.
+    if (mServices->IsDisplayActive() && mServices->HasWindowManager() && !mServices->IsDrawSuppressed())
       refreshed = mServices->UpdateSoftwareCursor();
     lock.lock();
     mCursorWake.wait_for(lock, std::chrono::milliseconds(CursorWait(refreshed)), [this] { return mCursorStop; });

@@ -36,9 +36,10 @@ class TApplication {
   void GetEvent(TPlatformEvent& event);
 
   // Guards against a second copy of the program at programPath, using lock
-  // files in folder. A second copy asks the first to come to the front and
-  // ends the process with exit code 0.
-  void GuardSingleInstance(const std::string& programPath, const std::string& folder);
+  // files in folder. False for a second copy: it has asked the first to come
+  // to the front and must end with exit code 0. Raise requests from later
+  // copies are served in the idle work.
+  bool GuardSingleInstance(const std::string& programPath, const std::string& folder);
 
   // The window procedure: the state changes one window-system message makes,
   // applied after the pump has made its event.
