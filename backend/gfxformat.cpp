@@ -15,10 +15,16 @@ int TopBit(uint32_t mask) {
 
 uint32_t PackChannel(uint32_t mask, float c) {
   if (mask == 0) return 0;
-  const double v = static_cast<double>(mask) * static_cast<double>(c);
-  if (!(v > 0)) return 0;
-  if (v >= 4294967295.0) return mask;
-  return static_cast<uint32_t>(v) & mask;
+  // Components are clamped to 0..1 first: a value past 1 would carry into the next channel.
+  if (!(c > 0)) return 0;
+  if (c >= 1) return mask;
+  return static_cast<uint32_t>(static_cast<double>(mask) * static_cast<double>(c)) & mask;
+}
+
+uint32_t ShrinkChannel(uint32_t mask, uint32_t byte) {
+  if (mask == 0) return 0;
+  const int top = TopBit(mask);
+  return (top >= 7 ? byte << (top - 7) : byte >> (7 - top)) & mask;
 }
 
 uint32_t ExpandChannel(uint32_t mask, uint32_t value) {
@@ -56,4 +62,10 @@ uint32_t GfxUnpackColor(GfxFormat format, uint32_t value) {
   const uint32_t a = pf.alpha ? ExpandChannel(pf.alpha, value) : 0xFF;
   return a << 24 | ExpandChannel(pf.red, value) << 16 | ExpandChannel(pf.green, value) << 8 |
          ExpandChannel(pf.blue, value);
+}
+
+uint32_t GfxPackExpanded(GfxFormat format, uint32_t argb) {
+  const GfxPixelFormat pf = GfxFormatInfo(format);
+  return ShrinkChannel(pf.red, (argb >> 16) & 0xFF) | ShrinkChannel(pf.green, (argb >> 8) & 0xFF) |
+         ShrinkChannel(pf.blue, argb & 0xFF) | ShrinkChannel(pf.alpha, argb >> 24);
 }

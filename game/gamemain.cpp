@@ -1,13 +1,13 @@
 #include "game/gamemain.h"
 
-#include "backend/sdl/sdlwindow.h"
 #include "core/platform/platform.h"
+#include "core/platform/platformevent.h"
 
-// Until the game's own start-up exists: keep the window up until it is
+// Until the game's own start-up exists: pump events until the window is
 // closed or the program is told to quit.
 void GameMain(TPlatform* platform, const TSharedString& commandLine) {
-  for (;;) {
-    const sdlwindow::PollResult r = sdlwindow::PollProcessEvents(50);
-    if (r == sdlwindow::PollResult::kCloseRequest || r == sdlwindow::PollResult::kQuit) break;
+  TPlatformEvent event;
+  while (platform->GetEvent(event)) {
+    if (event.type == kEventCloseRequest || event.type == kEventQuit) break;
   }
 }

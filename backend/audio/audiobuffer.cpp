@@ -114,31 +114,116 @@ void AudioBuffer::MarkLost() {
   playing_ = false;
 }
 
-float AudioBuffer::SampleAt(uint32_t frame, int channel) const {
-  const size_t at = static_cast<size_t>(frame) * format_.BlockAlign() +
-                    static_cast<size_t>(channel % format_.channels) * 2;
-  const auto lo = static_cast<uint16_t>(ring_[at]);
-  const auto hi = static_cast<uint16_t>(ring_[at + 1]);
+namespace {
+
+// Little-endian signed 16-bit sample i of a ring.
+inline float Sample(const uint8_t* ring, size_t i) {
+  const auto lo = static_cast<uint16_t>(ring[2 * i]);
+  const auto hi = static_cast<uint16_t>(ring[2 * i + 1]);
   return static_cast<float>(static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8))));
 }
+
+constexpr float kFraction = 1.0f / 4294967296.0f;
+
+// n output frames by linear interpolation from position; returns the new position.
+template <int Channels>
+uint64_t MixRun(const uint8_t* ring, uint64_t position, uint64_t step, uint32_t n, float gain,
+                float* out) {
+  for (uint32_t i = 0; i < n; ++i) {
+    const size_t f = static_cast<size_t>(position >> 32);
+    const float t = static_cast<float>(position & 0xFFFFFFFFu) * kFraction;
+    if constexpr (Channels == 2) {
+      const float l0 = Sample(ring, 2 * f), l1 = Sample(ring, 2 * f + 2);
+      const float r0 = Sample(ring, 2 * f + 1), r1 = Sample(ring, 2 * f + 3);
+      out[2 * i] += (l0 + (l1 - l0) * t) * gain;
+      out[2 * i + 1] += (r0 + (r1 - r0) * t) * gain;
+    } else {
+      const float a = Sample(ring, f), b = Sample(ring, f + 1);
+      const float v = (a + (b - a) * t) * gain;
+      out[2 * i] += v;
+      out[2 * i + 1] += v;
+    }
+    position += step;
+  }
+  return position;
+}
+
+// n frames at the output rate: a plain scaled copy.
+template <int Channels>
+void MixRunSameRate(const uint8_t* ring, size_t f0, uint32_t n, float gain, float* out) {
+  for (uint32_t i = 0; i < n; ++i) {
+    if constexpr (Channels == 2) {
+      out[2 * i] += Sample(ring, 2 * (f0 + i)) * gain;
+      out[2 * i + 1] += Sample(ring, 2 * (f0 + i) + 1) * gain;
+    } else {
+      const float v = Sample(ring, f0 + i) * gain;
+      out[2 * i] += v;
+      out[2 * i + 1] += v;
+    }
+  }
+}
+
+void MixFrame(const uint8_t* ring, bool stereo, uint64_t position, uint32_t f, uint32_t next,
+              float gain, float* out) {
+  const float t = static_cast<float>(position & 0xFFFFFFFFu) * kFraction;
+  for (int ch = 0; ch < 2; ++ch) {
+    const size_t c = stereo ? static_cast<size_t>(ch) : 0;
+    const size_t width = stereo ? 2 : 1;
+    const float a = Sample(ring, f * width + c), b = Sample(ring, next * width + c);
+    out[ch] += (a + (b - a) * t) * gain;
+  }
+}
+
+}  // namespace
 
 void AudioBuffer::MixInto(float* acc, uint32_t frames) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!playing_ || frames_ == 0) return;
   const uint64_t end = static_cast<uint64_t>(frames_) << 32;
-  constexpr float kFraction = 1.0f / 4294967296.0f;
-  for (uint32_t i = 0; i < frames; ++i) {
-    if (gain_ > 0.0f) {
-      const auto f = static_cast<uint32_t>(position_ >> 32);
-      const float t = static_cast<float>(position_ & 0xFFFFFFFFu) * kFraction;
-      uint32_t next = f + 1;
-      if (next >= frames_) next = looping_ ? 0 : f;
-      for (int ch = 0; ch < kAudioOutputChannels; ++ch) {
-        const float a = SampleAt(f, ch);
-        const float b = SampleAt(next, ch);
-        acc[2 * i + ch] += (a + (b - a) * t) * gain_;
-      }
+  if (gain_ <= 0.0f) {
+    // Silent: only the cursor moves.
+    const uint64_t advance = step_ * frames;
+    if (position_ + advance < end) {
+      position_ += advance;
+    } else if (looping_) {
+      position_ = (position_ + advance) % end;
+    } else {
+      position_ = 0;
+      playing_ = false;
     }
+    return;
+  }
+  const uint8_t* ring = ring_.data();
+  const bool stereo = format_.channels == 2;
+  const float gain = gain_;
+  const uint64_t safeEnd = static_cast<uint64_t>(frames_ - 1) << 32;
+  uint32_t i = 0;
+  while (i < frames) {
+    if (position_ < safeEnd) {
+      // A run in which the next frame is always inside the ring.
+      const uint64_t steps = (safeEnd - position_ + step_ - 1) / step_;
+      const auto n = static_cast<uint32_t>(std::min<uint64_t>(steps, frames - i));
+      float* out = acc + 2 * static_cast<size_t>(i);
+      if (step_ == (uint64_t{1} << 32) && (position_ & 0xFFFFFFFFu) == 0) {
+        const size_t f0 = static_cast<size_t>(position_ >> 32);
+        if (stereo) {
+          MixRunSameRate<2>(ring, f0, n, gain, out);
+        } else {
+          MixRunSameRate<1>(ring, f0, n, gain, out);
+        }
+        position_ += static_cast<uint64_t>(n) << 32;
+      } else if (stereo) {
+        position_ = MixRun<2>(ring, position_, step_, n, gain, out);
+      } else {
+        position_ = MixRun<1>(ring, position_, step_, n, gain, out);
+      }
+      i += n;
+      continue;
+    }
+    // The last frame: it blends into the start of a loop, or is held.
+    const uint32_t next = looping_ ? 0 : frames_ - 1;
+    MixFrame(ring, stereo, position_, frames_ - 1, next, gain, acc + 2 * static_cast<size_t>(i));
+    ++i;
     position_ += step_;
     if (position_ >= end) {
       if (looping_) {

@@ -60,8 +60,6 @@ class AudioBuffer {
   void MarkLost();  // for fakes that test the restore path
 
  private:
-  float SampleAt(uint32_t frame, int channel) const;
-
   const AudioFormat format_;
   const uint32_t size_;
   const uint32_t frames_;

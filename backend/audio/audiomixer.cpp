@@ -1,7 +1,6 @@
 #include "backend/audio/audiomixer.h"
 
 #include <algorithm>
-#include <cmath>
 
 AudioMixer::AudioMixer(uint32_t periodFrames) : periodFrames_(std::max<uint32_t>(periodFrames, 1)) {
   acc_.reserve(static_cast<size_t>(periodFrames_) * kAudioOutputChannels * 2);
@@ -37,8 +36,9 @@ void AudioMixer::Render(int16_t* out, uint32_t frames) {
     buffers_.erase(keep, buffers_.end());
     for (auto& buffer : live_) buffer->MixInto(acc_.data(), frames);
     for (size_t i = 0; i < samples; ++i) {
-      const float v = std::nearbyint(acc_[i]);
-      out[i] = static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+      // Clamp, then round half away from zero.
+      const float v = std::clamp(acc_[i], -32768.0f, 32767.0f);
+      out[i] = static_cast<int16_t>(v + (v >= 0.0f ? 0.5f : -0.5f));
     }
     // A buffer whose owner let go meanwhile is freed here; it never calls back.
     live_.clear();

@@ -127,9 +127,7 @@ GfxResult FakeGfxDevice::Blt(GfxSurface* dst, const GfxRect* dstRect, GfxSurface
       const int sy = sr.top + y * sr.Height() / dr.Height();
       uint32_t v = copy.Get(sx, sy);
       if (!same) {
-        const uint32_t argb = GfxUnpackColor(s->Desc().format, v);
-        v = GfxPackColor(d->Desc().format, ((argb >> 16) & 255) / 255.0f,
-                         ((argb >> 8) & 255) / 255.0f, (argb & 255) / 255.0f, (argb >> 24) / 255.0f);
+        v = GfxPackExpanded(d->Desc().format, GfxUnpackColor(s->Desc().format, v));
       }
       d->Set(dr.left + x, dr.top + y, v);
     }

@@ -12,6 +12,11 @@ std::unique_ptr<MainWindow> MainWindow::Create(const WindowOptions& options, std
     error = SDL_GetError();
     return nullptr;
   }
+  // The GL library stays loaded for the life of the process: destroying the
+  // last window would unload it, and tools that map leaks and crashes to
+  // libraries lose track of a driver that is gone.
+  static bool glLoaded = false;
+  if (!glLoaded && SDL_GL_LoadLibrary(nullptr) == 0) glLoaded = true;
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   Uint32 flags = SDL_WINDOW_OPENGL;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
@@ -60,6 +65,14 @@ void MainWindow::PresentClear(float r, float g, float b) {
 void MainWindow::Swap() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
 
 uint32_t MainWindow::WindowId() const { return SDL_GetWindowID(static_cast<SDL_Window*>(window_)); }
+
+void MainWindow::PostCloseRequest() {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  e.window.windowID = WindowId();
+  SDL_PushEvent(&e);
+}
 
 PollResult PollProcessEvents(int timeoutMs) {
   SDL_Event e;

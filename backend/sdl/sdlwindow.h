@@ -34,6 +34,8 @@ class MainWindow {
   void PresentClear(float r, float g, float b);
   void Swap();
   uint32_t WindowId() const;
+  // Queues the close request that the window's close button gives.
+  void PostCloseRequest();
   // The SDL_Window* and SDL_GLContext, for the other backend parts.
   void* NativeWindow() const { return window_; }
   void* GlContext() const { return context_; }

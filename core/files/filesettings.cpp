@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "core/platform/settings.h"
+
 namespace {
 TFileSettingsSource& Source() {
   static TFileSettingsSource source;
@@ -11,6 +13,11 @@ TFileSettingsSource& Source() {
 
 void SetFileSettingsSource(TFileSettingsSource source) { Source() = std::move(source); }
 
-std::string GetFileSetting(const char* name) { return Source() ? Source()(name) : std::string(); }
+std::string GetFileSetting(const char* name) {
+  if (Source()) return Source()(name);
+  const TSettingsMap& map = GetSettingsMap();
+  auto it = map.find(TSharedString(name));
+  return it == map.end() ? std::string() : std::string(it->second.CStr(), static_cast<size_t>(it->second.Length()));
+}
 
 bool IsFileSettingOn(const char* name) { return std::atoi(GetFileSetting(name).c_str()) != 0; }

@@ -1,7 +1,7 @@
 #pragma once
 // How the file services read the program's settings ("encryptionkey",
-// "installkey", "stringtest", "publisher" ...). The platform facade installs
-// its settings lookup here; until then every setting reads as empty.
+// "installkey", "stringtest" ...). By default they read the platform's
+// settings map; tests may install a source of their own.
 
 #include <functional>
 #include <string>

@@ -80,10 +80,8 @@ void BlendCursorRuns(const std::vector<TCursorRun>& runs, int32_t originX, int32
           out |= (c > 255 ? 255 : c) << shift;
         }
       }
-      const uint32_t native = GfxPackColor(format, ((out >> 16) & 255) / 255.0f, ((out >> 8) & 255) / 255.0f,
-                                           (out & 255) / 255.0f, 1.0f);
-      // Opaque pixels keep their colour exactly: the packed value of an
-      // expanded native colour is that colour again.
+      // Opaque pixels keep their colour exactly: an expanded native colour packs back to itself.
+      const uint32_t native = GfxPackExpanded(format, out);
       std::memcpy(p, &native, bpp);
     }
   }

@@ -618,9 +618,7 @@ void TDxDisplayHandler::EndRenderTarget() {
           for (int32_t y = 0; y < bottom; ++y)
             for (int32_t x = 0; x < right; ++x) {
               const uint32_t argb = GfxUnpackColor(bf, ReadNative(bl.bits + y * bl.pitch + x * bbpp, bbpp));
-              WriteNative(tl.bits + y * tl.pitch + x * tbpp, tbpp,
-                          GfxPackColor(tf, ((argb >> 16) & 255) / 255.0f, ((argb >> 8) & 255) / 255.0f,
-                                       (argb & 255) / 255.0f, 1.0f));
+              WriteNative(tl.bits + y * tl.pitch + x * tbpp, tbpp, GfxPackExpanded(tf, argb | 0xFF000000u));
             }
           tex->Unlock();
         }

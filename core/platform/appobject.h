@@ -63,6 +63,9 @@ class TAppObject {
   // Deletes every task of the frame task list.
   virtual void ClearFrameTasks() {}
   virtual void Sleep(uint32_t ms) = 0;
+  // Ends the object's own threads; the platform calls it first on shutdown,
+  // before the objects those threads look at go away.
+  virtual void StopThreads() {}
   // Asks the event pump to end the program (event 4).
   virtual void Quit(int code) = 0;
 };

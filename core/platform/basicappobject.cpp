@@ -57,6 +57,11 @@ void TBasicAppObject::SetWindowTitle(const TSharedString& title) {
   if (window_) window_->SetTitle(title.CStr());
 }
 
+// The memory maximum goes to the log set-up, never to the environment.
+void TBasicAppObject::ApplySetting(const TSharedString& key, const TSharedString& value) {
+  if (key == TSharedString("memorymax")) SetLogFolder(TSharedString::Printf("__MEMORYMAX__=%d", value.ToInt()).CStr());
+}
+
 uint32_t TBasicAppObject::GetTime() const { return posixclock::NowMs() - startTime_; }
 
 void TBasicAppObject::Sleep(uint32_t ms) { posixclock::SleepMs(ms); }

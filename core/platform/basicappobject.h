@@ -27,6 +27,7 @@ class TBasicAppObject : public TAppObject {
   std::string GetProgramFolder() const override { return programFolder_; }
   bool CreateMainWindow() override;
   void SetWindowTitle(const TSharedString& title) override;
+  void ApplySetting(const TSharedString& key, const TSharedString& value) override;
   uint32_t GetTime() const override;
   void Sleep(uint32_t ms) override;
   void Quit(int code) override { quitRequested_ = true; }

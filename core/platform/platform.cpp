@@ -14,6 +14,7 @@
 #include "core/platform/cheatcode.h"
 #include "core/platform/commandline.h"
 #include "core/platform/services.h"
+#include "core/platform/systemcursor.h"
 
 namespace {
 
@@ -97,6 +98,8 @@ TPlatform::TPlatform(std::unique_ptr<TAppObject> app, const TSharedString& comma
   TFileIndexOptions index;
   index.firstPeek = g_firstPeek;
   index.activeX = app_ && app_->IsEmbedded() && !sw.pqHosted;
+  index.builtinName = kSystemCursorName;
+  index.builtinData = GetSystemCursorImage(index.builtinSize);
   BuildFileIndex(index);
 
   LoadStringTables();
@@ -147,6 +150,7 @@ void TPlatform::LoadStringTables() {
 
 TPlatform::~TPlatform() {
   TPlatformServices& s = GetPlatformServices();
+  if (app_) app_->StopThreads();
   if (windowManager_ && s.destroyWindowManager) s.destroyWindowManager(windowManager_);
   windowManager_ = nullptr;
   if (app_) app_->ClearFrameTasks();

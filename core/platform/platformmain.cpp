@@ -48,6 +48,7 @@ int PlatformMain(const std::string& originalCommandLine, const TGameMain& gameMa
   TPlatformServices& s = GetPlatformServices();
   const std::string startFolder = posixprocess::CurrentFolder();
   std::string commandLine = originalCommandLine;
+  if (s.testHarness) s.testHarness(commandLine);
 
   const TCommandLineSwitches sw = ParseCommandLine(commandLine);
   if (sw.embedded || sw.multiple) allowMultiple = true;

@@ -19,6 +19,9 @@ class TGameState;
 class TTaskList;
 
 struct TPlatformServices {
+  // A test harness may replace the command line before anything reads it.
+  std::function<void(std::string& commandLine)> testHarness;
+
   // The application object; null when another running copy took over (the
   // process then ends with 0).
   std::function<std::unique_ptr<TAppObject>(const std::string& commandLine, bool allowMultiple)> createAppObject;

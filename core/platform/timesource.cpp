@@ -1,7 +1,7 @@
 #include "core/platform/timesource.h"
 
-#include <chrono>
-#include <thread>
+#include "backend/posix/clock.h"
+#include "core/platform/platform.h"
 
 namespace {
 
@@ -15,17 +15,17 @@ std::function<void(uint32_t)>& Sleeper() {
   return sleeper;
 }
 
-uint32_t MonotonicMs() {
-  static const auto start = std::chrono::steady_clock::now();
-  auto elapsed = std::chrono::steady_clock::now() - start;
-  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+// The platform's clock once it exists, else the process clock.
+uint32_t DefaultTime() {
+  if (TPlatform* platform = TPlatform::Get()) return platform->GetTime();
+  return posixclock::NowMs();
 }
 
 }  // namespace
 
 uint32_t GetFrameworkTime() {
   auto& source = TimeSource();
-  return source ? source() : MonotonicMs();
+  return source ? source() : DefaultTime();
 }
 
 void SetFrameworkTimeSource(std::function<uint32_t()> source) { TimeSource() = std::move(source); }
@@ -36,7 +36,7 @@ void FrameworkSleep(uint32_t ms) {
     sleeper(ms);
     return;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  posixclock::SleepMs(ms);
 }
 
 void SetFrameworkSleep(std::function<void(uint32_t)> sleeper) { Sleeper() = std::move(sleeper); }

@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <functional>
 
-// Milliseconds since the first call; wraps like a 32-bit tick counter.
+// The platform's time (TPlatform::GetTime) while the platform exists, else
+// the process clock; wraps like a 32-bit tick counter.
 uint32_t GetFrameworkTime();
-// A null function restores the monotonic clock.
+// A null function restores the platform's clock.
 void SetFrameworkTimeSource(std::function<uint32_t()> source);
 
 void FrameworkSleep(uint32_t ms);

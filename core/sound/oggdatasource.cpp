@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/files/log.h"
+#include "core/platform/settings.h"
 #include "core/sound/memdatasource.h"
 #include "core/sound/soundmanager.h"
 #include "core/sound/soundservices.h"
@@ -83,7 +84,7 @@ class TOggDataSourceBuilder final : public TSoundDataSourceBuilder {
     if (!source->Open(name, streamed)) return nullptr;
     if (streamed) return source;
     const bool small = source->GetDuration() < 2.0;
-    if ((small || GetSoundSettingFlag("keepogguncompressed")) &&
+    if ((small || GetSettingFlag("keepogguncompressed")) &&
         source->GetDataSize() <= TMemDataSource::kMaxBytes) {
       return std::make_shared<TMemDataSource>(source);
     }

@@ -19,9 +19,7 @@ constexpr uint64_t kRefillIntervalMs = 500;
 TSoundManager::TSoundManager() : TSoundManager(Options{}) {}
 
 TSoundManager::TSoundManager(Options options)
-    : timeSource_(std::move(options.timeSource)),
-      clock_(timeSource_),
-      startThread_(options.startThread),
+    : startThread_(options.startThread),
       device_(std::move(options.device)) {
   SetCurrentSoundManager(this);
 }
@@ -60,7 +58,8 @@ bool TSoundManager::Initialize() {
   StartThread();
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    clock_.Restart();
+    clock_.Stop();
+    clock_.Start();
   }
   if (!device_) device_ = CreateSdlAudioDevice();
   if (!device_->Open()) {
@@ -175,7 +174,8 @@ void TSoundManager::RefillStreams(int32_t flag) {
   bool restart = true;
   while (restart) {
     restart = false;
-    clock_.Restart();
+    clock_.Stop();
+    clock_.Start();
     for (auto it = streams_.begin(); it != streams_.end(); ++it) {
       std::shared_ptr<TSoundStream> stream = *it;
       if (stream->Refill(false)) continue;

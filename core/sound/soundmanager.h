@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-#include "core/sound/soundclock.h"
+#include "core/platform/clock.h"
 
 class AudioDevice;
 class TSoundStream;
@@ -24,8 +24,6 @@ class TSoundManager {
     std::unique_ptr<AudioDevice> device;
     // Without the thread the caller runs the refill passes with Update.
     bool startThread = true;
-    // Milliseconds for the refill pacing and the stream clocks; null: monotonic.
-    TSoundClock::TimeSource timeSource;
   };
 
   TSoundManager();
@@ -60,7 +58,6 @@ class TSoundManager {
   void RefillStreams(int32_t flag);
 
   AudioDevice* GetDevice() { return device_.get(); }
-  const TSoundClock::TimeSource& GetTimeSource() const { return timeSource_; }
   size_t GetStreamCount();
   size_t GetFinishedCount();
   bool IsThreadRunning() const { return thread_.joinable(); }
@@ -69,8 +66,7 @@ class TSoundManager {
   void ThreadProc();
   void StartThread();
 
-  TSoundClock::TimeSource timeSource_;
-  TSoundClock clock_;
+  TClock clock_;  // paces the refill passes
   bool initialised_ = false;
   bool active_ = true;
   bool startThread_ = true;

@@ -1,19 +1,18 @@
 #include "core/sound/soundservices.h"
 
 #include "core/files/file.h"
+#include "core/platform/platform.h"
+#include "core/platform/services.h"
+#include "core/sound/oggdatasource.h"
+#include "core/sound/sound.h"
+#include "core/sound/soundmanager.h"
 
 #include <algorithm>
-#include <chrono>
 #include <mutex>
 
 namespace {
 
 TSoundManager* g_manager = nullptr;
-
-std::function<bool(const char*)>& SettingReader() {
-  static std::function<bool(const char*)> reader;
-  return reader;
-}
 
 // The file layer's handle: folders, pack entries and memory files alike.
 class LayerSoundFile final : public TSoundFile {
@@ -40,16 +39,19 @@ class LayerSoundFile final : public TSoundFile {
 TSoundManager* GetCurrentSoundManager() { return g_manager; }
 void SetCurrentSoundManager(TSoundManager* manager) { g_manager = manager; }
 
-bool GetSoundSettingFlag(const char* name) {
-  auto& reader = SettingReader();
-  return reader ? reader(name) : false;
+void SoundOutOfVideoMemory() {
+  if (TPlatform* platform = TPlatform::Get()) platform->OutOfVideoMemory();
 }
 
-void SetSoundSettingReader(std::function<bool(const char*)> reader) {
-  SettingReader() = std::move(reader);
+void InstallSoundServices(TPlatformServices& services) {
+  services.createSoundManager = [] { return new TSoundManager(); };
+  services.initializeSound = [](TSoundManager* manager) { return manager->Initialize(); };
+  services.destroySoundManager = [](TSoundManager* manager) { delete manager; };
+  services.registerOggDataSource = [] {
+    RegisterOggDataSourceBuilder();
+    RegisterSoundAssetLoader();
+  };
 }
-
-void SoundOutOfVideoMemory() {}
 
 std::unique_ptr<TSoundFile> OpenSoundFile(const std::string& path) {
   auto f = std::make_unique<LayerSoundFile>();
@@ -58,10 +60,4 @@ std::unique_ptr<TSoundFile> OpenSoundFile(const std::string& path) {
 }
 
 bool SoundFileExists(const std::string& path) { return FileExists(path); }
-
-uint64_t SoundNowMs() {
-  using namespace std::chrono;
-  return static_cast<uint64_t>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 

@@ -1,10 +1,9 @@
 // What the sound system needs of its neighbours, in one place: the process's
-// sound manager, settings, the display's low-memory path, file access and the
-// millisecond time source.
+// sound manager, the display's low-memory path, file access and the
+// platform's hooks.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,13 +13,13 @@ class TSoundManager;
 TSoundManager* GetCurrentSoundManager();
 void SetCurrentSoundManager(TSoundManager* manager);
 
-// A framework setting read as a flag (false when absent or empty).
-bool GetSoundSettingFlag(const char* name);
-// Settings as the sound system sees them; tests and start-up replace them.
-void SetSoundSettingReader(std::function<bool(const char*)> reader);
-
 // Hands an out-of-video-memory result to the display's low-memory path.
 void SoundOutOfVideoMemory();
+
+struct TPlatformServices;
+// The platform's hooks for making, starting and deleting the sound manager
+// and for registering the Ogg data source and the sound asset loader.
+void InstallSoundServices(TPlatformServices& services);
 
 // A file opened for binary reading through the file layer.
 class TSoundFile {
@@ -36,7 +35,4 @@ class TSoundFile {
 
 std::unique_ptr<TSoundFile> OpenSoundFile(const std::string& path);
 bool SoundFileExists(const std::string& path);
-
-// Monotonic milliseconds.
-uint64_t SoundNowMs();
 

@@ -33,8 +33,7 @@ TSoundStream::TSoundStream(TSoundManager* manager, std::unique_ptr<TStreamSpoole
       spooler_(std::move(spooler)),
       notify_(std::move(notify)),
       group_(group),
-      loop_(loop),
-      clock_(manager ? manager->GetTimeSource() : nullptr) {}
+      loop_(loop) {}
 
 TSoundStream::~TSoundStream() {
   spooler_.reset();
@@ -140,7 +139,8 @@ void TSoundStream::Play(bool playOnce) {
       Report(playOnce_ ? 559 : 561);
     }
   }
-  clock_.Restart();
+  clock_.Stop();
+  clock_.Start();
 }
 
 void TSoundStream::Pause(bool pause) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/sound/soundclock.h"
+#include "core/platform/clock.h"
 
 class AudioBuffer;
 class TSoundInstance;
@@ -70,7 +70,7 @@ class TSoundStream : public std::enable_shared_from_this<TSoundStream> {
   bool paused_ = false;
   bool suspended_ = false;
   bool stopped_ = false;
-  TSoundClock clock_;
+  TClock clock_;  // play time, restarted by every start
   int32_t lastHalf_ = 0;
   int32_t deviceVolume_ = 0;
 };

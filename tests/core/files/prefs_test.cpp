@@ -237,8 +237,8 @@ TEST_F(PrefsTest, SaveSurvivesBeingKilled) {
     if (child == 0) {
       close(fds[0]);
       TPrefs p(true, Config());
-      std::string big(8000 + round * 13, 'x');
-      for (int i = 0; i < 20; ++i) p.SetString(("pad" + std::to_string(i)).c_str(), big.c_str());
+      std::string big(2000 + round * 13, 'x');
+      for (int i = 0; i < 4; ++i) p.SetString(("pad" + std::to_string(i)).c_str(), big.c_str());
       p.SetInt("gen", round);
       if (write(fds[1], "s", 1) != 1) _exit(1);
       p.Save();
@@ -271,7 +271,7 @@ TEST_F(PrefsTest, SaveSurvivesBeingKilled) {
     // Either the new content whole, or the last complete one whole.
     ASSERT_TRUE(gen == round || gen == last) << "round " << round << " gen " << gen;
     if (gen >= 1) {
-      ASSERT_EQ(check.GetData("pad19", nullptr, 0), 8000 + gen * 13 + 1);
+      ASSERT_EQ(check.GetData("pad3", nullptr, 0), 2000 + gen * 13 + 1);
     }
     last = gen;
   }

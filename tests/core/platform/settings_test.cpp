@@ -80,3 +80,21 @@ TEST_F(SettingsTest, KnownKeysAndDefaults) {
 }
 
 }  // namespace
+
+#include "core/files/log.h"
+#include "core/platform/messagebox.h"
+#include "tests/core/files/tempfolder.h"
+
+namespace {
+
+TEST(MessageBoxFallback, GoesToTheLogWhenNoBoxCanBeShown) {
+  TempFolder folder;
+  SetLogFolder(folder.path().c_str());
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(ShowMessageBox("Oops", "Something failed", true));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Oops: Something failed\n");
+  EXPECT_NE(folder.Read("logfile.txt").find("Oops: Something failed"), std::string::npos);
+  SetLogFolder(nullptr);
+}
+
+}  // namespace

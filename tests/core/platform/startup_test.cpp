@@ -269,3 +269,28 @@ TEST_F(StartupTest, MainWindowFailureEndsTheRunCleanly) {
 }
 
 }  // namespace
+
+#include "core/files/file.h"
+#include "core/platform/systemcursor.h"
+
+namespace {
+
+TEST_F(StartupTest, HarnessReplacesTheCommandLine) {
+  GetPlatformServices().testHarness = [](std::string& line) { line = "options=from=harness"; };
+  Run("--multiple options=from=line");
+  EXPECT_EQ(g_events.front(), "app.new");  // "--multiple" was replaced away
+  EXPECT_STREQ(seenSettings_["from"].CStr(), "harness");
+  EXPECT_EQ(seenCommandLine_, "options=from=harness");
+}
+
+TEST_F(StartupTest, SystemCursorIsAFileUnlessTheGameHasOne) {
+  Run("");
+  std::string bytes;
+  ASSERT_TRUE(FileReadAll(kSystemCursorName, bytes));
+  std::size_t size = 0;
+  const void* data = GetSystemCursorImage(size);
+  EXPECT_EQ(bytes, std::string(static_cast<const char*>(data), size));
+  EXPECT_EQ(bytes.compare(1, 3, "PNG"), 0);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "core/files/filepath.h"
+#include "core/platform/settings.h"
 #include "core/sound/memdatasource.h"
 #include "core/sound/oggdatasource.h"
 #include "core/sound/soundservices.h"
@@ -36,7 +37,7 @@ struct DataSourceFixture : ::testing::Test {
   }
   ~DataSourceFixture() override {
     ClearSoundDataSourceBuilders();
-    SetSoundSettingReader(nullptr);
+    GetSettingsMap().erase("keepogguncompressed");
     ResetFileSystemForTests();
   }
 };
@@ -80,7 +81,7 @@ TEST_F(DataSourceFixture, PreloadedShortSoundsAreDecodedIntoMemory) {
   EXPECT_TRUE(std::dynamic_pointer_cast<TMemDataSource>(shortOne));
   EXPECT_TRUE(std::dynamic_pointer_cast<TOggDataSource>(longOne));
   EXPECT_TRUE(std::dynamic_pointer_cast<TOggDataSource>(streamed));
-  SetSoundSettingReader([](const char* name) { return std::string(name) == "keepogguncompressed"; });
+  GetSettingsMap()["keepogguncompressed"] = "1";
   auto kept = CreateSoundDataSource(Path("long.ogg"), false);
   EXPECT_TRUE(std::dynamic_pointer_cast<TMemDataSource>(kept));
   EXPECT_EQ(kept->GetDataSize(), longOne->GetDataSize());

@@ -16,6 +16,7 @@
 
 #include "backend/fake/fakeaudiodevice.h"
 #include "core/files/log.h"
+#include "core/platform/timesource.h"
 #include "core/sound/sounddatasource.h"
 #include "core/sound/soundmanager.h"
 
@@ -110,7 +111,7 @@ struct FakeSoundSystem {
     TSoundManager::Options o;
     o.device = std::move(d);
     o.startThread = false;
-    o.timeSource = [this] { return now; };
+    SetFrameworkTimeSource([this] { return now; });
     manager = std::make_unique<TSoundManager>(std::move(o));
     initialised = manager->Initialize();
   }
@@ -125,7 +126,12 @@ struct FakeSoundSystem {
     }
   }
 
-  uint64_t now = 1000;
+  ~FakeSoundSystem() {
+    manager.reset();
+    SetFrameworkTimeSource(nullptr);
+  }
+
+  uint32_t now = 1000;
   FakeAudioDevice* device = nullptr;
   std::unique_ptr<TSoundManager> manager;
   bool initialised = false;

@@ -1,3 +1,5 @@
+# Test support for the application shell.
+
 # Plug-in modules for the platform tests: shared objects named *.qxmod beside
 # the test programs, which is the folder modules are loaded from.
 foreach(variant test nodestroy)
@@ -11,3 +13,10 @@ foreach(variant test nodestroy)
   endif()
 endforeach()
 target_compile_definitions(qxmod_nodestroy PRIVATE QX_TESTMOD_NO_DESTROY)
+
+# The event tests build SDL events by hand.
+foreach(t test_core_platform test_backend_sdl)
+  if(TARGET ${t})
+    target_link_libraries(${t} PRIVATE PkgConfig::SDL2)
+  endif()
+endforeach()
