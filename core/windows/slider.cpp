@@ -210,12 +210,12 @@ void TSlider::Draw() {
     const int32_t imageHeightPx = texture->GetHeight();
     const auto [surfaceWidth, surfaceHeight] = texture->GetSize();
     const int32_t acrossOffset = (across - imageWidth) / 2;
-    TWindowRenderer::TLVertex vertices[6];
+    TTLVertex vertices[6];
     for (int i = 0; i < 6; ++i) {
       const float cx = kCorners[i][0], cy = kCorners[i][1];
       const float a = static_cast<float>(acrossOffset) + cx * static_cast<float>(imageWidth);
       const float b = static_cast<float>(piece.along) + cy * static_cast<float>(piece.length);
-      TWindowRenderer::TLVertex& v = vertices[i];
+      TTLVertex& v = vertices[i];
       v.x = mHorizontal ? b : a;
       v.y = mHorizontal ? a : b;
       v.z = 0.1f;

@@ -8,6 +8,7 @@
 #include "core/base/drawparams.h"
 #include "core/base/rect.h"
 #include "core/base/sharedstring.h"
+#include "core/graphics/vertexset.h"
 
 class TTask;
 class TTexture;
@@ -52,12 +53,7 @@ class TWindowRenderer {
   virtual void SetBlendMode(int32_t mode) = 0;
   virtual void SetCullMode(int32_t mode) = 0;
   virtual void SetRenderTexture(TTexture* texture) = 0;
-  // Pre-transformed, lit vertices: x, y, z, rhw, diffuse, specular, u, v.
-  struct TLVertex {
-    float x, y, z, rhw;
-    uint32_t diffuse, specular;
-    float u, v;
-  };
   enum : int32_t { kTriangleList = 4 };
-  virtual void DrawVertices(int32_t primitive, const TLVertex* vertices, int32_t count) = 0;
+  // Pre-transformed vertices in the current viewport's coordinates.
+  virtual void DrawVertices(int32_t primitive, const TTLVertex* vertices, int32_t count) = 0;
 };

@@ -176,11 +176,11 @@ TEST_F(SliderTest, RailIsTheTransposeOfTheVerticalRail) {
   // A square thumb gives both the same thickness.
   TSlider* horizontal = MakeSlider(200, 20, 0, "square.png");
   horizontal->Draw();
-  std::vector<TWindowRenderer::TLVertex> h = renderer.vertices;
+  std::vector<TTLVertex> h = renderer.vertices;
   renderer.vertices.clear();
   TSlider* vertical = MakeSlider(20, 200, 0, "square.png");
   vertical->Draw();
-  std::vector<TWindowRenderer::TLVertex> v = renderer.vertices;
+  std::vector<TTLVertex> v = renderer.vertices;
   ASSERT_EQ(h.size(), 18u);
   ASSERT_EQ(v.size(), 18u);
   for (size_t i = 0; i < 18; ++i) {

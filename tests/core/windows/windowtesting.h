@@ -90,7 +90,7 @@ class RecordingRenderer : public TWindowRenderer {
   void SetBlendMode(int32_t mode) override { blendModes.push_back(mode); }
   void SetCullMode(int32_t mode) override { cullModes.push_back(mode); }
   void SetRenderTexture(TTexture* texture) override { renderTextures.push_back(texture); }
-  void DrawVertices(int32_t primitive, const TLVertex* vertices, int32_t count) override {
+  void DrawVertices(int32_t primitive, const TTLVertex* vertices, int32_t count) override {
     primitives.push_back(primitive);
     this->vertices.insert(this->vertices.end(), vertices, vertices + count);
   }
@@ -103,7 +103,7 @@ class RecordingRenderer : public TWindowRenderer {
   std::vector<std::pair<TTexture*, TDrawParams>> textureDraws;
   std::vector<int32_t> blendModes, cullModes, primitives;
   std::vector<TTexture*> renderTextures;
-  std::vector<TLVertex> vertices;
+  std::vector<TTLVertex> vertices;
 };
 
 class RecordingScript : public TWindowScriptSink {
