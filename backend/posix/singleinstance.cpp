@@ -71,11 +71,16 @@ std::string TSingleInstance::DefaultFolder() {
   const char* tmp = std::getenv("TMPDIR");
   std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/qx-" + std::to_string(getuid());
   mkdir(folder.c_str(), 0700);
+  // A folder that someone else made in the shared place is not used.
+  struct stat info;
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
+      (info.st_mode & 077) != 0)
+    return std::string();
   return folder;
 }
 
 TSingleInstance::Result TSingleInstance::Acquire(const std::string& folder, const std::string& name) {
-  if (mLockFd >= 0 || name.empty()) return kFailed;
+  if (mLockFd >= 0 || folder.empty() || name.empty()) return kFailed;
   std::string base = folder + "/" + name;
   int fd = open((base + "_MUTEX").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return kFailed;

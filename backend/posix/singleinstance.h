@@ -18,10 +18,10 @@ class TSingleInstance {
   // hash so that socket paths stay short.
   static std::string InstanceName(const std::string& programPath);
   // The folder for the lock files: $XDG_RUNTIME_DIR, else a private folder
-  // under the system's temporary folder.
+  // under the system's temporary folder; empty when that folder is not ours.
   static std::string DefaultFolder();
 
-  // Takes "<name>_MUTEX" in folder. When another process holds it, sends that
+  // Takes "<name>_MUTEX" in folder (kFailed for an empty folder). When another process holds it, sends that
   // process a raise request on "<name>_WNDCLASS" and answers kAlreadyRunning.
   Result Acquire(const std::string& folder, const std::string& name);
   // True once for every raise request that arrived; never blocks.

@@ -130,9 +130,11 @@ void TranslateSdlEvent(const SDL_Event& event, std::vector<TOsEvent>& out) {
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: os.kind = TOsEventKind::kCloseRequest; break;
-        case SDL_WINDOWEVENT_MINIMIZED: os.kind = TOsEventKind::kHidden; break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: os.kind = TOsEventKind::kHidden; break;
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED: os.kind = TOsEventKind::kShown; break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN: os.kind = TOsEventKind::kShown; break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: os.kind = TOsEventKind::kFocusGained; break;
         case SDL_WINDOWEVENT_FOCUS_LOST: os.kind = TOsEventKind::kFocusLost; break;
         case SDL_WINDOWEVENT_EXPOSED: os.kind = TOsEventKind::kExposed; break;

@@ -95,6 +95,7 @@ void TPrefs::SelectSection() {
 void TPrefs::Load() {
   sections_.clear();
   incomplete_ = false;
+  moveAside_ = false;
   damaged_.clear();
   std::string installText;
   InstallFile install = ReadInstallFile(installText);
@@ -102,7 +103,16 @@ void TPrefs::Load() {
   SelectSection();
 
   std::string bytes;
-  if (!FileReadAll(path_, bytes, kFileReadBinary, 1u << 30)) return;
+  if (!FileReadAll(path_, bytes, kFileReadBinary, 1u << 30)) {
+    // A file that is there but cannot be read is moved aside, never overwritten.
+    TFileTarget target = TranslatePath(path_, false);
+    if (target.kind == TFileTarget::kDisk && posixfs::Access(target.path, 0)) {
+      LogPrintf("Preferences file %s cannot be read; it is kept as prefs.dat.bad", path_.c_str());
+      incomplete_ = true;
+      moveAside_ = true;
+    }
+    return;
+  }
   if (bytes.size() >= 2 && bytes[0] == '<' && bytes[1] == '>') {
     LoadXml(bytes, install, installText);
     if (incomplete_) damaged_ = bytes;
@@ -200,7 +210,8 @@ void TPrefs::LoadXml(const std::string& bytes, InstallFile install, const std::s
     TSharedString plain = cipher_.DecryptString(d1->GetAttribute("data").CStr());
     inner.assign(plain.CStr(), static_cast<size_t>(plain.Length()));
     // The check value may have been written signed or unsigned.
-    const char* written = d2->GetAttribute("data").CStr();
+    const TSharedString check = d2->GetAttribute("data");
+    const char* written = check.CStr();
     char* end = nullptr;
     long long value = std::strtoll(written, &end, 10);
     if (inner.empty() || end == written || *end != '\0' ||
@@ -215,10 +226,10 @@ void TPrefs::LoadXml(const std::string& bytes, InstallFile install, const std::s
   std::vector<TXmlNode*> installs;
   for (size_t i = 0; i < doc.GetChildCount(); ++i) {
     TXmlNode* c = doc.GetChildAt(i);
-    if (std::strcmp(c->GetName().CStr(), "install") == 0) installs.push_back(c);
-    else if (c->GetName().IsEmpty())
+    if (c->Name() == "install") installs.push_back(c);
+    else if (c->Name().empty())
       for (size_t k = 0; k < c->GetChildCount(); ++k)
-        if (std::strcmp(c->GetChildAt(k)->GetName().CStr(), "install") == 0) installs.push_back(c->GetChildAt(k));
+        if (c->GetChildAt(k)->Name() == "install") installs.push_back(c->GetChildAt(k));
   }
   if (install == InstallFile::kEmpty && !installs.empty())
     installKey_ = installs[0]->GetAttribute("qxinstallkey").CStr();
@@ -232,7 +243,7 @@ void TPrefs::LoadXml(const std::string& bytes, InstallFile install, const std::s
       s.resize(i + 1);
       for (size_t a = 0; a < c->GetAttributeCount(); ++a) {
         const TXmlAttribute& attr = c->GetAttributeAt(a);
-        s[i][attr.name.CStr()] = TextValue(std::string(attr.value.CStr(), static_cast<size_t>(attr.value.Length())));
+        s[i][attr.name] = TextValue(attr.value);
       }
     }
   }
@@ -371,6 +382,13 @@ bool TPrefs::Save() {
   }
   // Create the folders the way any write would.
   if (TFile* probe = FileOpen(path_ + ".tmp", kFileWriteBinary)) FileClose(probe);
+  if (moveAside_) {
+    if (posixfs::Access(target.path, 0) && !posixfs::RenameFile(target.path, target.path + ".bad")) {
+      LogPrintf("Preferences: cannot move the unreadable file aside; not saving");
+      return false;
+    }
+    moveAside_ = false;
+  }
   if (!damaged_.empty()) {
     if (!WriteReplacing(target.path + ".bad", damaged_)) {
       LogPrintf("Preferences: cannot keep the damaged file as %s.bad; not saving", target.path.c_str());

@@ -70,6 +70,7 @@ class TPrefs {
   std::string installKey_;
   bool save_;
   bool incomplete_ = false;
+  bool moveAside_ = false;  // the file exists but could not be read at all
   std::string damaged_;  // the bytes of a file that did not load whole, kept until saved aside
 };
 

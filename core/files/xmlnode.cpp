@@ -24,7 +24,8 @@ struct Token {
   bool AtEnd() const { return text.empty() && !quoted; }
 };
 
-void ReadToken(TGetChar& src, Token& t) {
+template <class Src>
+void ReadToken(Src& src, Token& t) {
   t.text.clear();
   t.quoted = false;
   t.reference = false;
@@ -147,88 +148,107 @@ void TXmlNode::AddText(const char* text, int length) {
 }
 
 void TXmlNode::AddAttribute(const char* name, const char* value, bool quoted) {
-  attributes_.push_back(TXmlAttribute{name, value, quoted});
+  attributes_.push_back(TXmlAttribute{name ? name : "", value ? value : "", quoted});
 }
 
-void TXmlNode::Parse(TGetChar& source) {
-  Token t;
-  for (;;) {
-    ReadToken(source, t);
-    if (t.AtEnd()) return;
-    if (!t.Is('<')) {
-      AddText(t.text.data(), static_cast<int>(t.text.size()));
-      continue;
-    }
-    bool endTag = false;
-    TXmlNode* child = ParseTag(source, endTag);
-    if (child) {
-      if (source.depth >= kMaxDepth) {
-        LogPrintf("XML nested deeper than %d elements; the rest is ignored", kMaxDepth);
-        source.error = true;
-        source.stop = true;
-        return;
-      }
-      ++source.depth;
-      child->Parse(source);
-      --source.depth;
-      if (source.stop) return;
-    }
-    if (endTag) return;
-  }
-}
+namespace {
 
-TXmlNode* TXmlNode::ParseTag(TGetChar& source, bool& endTag) {
-  Token t;
-  ReadToken(source, t);
-  if (t.AtEnd()) {
-    source.error = true;
-    return nullptr;
-  }
-  if (t.Is('>')) return AddChild("");  // "<>": an element with an empty name
-  if (!t.quoted && !t.text.empty() && t.text[0] == '/') {
-    endTag = true;
-    EndElement(t.text.c_str());
-    while (!t.Is('>')) {
-      ReadToken(source, t);
-      if (t.AtEnd()) {
-        source.error = true;
-        break;
-      }
-    }
-    return nullptr;
-  }
-  TXmlNode* child = AddChild(t.text.c_str());
-  const bool declaration =
-      t.text == "?xml" || t.text == "!DOCTYPE" || t.text.compare(0, 3, "!--") == 0;
+// The reader, over one character source type so that reading from memory
+// needs no virtual call per character. Scratch tokens are shared by every
+// level: each is used up before the next level starts.
+template <class Src>
+struct Reader {
+  Src& source;
+  Token t, value;
   std::string pendingName, lastWord;
-  for (;;) {
+
+  void Parse(TXmlNode* node) {
+    for (;;) {
+      ReadToken(source, t);
+      if (t.AtEnd()) return;
+      if (!t.Is('<')) {
+        node->AddText(t.text.data(), static_cast<int>(t.text.size()));
+        continue;
+      }
+      bool endTag = false;
+      TXmlNode* child = ParseTag(node, endTag);
+      if (child) {
+        if (source.depth >= TXmlNode::kMaxDepth) {
+          LogPrintf("XML nested deeper than %d elements; the rest is ignored", TXmlNode::kMaxDepth);
+          source.error = true;
+          source.stop = true;
+          return;
+        }
+        ++source.depth;
+        Parse(child);
+        --source.depth;
+        if (source.stop) return;
+      }
+      if (endTag) return;
+    }
+  }
+
+  TXmlNode* ParseTag(TXmlNode* node, bool& endTag) {
     ReadToken(source, t);
     if (t.AtEnd()) {
       source.error = true;
       return nullptr;
     }
-    if (t.Is('>')) {
-      if (declaration || lastWord == "/" || lastWord == "?") {
-        child->EndElement(">");
-        return nullptr;
+    if (t.Is('>')) return node->AddChild("");  // "<>": an element with an empty name
+    if (!t.quoted && !t.text.empty() && t.text[0] == '/') {
+      endTag = true;
+      node->EndElement(t.text.c_str());
+      while (!t.Is('>')) {
+        ReadToken(source, t);
+        if (t.AtEnd()) {
+          source.error = true;
+          break;
+        }
       }
-      return child;
+      return nullptr;
     }
-    if (t.Is('=')) {
-      Token value;
-      ReadToken(source, value);
-      if (value.AtEnd()) {
+    TXmlNode* child = node->AddChild(t.text.c_str());
+    const bool declaration =
+        t.text == "?xml" || t.text == "!DOCTYPE" || t.text.compare(0, 3, "!--") == 0;
+    pendingName.clear();
+    lastWord.clear();
+    for (;;) {
+      ReadToken(source, t);
+      if (t.AtEnd()) {
         source.error = true;
         return nullptr;
       }
-      if (!pendingName.empty())
-        child->AddAttribute(pendingName.c_str(), value.text.c_str(), value.quoted);
-      pendingName.clear();
-      lastWord.clear();
-      continue;
+      if (t.Is('>')) {
+        if (declaration || lastWord == "/" || lastWord == "?") {
+          child->EndElement(">");
+          return nullptr;
+        }
+        return child;
+      }
+      if (t.Is('=')) {
+        ReadToken(source, value);
+        if (value.AtEnd()) {
+          source.error = true;
+          return nullptr;
+        }
+        if (!pendingName.empty()) child->AddAttribute(pendingName.c_str(), value.text.c_str(), value.quoted);
+        pendingName.clear();
+        lastWord.clear();
+        continue;
+      }
+      pendingName = t.text;
+      lastWord = t.text;
     }
-    pendingName = t.text;
-    lastWord = t.text;
+  }
+};
+
+}  // namespace
+
+void TXmlNode::Parse(TGetChar& source) {
+  if (auto* memory = dynamic_cast<TGetCharString*>(&source)) {
+    Reader<TGetCharString>{*memory, {}, {}, {}, {}}.Parse(this);
+  } else {
+    Reader<TGetChar>{source, {}, {}, {}, {}}.Parse(this);
   }
 }
 
@@ -303,22 +323,22 @@ bool TXmlNode::Load(const std::string& path) {
 
 TXmlNode* TXmlNode::GetChild(const char* name) const {
   for (const auto& c : children_)
-    if (std::strcmp(c->name_.CStr(), name ? name : "") == 0) return c.get();
+    if (c->name_ == (name ? name : "")) return c.get();
   return nullptr;
 }
 
 bool TXmlNode::NextChild(TSharedString& name, TXmlNode*& node) {
   if (childCursor_ >= children_.size()) return false;
   node = children_[childCursor_++].get();
-  name = node->name_;
+  name = node->GetName();
   return true;
 }
 
 TSharedString TXmlNode::GetAttribute(const char* name, bool* quoted) const {
   for (const TXmlAttribute& a : attributes_) {
-    if (std::strcmp(a.name.CStr(), name ? name : "") == 0) {
+    if (a.name == (name ? name : "")) {
       if (quoted) *quoted = a.quoted;
-      return a.value;
+      return TSharedString(a.value.data(), static_cast<int>(a.value.size()));
     }
   }
   return TSharedString();
@@ -326,27 +346,27 @@ TSharedString TXmlNode::GetAttribute(const char* name, bool* quoted) const {
 
 bool TXmlNode::HasAttribute(const char* name) const {
   for (const TXmlAttribute& a : attributes_)
-    if (std::strcmp(a.name.CStr(), name ? name : "") == 0) return true;
+    if (a.name == (name ? name : "")) return true;
   return false;
 }
 
 bool TXmlNode::NextAttribute(TSharedString& name, TSharedString& value) {
   if (attributeCursor_ >= attributes_.size()) return false;
   const TXmlAttribute& a = attributes_[attributeCursor_++];
-  name = a.name;
-  value = a.value;
+  name = TSharedString(a.name.data(), static_cast<int>(a.name.size()));
+  value = TSharedString(a.value.data(), static_cast<int>(a.value.size()));
   return true;
 }
 
 void TXmlNode::SetAttribute(const char* name, const char* value) {
   for (TXmlAttribute& a : attributes_) {
-    if (std::strcmp(a.name.CStr(), name ? name : "") == 0) {
-      a.value = value;
+    if (a.name == (name ? name : "")) {
+      a.value = value ? value : "";
       a.quoted = true;
       return;
     }
   }
-  attributes_.push_back(TXmlAttribute{name, value, true});
+  attributes_.push_back(TXmlAttribute{name ? name : "", value ? value : "", true});
 }
 
 void TXmlNode::Write(std::string& out, int indent) const {
@@ -354,14 +374,14 @@ void TXmlNode::Write(std::string& out, int indent) const {
   const std::string attrPad(static_cast<size_t>(indent) + 4, ' ');
   out += pad;
   out += '<';
-  out += name_.CStr();
+  out += name_;
   for (const TXmlAttribute& a : attributes_) {
     out += '\n';
     out += attrPad;
-    out += XmlEncode(a.name.CStr(), static_cast<size_t>(a.name.Length()));
+    out += XmlEncode(a.name);
     out += '=';
     if (a.quoted) out += '"';
-    out += XmlEncode(a.value.CStr(), static_cast<size_t>(a.value.Length()));
+    out += XmlEncode(a.value);
     if (a.quoted) out += '"';
   }
   out += ">\n";
@@ -373,7 +393,7 @@ void TXmlNode::Write(std::string& out, int indent) const {
   for (const auto& c : children_) c->Write(out, indent + 4);
   out += pad;
   out += "</";
-  out += XmlEncode(name_.CStr(), static_cast<size_t>(name_.Length()));
+  out += XmlEncode(name_);
   out += ">\n";
 }
 

@@ -26,7 +26,7 @@ class TGetChar {
   bool stop = false;   // nested too deep: every level stops reading
 };
 
-class TGetCharString : public TGetChar {
+class TGetCharString final : public TGetChar {
  public:
   TGetCharString(const char* data, size_t size) : data_(data), size_(size) {}
   int UngetChar(int c) override {
@@ -59,8 +59,8 @@ class TGetCharFile : public TGetChar {
 };
 
 struct TXmlAttribute {
-  TSharedString name;
-  TSharedString value;
+  std::string name;
+  std::string value;
   bool quoted = false;
 };
 
@@ -93,7 +93,8 @@ class TXmlNode {
   bool ParseCompressed(const char* data, size_t length);
   void Parse(TGetChar& source);
 
-  const TSharedString& GetName() const { return name_; }
+  TSharedString GetName() const { return TSharedString(name_.data(), static_cast<int>(name_.size())); }
+  const std::string& Name() const { return name_; }
   TSharedString GetText() const { return TSharedString(text_.data(), static_cast<int>(text_.size())); }
   const std::string& Text() const { return text_; }
   int GetTextLength() const { return static_cast<int>(text_.size()); }
@@ -117,11 +118,9 @@ class TXmlNode {
   void Write(std::string& out, int indent) const;
 
  private:
-  TXmlNode* ParseTag(TGetChar& source, bool& endTag);
-
   std::string text_;
   int sizeHint_ = 4096;
-  TSharedString name_;
+  std::string name_;
   std::vector<std::unique_ptr<TXmlNode>> children_;
   size_t childCursor_ = 0;
   std::vector<TXmlAttribute> attributes_;

@@ -89,10 +89,9 @@ void TApplication::HandleOsEvent(const TOsEvent& os) {
       break;
     case TOsEventKind::kFocusGained:
       // The click that activates the window must not also act in the game.
-      if (!mEmbedded) {
-        mClickBlock = true;
-        mClickBlockTime = GetFrameworkTime();
-      }
+      // (Windows are never embedded in a host here.)
+      mClickBlock = true;
+      mClickBlockTime = GetFrameworkTime();
       OnActivateApp(true);
       break;
     case TOsEventKind::kFocusLost:

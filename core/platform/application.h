@@ -3,7 +3,6 @@
 // reports it, the event pump that turns that into TPlatformEvent records, the
 // frame task list, the single-instance guard and the cursor thread.
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -94,7 +93,6 @@ class TApplication {
 
   float mScale = 1.0f;
   bool mWideMode = false;
-  bool mEmbedded = false;
   bool mFirstCallDone = false;
   bool mQuitPosted = false;
   bool mDisplayModeChanged = false;

@@ -3,7 +3,6 @@
 #include "backend/posix/dynlib.h"
 #include "backend/posix/posixfiles.h"
 #include "backend/posix/qxmodule.h"
-#include "core/files/filepath.h"
 #include "core/files/log.h"
 
 namespace {
@@ -48,8 +47,7 @@ bool TDllGameState::Load(const std::string& path) {
   // never a data folder that anyone can write to.
   std::string canonical = posixlib::CanonicalPath(path);
   std::string folder = posixlib::CanonicalPath(GetModuleFolder());
-  std::string parent = ParentOf(canonical);
-  if (canonical.empty() || folder.empty() || (parent != folder && parent != folder + "/assets")) {
+  if (canonical.empty() || folder.empty() || ParentOf(canonical) != folder) {
     LogPrintf("Module %s refused: not in the program folder", path.c_str());
     return false;
   }
@@ -88,17 +86,19 @@ bool TDllGameState::QueryJumpToMenu() { return mHandler ? mHandler->QueryJumpToM
 bool TDllGameState::QueryMuteGame() { return mHandler ? mHandler->QueryMuteGame() : false; }
 bool TDllGameState::QueryPause() { return mHandler ? mHandler->QueryPause() : false; }
 
-bool LoadGameStateModule(TGameState& gameState, const std::string& name) {
-  TFileTarget target = TranslatePath(name, true);
-  if (target.kind != TFileTarget::kDisk) {
-    LogPrintf("Module %s refused: not a file on disk", name.c_str());
-    return false;
+int LoadGameStateModules(TGameState& gameState) {
+  std::string folder = TDllGameState::GetModuleFolder();
+  if (folder.empty()) return 0;
+  int added = 0;
+  for (const auto& entry : posixfs::ListFolder(folder)) {
+    if (entry.isFolder || entry.name.find(".qxmod") == std::string::npos) continue;
+    auto* module = new TDllGameState;
+    if (module->Load(folder + "/" + entry.name)) {
+      gameState.AddHandler(module);
+      ++added;
+    } else {
+      delete module;
+    }
   }
-  auto* module = new TDllGameState;
-  if (!module->Load(target.path)) {
-    delete module;
-    return false;
-  }
-  gameState.AddHandler(module);
-  return true;
+  return added;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A game-state handler supplied by a plug-in module (".qxmod") from the
-// program's own folder or its "assets" folder.
+// program's own folder.
 
 #include <string>
 
@@ -16,8 +16,8 @@ class TDllGameState : public TGameStateHandler {
   ~TDllGameState() override;
 
   // Loads the module at a disk path. Refuses a file outside the module
-  // folder and its "assets" folder, a name without ".qxmod", a library
-  // without both entries and a null handler.
+  // folder, a name without ".qxmod", a library without both entries and a
+  // null handler.
   bool Load(const std::string& path);
 
   bool OnSetState(const char* name, const char* value) override;
@@ -39,6 +39,8 @@ class TDllGameState : public TGameStateHandler {
   TQxModuleHandler* mHandler = nullptr;
 };
 
-// Loads the module a framework path names and adds it to the game state's
-// handlers; false (and nothing added) when it does not load.
-bool LoadGameStateModule(TGameState& gameState, const std::string& name);
+// Offers every file of the module folder whose name holds ".qxmod" to a new
+// TDllGameState and adds the ones that load to the game state's handlers.
+// Returns how many were added. Modules run code in the process, so they come
+// only from the program's own folder, never from a data folder.
+int LoadGameStateModules(TGameState& gameState);

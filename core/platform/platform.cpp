@@ -32,7 +32,7 @@ void EvaluateCheatMode() {
   GetSettingsMap()[TSharedString("cheatmode")] = on ? "1" : "0";
 }
 
-// The folder part of an index key such as "user:strings_de.xml".
+// A string-table file among the keys of a data folder, such as "user:strings_de.xml".
 bool IsStringTableName(const std::string& key, size_t rootLength) {
   const std::string name = key.substr(rootLength);
   return name.compare(0, 6, "string") == 0 && name.find(".xml") != std::string::npos;
@@ -66,7 +66,6 @@ bool TPlatform::IsFirstPeek() { return g_firstPeek; }
 
 TPlatform::TPlatform(std::unique_ptr<TAppObject> app, const TSharedString& commandLine) : app_(std::move(app)) {
   TPlatformServices& s = GetPlatformServices();
-  if (s.createTaskList) restoreTasks_ = s.createTaskList();
   g_platform = this;
   // The objects this one hands out, made before the start-up needs them.
   if (s.createWindowManager) windowManager_ = s.createWindowManager();
@@ -167,11 +166,22 @@ TPlatform::~TPlatform() {
   assetManager_ = nullptr;
   app_.reset();
   GetSettingsMap().clear();
-  if (restoreTasks_ && s.destroyTaskList) s.destroyTaskList(restoreTasks_);
-  restoreTasks_ = nullptr;
 }
 
 TTaskList* TPlatform::GetTaskList() const { return app_ ? app_->GetTaskList() : nullptr; }
+
+void TPlatform::AddTask(TTask* task) {
+  if (TTaskList* list = GetTaskList()) {
+    list->Add(task);
+  } else {
+    delete task;  // the list would have owned it
+  }
+}
+
+bool TPlatform::RemoveTask(TTask* task) {
+  TTaskList* list = GetTaskList();
+  return list && list->Remove(task);
+}
 
 bool TPlatform::InitSound() {
   TPlatformServices& s = GetPlatformServices();

@@ -9,6 +9,7 @@
 #include "core/base/mersennetwister.h"
 #include "core/base/sharedstring.h"
 #include "core/platform/settings.h"
+#include "core/platform/task.h"
 
 class TAppObject;
 class TWindowManager;
@@ -16,7 +17,6 @@ class TAssetManager;
 class TStringTable;
 class TSoundManager;
 class TGameState;
-class TTaskList;
 class TTexture;
 struct TPixelPoint;
 struct TPlatformEvent;
@@ -45,8 +45,14 @@ class TPlatform {
   TSoundManager* GetSoundManager() const { return soundManager_; }
   TStringTable* GetStringTable() const { return stringTable_; }
   TGameState* GetGameState() const { return gameState_; }
-  TTaskList* GetRestoreTaskList() const { return restoreTasks_; }
+  // The frame task list of the application object, run every idle pass.
   TTaskList* GetTaskList() const;
+  void AddTask(TTask* task);
+  bool RemoveTask(TTask* task);
+  // Tasks run after the display device was restored.
+  TTaskList& GetRestoreTaskList() { return restoreTasks_; }
+  void AddRestoreTask(TTask* task) { restoreTasks_.Add(task); }
+  bool RemoveRestoreTask(TTask* task) { return restoreTasks_.Remove(task); }
 
   // Makes the renderer singleton; the destructor deletes it.
   void CreateRenderer();
@@ -82,8 +88,9 @@ class TPlatform {
   void LoadSettingsFile();
   void LoadStringTables();
 
+  // Declared first so it is destroyed last, after the settings are emptied.
+  TTaskList restoreTasks_;
   std::unique_ptr<TAppObject> app_;
-  TTaskList* restoreTasks_ = nullptr;
   TWindowManager* windowManager_ = nullptr;
   TAssetManager* assetManager_ = nullptr;
   TStringTable* stringTable_ = nullptr;

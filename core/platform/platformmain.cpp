@@ -6,7 +6,6 @@
 
 #include "backend/posix/clock.h"
 #include "backend/posix/process.h"
-#include "core/files/fileindex.h"
 #include "core/files/log.h"
 #include "core/platform/appobject.h"
 #include "core/platform/commandline.h"
@@ -15,30 +14,12 @@
 
 namespace {
 
-bool EndsWith(const std::string& s, const char* suffix) {
-  const std::string x(suffix);
-  return s.size() >= x.size() && s.compare(s.size() - x.size(), x.size(), x) == 0;
-}
-
 void StartPortal(int mode) {
   TPlatformServices& s = GetPlatformServices();
   if (s.startPortal) {
     s.startPortal(mode);
   } else {
     LogPrintf("portal hosting is not available");
-  }
-}
-
-// Modules come only from the top level of the program's own assets: never
-// from the user or common data folders, which others can write to.
-void LoadPlugIns(TPlatform& platform) {
-  TPlatformServices& s = GetPlatformServices();
-  if (!s.loadModule) return;
-  std::string key;
-  while (FindNextMappedFile("", key, false)) {
-    if (key.find(':') != std::string::npos || key.find('/') != std::string::npos) continue;
-    if (!EndsWith(key, ".qxmod")) continue;
-    if (!s.loadModule(platform.GetGameState(), key)) LogPrintf("Module %s was not loaded", key.c_str());
   }
 }
 
@@ -99,7 +80,7 @@ int PlatformMain(const std::string& originalCommandLine, const TGameMain& gameMa
   for (const auto& [key, value] : sw.options) TPlatform::SetSetting(key.c_str(), value.c_str());
   if (sw.pqHosted) StartPortal(1);
 
-  LoadPlugIns(*platform);
+  if (s.loadPlugIns) s.loadPlugIns(platform->GetGameState());
   if (s.setGameState) {
     s.setGameState(platform->GetGameState(), "cmdline", commandLine.c_str());
     s.setGameState(platform->GetGameState(), "commondatadir", appView->GetCommonDataFolder().c_str());

@@ -16,7 +16,6 @@ class TAssetManager;
 class TStringTable;
 class TSoundManager;
 class TGameState;
-class TTaskList;
 
 struct TPlatformServices {
   // A test harness may replace the command line before anything reads it.
@@ -56,11 +55,9 @@ struct TPlatformServices {
   std::function<TGameState*()> createGameState;
   std::function<void(TGameState*)> destroyGameState;
   std::function<void(TGameState*, const TSharedString& key, const TSharedString& value)> setGameState;
-  // Loads one plug-in module into the game state; false when it is none.
-  std::function<bool(TGameState*, const std::string& name)> loadModule;
-
-  std::function<TTaskList*()> createTaskList;
-  std::function<void(TTaskList*)> destroyTaskList;
+  // Loads the plug-in modules (only from the program's own folder) as
+  // handlers of the game state.
+  std::function<void(TGameState*)> loadPlugIns;
 
   std::function<std::string()> computerId;
   std::function<bool(uint8_t guid[16])> createGuid;

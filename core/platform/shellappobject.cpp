@@ -7,25 +7,52 @@
 #include "backend/sdl/desktop.h"
 #include "core/base/rect.h"
 #include "core/files/log.h"
+#include "core/graphics/displayhandler.h"
+#include "core/graphics/renderer.h"
 #include "core/platform/appservices.h"
 #include "core/platform/platform.h"
+#include "core/sound/soundmanager.h"
 
 // What the pump and the cursor thread ask of the rest of the program, answered
-// through the application object and the platform as far as they exist.
+// through the application object, the display and the platform as far as they
+// exist. The display composes the software cursor when it presents (the GL
+// context belongs to the main thread), so the cursor thread is never told that
+// a cursor needs drawing and only keeps its slow beat.
 class TShellAppObject::Services : public TAppServices {
  public:
   explicit Services(TShellAppObject& owner) : mOwner(owner) {}
+  bool IsDeviceValid() override {
+    TDxDisplayHandler* display = GetDisplayHandler();
+    return !display || display->IsDeviceValid();
+  }
+  void RestoreDevice() override {
+    if (TDxDisplayHandler* display = GetDisplayHandler()) display->Restore();
+  }
   bool IsFullScreen() override { return mOwner.IsFullScreen(); }
   bool SetFullScreen(bool fullScreen) override {
-    mOwner.TBasicAppObject::SetFullScreen(fullScreen);
+    mOwner.SetFullScreen(fullScreen);
     return mOwner.IsFullScreen();
+  }
+  void ToggleOverlay() override {
+    if (TRenderer* renderer = GetRenderer()) renderer->ToggleOverlay();
   }
   bool HasWindowManager() override {
     TPlatform* platform = TPlatform::Get();
     return platform && platform->GetWindowManager();
   }
+  void SetSoundActive(bool active) override {
+    if (TSoundManager* sound = SoundManager()) sound->SetActive(active);
+  }
+  void DispatchSoundNotifications() override {
+    if (TSoundManager* sound = SoundManager()) sound->DispatchStreamNotifications();
+  }
 
  private:
+  static TSoundManager* SoundManager() {
+    TPlatform* platform = TPlatform::Get();
+    return platform ? platform->GetSoundManager() : nullptr;
+  }
+
   TShellAppObject& mOwner;
 };
 
@@ -96,10 +123,6 @@ void TShellAppObject::SetMousePos(const TPixelPoint& point) {
 }
 
 void TShellAppObject::ApplySetting(const TSharedString& key, const TSharedString& value) {
-  if (key == TSharedString("viewportscale")) {
-    mApp.SetScale(value.ToFloat());
-  } else if (key == TSharedString("memorymax")) {
-    TSharedString text = TSharedString::Printf("__MEMORYMAX__=%d", value.ToInt());
-    SetLogFolder(text.CStr());
-  }
+  if (key == TSharedString("viewportscale")) mApp.SetScale(value.ToFloat());
+  TBasicAppObject::ApplySetting(key, value);
 }

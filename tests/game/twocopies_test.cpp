@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -41,6 +42,22 @@ int WaitExit(pid_t pid) {
   return -1;
 }
 
+// True once the process catches SIGTERM (SDL turns it into a quit request),
+// so that the signal ends the program through its event loop.
+bool WaitForTermHandler(pid_t pid) {
+  for (int i = 0; i < 400; ++i) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("SigCgt:", 0) != 0) continue;
+      unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+      if (mask & (1ull << (SIGTERM - 1))) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return false;
+}
+
 bool HasSocket(const TempFolder& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
     if (entry.path().string().ends_with("_WNDCLASS")) return true;
@@ -62,12 +79,13 @@ TEST(TwoCopies, SecondCopyEndsWithZeroAndTheFirstRunsOn) {
 
   // "--multiple" skips the guard: this copy runs until it is told to quit.
   pid_t third = Start(program, folder, "--multiple");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(WaitForTermHandler(third));
   EXPECT_EQ(waitpid(third, nullptr, WNOHANG), 0);
-  kill(third, SIGTERM);
+  kill(third, SIGTERM);  // arrives as a quit event
   EXPECT_EQ(WaitExit(third), 0);
 
-  kill(first, SIGTERM);  // arrives as a quit event
+  ASSERT_TRUE(WaitForTermHandler(first));
+  kill(first, SIGTERM);
   EXPECT_EQ(WaitExit(first), 0);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/files/prefs.h"
 #include "core/files/stringtable.h"
@@ -114,6 +115,18 @@ TEST_F(FileTools, PrefsDumpDeciphersRecords) {
   }
   ToolRun wrong = Tool("qxprefs --key zzzzzzzzzzzz user/prefs.dat");
   EXPECT_NE(wrong.status, 0);
+
+  // The older form prints its deciphered inner text.
+  const std::string inner = "<install qxinstallkey=\"k\"><g a=\"b\"/></install>";
+  TStringCipher cipher("abcdefghIJKL");
+  std::vector<char> text(static_cast<size_t>(cipher.Encrypt(inner.c_str(), static_cast<int>(inner.size() + 1), nullptr, 0, true)));
+  cipher.Encrypt(inner.c_str(), static_cast<int>(inner.size() + 1), text.data(), static_cast<int>(text.size()), true);
+  dir.Write("old.dat", "<>\n<data1 data=\"" + std::string(text.data()) + "\"></data1>\n<data2 data=\"" +
+                           std::to_string(PrefsCheckValue(inner)) + "\"></data2>\n</>\n");
+  ToolRun old = Tool("qxprefs --key abcdefghIJKL old.dat");
+  EXPECT_EQ(old.status, 0) << old.out;
+  EXPECT_NE(old.out.find(inner), std::string::npos) << old.out;
+  EXPECT_NE(Tool("qxprefs --key zzzzzzzzzzzz old.dat").status, 0);
 }
 
 }  // namespace

@@ -103,11 +103,28 @@ int main(int argc, char** argv) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return Fail("cannot read " + file);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TStringCipher cipher(key, suffix);
   if (bytes.size() >= 2 && bytes[0] == '<' && bytes[1] == '>') {
-    std::printf("older XML form; it is converted when the game next loads it\n");
+    // The older form: an enciphered inner XML text and its check value.
+    std::printf("older XML form (converted when the game next loads it)\n");
+    if (key.empty()) {
+      std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+      return 0;
+    }
+    TXmlNode outer;
+    outer.ParseText(bytes);
+    TXmlNode* root = outer.GetChildAt(0);
+    TXmlNode* d1 = root ? root->GetChild("data1") : nullptr;
+    TXmlNode* d2 = root ? root->GetChild("data2") : nullptr;
+    if (!d1 || !d2) return Fail("older form without data1 and data2");
+    TSharedString inner = cipher.DecryptString(d1->GetAttribute("data").CStr());
+    std::string text(inner.CStr(), static_cast<size_t>(inner.Length()));
+    TSharedString check = d2->GetAttribute("data");
+    if (text.empty() || static_cast<uint32_t>(std::strtoll(check.CStr(), nullptr, 10)) != PrefsCheckValue(text))
+      return Fail("older form fails its check (wrong key or damaged file)");
+    std::printf("%s\n", text.c_str());
     return 0;
   }
-  TStringCipher cipher(key, suffix);
   size_t pos = 0;
   while (pos < bytes.size()) {
     if (bytes.size() - pos < 8) return Fail("truncated record header at offset " + std::to_string(pos));

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,8 +81,24 @@ TEST(SingleInstance, ReleasedOrCrashedCopyLeavesTheWayFree) {
 TEST(SingleInstance, MissingFolderFailsWithoutBlocking) {
   TSingleInstance guard;
   EXPECT_EQ(guard.Acquire("/nonexistent/qx-folder", "game"), TSingleInstance::kFailed);
+  EXPECT_EQ(guard.Acquire("", "game"), TSingleInstance::kFailed);
   TApplication app(std::make_unique<NoInput>());
   EXPECT_TRUE(app.GuardSingleInstance("/x/game", "/nonexistent/qx-folder"));
+}
+
+TEST(SingleInstance, DefaultFolderIsPrivate) {
+  TempFolder folder;
+  const char* saved = getenv("XDG_RUNTIME_DIR");
+  std::string savedValue = saved ? saved : "";
+  unsetenv("XDG_RUNTIME_DIR");
+  setenv("TMPDIR", folder.path().c_str(), 1);
+  std::string mine = TSingleInstance::DefaultFolder();
+  EXPECT_EQ(mine, folder / ("qx-" + std::to_string(getuid())));
+  // A folder of that name that others may write to is refused.
+  chmod(mine.c_str(), 0777);
+  EXPECT_EQ(TSingleInstance::DefaultFolder(), "");
+  unsetenv("TMPDIR");
+  if (saved) setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
 }
 
 // Two real processes: the second copy is refused and the first is asked to

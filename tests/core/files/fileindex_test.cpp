@@ -138,6 +138,8 @@ TEST_F(IndexTest, FolderIteratorSortsAndSkipsFolders) {
 
 TEST(DataFolders, OverridesAndFallbacks) {
   TempFolder dir;
+  const char* oldXdg = getenv("XDG_DATA_HOME");
+  const std::string savedXdg = oldXdg ? oldXdg : "";
   setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
   unsetenv("QX_USER_FOLDER");
   unsetenv("QX_COMMON_FOLDER");
@@ -155,6 +157,8 @@ TEST(DataFolders, OverridesAndFallbacks) {
   unsetenv("QX_COMMON_FOLDER");
   EXPECT_EQ(GetDesktopFolder(dir.path()), dir.path());
   EXPECT_FALSE(GetProgramFolder().empty());
+  if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+  else unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

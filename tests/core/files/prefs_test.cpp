@@ -181,6 +181,21 @@ TEST_F(PrefsTest, DamagedFilesAreKeptAside) {
   }
 }
 
+TEST_F(PrefsTest, UnreadableFileIsMovedAsideNotOverwritten) {
+  dir.Write("user/prefs.dat", "old content");
+  std::filesystem::create_directories(dir / "user/prefs.dat.d");
+  // A folder in the file's place cannot be read as a file either.
+  std::filesystem::remove(dir / "user/prefs.dat");
+  std::filesystem::rename(dir / "user/prefs.dat.d", dir / "user/prefs.dat");
+  dir.Write("user/prefs.dat/keep", "x");
+  TPrefs p(true, Config());
+  EXPECT_TRUE(p.LoadWasIncomplete());
+  EXPECT_TRUE(p.Save());
+  EXPECT_EQ(dir.Read("user/prefs.dat.bad/keep"), "x");
+  TPrefs q(true, Config());
+  EXPECT_FALSE(q.LoadWasIncomplete());
+}
+
 std::string OlderForm(const std::string& inner, const TStringCipher& c, uint32_t check, bool signedCheck) {
   std::vector<char> text(static_cast<size_t>(c.Encrypt(inner.data(), static_cast<int>(inner.size() + 1), nullptr, 0, true)));
   c.Encrypt(inner.data(), static_cast<int>(inner.size() + 1), text.data(), static_cast<int>(text.size()), true);

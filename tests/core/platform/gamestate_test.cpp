@@ -141,27 +141,19 @@ TEST_F(ModuleTest, ModuleFromTheProgramFolderLoadsSeesStatesAndUnloads) {
   EXPECT_EQ(Journal(), "create\nset taken=x\nset secret=42\nset pause=1\nset mutegame=1\ndestroy\n");
 }
 
-TEST_F(ModuleTest, StartUpLoaderAddsOnlyRealModules) {
+TEST_F(ModuleTest, StartUpScanOffersEveryQxmodNameInTheModuleFolder) {
   std::string dir = folder / "program";
   CopyInto(dir, "test.qxmod", "a.qxmod");
-  CopyInto(dir + "/assets", "test.qxmod", "b.qxmod.bak");  // the name only has to hold ".qxmod"
-  CopyInto(dir, "nodestroy.qxmod", "c.qxmod");            // no DestroyHandler
-  CopyInto(dir, "test.qxmod", "d.so");                    // not a module name
-  folder.Write("program/e.qxmod", "not a library");
+  CopyInto(dir, "test.qxmod", "b.qxmod.bak");       // offered: the name holds ".qxmod"
+  CopyInto(dir, "nodestroy.qxmod", "c.qxmod");      // refused: no DestroyHandler
+  CopyInto(dir, "test.qxmod", "d.so");              // not offered
+  CopyInto(dir + "/assets", "test.qxmod", "g.qxmod");  // not the program folder itself
+  folder.Write("program/e.qxmod", "not a library");  // refused
   std::filesystem::create_directories(dir + "/f.qxmod");
   TDllGameState::SetModuleFolder(dir);
-  struct {
-    const char* name;
-    bool loads;
-  } cases[] = {{"a.qxmod", true},  {"assets/b.qxmod.bak", true}, {"c.qxmod", false}, {"d.so", false},
-               {"e.qxmod", false}, {"f.qxmod", false},           {"g.qxmod", false}};
-  size_t handlers = 0;
-  for (const auto& c : cases) {
-    EXPECT_EQ(LoadGameStateModule(*state, "::" + dir + "/" + c.name), c.loads) << c.name;
-    handlers += c.loads;
-    EXPECT_EQ(state->HandlerCount(), handlers);
-  }
-  EXPECT_FALSE(LoadGameStateModule(*state, "user:a.qxmod"));
+  EXPECT_EQ(LoadGameStateModules(*state), 2);
+  EXPECT_EQ(state->HandlerCount(), 2u);
+  EXPECT_EQ(Journal(), "create\ncreate\n");
 }
 
 TEST_F(ModuleTest, ModuleOutsideTheProgramFolderIsRefused) {

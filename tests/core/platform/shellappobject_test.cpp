@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/files/log.h"
 #include "core/platform/appservices.h"
 #include "core/platform/platformevent.h"
 #include "core/platform/shellappobject.h"
@@ -60,6 +61,8 @@ TEST_F(ShellAppObjectTest, ViewportScaleSettingScalesPointerPositions) {
   EXPECT_FLOAT_EQ(app.Application().GetScale(), 1.5f);
   app.ApplySetting("viewportscale", "0");  // nonsense is ignored
   EXPECT_FLOAT_EQ(app.Application().GetScale(), 1.5f);
+  app.ApplySetting("memorymax", "1234567");  // still reaches the log set-up
+  EXPECT_EQ(GetMemoryMax(), 1234567);
 }
 
 TEST_F(ShellAppObjectTest, OnlyWebAddressesAreOpened) {

@@ -26,6 +26,11 @@ T* Token(int n) {
   return reinterpret_cast<T*>(static_cast<void*>(&tokens[n]));
 }
 
+struct TRecordingTask : TTask {
+  ~TRecordingTask() override { Record("restoretask.deleted"); }
+  bool Run() override { return true; }
+};
+
 class TRecordingApp : public TAppObject {
  public:
   explicit TRecordingApp(std::string root) : root_(std::move(root)) { Record("app.create"); }
@@ -65,8 +70,6 @@ void InstallRecordingServices(const std::string& root) {
     Record(allowMultiple ? "app.new.multiple" : "app.new");
     return std::make_unique<TRecordingApp>(root);
   };
-  s.createTaskList = [] { Record("tasks.create"); return Token<TTaskList>(0); };
-  s.destroyTaskList = [](TTaskList*) { Record("tasks.destroy"); };
   s.createWindowManager = [] { Record("wm.create"); return Token<TWindowManager>(1); };
   s.destroyWindowManager = [](TWindowManager*) { Record("wm.destroy"); };
   s.createRootWindowScript = [](TWindowManager* wm) { Record(wm ? "rootscript" : "rootscript.nowm"); };
@@ -91,10 +94,7 @@ void InstallRecordingServices(const std::string& root) {
   s.setGameState = [](TGameState*, const TSharedString& key, const TSharedString&) {
     Record(std::string("state:") + key.CStr());
   };
-  s.loadModule = [](TGameState*, const std::string& name) {
-    Record("module:" + name);
-    return name == "good.qxmod";
-  };
+  s.loadPlugIns = [](TGameState* state) { Record(state ? "plugins" : "plugins.nostate"); };
   s.computerId = [] { return std::string("ABCDEF0123456789"); };
   s.startPortal = [](int mode) { Record("portal:" + std::to_string(mode)); };
 }
@@ -122,6 +122,7 @@ class StartupTest : public ::testing::Test {
   std::vector<std::string> Run(const std::string& commandLine, int expectedCode = 0) {
     int code = PlatformMain(commandLine, [this](TPlatform* p, const TSharedString& cl) {
       Record("game");
+      p->AddRestoreTask(new TRecordingTask);
       ASSERT_EQ(p, TPlatform::Get());
       seenCommandLine_ = cl.CStr();
       seenSettings_ = GetSettingsMap();
@@ -144,15 +145,15 @@ TEST_F(StartupTest, StartsAndShutsDownInOrder) {
   const std::vector<std::string> expected = {
       "app.new", "app.create", "app.folders",
       // the platform object
-      "tasks.create", "wm.create", "assets.create", "strings.create", "rootscript", "apply.vsync=0",
+      "wm.create", "assets.create", "strings.create", "rootscript", "apply.vsync=0",
       "strings.load:strings.xml", "strings.translate", "strings.load:user:strings_de.xml",
       "strings.load:common:stringsfr.xml", "ogg", "gamestate.create",
       // the rest of the start-up
-      "app.window", "sound.create", "sound.init", "renderer.create", "state:cmdline", "state:commondatadir",
+      "app.window", "sound.create", "sound.init", "renderer.create", "plugins", "state:cmdline", "state:commondatadir",
       "state:userdatadir", "game",
       // shutdown
       "wm.destroy", "app.clearframetasks", "sound.destroy", "vecdraw.destroy", "renderer.destroy",
-      "gamestate.destroy", "strings.destroy", "assets.destroy", "app.destroy", "tasks.destroy"};
+      "gamestate.destroy", "strings.destroy", "assets.destroy", "app.destroy", "restoretask.deleted"};
   EXPECT_EQ(Run(""), expected);
   EXPECT_EQ(TPlatform::Get(), nullptr);
   EXPECT_TRUE(GetSettingsMap().empty());
@@ -206,20 +207,6 @@ TEST_F(StartupTest, BrokenOrMissingSettingsFileChangesNothing) {
   EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "game"), 1);
 }
 
-TEST_F(StartupTest, OnlyTopLevelModulesOfTheAssetsAreOffered) {
-  root_.Write("assets/good.qxmod", "x");
-  root_.Write("assets/bad.qxmod", "x");
-  root_.Write("assets/x.qxmod.bak", "x");
-  root_.Write("assets/sub/deep.qxmod", "x");
-  root_.Write("user/evil.qxmod", "x");
-  root_.Write("common/evil2.qxmod", "x");
-  Run("");
-  std::vector<std::string> modules;
-  for (const std::string& e : g_events)
-    if (e.rfind("module:", 0) == 0) modules.push_back(e);
-  EXPECT_EQ(modules, (std::vector<std::string>{"module:bad.qxmod", "module:good.qxmod"}));
-}
-
 TEST_F(StartupTest, SwitchesThatEndOrShapeTheRun) {
   // No foreign windows exist here, so "-wnd=" always ends the run with -1.
   for (const char* line : {"-wnd=0", "-wnd=1234"}) {
@@ -264,7 +251,7 @@ TEST_F(StartupTest, MainWindowFailureEndsTheRunCleanly) {
   TRecordingApp::windowOk = false;
   Run("", -1);
   EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "game"), 0);
-  EXPECT_EQ(g_events.back(), "tasks.destroy");
+  EXPECT_EQ(g_events.back(), "app.destroy");
   EXPECT_EQ(TPlatform::Get(), nullptr);
 }
 
@@ -291,6 +278,42 @@ TEST_F(StartupTest, SystemCursorIsAFileUnlessTheGameHasOne) {
   const void* data = GetSystemCursorImage(size);
   EXPECT_EQ(bytes, std::string(static_cast<const char*>(data), size));
   EXPECT_EQ(bytes.compare(1, 3, "PNG"), 0);
+}
+
+}  // namespace
+
+#include "core/graphics/assetmanager.h"
+#include "core/platform/gamestate.h"
+#include "core/sound/soundmanager.h"
+#include "core/sound/soundservices.h"
+
+namespace {
+
+// The framework's own services, under a recording application object.
+TEST_F(StartupTest, RealServicesLiveFromStartUpToShutdown) {
+  TPlatformServices& s = GetPlatformServices();
+  auto makeApp = s.createAppObject;
+  s = TPlatformServices();
+  InstallFrameworkServices(s);
+  s.createAppObject = makeApp;
+  bool checked = false;
+  const int code = PlatformMain("options=x=1", [&checked](TPlatform* p, const TSharedString&) {
+    ASSERT_NE(TGameState::Get(), nullptr);
+    EXPECT_EQ(p->GetGameState(), TGameState::Get());
+    EXPECT_STREQ(TGameState::Get()->GetState("cmdline").CStr(), "options=x=1");
+    EXPECT_FALSE(TGameState::Get()->GetState("userdatadir").IsEmpty());
+    EXPECT_EQ(p->GetAssetManager(), GetAssetManager());
+    EXPECT_NE(GetAssetManager(), nullptr);
+    ASSERT_NE(p->GetSoundManager(), nullptr);
+    EXPECT_EQ(GetCurrentSoundManager(), p->GetSoundManager());
+    EXPECT_TRUE(p->GetSoundManager()->IsInitialized());
+    checked = true;
+  }, false);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(TGameState::Get(), nullptr);
+  EXPECT_EQ(GetAssetManager(), nullptr);
+  EXPECT_EQ(GetCurrentSoundManager(), nullptr);
 }
 
 }  // namespace
