@@ -5,6 +5,7 @@
 #include "core/platform/services.h"
 #include "core/platform/shellappobject.h"
 #include "core/sound/soundservices.h"
+#include "core/windows/windowplatform.h"
 
 void InstallFrameworkServices(TPlatformServices& s) {
   s.createAppObject = [](const std::string&, bool allowMultiple) -> std::unique_ptr<TAppObject> {
@@ -26,6 +27,7 @@ void InstallFrameworkServices(TPlatformServices& s) {
   s.loadStrings = [](TStringTable* table, const std::string& path) { return table->AddFile(path); };
 
   InstallSoundServices(s);
+  InstallWindowServices(s);
 
   s.createGameState = [] { return TGameState::Create(); };
   s.destroyGameState = [](TGameState*) { TGameState::Destroy(); };

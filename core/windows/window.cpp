@@ -388,7 +388,11 @@ bool TWindow::DrawTree() {
   TWindowRenderer* renderer = Renderer();
   if (!renderer) return false;
   const TPixelRect screenRect = GetScreenRect();
-  const TPixelRect clip = Intersect(renderer->GetClipRect(), screenRect);
+  TPixelRect current = renderer->GetClipRect();
+  // Before anything set a clip rectangle the renderer reports an empty one:
+  // the whole viewport is open then.
+  if (current.right <= current.left || current.bottom <= current.top) current = renderer->GetViewport();
+  const TPixelRect clip = Intersect(current, screenRect);
   if (clip.right <= clip.left || clip.bottom <= clip.top) return true;
   renderer->PushViewport(screenRect);
   renderer->PushClipRect(clip);
