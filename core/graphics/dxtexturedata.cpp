@@ -7,6 +7,7 @@
 #include "core/files/log.h"
 #include "core/graphics/imagedecode.h"
 #include "core/graphics/texture.h"
+#include "core/platform/settings.h"
 
 namespace {
 
@@ -152,8 +153,7 @@ bool TDxTextureData::LoadFromFile(const TSharedString& name, const TSharedString
   if (Contains(n, ".png") || Contains(n, ".jp2")) {
     if (!Decode(n, picture, decidesAlpha)) return false;
   } else if (Contains(n, ".jpg")) {
-    TTextureDisplay* display = GetTextureDisplay();
-    if (display && display->GetSettingFlag("automergemask")) {
+    if (GetSettingFlag("automergemask")) {
       const TSharedString companion = n.Substring(0, n.Find(".jpg")) + ".mask.png";
       if (Exists(companion)) {
         mask = companion;
@@ -182,8 +182,8 @@ bool TDxTextureData::LoadFromFile(const TSharedString& name, const TSharedString
 
   const uint32_t side = uint32_t(picture.side);
   const bool simple = (flags & kTextureSimple) != 0;
-  GfxDevice* device = Device();
-  const bool square = device && device->Caps().squareTexturesOnly && !simple;
+  TTextureDisplay* display = GetTextureDisplay();
+  const bool square = display && display->NeedsSquareTextures() && !simple;
   uint32_t height = 1;
   if (square) {
     height = side;
@@ -213,7 +213,7 @@ bool TDxTextureData::CreateSurface(uint32_t width, uint32_t height, bool clear) 
   const bool simple = (flags & kTextureSimple) != 0;
   const bool alpha = (flags & kTextureAlpha) != 0;
   GfxDevice* device = Device();
-  if (device && !simple && device->Caps().squareTexturesOnly && width != height) {
+  if (device && !simple && GetTextureDisplay()->NeedsSquareTextures() && width != height) {
     const uint32_t s = std::max(NextPowerOfTwo(width), NextPowerOfTwo(height));
     marginX = int32_t(s - width) / 2;
     marginY = int32_t(s - height) / 2;

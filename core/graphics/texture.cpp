@@ -2,7 +2,13 @@
 
 #include <cstdint>
 
+#include <algorithm>
+
 #include "core/graphics/assetmanager.h"
+#include "core/graphics/renderer.h"
+#include "core/graphics/renderertexture.h"
+#include "core/graphics/vertexset.h"
+#include "core/platform/settings.h"
 
 constinit const TClassDescriptor kTextureClass{"TTexture", &kAssetClass, nullptr};
 
@@ -31,7 +37,97 @@ TSharedString MakeRenderTargetKey(const TTexture* texture) {
   return TSharedString::Printf("%jx:tex:r", uintmax_t(reinterpret_cast<uintptr_t>(texture)));
 }
 
-TTexture::TTexture() : data_(CreateTextureData()) {}
+namespace {
+
+TTextureSurfaceInfo ResolveSurface(const TTexture& texture) {
+  TTextureSurfaceInfo info;
+  if (TTextureData* data = texture.GetData()) {
+    info.surface = data->GetSurface();
+    info.width = data->imageWidth;
+    info.height = data->imageHeight;
+    info.flags = data->flags;
+    info.hasAlpha = (data->flags & kTextureAlpha) != 0;
+  }
+  return info;
+}
+
+}  // namespace
+
+TTexture::TTexture() : data_(CreateTextureData()) {
+  // The renderer sees textures only through the resolver; any texture that
+  // exists has installed it.
+  static const bool resolverSet = (SetTextureSurfaceResolver(ResolveSurface), true);
+  (void)resolverSet;
+}
+
+void TTexture::Draw(const TDrawParams& params) {
+  TRenderer* renderer = PeekRenderer();
+  if (!data_ || !renderer || !renderer->IsIn2d() || (data_->flags & kTextureSimple)) return;
+  if (data_->surfaceWidth == 0 || data_->surfaceHeight == 0) return;
+  float l = 0, t = 0, r = float(data_->imageWidth), b = float(data_->imageHeight);
+  if (params.flags & TDrawParams::kUseSource) {
+    l = float(params.source.left), t = float(params.source.top);
+    r = float(params.source.right), b = float(params.source.bottom);
+  }
+  const float w = r - l, h = b - t;
+  const TVec2 c = (params.flags & TDrawParams::kUseOrigin) ? TVec2(-params.origin.x, -params.origin.y)
+                                                           : TVec2((l - r) * 0.5f, (t - b) * 0.5f);
+  TVec2 corners[4] = {c, TVec2(c.x + w, c.y), TVec2(c.x + w, c.y + h), TVec2(c.x, c.y + h)};
+  if (params.flags & TDrawParams::kMirrorY) {
+    std::swap(corners[0].y, corners[2].y);
+    std::swap(corners[1].y, corners[3].y);
+  }
+  if (params.flags & TDrawParams::kMirrorX) {
+    std::swap(corners[0].x, corners[1].x);
+    std::swap(corners[2].x, corners[3].x);
+  }
+  const float sw = float(data_->surfaceWidth), sh = float(data_->surfaceHeight);
+  const float uv[4] = {l / sw, t / sh, r / sw, b / sh};
+  TLVertex vertices[4];
+  BuildSpriteQuad(TVec2(0, 0), vertices, corners, uv, params.transform, params.alpha, params.colour);
+
+  const TPixelRect clip = renderer->GetClipRect();
+  if (clip.right > clip.left && GetSettingFlag("softwaretextureculling")) {
+    TPixelRect viewport;
+    renderer->GetViewport(viewport);
+    const float cl = float(clip.left - viewport.left), cr = float(clip.right - viewport.left);
+    const float ct = float(clip.top - viewport.top), cb = float(clip.bottom - viewport.top);
+    float minX = vertices[0].x, maxX = minX, minY = vertices[0].y, maxY = minY;
+    for (const TLVertex& v : vertices) {
+      minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+      minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+    }
+    if (minX > cr || maxX < cl || minY > cb || maxY < ct) return;
+  }
+  std::shared_ptr<TTexture> self = std::static_pointer_cast<TTexture>(weak_from_this().lock());
+  if (!self) return;
+  renderer->SetRenderTexture(self);
+  if (params.blendMode != -1) renderer->SetBlendMode(params.blendMode);
+  TVertexSet set;
+  set.InitFormat2(reinterpret_cast<float*>(vertices), 4);
+  renderer->DrawVertices(6, set);
+}
+
+void TTexture::DrawAt(float x, float y, float alpha, float scale, float angle, int32_t flags) {
+  TRenderer* renderer = PeekRenderer();
+  if (!data_ || !renderer || !renderer->IsIn2d()) return;
+  TDrawParams params(TVec2(x, y), alpha, scale, flags);
+  params.transform.Rotate(angle);
+  Draw(params);
+}
+
+void TTexture::CopyPixels(int32_t x, int32_t y, const TPixelRect* source, const std::shared_ptr<TTexture>& destination) {
+  TRenderer* renderer = PeekRenderer();
+  if (!data_ || (renderer && renderer->IsDrawing())) return;
+  if (!source) {
+    data_->Blit(x, y, nullptr, destination);
+    return;
+  }
+  const TPixelRect rect(std::max(source->left, 0), std::max(source->top, 0), std::min(source->right, data_->imageWidth),
+                        std::min(source->bottom, data_->imageHeight));
+  if (rect.right <= rect.left || rect.bottom <= rect.top) return;
+  data_->Blit(x, y, &rect, destination);
+}
 
 TTexture::~TTexture() {
   if (data_ && data_->fileName.IsEmpty()) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/base/drawparams.h"
 #include "core/base/rect.h"
 #include "core/base/sharedstring.h"
 #include "core/graphics/asset.h"
@@ -28,6 +29,14 @@ class TTexture : public TAsset {
   void Release() override;
   void Restore() override;
 
+  // Draws the picture (or the draw parameters' source rectangle) centred on
+  // the transform's position, or with the origin there (flag 8), mirrored by
+  // flags 1 and 2; only inside a 2-D block.
+  virtual void Draw(const TDrawParams& params);
+  virtual void DrawAt(float x, float y, float alpha, float scale, float angle, int32_t flags);
+  // Copies the (clamped) source rectangle, or the whole picture, to (x, y) of
+  // the destination, or of the back buffer without one; not while drawing.
+  virtual void CopyPixels(int32_t x, int32_t y, const TPixelRect* source, const std::shared_ptr<TTexture>& destination);
   // The picture's size (not the surface's).
   virtual int32_t GetWidth() const;
   virtual int32_t GetHeight() const;

@@ -35,9 +35,10 @@ class TTextureDisplay {
   virtual bool IsDeviceValid() = 0;
   virtual void MarkBrokenThrottled() = 0;
   virtual void OutOfVideoMemory() = 0;
-  virtual bool GetSettingFlag(const char* key) = 0;
+  virtual bool NeedsSquareTextures() = 0;
 };
 
+// The installed display, else the display handler's when there is one, else null.
 TTextureDisplay* GetTextureDisplay();
 void SetTextureDisplay(TTextureDisplay* display);
 

@@ -6,6 +6,7 @@
 #include "core/platform/services.h"
 #include "core/platform/shellappobject.h"
 #include "core/sound/soundservices.h"
+#include "core/windows/windowplatform.h"
 
 void InstallFrameworkServices(TPlatformServices& services) {
   services.createAppObject = [](const std::string&, bool allowMultiple) -> std::unique_ptr<TAppObject> {
@@ -32,4 +33,5 @@ void InstallFrameworkServices(TPlatformServices& services) {
   services.destroyStringTable = [](TStringTable* table) { delete table; };
   services.loadStrings = [](TStringTable* table, const std::string& path) { return table->AddFile(path); };
   InstallSoundServices(services);
+  InstallWindowServices(services);
 }

@@ -64,7 +64,8 @@ void TPlatform::ResetForTests() {
 bool TPlatform::IsLegacyLineWrap() { return g_legacyLineWrap; }
 bool TPlatform::IsFirstPeek() { return g_firstPeek; }
 
-TPlatform::TPlatform(std::unique_ptr<TAppObject> app, const TSharedString& commandLine) : app_(std::move(app)) {
+TPlatform::TPlatform(std::unique_ptr<TAppObject> app, const TSharedString& commandLine)
+    : app_(std::move(app)), commandLine_(commandLine) {
   TPlatformServices& s = GetPlatformServices();
   g_platform = this;
   // The objects this one hands out, made before the start-up needs them.

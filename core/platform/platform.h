@@ -81,6 +81,7 @@ class TPlatform {
   // resets the renderer to the new size.
   void SetDisplayMode(int width, int height, bool fullScreen);
   int GetMouseMode() const { return 0; }
+  const TSharedString& GetCommandLine() const { return commandLine_; }
   void Sleep(uint32_t ms);
   void Quit(int code);
 
@@ -91,6 +92,7 @@ class TPlatform {
   // Declared first so it is destroyed last, after the settings are emptied.
   TTaskList restoreTasks_;
   std::unique_ptr<TAppObject> app_;
+  TSharedString commandLine_;
   TWindowManager* windowManager_ = nullptr;
   TAssetManager* assetManager_ = nullptr;
   TStringTable* stringTable_ = nullptr;

@@ -12,6 +12,7 @@
 #include "core/platform/appservices.h"
 #include "core/platform/platform.h"
 #include "core/sound/soundmanager.h"
+#include "core/windows/windowmanager.h"
 
 // What the pump and the cursor thread ask of the rest of the program, answered
 // through the application object, the display and the platform as far as they
@@ -36,9 +37,11 @@ class TShellAppObject::Services : public TAppServices {
   void ToggleOverlay() override {
     if (TRenderer* renderer = GetRenderer()) renderer->ToggleOverlay();
   }
-  bool HasWindowManager() override {
-    TPlatform* platform = TPlatform::Get();
-    return platform && platform->GetWindowManager();
+  bool HasWindowManager() override { return Windows() != nullptr; }
+  bool IsDrawSuppressed() override { return Windows() && Windows()->IsDrawSuppressed(); }
+  bool IsInputBlocked() override { return Windows() && Windows()->IsInputBlocked(); }
+  void InvalidateWindows() override {
+    if (TWindowManager* windows = Windows()) windows->Invalidate();
   }
   void SetSoundActive(bool active) override {
     if (TSoundManager* sound = SoundManager()) sound->SetActive(active);
@@ -48,6 +51,10 @@ class TShellAppObject::Services : public TAppServices {
   }
 
  private:
+  static TWindowManager* Windows() {
+    TPlatform* platform = TPlatform::Get();
+    return platform ? platform->GetWindowManager() : nullptr;
+  }
   static TSoundManager* SoundManager() {
     TPlatform* platform = TPlatform::Get();
     return platform ? platform->GetSoundManager() : nullptr;

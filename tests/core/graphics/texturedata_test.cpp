@@ -95,7 +95,7 @@ TEST_F(TextureDataTest, UploadKeepsAlphaOnlyWhenFlagged) {
 
 TEST_F(TextureDataTest, MasksGiveAlphaOnlyWhenTheSquaresMatch) {
   FakeTextureDisplay display;
-  display.settings["automergemask"] = true;
+  ScopedSetting merge("automergemask", "1");
   Pictures({{"x.jpg", "60x40 --pattern solid:808080FF --quality 100"},
             {"x.mask.png", "60x40 --kind grey --pattern solid:404040FF"},
             {"y.jpg", "60x40 --pattern solid:808080FF --quality 100"},
@@ -115,7 +115,7 @@ TEST_F(TextureDataTest, MasksGiveAlphaOnlyWhenTheSquaresMatch) {
   explicitMask.flags = kTextureAlpha;
   ASSERT_TRUE(explicitMask.LoadFromFile("y.jpg", "m/z"));
   EXPECT_STREQ(explicitMask.maskFileName.CStr(), "y.mask.png");
-  display.settings["automergemask"] = false;
+  merge.Set("0");
   ASSERT_TRUE(explicitMask.LoadFromFile("y.jpg", "m/z"));  // the mask's extension is searched for
   EXPECT_STREQ(explicitMask.maskFileName.CStr(), "m/z.png");
   EXPECT_EQ(SurfacePixel(explicitMask.GetSurface(), 10, 10) >> 24, 0x20u);

@@ -7,6 +7,18 @@
 
 #include "backend/fake/fakegfx.h"
 #include "core/graphics/texturedata.h"
+#include "core/platform/settings.h"
+
+// Sets a setting for the test's lifetime.
+class ScopedSetting {
+ public:
+  ScopedSetting(const char* key, const char* value) : key_(key) { GetSettingsMap()[key_] = value; }
+  ~ScopedSetting() { GetSettingsMap().erase(key_); }
+  void Set(const char* value) { GetSettingsMap()[key_] = value; }
+
+ private:
+  TSharedString key_;
+};
 
 class FakeTextureDisplay : public TTextureDisplay {
  public:
@@ -16,7 +28,7 @@ class FakeTextureDisplay : public TTextureDisplay {
     params.height = 64;
     params.bitsPerPixel = bitsPerPixel;
     display.CreateDevice(params, device);
-    fake()->caps.squareTexturesOnly = squareOnly;
+    squareTextures = squareOnly;
     SetTextureDisplay(this);
   }
   ~FakeTextureDisplay() override { SetTextureDisplay(nullptr); }
@@ -25,7 +37,7 @@ class FakeTextureDisplay : public TTextureDisplay {
   bool IsDeviceValid() override { return valid; }
   void MarkBrokenThrottled() override { ++brokenMarks; }
   void OutOfVideoMemory() override { ++outOfMemory; }
-  bool GetSettingFlag(const char* key) override { return settings[key]; }
+  bool NeedsSquareTextures() override { return squareTextures; }
 
   FakeGfxDevice* fake() { return static_cast<FakeGfxDevice*>(device.get()); }
 
@@ -35,7 +47,7 @@ class FakeTextureDisplay : public TTextureDisplay {
   bool valid = true;
   int brokenMarks = 0;
   int outOfMemory = 0;
-  std::map<std::string, bool> settings;
+  bool squareTextures = false;
 };
 
 // The surface's pixel at (x, y) as stored.

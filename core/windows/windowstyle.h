@@ -1,0 +1,37 @@
+#pragma once
+// The description table a script gives a window when it creates it. The
+// script binding provides the real one over a script table (with its
+// "parent" chain and the default style); tests use a plain map.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/base/sharedstring.h"
+#include "core/base/vec.h"
+
+class TScriptFunction;
+
+class TWindowStyle {
+ public:
+  virtual ~TWindowStyle() = default;
+  virtual bool HasKey(const TSharedString& key) const = 0;
+  virtual double GetNumber(const TSharedString& key, double def) const = 0;
+  virtual TSharedString GetString(const TSharedString& key, const TSharedString& def) const = 0;
+  virtual bool GetBool(const TSharedString& key, bool def) const = 0;
+  virtual TVec4 GetRect(const TSharedString& key, const TVec4& def) const = 0;
+  // Entries 1..n of a table of texts; empty when the key holds no table.
+  // A missing or non-text entry gives an empty text at its place.
+  virtual std::vector<TSharedString> GetStringList(const TSharedString& key) const = 0;
+  // The script function under the key, or null.
+  virtual std::unique_ptr<TScriptFunction> GetFunction(const TSharedString& key) const = 0;
+};
+
+// A script function held by native code; the script binding provides it.
+class TScriptFunction {
+ public:
+  virtual ~TScriptFunction() = default;
+};
+
+// The key's number truncated toward zero; a missing key gives the default.
+int32_t GetStyleInt(const TWindowStyle& style, const TSharedString& key, int32_t def);

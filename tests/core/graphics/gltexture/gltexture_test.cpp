@@ -1,0 +1,120 @@
+// Generated PNG, JPEG and JPEG-2000 pictures loaded as textures and drawn by
+// the renderer on the real OpenGL device, headless, read back pixel by pixel.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "backend/gl/gldisplay.h"
+#include "core/graphics/assetmanager.h"
+#include "core/graphics/displayhandlerhost.h"
+#include "core/graphics/renderer.h"
+#include "core/graphics/texture.h"
+#include "tests/core/graphics/imagefixtures.h"
+
+namespace {
+
+class GlHost : public TDisplayHost {
+ public:
+  GfxDisplay* display = nullptr;
+  GfxDisplay* GetGfxDisplay() override { return display; }
+  void Sleep(uint32_t) override {}
+};
+
+class GlTextureTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    window_ = SDL_CreateWindow("textures", 0, 0, 128, 128, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window_, nullptr) << SDL_GetError();
+    display_ = CreateGlDisplay(window_, nullptr).release();
+  }
+  static void TearDownTestSuite() {
+    delete display_;
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+  void SetUp() override {
+    SetAssetManager(&assets_);
+    host_.display = display_;
+    SetDisplayHost(&host_);
+    renderer = GetRenderer();
+    renderer->Backend().SetDisplay(128, 128, false, true);
+    ASSERT_NE(renderer->Backend().GetDevice(), nullptr);
+  }
+  void TearDown() override {
+    DestroyRenderer();
+    SetDisplayHost(nullptr);
+    SetAssetManager(nullptr);
+  }
+
+  // The back buffer's pixel as 0xAARRGGBB.
+  uint32_t Pixel(int x, int y) {
+    GfxSurface& s = *renderer->Backend().GetDevice()->BackBuffer();
+    GfxLockedRect lr;
+    EXPECT_EQ(s.Lock(nullptr, GfxLock::ReadOnly, lr), GfxErr::Ok);
+    uint32_t v = 0;
+    const int bpp = GfxBytesPerPixel(s.Desc().format);
+    std::memcpy(&v, lr.bits + y * lr.pitch + x * bpp, size_t(bpp));
+    s.Unlock();
+    return GfxUnpackColor(s.Desc().format, v);
+  }
+
+  static SDL_Window* window_;
+  static GfxDisplay* display_;
+  GlHost host_;
+  TAssetManager assets_;
+  TRenderer* renderer = nullptr;
+  TempFolder files;
+};
+
+SDL_Window* GlTextureTest::window_ = nullptr;
+GfxDisplay* GlTextureTest::display_ = nullptr;
+
+TEST_F(GlTextureTest, DecodedPicturesShowWithTheirPixels) {
+  struct {
+    const char* file;
+    const char* args;
+    int width, height, tolerance;
+  } cases[] = {
+      {"pic.png", "37x21 --kind rgb", 37, 21, 0},
+      {"pal.png", "40x24 --kind palette", 40, 24, 0},
+      {"pic.jpg", "37x21 --kind rgb --quality 100", 37, 21, 6},
+      {"pic.jp2", "37x21 --kind rgb", 37, 21, 0},
+      {"grey.jp2", "30x30 --kind grey", 30, 30, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string path = files / c.file;
+    ASSERT_TRUE(MakeImage(path, std::string(c.args) + " --expect '" + path + ".raw'")) << c.file;
+    const std::vector<uint8_t> expected = ReadBytes(path + ".raw");
+    auto texture = TTexture::Get(("::" + path).c_str(), TTexture::kNoAlpha);
+    ASSERT_NE(texture, nullptr) << c.file;
+
+    ASSERT_TRUE(renderer->BeginDraw());
+    renderer->FillRectangle(TPixelRect(0, 0, 128, 128), TRgbaColor(0, 0, 0, 1));
+    ASSERT_TRUE(renderer->Begin2d());
+    renderer->SetTextureFilter(0);
+    renderer->SetBlendMode(1);  // opaque: the texels as they are
+    texture->DrawAt(10, 20, 1, 1, 0, TDrawParams::kUseOrigin);
+    renderer->End2d();
+    renderer->EndDraw(false);
+
+    int worst = 0;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const uint32_t got = Pixel(10 + x, 20 + y);
+        const uint8_t* want = &expected[(size_t(y) * c.width + x) * 4];
+        for (int k = 0; k < 3; ++k) worst = std::max(worst, std::abs(int((got >> (8 * k)) & 255) - int(want[k])));
+      }
+    }
+    EXPECT_LE(worst, c.tolerance) << c.file;
+    EXPECT_EQ(Pixel(9, 20) & 0xFFFFFF, 0u) << c.file;
+    EXPECT_EQ(Pixel(10 + c.width, 20) & 0xFFFFFF, 0u) << c.file;
+    EXPECT_EQ(Pixel(10, 20 + c.height) & 0xFFFFFF, 0u) << c.file;
+  }
+}
+
+}  // namespace

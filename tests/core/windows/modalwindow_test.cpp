@@ -1,0 +1,139 @@
+#include "core/windows/modalwindow.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/windows/button.h"
+#include "tests/core/windows/windowtesting.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST(ParseHotkeyTest, NormalisesModifiersAndTheLastCharacter) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Ctrl-Shift-s", "shift-ctrl-S"}, {"shift-control-S", "shift-ctrl-S"}, {"alt-x", "alt-X"},
+      {"@x", "@X"},                     {"escape", "E"},                     {"s", "S"},
+      {"@", "@"},                       {"", ""},
+  };
+  for (auto [text, expected] : cases) {
+    EXPECT_STREQ(TModalWindow::ParseHotkey(text).CStr(), expected) << text;
+  }
+}
+
+class HotkeyTest : public WindowTest {
+ protected:
+  HotkeyTest() {
+    dialog = PushModal("dialog", 400, 300);
+    save = AddButton("save");
+    other = AddButton("other");
+  }
+  TButton* AddButton(const char* name) {
+    auto* b = new TButton;
+    b->SetName(name);
+    dialog->AddChild(b, true);
+    b->SetSize(10, 10);
+    return b;
+  }
+  int Presses(const char* name) {
+    return static_cast<int>(std::count_if(script.received.begin(), script.received.end(), [&](auto& r) {
+      return r.type == kButtonPress && r.name == name;
+    }));
+  }
+  TModalWindow* dialog;
+  TButton* save;
+  TButton* other;
+};
+
+TEST_F(HotkeyTest, ExactBindingNeedsItsModifiersAndAtBindingTakesAny) {
+  dialog->RegisterHotkey("ctrl-s", "save");
+  Send(kEventKeyDown, 0, 0, 0x53, 0);
+  EXPECT_EQ(Presses("save"), 0);
+  Send(kEventKeyDown, 0, 0, 0x53, kModCtrl);
+  EXPECT_EQ(Presses("save"), 1);
+
+  dialog->RegisterHotkey("@o", "other");
+  Send(kEventKeyDown, 0, 0, 0x4F, kModShift | kModAlt);
+  EXPECT_EQ(Presses("other"), 1);
+  dialog->RegisterHotkey("@o", "");
+  Send(kEventKeyDown, 0, 0, 0x4F, 0);
+  EXPECT_EQ(Presses("other"), 1);
+}
+
+TEST_F(HotkeyTest, FunctionKeysDoNotFireLetterBindings) {
+  dialog->RegisterHotkey("p", "save");
+  Send(kEventKeyDown, 0, 0, 0x70, 0);  // F1
+  EXPECT_EQ(Presses("save"), 0);
+  Send(kEventKeyDown, 0, 0, 0x50, 0);  // P
+  EXPECT_EQ(Presses("save"), 1);
+}
+
+TEST_F(HotkeyTest, CharacterAfterAFiredHotkeyIsSwallowedOnce) {
+  ProbeWindow* edit = AddProbe(dialog, "edit", {50, 50, 60, 60});
+  manager.SetFocus(edit);
+  dialog->RegisterHotkey("a", "save");
+  log.clear();
+  Send(kEventKeyDown, 0, 0, 0x41, 0);
+  Send(kEventChar, 0, 0, 'a');
+  Send(kEventChar, 0, 0, 'b');
+  EXPECT_THAT(log, ElementsAre("edit:key:65", "edit:char:98"));
+}
+
+TEST_F(HotkeyTest, HotkeyWithoutCharacterDoesNotSwallowALaterOne) {
+  ProbeWindow* edit = AddProbe(dialog, "edit", {50, 50, 60, 60});
+  manager.SetFocus(edit);
+  dialog->RegisterHotkey("@x", "save");  // 'x' has code 0x58
+  Send(kEventKeyDown, 0, 0, 0x58, 0);   // fired, but suppose no character follows
+  Send(kEventKeyDown, 0, 0, 0x42, 0);   // an unrelated key
+  log.clear();
+  Send(kEventChar, 0, 0, 'b');
+  EXPECT_THAT(log, ElementsAre("edit:char:98"));
+}
+
+TEST_F(HotkeyTest, MissingHotkeyButtonIsLoggedAndStillHandled) {
+  dialog->RegisterHotkey("q", "nothing");
+  Send(kEventKeyDown, 0, 0, 0x51, 0);
+  EXPECT_TRUE(TWindow::GetHotkeyFired());
+  TWindow::SetHotkeyFired(false);
+}
+
+TEST_F(HotkeyTest, EnterFiresTheDefaultButtonAndStillTellsTheFocusWindow) {
+  save->SetButtonFlag(TButton::kDefault, true);
+  Send(kEventChar, 0, 0, 13);
+  EXPECT_EQ(Presses("save"), 1);
+  int defaults = static_cast<int>(std::count_if(script.received.begin(), script.received.end(),
+                                                [](auto& r) { return r.type == kDefaultAction; }));
+  EXPECT_EQ(defaults, 1);
+}
+
+TEST_F(HotkeyTest, EscapeWithoutCancelButtonOnlySendsTheDefaultAction) {
+  Send(kEventChar, 0, 0, 27);
+  ASSERT_EQ(script.received.size(), 1u);
+  EXPECT_EQ(script.received[0].type, kDefaultAction);
+}
+
+TEST_F(HotkeyTest, HiddenDefaultButtonIsNotUsed) {
+  save->SetButtonFlag(TButton::kDefault, true);
+  save->SetFlags(save->GetFlags() & ~kWindowVisible);
+  Send(kEventChar, 0, 0, 13);
+  EXPECT_EQ(Presses("save"), 0);
+}
+
+TEST_F(HotkeyTest, CloseMessageWithTheModalNamePopsIt) {
+  dialog->SendMessage(new TMessage(kCloseWindow, "", nullptr));
+  EXPECT_EQ(manager.GetTopModal(), dialog);  // an empty name is consumed without effect
+  dialog->SendMessage(new TMessage(kCloseWindow, "dialog", nullptr));
+  EXPECT_EQ(manager.GetTopModal(), screen);
+}
+
+TEST_F(HotkeyTest, FocusChildReceivesTheFocusWithTheModal) {
+  ProbeWindow* child = AddProbe(dialog, "child", {0, 0, 5, 5});
+  dialog->SetFocusChild(child);
+  EXPECT_EQ(manager.GetFocus(), child);
+  TModalWindow* upper = PushModal("upper", 10, 10);
+  EXPECT_EQ(manager.GetFocus(), upper);
+  manager.PopModal();
+  EXPECT_EQ(manager.GetFocus(), child);
+}
+
+}  // namespace
