@@ -661,7 +661,7 @@ class GlDevice final : public GfxDevice {
   GfxResult Clear(uint32_t flags, uint32_t argb, float z) override {
     Flush();
     const GlFuncs& gl = shared_->gl;
-    BindTarget();
+    BindTarget(true);
     GLbitfield bits = 0;
     if (flags & GfxClear::Target) {
       float c[4];
@@ -1027,12 +1027,19 @@ class GlDevice final : public GfxDevice {
   uint32_t RS(GfxRS s) const { return rs_[static_cast<int>(s)]; }
   uint32_t TSS(GfxTSS s) const { return tss_[static_cast<int>(s)]; }
 
-  void BindTarget() {
+  // Triangles are clipped to the viewport by the view volume already; the
+  // scissor is needed only for clears (and kept off for draws, where it costs
+  // the software rasteriser its fast paths).
+  void BindTarget(bool scissor) {
     const GlFuncs& gl = shared_->gl;
     gl.BindFramebuffer(GL_FRAMEBUFFER, renderTarget_->Framebuffer());
-    gl.Enable(GL_SCISSOR_TEST);
     gl.Viewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
-    gl.Scissor(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+    if (scissor) {
+      gl.Enable(GL_SCISSOR_TEST);
+      gl.Scissor(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+    } else {
+      gl.Disable(GL_SCISSOR_TEST);
+    }
   }
 
   void Prepare(int layout) {
@@ -1049,7 +1056,7 @@ class GlDevice final : public GfxDevice {
     gl.BindTexture(GL_TEXTURE_2D, tex);
     gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
     if (dirty_ || layout != lastLayout_) {
-      BindTarget();
+      BindTarget(false);
       gl.DepthRange(viewport_.minZ, viewport_.maxZ);
       ApplyFixedState();
       ApplyUniforms(layout);
