@@ -19,10 +19,10 @@ struct TCollationState {
   TCollationCompare handler = nullptr;
 };
 
-TCollationState& Collation() {
-  static TCollationState state;
-  return state;
-}
+// Constant-initialised, so comparisons during static start-up see it too.
+constinit TCollationState g_collation;
+
+TCollationState& Collation() { return g_collation; }
 
 int SignOf(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
@@ -44,14 +44,8 @@ int CompareStrings(const char* a, const char* b) {
     c.handler = c.source ? c.source() : nullptr;
   }
   if (c.handler) return SignOf(c.handler(a, b));
-  const auto* pa = reinterpret_cast<const unsigned char*>(a);
-  const auto* pb = reinterpret_cast<const unsigned char*>(b);
-  while (*pa && *pa == *pb) {
-    ++pa;
-    ++pb;
-  }
-  if (*pa == *pb) return 0;
-  return *pa < *pb ? -1 : 1;
+  // strcmp compares bytes as unsigned char.
+  return SignOf(std::strcmp(a, b));
 }
 
 // Buffers start zeroed and every writer clears what it frees behind the

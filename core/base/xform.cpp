@@ -46,6 +46,24 @@ TXform3x3 MakeRotationXform(float radians) {
   return TXform3x3(c, s, 0, -s, c, 0, 0, 0, 1);
 }
 
+TXform3x3 Inverse(const TXform3x3& m, bool* ok) {
+  auto a = [&m](int r, int c) { return static_cast<double>(m.At(r, c)); };
+  const double c00 = a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1);
+  const double c01 = a(1, 2) * a(2, 0) - a(1, 0) * a(2, 2);
+  const double c02 = a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0);
+  const double det = a(0, 0) * c00 + a(0, 1) * c01 + a(0, 2) * c02;
+  if (!std::isfinite(det) || std::fabs(det) < 1e-12) {
+    if (ok) *ok = false;
+    return TXform3x3();
+  }
+  const double k = 1.0 / det;
+  auto f = [k](double v) { return static_cast<float>(v * k); };
+  if (ok) *ok = true;
+  return TXform3x3(f(c00), f(a(0, 2) * a(2, 1) - a(0, 1) * a(2, 2)), f(a(0, 1) * a(1, 2) - a(0, 2) * a(1, 1)),
+                   f(c01), f(a(0, 0) * a(2, 2) - a(0, 2) * a(2, 0)), f(a(0, 2) * a(1, 0) - a(0, 0) * a(1, 2)),
+                   f(c02), f(a(0, 1) * a(2, 0) - a(0, 0) * a(2, 1)), f(a(0, 0) * a(1, 1) - a(0, 1) * a(1, 0)));
+}
+
 void TXform4x4::SetIdentity() {
   row[0] = {1, 0, 0, 0};
   row[1] = {0, 1, 0, 0};

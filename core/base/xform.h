@@ -31,6 +31,9 @@ TXform3x3 operator*(const TXform3x3& a, const TXform3x3& b);
 // Product of the upper-left 2x2 parts; the third row is copied from a.
 TXform3x3 MultiplyLinearPart(const TXform3x3& a, const TXform3x3& b);
 TXform3x3 MakeRotationXform(float radians);
+// The inverse, mapping points back (hit tests). A singular matrix has none:
+// the result is the identity and ok (when given) is false.
+TXform3x3 Inverse(const TXform3x3& m, bool* ok = nullptr);
 
 struct TXform4x4 {
   TVec4 row[4];

@@ -4,6 +4,7 @@
 
 #include "backend/posix/posixfiles.h"
 #include "core/files/file.h"
+#include "core/files/filesettings.h"
 #include "core/files/folderiterator.h"
 #include "core/files/log.h"
 #include "core/files/packfile.h"
@@ -118,9 +119,12 @@ bool FindNextMappedFile(const std::string& folder, std::string& current, bool re
 std::string GetUserDataFolder(bool common, const std::string& product,
                               const std::string& publisher, const std::string& overrideFolder) {
   std::string pub = publisher.empty() ? std::string("Kestrune") : publisher;
-  std::string user = posixfs::UserDataFolder(pub, product, common ? std::string() : overrideFolder);
+  std::string userOverride = common ? std::string() : overrideFolder;
+  if (userOverride.empty()) userOverride = GetFileSetting("userdatafolder");
+  std::string user = posixfs::UserDataFolder(pub, product, userOverride);
   if (!common) return user;
-  return posixfs::CommonDataFolder(user, overrideFolder);
+  std::string commonOverride = overrideFolder.empty() ? GetFileSetting("commondatafolder") : overrideFolder;
+  return posixfs::CommonDataFolder(user, commonOverride);
 }
 
 std::string GetDesktopFolder(const std::string& overrideFolder) {

@@ -29,8 +29,9 @@ bool IsPathAllowed(const std::string& path);
 // `current`; start with an empty `current`. False when there is none.
 bool FindNextMappedFile(const std::string& folder, std::string& current, bool recursive);
 
-// The per-user or all-users data folder of the program: the folder override
-// (a setting), else the environment overrides, else the XDG data folder with
+// The per-user or all-users data folder of the program: the folder override,
+// else the setting "userdatafolder" / "commondatafolder", else the environment
+// overrides, else the XDG data folder with
 // the publisher ("Kestrune" when empty) and `product`. Created when missing;
 // no closing "/"; empty on failure.
 std::string GetUserDataFolder(bool common, const std::string& product,

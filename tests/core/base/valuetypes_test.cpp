@@ -53,6 +53,23 @@ TEST(Xform3x3, RotateAndScaleKeepThePosition) {
   EXPECT_NEAR(p.y, 1, 1e-6);
 }
 
+TEST(Xform3x3, InverseMapsPointsBack) {
+  TXform3x3 m(1, 0, 0, 0, 1, 0, 30, -7, 1);
+  m.Rotate(0.6f);
+  m.Scale(2, 0.5f);
+  bool ok = false;
+  const TXform3x3 inv = Inverse(m, &ok);
+  ASSERT_TRUE(ok);
+  for (const TVec2& p : {TVec2(0, 0), TVec2(5, -3), TVec2(100, 40)}) {
+    const TVec2 back = (p * m) * inv;
+    EXPECT_NEAR(back.x, p.x, 1e-3);
+    EXPECT_NEAR(back.y, p.y, 1e-3);
+  }
+  const TXform3x3 flat(1, 2, 0, 2, 4, 0, 5, 5, 1);  // rows 0 and 1 are parallel
+  EXPECT_EQ(Inverse(flat, &ok), TXform3x3());
+  EXPECT_FALSE(ok);
+}
+
 TEST(Xform4x4, PerspectiveShifts) {
   const struct {
     TVec2 shift;

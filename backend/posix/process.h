@@ -1,0 +1,17 @@
+#pragma once
+// The running program's own facts: its path, the current folder and the
+// environment.
+
+#include <string>
+
+namespace posixprocess {
+
+// Canonical path of the executable (from /proc/self/exe); empty on failure.
+std::string ProgramPath();
+// The current folder with a closing "/"; empty on failure.
+std::string CurrentFolder();
+bool SetCurrentFolder(const std::string& folder);
+// An environment variable, or fallback when it is unset.
+std::string GetEnv(const std::string& name, const std::string& fallback = {});
+
+}  // namespace posixprocess

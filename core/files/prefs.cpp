@@ -1,0 +1,386 @@
+#include "core/files/prefs.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "backend/posix/posixfiles.h"
+#include "core/files/file.h"
+#include "core/files/filepath.h"
+#include "core/files/filesettings.h"
+#include "core/files/log.h"
+#include "core/files/xmlnode.h"
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+void PutU32(std::string& s, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+uint32_t GetU32(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return uint32_t(u[0]) | uint32_t(u[1]) << 8 | uint32_t(u[2]) << 16 | uint32_t(u[3]) << 24;
+}
+
+TPrefsConfig ConfigFromSettings() {
+  TPrefsConfig c;
+  c.encryptionKey = GetFileSetting("encryptionkey");
+  std::string suffix = GetFileSetting("encryptionkeysuffix");
+  if (!suffix.empty()) c.keySuffix = suffix;
+  c.installKey = GetFileSetting("installkey");
+  return c;
+}
+
+std::string TextUpToNul(const std::string& s) { return s.substr(0, s.find('\0')); }
+
+std::vector<uint8_t> TextValue(const std::string& s) {
+  std::vector<uint8_t> v(s.begin(), s.end());
+  v.push_back(0);
+  return v;
+}
+
+// Writes bytes to `path` through a temporary file renamed over it.
+bool WriteReplacing(const std::string& path, const std::string& bytes) {
+  const std::string tmp = path + ".tmp";
+  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = std::fflush(f) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  ok = ok && posixfs::SyncFile(tmp) && posixfs::RenameFile(tmp, path);
+  if (!ok) posixfs::DeleteFile(tmp);
+  return ok;
+}
+
+}  // namespace
+
+uint32_t PrefsCheckValue(const std::string& text) {
+  uint32_t check = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t b = static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(text[i])));
+    check ^= b << (8 * (i % 4));
+  }
+  return check;
+}
+
+TPrefs::TPrefs(bool save) : TPrefs(save, ConfigFromSettings()) {}
+
+TPrefs::TPrefs(bool save, const TPrefsConfig& config)
+    : cipher_(config.encryptionKey, config.keySuffix),
+      encryptionKey_(config.encryptionKey),
+      path_(config.path),
+      installKey_(config.installKey.empty() ? "unknown" : config.installKey),
+      save_(save) {
+  if (encryptionKey_.empty()) LogPrintf("ERROR: No encryption key set before TPrefs construction!");
+  Load();
+}
+
+TPrefs::InstallFile TPrefs::ReadInstallFile(std::string& text) const {
+  text.clear();
+  if (!FileReadAll("install.txt", text, kFileReadText, 65536)) return InstallFile::kMissing;
+  return text.empty() ? InstallFile::kEmpty : InstallFile::kText;
+}
+
+void TPrefs::SelectSection() {
+  installKey_ = Lower(installKey_);
+  sections_[installKey_];
+}
+
+void TPrefs::Load() {
+  sections_.clear();
+  incomplete_ = false;
+  damaged_.clear();
+  std::string installText;
+  InstallFile install = ReadInstallFile(installText);
+  if (install == InstallFile::kText) installKey_ = installText;
+  SelectSection();
+
+  std::string bytes;
+  if (!FileReadAll(path_, bytes, kFileReadBinary, 1u << 30)) return;
+  if (bytes.size() >= 2 && bytes[0] == '<' && bytes[1] == '>') {
+    LoadXml(bytes, install, installText);
+    if (incomplete_) damaged_ = bytes;
+    Save();
+    return;
+  }
+  LoadRecords(bytes, install);
+  if (incomplete_) {
+    damaged_ = bytes;
+    LogPrintf("Preferences file %s was not read whole; it is kept as prefs.dat.bad", path_.c_str());
+  }
+}
+
+void TPrefs::LoadRecords(const std::string& bytes, InstallFile install) {
+  size_t pos = 0;
+  // One record: false when it is damaged or the file ends.
+  auto readRecord = [&](char& tag, std::string& plain) -> bool {
+    if (bytes.size() - pos < 8) return false;
+    tag = bytes[pos];
+    uint32_t len = GetU32(bytes.data() + pos + 4);
+    if (len < 1 || len > kMaxRecord || bytes.size() - pos - 8 < len) return false;
+    const char* payload = bytes.data() + pos + 8;
+    pos += 8 + len;
+    if (tag == 'U') {
+      plain.assign(payload, len);
+      return true;
+    }
+    int n = cipher_.Decrypt(payload, static_cast<int>(len), nullptr, 0, false);
+    if (n <= 0) return false;
+    plain.assign(static_cast<size_t>(n), '\0');
+    return cipher_.Decrypt(payload, static_cast<int>(len), plain.data(), n, false) == 0;
+  };
+
+  char tag = 0;
+  std::string plain;
+  if (!readRecord(tag, plain) || tag != 'I') {
+    incomplete_ = !bytes.empty();
+    return;
+  }
+  if (install == InstallFile::kEmpty) {
+    installKey_ = TextUpToNul(plain);
+    SelectSection();
+  }
+  std::string section = Lower(TextUpToNul(plain));
+  size_t slot = 0;
+  bool haveSlot = false;
+  // Anything that stops the reading leaves the rest of the file unread.
+  auto stop = [this] { incomplete_ = true; };
+  while (pos < bytes.size()) {
+    if (!readRecord(tag, plain)) {
+      incomplete_ = true;
+      return;
+    }
+    if (tag == 'I') {
+      section = Lower(TextUpToNul(plain));
+      sections_[section];
+      haveSlot = false;
+    } else if (tag == 'U') {
+      if (plain.size() != 2) return stop();
+      uint32_t index = uint32_t(static_cast<unsigned char>(plain[0])) |
+                       uint32_t(static_cast<unsigned char>(plain[1])) << 8;
+      if (index > kMaxUserIndex) return stop();
+      Section& s = sections_[section];
+      if (s.size() <= index) s.resize(index + 1);
+      slot = index;
+      haveSlot = true;
+    } else if (tag == 'K') {
+      if (!haveSlot || plain.size() < 2) return stop();
+      size_t n = uint32_t(static_cast<unsigned char>(plain[0])) |
+                 uint32_t(static_cast<unsigned char>(plain[1])) << 8;
+      if (n < 1 || plain.size() < n + 2) return stop();
+      std::string key = TextUpToNul(plain.substr(2, n - 1));
+      std::vector<uint8_t> value(plain.begin() + static_cast<long>(n + 2), plain.end());
+      sections_[section][slot][key] = std::move(value);
+    } else {
+      return stop();
+    }
+  }
+}
+
+void TPrefs::LoadXml(const std::string& bytes, InstallFile install, const std::string& installText) {
+  std::string inner;
+  if (encryptionKey_.empty()) {
+    inner = bytes;
+  } else {
+    TXmlNode outer;
+    outer.ParseText(bytes);
+    TXmlNode* root = outer.GetChildAt(0);
+    TXmlNode* d1 = root ? root->GetChild("data1") : nullptr;
+    TXmlNode* d2 = root ? root->GetChild("data2") : nullptr;
+    if (!d1 || !d2) {
+      incomplete_ = true;
+      return;
+    }
+    TSharedString plain = cipher_.DecryptString(d1->GetAttribute("data").CStr());
+    inner.assign(plain.CStr(), static_cast<size_t>(plain.Length()));
+    // The check value may have been written signed or unsigned.
+    const char* written = d2->GetAttribute("data").CStr();
+    char* end = nullptr;
+    long long value = std::strtoll(written, &end, 10);
+    if (inner.empty() || end == written || *end != '\0' ||
+        static_cast<uint32_t>(value) != PrefsCheckValue(inner)) {
+      LogPrintf("Older preferences file failed its check; it is kept as prefs.dat.bad");
+      incomplete_ = true;
+      return;
+    }
+  }
+  TXmlNode doc;
+  doc.ParseText(inner);
+  std::vector<TXmlNode*> installs;
+  for (size_t i = 0; i < doc.GetChildCount(); ++i) {
+    TXmlNode* c = doc.GetChildAt(i);
+    if (std::strcmp(c->GetName().CStr(), "install") == 0) installs.push_back(c);
+    else if (c->GetName().IsEmpty())
+      for (size_t k = 0; k < c->GetChildCount(); ++k)
+        if (std::strcmp(c->GetChildAt(k)->GetName().CStr(), "install") == 0) installs.push_back(c->GetChildAt(k));
+  }
+  if (install == InstallFile::kEmpty && !installs.empty())
+    installKey_ = installs[0]->GetAttribute("qxinstallkey").CStr();
+  else if (install == InstallFile::kText)
+    installKey_ = installText;
+  for (TXmlNode* in : installs) {
+    Section& s = sections_[Lower(in->GetAttribute("qxinstallkey").CStr())];
+    s.clear();
+    for (size_t i = 0; i < in->GetChildCount(); ++i) {
+      TXmlNode* c = in->GetChildAt(i);
+      s.resize(i + 1);
+      for (size_t a = 0; a < c->GetAttributeCount(); ++a) {
+        const TXmlAttribute& attr = c->GetAttributeAt(a);
+        s[i][attr.name.CStr()] = TextValue(std::string(attr.value.CStr(), static_cast<size_t>(attr.value.Length())));
+      }
+    }
+  }
+  SelectSection();
+}
+
+TPrefs::Slot* TPrefs::SlotFor(int u, bool create) {
+  if (u < -1) {
+    LogPrintf("Preferences: user index %d refused", u);
+    return nullptr;
+  }
+  Section& s = sections_[installKey_];
+  size_t index = static_cast<size_t>(u + 1);
+  if (s.size() <= index) {
+    if (!create) return nullptr;
+    s.resize(index + 1);
+  }
+  return &s[index];
+}
+
+const TPrefs::Slot* TPrefs::SlotFor(int u) const {
+  if (u < -1) return nullptr;
+  auto it = sections_.find(installKey_);
+  if (it == sections_.end() || it->second.size() <= static_cast<size_t>(u + 1)) return nullptr;
+  return &it->second[static_cast<size_t>(u + 1)];
+}
+
+TSharedString TPrefs::GetString(const char* key, const char* defaultValue, int u) const {
+  const Slot* slot = SlotFor(u);
+  if (slot) {
+    auto it = slot->find(key ? key : "");
+    if (it != slot->end()) {
+      const auto& v = it->second;
+      size_t len = 0;
+      while (len < v.size() && v[len]) ++len;
+      return TSharedString(reinterpret_cast<const char*>(v.data()), static_cast<int>(len));
+    }
+  }
+  return TSharedString(defaultValue ? defaultValue : "");
+}
+
+int TPrefs::GetInt(const char* key, int defaultValue, int u) const {
+  char def[16];
+  std::snprintf(def, sizeof def, "%d", defaultValue);
+  return std::atoi(GetString(key, def, u).CStr());
+}
+
+int TPrefs::GetData(const char* key, void* buffer, int size, int u) const {
+  const Slot* slot = SlotFor(u);
+  if (!slot) return -1;
+  auto it = slot->find(key ? key : "");
+  if (it == slot->end()) return -1;
+  const int len = static_cast<int>(it->second.size());
+  if (!buffer || size < len) return len;
+  if (len) std::memcpy(buffer, it->second.data(), it->second.size());
+  return 0;
+}
+
+void TPrefs::SetData(const char* key, const void* data, int length, int u, bool saveNow) {
+  Slot* slot = SlotFor(u, true);
+  if (!slot || length < 0 || (length > 0 && !data)) return;
+  const auto* p = static_cast<const uint8_t*>(data);
+  (*slot)[key ? key : ""] = std::vector<uint8_t>(p, p + length);
+  if (saveNow) Save();
+}
+
+void TPrefs::SetString(const char* key, const char* value, int u, bool saveNow) {
+  std::vector<uint8_t> v = TextValue(value ? value : "");
+  SetData(key, v.data(), static_cast<int>(v.size()), u, saveNow);
+}
+
+void TPrefs::SetInt(const char* key, int value, int u, bool saveNow) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", value);
+  SetString(key, text, u, saveNow);
+}
+
+int TPrefs::GetUserCount() const {
+  auto it = sections_.find(installKey_);
+  return it == sections_.end() || it->second.empty() ? 0 : static_cast<int>(it->second.size()) - 1;
+}
+
+void TPrefs::DeleteUser(int u) {
+  if (u < 0 || u >= GetUserCount()) return;
+  Section& s = sections_[installKey_];
+  s.erase(s.begin() + u + 1);
+}
+
+std::string TPrefs::BuildFile() const {
+  std::string out;
+  auto record = [&](const char* tag, const std::string& plain, bool encipher) {
+    out.append(tag, 4);
+    if (!encipher) {
+      PutU32(out, static_cast<uint32_t>(plain.size()));
+      out += plain;
+      return;
+    }
+    int need = cipher_.Encrypt(plain.data(), static_cast<int>(plain.size()), nullptr, 0, false);
+    std::string c(static_cast<size_t>(need), '\0');
+    cipher_.Encrypt(plain.data(), static_cast<int>(plain.size()), c.data(), need, false);
+    PutU32(out, static_cast<uint32_t>(c.size()));
+    out += c;
+  };
+  record("IKEY", installKey_ + '\0', true);
+  for (const auto& [name, section] : sections_) {
+    record("IKEY", name + '\0', true);
+    for (size_t i = 0; i < section.size() && i <= kMaxUserIndex; ++i) {
+      std::string index{static_cast<char>(i & 0xFF), static_cast<char>(i >> 8)};
+      record("USER", index, false);
+      for (const auto& [key, value] : section[i]) {
+        // Keys longer than a 16-bit count, or values beyond a record, cannot be stored.
+        if (key.size() + 1 > 0xFFFF || key.size() + value.size() + 3 > kMaxRecord - 8) {
+          LogPrintf("Preferences: value %s too large to save", key.c_str());
+          continue;
+        }
+        std::string plain;
+        const size_t n = key.size() + 1;
+        plain.push_back(static_cast<char>(n & 0xFF));
+        plain.push_back(static_cast<char>(n >> 8));
+        plain += key;
+        plain.push_back('\0');
+        plain.append(value.begin(), value.end());
+        record("KVPR", plain, true);
+      }
+    }
+  }
+  return out;
+}
+
+bool TPrefs::Save() {
+  if (!save_) return false;
+  TFileTarget target = TranslatePath(path_, false);
+  if (target.kind != TFileTarget::kDisk) {
+    LogPrintf("Preferences: cannot save to %s", path_.c_str());
+    return false;
+  }
+  // Create the folders the way any write would.
+  if (TFile* probe = FileOpen(path_ + ".tmp", kFileWriteBinary)) FileClose(probe);
+  if (!damaged_.empty()) {
+    if (!WriteReplacing(target.path + ".bad", damaged_)) {
+      LogPrintf("Preferences: cannot keep the damaged file as %s.bad; not saving", target.path.c_str());
+      return false;
+    }
+    damaged_.clear();
+  }
+  if (!WriteReplacing(target.path, BuildFile())) {
+    LogPrintf("Preferences: saving %s failed", target.path.c_str());
+    return false;
+  }
+  return true;
+}

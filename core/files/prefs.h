@@ -1,0 +1,77 @@
+#pragma once
+// Small persistent values (texts, integers, byte blocks) per player, in the
+// enciphered file "user:prefs.dat". Slot 0 holds global values, user u has
+// slot u + 1; slots are grouped by install key.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/base/sharedstring.h"
+#include "core/files/stringcipher.h"
+
+struct TPrefsConfig {
+  std::string encryptionKey;                    // setting "encryptionkey"
+  std::string keySuffix = kDefaultCipherSuffix;  // setting "encryptionkeysuffix"
+  std::string installKey;                       // setting "installkey"
+  std::string path = "user:prefs.dat";
+};
+
+class TPrefs {
+ public:
+  using Slot = std::map<std::string, std::vector<uint8_t>>;
+  using Section = std::vector<Slot>;
+
+  // Reads the settings through the file settings source.
+  explicit TPrefs(bool save);
+  TPrefs(bool save, const TPrefsConfig& config);
+
+  // u = -1 names the global slot, 0 and up a user's slot.
+  TSharedString GetString(const char* key, const char* defaultValue, int u = -1) const;
+  int GetInt(const char* key, int defaultValue, int u = -1) const;
+  // -1 when there is no such value (or no such user); the value's length when
+  // `buffer` is null or too small; 0 after copying.
+  int GetData(const char* key, void* buffer, int size, int u = -1) const;
+  void SetString(const char* key, const char* value, int u = -1, bool saveNow = false);
+  void SetData(const char* key, const void* data, int length, int u = -1, bool saveNow = false);
+  void SetInt(const char* key, int value, int u = -1, bool saveNow = false);
+  int GetUserCount() const;
+  void DeleteUser(int u);
+
+  // Writes a temporary file and renames it over the old one. False when
+  // saving is off or fails (logged).
+  bool Save();
+  void Load();
+
+  const std::string& GetInstallKey() const { return installKey_; }
+  // True when the last load stopped early or could not verify the file.
+  bool LoadWasIncomplete() const { return incomplete_; }
+  const std::map<std::string, Section>& Sections() const { return sections_; }
+
+  // Record limits.
+  static constexpr uint32_t kMaxRecord = 4194304;
+  static constexpr uint32_t kMaxUserIndex = 1024;
+
+ private:
+  enum class InstallFile { kMissing, kEmpty, kText };
+  InstallFile ReadInstallFile(std::string& text) const;
+  void SelectSection();
+  void LoadRecords(const std::string& bytes, InstallFile install);
+  void LoadXml(const std::string& bytes, InstallFile install, const std::string& installText);
+  Slot* SlotFor(int u, bool create);
+  const Slot* SlotFor(int u) const;
+  std::string BuildFile() const;
+
+  TStringCipher cipher_;
+  std::map<std::string, Section> sections_;
+  std::string encryptionKey_;
+  std::string path_;
+  std::string installKey_;
+  bool save_;
+  bool incomplete_ = false;
+  std::string damaged_;  // the bytes of a file that did not load whole, kept until saved aside
+};
+
+// The older form's check value over an inner XML text.
+uint32_t PrefsCheckValue(const std::string& text);

@@ -1,0 +1,71 @@
+#pragma once
+// The image asset: a picture loaded from a file (with an optional separate
+// alpha mask), an empty picture to draw into, or a plain pixel store. Shared
+// and cached by key through the asset manager.
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "core/base/rect.h"
+#include "core/base/sharedstring.h"
+#include "core/graphics/asset.h"
+#include "core/graphics/texturedata.h"
+
+extern const TClassDescriptor kTextureClass;
+
+class TTexture : public TAsset {
+ public:
+  // Flags of Get.
+  enum : int32_t { kMipmap = 1, kAlpha = 2, kNoAlpha = 4 };
+
+  TTexture();
+  ~TTexture() override;
+
+  static TClassId ClassId();
+  const char* GetClassName() const override { return "TTexture"; }
+  bool IsKindOf(TClassId id) const override { return ClassIsKindOf(ClassId(), id); }
+  void Release() override;
+  void Restore() override;
+
+  // The picture's size (not the surface's).
+  virtual int32_t GetWidth() const;
+  virtual int32_t GetHeight() const;
+
+  // The surface size requested for the picture: picture plus both margins,
+  // rounded down to even.
+  std::pair<int32_t, int32_t> GetSize() const;
+  bool Lock(uint32_t*& pixels, int32_t& pitch);
+  void Unlock();
+  void Clear();
+  bool IsSimple() const;
+  bool HasAlpha() const;
+  // File name, ".", mask file name.
+  TSharedString GetSourceName() const;
+  TTextureData* GetData() const { return data_.get(); }
+
+  static std::shared_ptr<TTexture> CastFromAsset(const std::shared_ptr<TAsset>& asset) {
+    return CastAsset<TTexture>(asset);
+  }
+
+  // Factories. A key already in the asset manager gives the living texture
+  // unchanged; a failed load gives null.
+  static std::shared_ptr<TTexture> Create(const TSharedString& key);
+  static std::shared_ptr<TTexture> FindTexture(const TSharedString& key);
+  static std::shared_ptr<TTexture> Get(const TSharedString& name, int32_t flags = 0);
+  static std::shared_ptr<TTexture> GetSimple(const TSharedString& name);
+  static std::shared_ptr<TTexture> GetWithMask(const TSharedString& name, const TSharedString& maskName,
+                                               int32_t flags = 0);
+  static std::shared_ptr<TTexture> CreateRenderTarget(int32_t width, int32_t height, bool alpha);
+
+ private:
+  std::unique_ptr<TTextureData> data_;
+};
+
+// "/" becomes "\", then ":a", ":m", ":s" as flagged, then ":tex".
+TSharedString MakeTextureKey(const TSharedString& name, bool alpha, bool mipmaps, bool simple);
+// name + ":" + mask name, then ":m", ":s" as flagged, then ":tex"; slashes kept.
+TSharedString MakeMaskTextureKey(const TSharedString& name, const TSharedString& maskName, bool mipmaps,
+                                 bool simple);
+// "%x:tex:r" with the texture's address.
+TSharedString MakeRenderTargetKey(const TTexture* texture);

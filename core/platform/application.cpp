@@ -1,0 +1,147 @@
+#include "core/platform/application.h"
+
+#include "backend/posix/singleinstance.h"
+#include "core/files/log.h"
+#include "core/platform/appservices.h"
+#include "core/platform/gamestate.h"
+#include "core/platform/timesource.h"
+
+TApplication::TApplication(std::unique_ptr<TOsEventSource> source, TAppServices* services)
+    : mSource(std::move(source)), mDefaultServices(std::make_unique<TAppServices>()), mServices(nullptr) {
+  SetServices(services);
+}
+
+TApplication::~TApplication() {
+  StopCursorThread();
+  mFrameTasks.Clear();
+}
+
+void TApplication::SetServices(TAppServices* services) {
+  mServices = services ? services : mDefaultServices.get();
+}
+
+bool TApplication::GuardSingleInstance(const std::string& programPath, const std::string& folder) {
+  auto guard = std::make_unique<TSingleInstance>();
+  switch (guard->Acquire(folder, TSingleInstance::InstanceName(programPath))) {
+    case TSingleInstance::kFirst:
+      mInstance = std::move(guard);
+      return true;
+    case TSingleInstance::kAlreadyRunning:
+      return false;
+    case TSingleInstance::kFailed:
+      break;
+  }
+  // Without a lock folder the guard cannot work; running twice is the lesser harm.
+  LogPrintf("ERROR: single-instance guard unavailable in %s", folder.c_str());
+  return true;
+}
+
+void TApplication::SetScale(float scale) {
+  if (scale > 0.0f) mScale = scale;
+}
+
+void TApplication::ToGame(int32_t windowX, int32_t windowY, int32_t& x, int32_t& y) const {
+  // Positions are signed 16-bit values, as the window system delivers them.
+  x = static_cast<int16_t>(static_cast<int32_t>(windowX / mScale));
+  y = static_cast<int16_t>(static_cast<int32_t>(windowY / mScale));
+}
+
+void TApplication::SetShown(bool shown) {
+  if (shown == mShown) return;
+  mServices->SetSoundActive(shown);
+  // Two changes before the pump reads them cancel out.
+  mShownChangePending = !mShownChangePending;
+  mShown = shown;
+}
+
+void TApplication::OnActivateApp(bool active) {
+  if (active == mActive) return;
+  SetShown(active);
+  mActive = active;
+  mActivationPending = true;
+  mServices->SetSoundActive(active);
+  if (active) {
+    mHiddenInFullScreen = false;
+  } else if (mServices->IsFullScreen()) {
+    mHiddenInFullScreen = true;
+  }
+}
+
+void TApplication::HandleOsEvent(const TOsEvent& os) {
+  switch (os.kind) {
+    case TOsEventKind::kCloseRequest:
+      // The window stays: only the game decides to end.
+      mCloseRequested = true;
+      break;
+    case TOsEventKind::kHidden:
+      SetShown(false);
+      if (mServices->IsFullScreen()) {
+        mHiddenInFullScreen = true;
+        OnActivateApp(false);
+      }
+      break;
+    case TOsEventKind::kShown:
+      SetShown(true);
+      if (mHiddenInFullScreen) {
+        mHiddenInFullScreen = false;
+        OnActivateApp(true);
+      }
+      break;
+    case TOsEventKind::kFocusGained:
+      // The click that activates the window must not also act in the game.
+      if (!mEmbedded) {
+        mClickBlock = true;
+        mClickBlockTime = GetFrameworkTime();
+      }
+      OnActivateApp(true);
+      break;
+    case TOsEventKind::kFocusLost:
+      OnActivateApp(false);
+      break;
+    case TOsEventKind::kExposed:
+      // The pump has already given the redraw event for it.
+      if (mServices->HasWindowManager()) mServices->InvalidateWindows();
+      break;
+    case TOsEventKind::kMouseLeave:
+      mHoverArmed = false;
+      mMouseLeftPending = true;
+      break;
+    case TOsEventKind::kUserMessage:
+      if (TGameState* state = TGameState::Get()) state->SetStateInt("windowmessage", os.wparam);
+      break;
+    default:
+      break;
+  }
+}
+
+void TApplication::StartCursorThread() {
+  if (mCursorThread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mCursorMutex);
+    mCursorStop = false;
+  }
+  mCursorThread = std::thread([this] { CursorThreadProc(); });
+}
+
+void TApplication::StopCursorThread() {
+  if (!mCursorThread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mCursorMutex);
+    mCursorStop = true;
+  }
+  mCursorWake.notify_all();
+  mCursorThread.join();
+}
+
+void TApplication::CursorThreadProc() {
+  std::unique_lock<std::mutex> lock(mCursorMutex);
+  while (!mCursorStop) {
+    lock.unlock();
+    bool refreshed = false;
+    // The display is asked first: until it shows a cursor nothing else is read.
+    if (mServices->IsDisplayActive() && mServices->HasWindowManager() && !mServices->IsDrawSuppressed())
+      refreshed = mServices->UpdateSoftwareCursor();
+    lock.lock();
+    mCursorWake.wait_for(lock, std::chrono::milliseconds(CursorWait(refreshed)), [this] { return mCursorStop; });
+  }
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The process-wide services object: the settings, a facade over the
+// application object, and the framework's data start-up (constructor) and
+// shutdown (destructor).
+
+#include <cstdint>
+#include <memory>
+
+#include "core/base/mersennetwister.h"
+#include "core/base/sharedstring.h"
+#include "core/platform/settings.h"
+
+class TAppObject;
+class TWindowManager;
+class TAssetManager;
+class TStringTable;
+class TSoundManager;
+class TGameState;
+class TTaskList;
+class TTexture;
+struct TPixelPoint;
+struct TPlatformEvent;
+
+class TPlatform {
+ public:
+  TPlatform(std::unique_ptr<TAppObject> app, const TSharedString& commandLine);
+  ~TPlatform();
+  TPlatform(const TPlatform&) = delete;
+  TPlatform& operator=(const TPlatform&) = delete;
+
+  static TPlatform* Get();
+
+  // Settings work before and after the platform object exists.
+  static TSharedString GetSetting(const TSharedString& key, const TSharedString& defaultValue = TSharedString());
+  static void SetSetting(const TSharedString& key, const TSharedString& value);
+  // Test isolation: empties the settings and resets the process flags.
+  static void ResetForTests();
+
+  static bool IsLegacyLineWrap();
+  static bool IsFirstPeek();
+
+  TAppObject* GetAppObject() const { return app_.get(); }
+  TWindowManager* GetWindowManager() const { return windowManager_; }
+  TAssetManager* GetAssetManager() const { return assetManager_; }
+  TSoundManager* GetSoundManager() const { return soundManager_; }
+  TStringTable* GetStringTable() const { return stringTable_; }
+  TGameState* GetGameState() const { return gameState_; }
+  TTaskList* GetRestoreTaskList() const { return restoreTasks_; }
+  TTaskList* GetTaskList() const;
+
+  // Makes the renderer singleton; the destructor deletes it.
+  void CreateRenderer();
+  // Creates the sound manager on first use; its Initialize result.
+  bool InitSound();
+  uint32_t Random();
+  bool CreateGuid(uint8_t guid[16]);
+
+  void SetWindowTitle(const TSharedString& title);
+  bool CreateMainWindow();
+  bool IsForeground() const;
+  bool SetFullScreen(bool fullScreen);
+  bool IsFullScreen() const;
+  void GetDisplaySize(int& width, int& height, bool& fullScreen) const;
+  bool GetEvent(TPlatformEvent& event);
+  uint32_t GetTime() const;
+  bool OpenUrl(const TSharedString& address);
+  void SetMousePos(const TPixelPoint& point);
+  void SetHardwareCursor(bool hardware);
+  bool IsFramePresented() const;
+  void OutOfVideoMemory();
+  void SetCursorImage(TTexture* texture, int hotX, int hotY, int slot);
+  bool SetClipboardText(const TSharedString& text);
+  TSharedString GetClipboardText() const;
+  // Makes the root screen when there is none, then the display mode, then
+  // resets the renderer to the new size.
+  void SetDisplayMode(int width, int height, bool fullScreen);
+  int GetMouseMode() const { return 0; }
+  void Sleep(uint32_t ms);
+  void Quit(int code);
+
+ private:
+  void LoadSettingsFile();
+  void LoadStringTables();
+
+  std::unique_ptr<TAppObject> app_;
+  TTaskList* restoreTasks_ = nullptr;
+  TWindowManager* windowManager_ = nullptr;
+  TAssetManager* assetManager_ = nullptr;
+  TStringTable* stringTable_ = nullptr;
+  TSoundManager* soundManager_ = nullptr;
+  TGameState* gameState_ = nullptr;
+  bool rendererMade_ = false;
+  TMersenneTwister random_;
+};

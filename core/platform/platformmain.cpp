@@ -1,0 +1,113 @@
+#include "core/platform/platformmain.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "backend/posix/clock.h"
+#include "backend/posix/process.h"
+#include "core/files/fileindex.h"
+#include "core/files/log.h"
+#include "core/platform/appobject.h"
+#include "core/platform/commandline.h"
+#include "core/platform/platform.h"
+#include "core/platform/services.h"
+
+namespace {
+
+bool EndsWith(const std::string& s, const char* suffix) {
+  const std::string x(suffix);
+  return s.size() >= x.size() && s.compare(s.size() - x.size(), x.size(), x) == 0;
+}
+
+void StartPortal(int mode) {
+  TPlatformServices& s = GetPlatformServices();
+  if (s.startPortal) {
+    s.startPortal(mode);
+  } else {
+    LogPrintf("portal hosting is not available");
+  }
+}
+
+// Modules come only from the top level of the program's own assets: never
+// from the user or common data folders, which others can write to.
+void LoadPlugIns(TPlatform& platform) {
+  TPlatformServices& s = GetPlatformServices();
+  if (!s.loadModule) return;
+  std::string key;
+  while (FindNextMappedFile("", key, false)) {
+    if (key.find(':') != std::string::npos || key.find('/') != std::string::npos) continue;
+    if (!EndsWith(key, ".qxmod")) continue;
+    if (!s.loadModule(platform.GetGameState(), key)) LogPrintf("Module %s was not loaded", key.c_str());
+  }
+}
+
+}  // namespace
+
+int PlatformMain(const std::string& originalCommandLine, const TGameMain& gameMain, bool allowMultiple) {
+  TPlatformServices& s = GetPlatformServices();
+  const std::string startFolder = posixprocess::CurrentFolder();
+  std::string commandLine = originalCommandLine;
+  if (s.testHarness) s.testHarness(commandLine);
+
+  const TCommandLineSwitches sw = ParseCommandLine(commandLine);
+  if (sw.embedded || sw.multiple) allowMultiple = true;
+
+  std::srand(static_cast<unsigned>((posixclock::NowMs() * 8627u) % 104729u));
+  if (!s.createAppObject) {
+    std::fprintf(stderr, "No application object is installed\n");
+    return -1;
+  }
+  std::unique_ptr<TAppObject> app = s.createAppObject(commandLine, allowMultiple);
+  if (!app) return 0;  // another running copy was brought to the front
+
+  if (sw.embedded) {
+    app->SetEmbedded(sw.externalWindow, false);
+    TPlatform::SetSetting("activex", "1");
+    if (sw.externalWindow == 0 || !app->IsWindowHandle(sw.externalWindow)) {
+      std::fprintf(stderr, "Embedding in a host window is not available on this platform\n");
+      return -1;
+    }
+  }
+  if (sw.msn) StartPortal(1);
+  if (sw.zylom) StartPortal(2);
+  if (sw.aol) StartPortal(0);
+  if (sw.axTest) app->SetEmbedded(0, true);
+
+  app->SetUpFolders(sw.pqHosted);
+  if (sw.hasWorkingFolder) {
+    LogPrintf("Switching current directory to: %s", sw.workingFolder.c_str());
+    if (!posixprocess::SetCurrentFolder(sw.workingFolder))
+      LogPrintf("Cannot switch to %s", sw.workingFolder.c_str());
+  }
+  const bool embedded = sw.embedded || sw.axTest;
+  if (!embedded || sw.pqHosted) SetLogFolder(app->GetUserDataFolder().c_str());
+
+  TAppObject* appView = app.get();
+  auto platform = std::make_unique<TPlatform>(std::move(app), TSharedString(commandLine.c_str()));
+  if (!platform->CreateMainWindow()) {
+    LogPrintf("The main window could not be created");
+    return -1;
+  }
+  if (sw.axTest) TPlatform::SetSetting("activex", "1");
+  platform->InitSound();
+  platform->CreateRenderer();
+
+  TPlatform::SetSetting("installkey", appView->GetProgramFolder().c_str());
+  TPlatform::SetSetting("startupdir", startFolder.c_str());
+  if (sw.cheat) TPlatform::SetSetting("cheatcode", sw.cheatCode.c_str());
+  for (const auto& [key, value] : sw.options) TPlatform::SetSetting(key.c_str(), value.c_str());
+  if (sw.pqHosted) StartPortal(1);
+
+  LoadPlugIns(*platform);
+  if (s.setGameState) {
+    s.setGameState(platform->GetGameState(), "cmdline", commandLine.c_str());
+    s.setGameState(platform->GetGameState(), "commondatadir", appView->GetCommonDataFolder().c_str());
+    s.setGameState(platform->GetGameState(), "userdatadir", appView->GetUserDataFolder().c_str());
+  }
+
+  if (gameMain) gameMain(platform.get(), TSharedString(commandLine.c_str()));
+
+  platform.reset();
+  return 0;
+}

@@ -1,0 +1,216 @@
+#include "lua/do.h"
+
+#include "lua/debug.h"
+#include "lua/function.h"
+#include "lua/gc.h"
+#include "lua/string.h"
+#include "lua/table.h"
+#include "lua/tm.h"
+#include "lua/vm.h"
+
+#include <new>
+
+namespace qxlua {
+
+namespace {
+
+void correctstack(lua_State* L, TValue* oldstack) {
+  L->top = (L->top - oldstack) + L->stack;
+  for (UpVal* up = L->openupval; up; up = up->opennext) up->v = (up->v - oldstack) + L->stack;
+  for (CallInfo* ci = L->base_ci; ci <= L->ci; ci++) {
+    ci->top = (ci->top - oldstack) + L->stack;
+    ci->base = (ci->base - oldstack) + L->stack;
+    ci->func = (ci->func - oldstack) + L->stack;
+  }
+  L->base = L->ci->base;
+}
+
+void growCI(lua_State* L) {
+  if (L->size_ci >= LUA_MAXCALLS + 16) luaD_throw(L, LUA_ERRERR);
+  int idx = int(L->ci - L->base_ci);
+  int newsize = L->size_ci * 2;
+  if (newsize > LUA_MAXCALLS + 16) newsize = LUA_MAXCALLS + 16;  // extra frames to report overflow
+  luaM_reallocvector(L, L->base_ci, size_t(L->size_ci), size_t(newsize));
+  L->size_ci = newsize;
+  L->ci = L->base_ci + idx;
+  L->end_ci = L->base_ci + newsize - 1;
+}
+
+inline CallInfo* next_ci(lua_State* L) {
+  if (L->ci - L->base_ci + 1 == LUA_MAXCALLS) luaG_runerror(L, "stack overflow");
+  if (L->ci == L->end_ci) growCI(L);
+  return ++L->ci;
+}
+
+// Collects the extra arguments of a vararg function into the table `arg`
+// (with field n) placed right after the fixed parameters.
+void adjust_varargs(lua_State* L, int nfixargs, TValue* base) {
+  int actual = int(L->top - base);
+  if (actual < nfixargs) {
+    luaD_checkstack(L, nfixargs - actual);
+    for (; actual < nfixargs; ++actual) setnilvalue(L->top++);
+  }
+  int nvar = actual - nfixargs;
+  Table* htab = luaH_new(L, nvar, 1);
+  for (int i = 0; i < nvar; i++) setobj(luaH_setnum(L, htab, i + 1), L->top - nvar + i);
+  TValue nname;
+  setsvalue(&nname, luaS_newlstr(L, "n", 1));
+  setnvalue(luaH_set(L, htab, &nname), lua_Number(nvar));
+  L->top -= nvar;
+  sethvalue(L->top, htab);
+  L->top++;
+}
+
+TValue* tryfuncTM(lua_State* L, TValue* func) {
+  const TValue* tm = luaT_gettmbyobj(L, func, TM_CALL);
+  ptrdiff_t funcr = savestack(L, func);
+  if (!ttisfunction(tm)) luaG_typeerror(L, func, "call");
+  TValue tmv = *tm;
+  luaD_checkstack(L, 1);
+  func = restorestack(L, funcr);
+  for (TValue* p = L->top; p > func; p--) setobj(p, p - 1);
+  L->top++;
+  setobj(func, &tmv);
+  return func;
+}
+
+}  // namespace
+
+void luaD_reallocstack(lua_State* L, int newsize) {
+  TValue* oldstack = L->stack;
+  int realsize = newsize + 1 + EXTRA_STACK;
+  luaM_reallocvector(L, L->stack, size_t(L->stacksize), size_t(realsize));
+  for (int i = L->stacksize; i < realsize; i++) setnilvalue(L->stack + i);
+  L->stacksize = realsize;
+  L->stack_last = L->stack + newsize;
+  correctstack(L, oldstack);
+}
+
+void luaD_growstack(lua_State* L, int n) {
+  int cur = L->stacksize - EXTRA_STACK - 1;
+  int used = int(L->top - L->stack);
+  constexpr int ceiling = LUA_MAXSTACKSLOTS + 2 * LUA_MINSTACK;  // room to report the overflow
+  if (used + n > LUA_MAXSTACKSLOTS) {
+    if (used + n > ceiling) luaD_throw(L, LUA_ERRERR);
+    if (cur < ceiling) luaD_reallocstack(L, ceiling);
+    if (used <= LUA_MAXSTACKSLOTS) luaG_runerror(L, "stack overflow");  // crossing the limit now
+    return;  // already reporting the overflow
+  }
+  int want = n <= cur ? 2 * cur : cur + n;
+  if (want > LUA_MAXSTACKSLOTS) want = LUA_MAXSTACKSLOTS;
+  if (want < used + n) want = used + n;
+  luaD_reallocstack(L, want);
+}
+
+void luaD_throw(lua_State* L, int errcode) { throw LuaError{errcode}; }
+
+void luaD_seterrorobj(lua_State* L, int errcode, TValue* oldtop) {
+  switch (errcode) {
+    case LUA_ERRMEM: setsvalue(oldtop, G(L)->memerrmsg); break;
+    case LUA_ERRERR: setsvalue(oldtop, G(L)->errerrmsg); break;
+    default: setobj(oldtop, L->top - 1); break;
+  }
+  L->top = oldtop + 1;
+}
+
+int luaD_precall(lua_State* L, TValue* func, int nresults) {
+  if (!ttisfunction(func)) func = tryfuncTM(L, func);
+  Closure* cl = clvalue(func);
+  if (!cl->isC) {
+    Proto* p = cl->p;
+    ptrdiff_t funcr = savestack(L, func);
+    luaD_checkstack(L, p->maxstacksize + 1);
+    func = restorestack(L, funcr);
+    TValue* base = func + 1;
+    if (p->is_vararg) {
+      adjust_varargs(L, p->numparams, base);
+      func = restorestack(L, funcr);
+      base = func + 1;
+    }
+    CallInfo* ci = next_ci(L);
+    ci->func = func;
+    L->base = ci->base = base;
+    ci->top = base + p->maxstacksize;
+    ci->savedpc = p->code;
+    ci->tailcalls = 0;
+    ci->nresults = nresults;
+    ci->isLua = true;
+    for (TValue* st = L->top; st < ci->top; st++) setnilvalue(st);
+    L->top = ci->top;
+    return PCRLUA;
+  }
+  ptrdiff_t funcr = savestack(L, func);
+  luaD_checkstack(L, LUA_MINSTACK);
+  CallInfo* ci = next_ci(L);
+  ci->func = restorestack(L, funcr);
+  L->base = ci->base = ci->func + 1;
+  ci->top = L->top + LUA_MINSTACK;
+  ci->savedpc = nullptr;
+  ci->tailcalls = 0;
+  ci->nresults = nresults;
+  ci->isLua = false;
+  int n = (*clvalue(ci->func)->f)(L);
+  if (n < 0) return PCRYIELD;
+  luaD_poscall(L, nresults, L->top - n);
+  return PCRC;
+}
+
+void luaD_poscall(lua_State* L, int wanted, TValue* firstResult) {
+  TValue* res = L->ci->func;
+  L->ci--;
+  L->base = L->ci->base;
+  while (wanted != 0 && firstResult < L->top) {
+    setobj(res++, firstResult++);
+    wanted--;
+  }
+  while (wanted-- > 0) setnilvalue(res++);
+  L->top = res;
+}
+
+void luaD_call(lua_State* L, TValue* func, int nResults) {
+  if (++L->nCcalls >= LUA_MAXCCALLS) {
+    if (L->nCcalls == LUA_MAXCCALLS)
+      luaG_runerror(L, "C stack overflow");
+    else if (L->nCcalls >= LUA_MAXCCALLS + (LUA_MAXCCALLS >> 3))
+      luaD_throw(L, LUA_ERRERR);
+  }
+  int pcr = luaD_precall(L, func, nResults);
+  if (pcr == PCRLUA) {
+    luaV_execute(L, ci_index(L, L->ci));
+  } else if (pcr == PCRYIELD) {
+    luaG_runerror(L, "attempt to yield across metamethod/C-call boundary");
+  }
+  L->nCcalls--;
+  luaC_checkGC(L);
+}
+
+int luaD_rawrunprotected(lua_State* L, Pfunc f, void* ud) {
+  try {
+    f(L, ud);
+    return 0;
+  } catch (const LuaError& e) {
+    return e.status;
+  } catch (const std::bad_alloc&) {
+    return LUA_ERRMEM;
+  }
+}
+
+int luaD_pcall(lua_State* L, Pfunc func, void* u, ptrdiff_t old_top, ptrdiff_t ef) {
+  unsigned short oldnCcalls = L->nCcalls;
+  ptrdiff_t old_ci = L->ci - L->base_ci;
+  ptrdiff_t old_errfunc = L->errfunc;
+  L->errfunc = ef;
+  int status = luaD_rawrunprotected(L, func, u);
+  if (status != 0) {
+    TValue* oldtop = restorestack(L, old_top);
+    luaF_close(L, oldtop);
+    luaD_seterrorobj(L, status, oldtop);
+    L->nCcalls = oldnCcalls;
+    L->ci = L->base_ci + old_ci;
+    L->base = L->ci->base;
+  }
+  L->errfunc = old_errfunc;
+  return status;
+}
+
+}  // namespace qxlua

@@ -1,0 +1,21 @@
+// Calls, returns, protected execution, errors and coroutines.
+#pragma once
+
+#include "lua/state.h"
+
+namespace qxlua {
+
+enum { PCRLUA, PCRC, PCRYIELD };
+
+typedef void (*Pfunc)(lua_State* L, void* ud);
+
+int luaD_precall(lua_State* L, TValue* func, int nresults);
+void luaD_poscall(lua_State* L, int wanted, TValue* firstResult);
+void luaD_call(lua_State* L, TValue* func, int nResults);
+int luaD_pcall(lua_State* L, Pfunc func, void* u, ptrdiff_t oldtop, ptrdiff_t ef);
+int luaD_rawrunprotected(lua_State* L, Pfunc f, void* ud);
+[[noreturn]] void luaD_throw(lua_State* L, int errcode);
+void luaD_seterrorobj(lua_State* L, int errcode, TValue* oldtop);
+inline int ci_index(lua_State* L, CallInfo* ci) { return int(ci - L->base_ci); }
+
+}  // namespace qxlua

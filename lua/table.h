@@ -1,0 +1,27 @@
+// Tables: an array part and a chained scatter hash part.
+#pragma once
+
+#include "lua/state.h"
+
+namespace qxlua {
+
+Table* luaH_new(lua_State* L, int narray, int lnhash);
+void luaH_free(lua_State* L, Table* t);
+const TValue* luaH_get(Table* t, const TValue* key);
+const TValue* luaH_getnum(Table* t, int key);
+const TValue* luaH_getstr(Table* t, TString* key);
+const TValue* luaH_getwstr(Table* t, TString* key);
+TValue* luaH_set(lua_State* L, Table* t, const TValue* key);
+TValue* luaH_setnum(lua_State* L, Table* t, int key);
+TValue* luaH_setstr(lua_State* L, Table* t, TString* key);
+// Advances the traversal at key (a stack slot); pushes nothing, writes key
+// and value into key[0], key[1]. Returns 0 at the end.
+int luaH_next(lua_State* L, Table* t, TValue* key);
+// Largest numeric key with a non-nil value, truncated (0 when none).
+int luaH_maxnumkey(Table* t);
+Node* luaH_mainposition(const Table* t, const TValue* key);
+inline size_t luaH_memsize(const Table* t) {
+  return sizeof(Table) + sizeof(TValue) * size_t(t->sizearray) + (t->node ? sizeof(Node) * size_t(sizenode(t)) : 0);
+}
+
+}  // namespace qxlua

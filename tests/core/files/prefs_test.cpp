@@ -1,0 +1,289 @@
+#include "core/files/prefs.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <random>
+
+#include "core/files/xmlnode.h"
+#include "tests/core/files/filesystem_fixture.h"
+
+namespace {
+
+std::string Str(const TSharedString& s) { return std::string(s.CStr(), static_cast<size_t>(s.Length())); }
+
+class PrefsTest : public FileSystemTest {
+ protected:
+  TPrefsConfig Config(const std::string& installKey = "/opt/game/") {
+    TPrefsConfig c;
+    c.encryptionKey = "abcdefghIJKL";
+    c.keySuffix = "XYZ";
+    c.installKey = installKey;
+    return c;
+  }
+  std::string File() { return dir.Read("user/prefs.dat"); }
+};
+
+TEST_F(PrefsTest, WritesTheDocumentedBytes) {
+  TPrefs p(true, Config());
+  p.SetString("name", "Bob", -1, true);
+  const unsigned char expected[] = {
+      0x49, 0x4B, 0x45, 0x59, 0x10, 0x00, 0x00, 0x00, 0x59, 0xC2, 0xB5, 0x6E, 0xDD, 0x6E, 0xC4, 0x61,
+      0x41, 0x30, 0xB4, 0xF1, 0x70, 0x9C, 0x57, 0x47, 0x49, 0x4B, 0x45, 0x59, 0x10, 0x00, 0x00, 0x00,
+      0x59, 0xC2, 0xB5, 0x6E, 0xDD, 0x6E, 0xC4, 0x61, 0x41, 0x30, 0xB4, 0xF1, 0x70, 0x9C, 0x57, 0x47,
+      0x55, 0x53, 0x45, 0x52, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x4B, 0x56, 0x50, 0x52, 0x10, 0x00,
+      0x00, 0x00, 0x90, 0xED, 0x64, 0xD9, 0x68, 0x61, 0xAE, 0x4E, 0x75, 0xCB, 0xBB, 0x91, 0x63, 0x33,
+      0x0E, 0x3F};
+  EXPECT_EQ(File(), std::string(reinterpret_cast<const char*>(expected), sizeof expected));
+  EXPECT_FALSE(std::filesystem::exists(dir / "user/prefs.dat.tmp"));
+}
+
+TEST_F(PrefsTest, UsersRoundTrip) {
+  {
+    TPrefs p(true, Config());
+    p.SetString("name", "Ann", 0);
+    p.SetString("name", "Bob", 1);
+    p.SetInt("level", 7, 1);
+    const unsigned char blob[] = {0, 1, 2, 0xFF};
+    p.SetData("blob", blob, 4, -1);
+    EXPECT_TRUE(p.Save());
+  }
+  TPrefs q(true, Config());
+  EXPECT_EQ(q.GetUserCount(), 2);
+  EXPECT_EQ(Str(q.GetString("name", "?", 0)), "Ann");
+  EXPECT_EQ(Str(q.GetString("name", "?", 1)), "Bob");
+  EXPECT_EQ(q.GetInt("level", 0, 1), 7);
+  EXPECT_EQ(q.GetInt("missing", -3, 1), -3);
+  unsigned char back[4];
+  EXPECT_EQ(q.GetData("blob", nullptr, 0), 4);
+  EXPECT_EQ(q.GetData("blob", back, 4), 0);
+  EXPECT_EQ(back[3], 0xFF);
+  // Text is stored with its NUL.
+  EXPECT_EQ(q.GetData("name", nullptr, 0, 0), 4);
+  EXPECT_EQ(q.GetString("name", "", 0).Length(), 3);
+  EXPECT_FALSE(q.LoadWasIncomplete());
+}
+
+TEST_F(PrefsTest, SlotRules) {
+  TPrefs p(false, Config());
+  p.SetString("k", "v", 5);
+  EXPECT_EQ(p.GetUserCount(), 6);
+  for (int u = 0; u < 5; ++u) EXPECT_EQ(p.GetData("k", nullptr, 0, u), -1);
+  EXPECT_EQ(Str(p.GetString("k", "", 5)), "v");
+  EXPECT_EQ(p.GetData("k", nullptr, 0, 40), -1);  // a user with no slot is not "copied"
+
+  TPrefs q(false, Config("other"));
+  q.SetString("g", "global");
+  EXPECT_EQ(q.GetUserCount(), 0);
+  for (int u = 0; u < 3; ++u) q.SetInt("id", u, u);
+  q.DeleteUser(0);
+  EXPECT_EQ(q.GetUserCount(), 2);
+  EXPECT_EQ(q.GetInt("id", -1, 0), 1);
+  q.DeleteUser(-1);  // the global slot is not a user
+  q.DeleteUser(2);
+  EXPECT_EQ(q.GetUserCount(), 2);
+  EXPECT_EQ(Str(q.GetString("g", "")), "global");
+  q.SetString("bad", "x", -2);
+  EXPECT_EQ(q.GetData("bad", nullptr, 0, -2), -1);
+}
+
+TEST_F(PrefsTest, InstallKeysStaySeparate) {
+  {
+    TPrefs a(true, Config("First"));
+    a.SetString("v", "one", -1, true);
+  }
+  {
+    TPrefs b(true, Config("second"));
+    EXPECT_EQ(Str(b.GetString("v", "none")), "none");
+    b.SetString("v", "two", -1, true);
+  }
+  TPrefs a(true, Config("FIRST"));
+  EXPECT_EQ(Str(a.GetString("v", "")), "one");
+  a.SetString("w", "x", -1, true);
+  TPrefs b(true, Config("second"));
+  EXPECT_EQ(Str(b.GetString("v", "")), "two");
+}
+
+TEST_F(PrefsTest, InstallFileRules) {
+  {
+    TPrefs a(true, Config("saved"));
+    a.SetString("v", "saved value", -1, true);
+  }
+  dir.Write("assets/install.txt", "");
+  BuildFileIndex(Options());
+  TPrefs fromFile(true, Config("setting"));
+  EXPECT_EQ(fromFile.GetInstallKey(), "saved");
+  EXPECT_EQ(Str(fromFile.GetString("v", "")), "saved value");
+
+  dir.Write("assets/install.txt", "Texted");
+  TPrefs fromText(true, Config("setting"));
+  EXPECT_EQ(fromText.GetInstallKey(), "texted");
+
+  TPrefsConfig none = Config("");
+  std::filesystem::remove(dir / "assets/install.txt");
+  ResetFileSystemForTests();
+  SetFileRoots(dir / "user", dir / "common", "");
+  TPrefs unknown(false, none);
+  EXPECT_EQ(unknown.GetInstallKey(), "unknown");
+}
+
+std::string Record(const char* tag, const std::string& plain, const TStringCipher* cipher) {
+  std::string payload = plain;
+  if (cipher) {
+    payload.resize(static_cast<size_t>(cipher->Encrypt(plain.data(), static_cast<int>(plain.size()), nullptr, 0, false)));
+    cipher->Encrypt(plain.data(), static_cast<int>(plain.size()), payload.data(), static_cast<int>(payload.size()), false);
+  }
+  std::string out(tag, 4);
+  uint32_t n = static_cast<uint32_t>(payload.size());
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(n >> (8 * i)));
+  return out + payload;
+}
+
+// Damaged files load their valid prefix, are kept as prefs.dat.bad and are never lost.
+TEST_F(PrefsTest, DamagedFilesAreKeptAside) {
+  TStringCipher c("abcdefghIJKL", "XYZ");
+  const std::string ikey = Record("IKEY", std::string("/opt/game/\0", 11), &c);
+  const std::string user0 = Record("USER", std::string("\0\0", 2), nullptr);
+  const std::string kv = Record("KVPR", std::string("\x02\0a\0v\0", 6), &c);
+  const std::string good = ikey + ikey + user0 + kv;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool loadsA;
+  };
+  const Case cases[] = {
+      {"user first", user0 + kv, false},
+      {"K before U", ikey + ikey + kv + user0 + kv, false},
+      {"USER length 1", ikey + ikey + Record("USER", "\0", nullptr) + kv, false},
+      {"USER index too high", ikey + ikey + Record("USER", "\x01\x04", nullptr) + kv, false},
+      {"KVPR n zero", ikey + ikey + user0 + Record("KVPR", std::string("\0\0a\0v\0", 6), &c), false},
+      {"KVPR n too long", ikey + ikey + user0 + Record("KVPR", std::string("\x40\0a\0v\0", 6), &c), false},
+      {"truncated after good", good + kv.substr(0, 10), true},
+      {"huge length", good + "KVPR\xFF\xFF\xFF\x7F", true},
+      {"zero length", good + std::string("KVPR\0\0\0\0", 8), true},
+      {"unknown tag", good + Record("ZZZZ", "x", &c), true},
+      {"undecipherable", good + Record("KVPR", std::string(16, '\x55'), nullptr), true},
+  };
+  for (const Case& cs : cases) {
+    std::filesystem::remove(dir / "user/prefs.dat.bad");
+    dir.Write("user/prefs.dat", cs.bytes);
+    TPrefs p(true, Config());
+    EXPECT_TRUE(p.LoadWasIncomplete()) << cs.name;
+    EXPECT_EQ(Str(p.GetString("a", "none")), cs.loadsA ? "v" : "none") << cs.name;
+    EXPECT_EQ(File(), cs.bytes) << cs.name;  // not touched by loading
+    p.SetString("new", "1", -1, true);
+    EXPECT_EQ(dir.Read("user/prefs.dat.bad"), cs.bytes) << cs.name;
+    TPrefs again(true, Config());
+    EXPECT_FALSE(again.LoadWasIncomplete()) << cs.name;
+    EXPECT_EQ(Str(again.GetString("new", "")), "1") << cs.name;
+  }
+}
+
+std::string OlderForm(const std::string& inner, const TStringCipher& c, uint32_t check, bool signedCheck) {
+  std::vector<char> text(static_cast<size_t>(c.Encrypt(inner.data(), static_cast<int>(inner.size() + 1), nullptr, 0, true)));
+  c.Encrypt(inner.data(), static_cast<int>(inner.size() + 1), text.data(), static_cast<int>(text.size()), true);
+  TXmlNode root;
+  root.CreateChild("data1")->SetAttribute("data", text.data());
+  std::string value = signedCheck ? std::to_string(static_cast<int32_t>(check)) : std::to_string(check);
+  root.CreateChild("data2")->SetAttribute("data", value.c_str());
+  return Str(root.ToString());
+}
+
+TEST_F(PrefsTest, OlderXmlFormIsConvertedOrKeptAside) {
+  TStringCipher c("abcdefghIJKL", "XYZ");
+  const std::string inner =
+      "<install qxinstallkey=\"/OPT/GAME/\"><slot name=\"global\"/><u name=\"Ann \xC3\xA9\"/></install>"
+      "<install qxinstallkey=\"other\"><g x=\"1\"/></install>";
+  for (bool signedCheck : {false, true}) {
+    std::string file = OlderForm(inner, c, PrefsCheckValue(inner), signedCheck);
+    ASSERT_EQ(file.substr(0, 2), "<>");
+    dir.Write("user/prefs.dat", file);
+    TPrefs p(true, Config());
+    EXPECT_FALSE(p.LoadWasIncomplete());
+    EXPECT_EQ(Str(p.GetString("name", "")), "global");
+    EXPECT_EQ(Str(p.GetString("name", "", 0)), "Ann \xC3\xA9");
+    EXPECT_NE(File().substr(0, 4), "<>");  // rewritten in the record form
+    TPrefs again(true, Config("other"));
+    EXPECT_EQ(again.GetInt("x", 0), 1);
+  }
+  const std::string bad = OlderForm(inner, c, PrefsCheckValue(inner) ^ 1, false);
+  dir.Write("user/prefs.dat", bad);
+  TPrefs p(true, Config());
+  EXPECT_TRUE(p.LoadWasIncomplete());
+  EXPECT_EQ(dir.Read("user/prefs.dat.bad"), bad);
+
+  // Without a key the file is the inner XML itself.
+  dir.Write("user/prefs.dat", "<><install qxinstallkey=\"k\"><s a=\"b\"/></install></>");
+  TPrefsConfig plain = Config("k");
+  plain.encryptionKey = "";
+  TPrefs q(true, plain);
+  EXPECT_EQ(Str(q.GetString("a", "")), "b");
+}
+
+// A save killed at any moment leaves the old or the new file, never less.
+TEST_F(PrefsTest, SaveSurvivesBeingKilled) {
+  {
+    TPrefs p(true, Config());
+    p.SetString("gen", "0", -1, true);
+  }
+  // The child rewrites a sizeable store and tells the parent, through a pipe,
+  // just before it saves; round 1 runs to the end to time the save.
+  int fds[2] = {-1, -1};
+  auto runChild = [&](int round) {
+    if (pipe(fds) != 0) return pid_t(-1);
+    pid_t child = fork();
+    if (child == 0) {
+      close(fds[0]);
+      TPrefs p(true, Config());
+      std::string big(2000 + round * 13, 'x');
+      for (int i = 0; i < 4; ++i) p.SetString(("pad" + std::to_string(i)).c_str(), big.c_str());
+      p.SetInt("gen", round);
+      if (write(fds[1], "s", 1) != 1) _exit(1);
+      p.Save();
+      _exit(0);
+    }
+    close(fds[1]);
+    char c;
+    if (read(fds[0], &c, 1) != 1) c = 0;
+    close(fds[0]);
+    return child;
+  };
+  int status = 0;
+  pid_t first = runChild(1);
+  ASSERT_GT(first, 0);
+  auto start = std::chrono::steady_clock::now();
+  waitpid(first, &status, 0);
+  const int fullRunUs = 1 + static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                 std::chrono::steady_clock::now() - start).count());
+  std::mt19937 rng(12345);
+  int last = 1;
+  for (int round = 2; round <= 201; ++round) {
+    pid_t child = runChild(round);
+    ASSERT_GT(child, 0);
+    usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, fullRunUs * 3 / 2)(rng)));
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    TPrefs check(false, Config());
+    ASSERT_FALSE(check.LoadWasIncomplete()) << "round " << round;
+    int gen = check.GetInt("gen", -1);
+    // Either the new content whole, or the last complete one whole.
+    ASSERT_TRUE(gen == round || gen == last) << "round " << round << " gen " << gen;
+    if (gen >= 1) {
+      ASSERT_EQ(check.GetData("pad3", nullptr, 0), 2000 + gen * 13 + 1);
+    }
+    last = gen;
+  }
+}
+
+TEST_F(PrefsTest, MissingKeyIsLoggedAndStoreStillWorks) {
+  TPrefsConfig c = Config();
+  c.encryptionKey = "";
+  TPrefs p(true, c);
+  p.SetString("a", "b", -1, true);
+  TPrefs q(true, c);
+  EXPECT_EQ(Str(q.GetString("a", "")), "b");
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+// Start-up and shutdown of the framework through recording stand-ins.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "backend/posix/process.h"
+#include "core/files/filepath.h"
+#include "core/files/log.h"
+#include "core/platform/appobject.h"
+#include "core/platform/platform.h"
+#include "core/platform/platformmain.h"
+#include "core/platform/services.h"
+#include "tests/core/files/tempfolder.h"
+
+namespace {
+
+std::vector<std::string> g_events;
+void Record(const std::string& e) { g_events.push_back(e); }
+
+template <class T>
+T* Token(int n) {
+  static char tokens[8];
+  return reinterpret_cast<T*>(static_cast<void*>(&tokens[n]));
+}
+
+class TRecordingApp : public TAppObject {
+ public:
+  explicit TRecordingApp(std::string root) : root_(std::move(root)) { Record("app.create"); }
+  ~TRecordingApp() override { Record("app.destroy"); }
+  TSharedString GetProductName() const override { return TPlatform::GetSetting("gamename", "Recorded Game"); }
+  TSharedString GetVersionText() const override { return "1.2.3.4"; }
+  TSharedString GetBuildTag() const override { return "rec"; }
+  bool IsWindowHandle(uint64_t) const override { return false; }
+  void SetEmbedded(uint64_t, bool axTest) override { Record(axTest ? "app.axtest" : "app.embedded"); }
+  void SetUpFolders(bool) override { Record("app.folders"); }
+  std::string GetUserDataFolder() const override { return root_ + "/user"; }
+  std::string GetCommonDataFolder() const override { return root_ + "/common"; }
+  std::string GetDesktopFolder() const override { return root_ + "/desktop"; }
+  std::string GetProgramFolder() const override { return root_ + "/"; }
+  bool CreateMainWindow() override {
+    Record("app.window");
+    return windowOk;
+  }
+  void ApplySetting(const TSharedString& key, const TSharedString& value) override {
+    if (key == TSharedString("vsync")) Record(std::string("apply.vsync=") + value.CStr());
+  }
+  void ClearFrameTasks() override { Record("app.clearframetasks"); }
+  uint32_t GetTime() const override { return 0; }
+  void Sleep(uint32_t) override {}
+  void Quit(int) override {}
+
+  static inline bool windowOk = true;
+
+ private:
+  std::string root_;
+};
+
+void InstallRecordingServices(const std::string& root) {
+  TPlatformServices& s = GetPlatformServices();
+  s = TPlatformServices();
+  s.createAppObject = [root](const std::string&, bool allowMultiple) -> std::unique_ptr<TAppObject> {
+    Record(allowMultiple ? "app.new.multiple" : "app.new");
+    return std::make_unique<TRecordingApp>(root);
+  };
+  s.createTaskList = [] { Record("tasks.create"); return Token<TTaskList>(0); };
+  s.destroyTaskList = [](TTaskList*) { Record("tasks.destroy"); };
+  s.createWindowManager = [] { Record("wm.create"); return Token<TWindowManager>(1); };
+  s.destroyWindowManager = [](TWindowManager*) { Record("wm.destroy"); };
+  s.createRootWindowScript = [](TWindowManager* wm) { Record(wm ? "rootscript" : "rootscript.nowm"); };
+  s.createAssetManager = [] { Record("assets.create"); return Token<TAssetManager>(2); };
+  s.destroyAssetManager = [](TAssetManager*) { Record("assets.destroy"); };
+  s.createStringTable = [] { Record("strings.create"); return Token<TStringTable>(3); };
+  s.destroyStringTable = [](TStringTable*) { Record("strings.destroy"); };
+  s.loadStrings = [](TStringTable*, const std::string& path) {
+    Record("strings.load:" + path);
+    return path == "strings.xml";
+  };
+  s.translateLabels = [](TWindowManager*, TStringTable*) { Record("strings.translate"); };
+  s.createSoundManager = [] { Record("sound.create"); return Token<TSoundManager>(4); };
+  s.initializeSound = [](TSoundManager*) { Record("sound.init"); return true; };
+  s.destroySoundManager = [](TSoundManager*) { Record("sound.destroy"); };
+  s.registerOggDataSource = [] { Record("ogg"); };
+  s.createRenderer = [] { Record("renderer.create"); };
+  s.destroyRenderer = [] { Record("renderer.destroy"); };
+  s.destroyVectorDraw = [] { Record("vecdraw.destroy"); };
+  s.createGameState = [] { Record("gamestate.create"); return Token<TGameState>(5); };
+  s.destroyGameState = [](TGameState*) { Record("gamestate.destroy"); };
+  s.setGameState = [](TGameState*, const TSharedString& key, const TSharedString&) {
+    Record(std::string("state:") + key.CStr());
+  };
+  s.loadModule = [](TGameState*, const std::string& name) {
+    Record("module:" + name);
+    return name == "good.qxmod";
+  };
+  s.computerId = [] { return std::string("ABCDEF0123456789"); };
+  s.startPortal = [](int mode) { Record("portal:" + std::to_string(mode)); };
+}
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    startFolder_ = posixprocess::CurrentFolder();
+    g_events.clear();
+    TPlatform::ResetForTests();
+    ResetFileSystemForTests();
+    TRecordingApp::windowOk = true;
+    for (const char* f : {"user", "common", "desktop", "assets"}) std::filesystem::create_directories(root_ / f);
+    posixprocess::SetCurrentFolder(root_.path());
+    InstallRecordingServices(root_.path());
+  }
+  void TearDown() override {
+    posixprocess::SetCurrentFolder(startFolder_);
+    GetPlatformServices() = TPlatformServices();
+    TPlatform::ResetForTests();
+    ResetFileSystemForTests();
+    SetLogFolder(nullptr);
+  }
+
+  std::vector<std::string> Run(const std::string& commandLine, int expectedCode = 0) {
+    int code = PlatformMain(commandLine, [this](TPlatform* p, const TSharedString& cl) {
+      Record("game");
+      ASSERT_EQ(p, TPlatform::Get());
+      seenCommandLine_ = cl.CStr();
+      seenSettings_ = GetSettingsMap();
+    }, false);
+    EXPECT_EQ(code, expectedCode);
+    return g_events;
+  }
+
+  TempFolder root_;
+  std::string startFolder_;
+  std::string seenCommandLine_;
+  TSettingsMap seenSettings_;
+};
+
+TEST_F(StartupTest, StartsAndShutsDownInOrder) {
+  root_.Write("assets/settings.xml", "<settings><vsync>0</vsync><firstpeek>0</firstpeek></settings>");
+  root_.Write("user/strings_de.xml", "x");
+  root_.Write("user/notstrings.xml", "x");
+  root_.Write("common/stringsfr.xml", "x");
+  const std::vector<std::string> expected = {
+      "app.new", "app.create", "app.folders",
+      // the platform object
+      "tasks.create", "wm.create", "assets.create", "strings.create", "rootscript", "apply.vsync=0",
+      "strings.load:strings.xml", "strings.translate", "strings.load:user:strings_de.xml",
+      "strings.load:common:stringsfr.xml", "ogg", "gamestate.create",
+      // the rest of the start-up
+      "app.window", "sound.create", "sound.init", "renderer.create", "state:cmdline", "state:commondatadir",
+      "state:userdatadir", "game",
+      // shutdown
+      "wm.destroy", "app.clearframetasks", "sound.destroy", "vecdraw.destroy", "renderer.destroy",
+      "gamestate.destroy", "strings.destroy", "assets.destroy", "app.destroy", "tasks.destroy"};
+  EXPECT_EQ(Run(""), expected);
+  EXPECT_EQ(TPlatform::Get(), nullptr);
+  EXPECT_TRUE(GetSettingsMap().empty());
+}
+
+TEST_F(StartupTest, SettingsPublishedBeforeTheGameStarts) {
+  root_.Write("assets/settings.xml", "<settings><fromfile>yes</fromfile><vsync a=\"1\">2</vsync></settings>");
+  Run("--cheat=ABC -url=http://example.org/get options=volume=5&fullscreen=1 --stringtest");
+  auto get = [this](const char* key) {
+    auto it = seenSettings_.find(key);
+    return it == seenSettings_.end() ? std::string("<absent>") : std::string(it->second.CStr());
+  };
+  EXPECT_EQ(get("installkey"), root_.path() + "/");
+  EXPECT_EQ(get("startupdir"), root_.path() + "/");
+  EXPECT_EQ(get("cheatcode"), "ABC");
+  EXPECT_EQ(get("cheatmode"), "<absent>");  // no encryption key
+  EXPECT_EQ(get("downloadurl"), "http://example.org/get");
+  EXPECT_EQ(get("stringtest"), "1");
+  EXPECT_EQ(get("volume"), "5");
+  EXPECT_EQ(get("fullscreen"), "1");
+  EXPECT_EQ(get("fromfile"), "yes");
+  EXPECT_EQ(get("vsync"), "2");
+  EXPECT_EQ(get("memorymax"), "100000000");
+  EXPECT_EQ(get("texturememorymax"), "100000000");
+  EXPECT_EQ(get("computerid"), "ABCDEF0123456789");
+  EXPECT_EQ(get("gamename"), "Recorded Game");
+  EXPECT_EQ(get("version"), "1.2.3.4");
+  EXPECT_EQ(get("buildtag"), "rec");
+  EXPECT_EQ(get("utf8modeinit"), "");
+  EXPECT_EQ(seenCommandLine_, "--cheat=ABC -url=http://example.org/get options=volume=5&fullscreen=1 --stringtest");
+  // The log went to the user data folder, with the version line.
+  EXPECT_NE(root_.Read("user/logfile.txt").find("Recorded Game, version 1.2.3.4."), std::string::npos);
+}
+
+TEST_F(StartupTest, GameIdentityWinsAndSecretsStayOutOfTheLog) {
+  TPlatform::SetSetting("gamename", "My Game");
+  TPlatform::SetSetting("encryptionkey", "TopSecretKey42");
+  Run("--cheat=WRONGCODE");
+  EXPECT_STREQ(seenSettings_["gamename"].CStr(), "My Game");
+  EXPECT_STREQ(seenSettings_["cheatmode"].CStr(), "0");
+  const std::string log = root_.Read("user/logfile.txt");
+  EXPECT_NE(log.find("My Game, version"), std::string::npos);
+  EXPECT_EQ(log.find("TopSecretKey42"), std::string::npos);
+  EXPECT_EQ(log.find("WRONGCODE"), std::string::npos);
+}
+
+TEST_F(StartupTest, BrokenOrMissingSettingsFileChangesNothing) {
+  root_.Write("assets/settings.xml", "<settings><vsync>1</vsync");
+  Run("");
+  EXPECT_EQ(seenSettings_.count("vsync"), 0u);
+  EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "game"), 1);
+}
+
+TEST_F(StartupTest, OnlyTopLevelModulesOfTheAssetsAreOffered) {
+  root_.Write("assets/good.qxmod", "x");
+  root_.Write("assets/bad.qxmod", "x");
+  root_.Write("assets/x.qxmod.bak", "x");
+  root_.Write("assets/sub/deep.qxmod", "x");
+  root_.Write("user/evil.qxmod", "x");
+  root_.Write("common/evil2.qxmod", "x");
+  Run("");
+  std::vector<std::string> modules;
+  for (const std::string& e : g_events)
+    if (e.rfind("module:", 0) == 0) modules.push_back(e);
+  EXPECT_EQ(modules, (std::vector<std::string>{"module:bad.qxmod", "module:good.qxmod"}));
+}
+
+TEST_F(StartupTest, SwitchesThatEndOrShapeTheRun) {
+  // No foreign windows exist here, so "-wnd=" always ends the run with -1.
+  for (const char* line : {"-wnd=0", "-wnd=1234"}) {
+    g_events.clear();
+    Run(line, -1);
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "game"), 0) << line;
+    EXPECT_EQ(g_events.back(), "app.destroy") << line;
+    EXPECT_STREQ(TPlatform::GetSetting("activex").CStr(), "1");
+    TPlatform::ResetForTests();
+  }
+
+  g_events.clear();
+  Run("-msn -zylom -aol --axtest -pq=1");
+  std::vector<std::string> shaped;
+  for (const std::string& e : g_events)
+    if (e.rfind("portal:", 0) == 0 || e.rfind("app.axtest", 0) == 0 || e.rfind("app.new", 0) == 0) shaped.push_back(e);
+  EXPECT_EQ(shaped, (std::vector<std::string>{"app.new", "portal:1", "portal:2", "portal:0", "app.axtest", "portal:1"}));
+  EXPECT_STREQ(seenSettings_["activex"].CStr(), "1");
+
+  g_events.clear();
+  Run("--multiple");
+  EXPECT_EQ(g_events.front(), "app.new.multiple");
+}
+
+TEST_F(StartupTest, AnotherRunningCopyEndsTheRunWithZero) {
+  GetPlatformServices().createAppObject = [](const std::string&, bool) -> std::unique_ptr<TAppObject> {
+    Record("app.refused");
+    return nullptr;
+  };
+  EXPECT_EQ(Run(""), std::vector<std::string>{"app.refused"});
+}
+
+TEST_F(StartupTest, WorkingFolderSwitch) {
+  std::filesystem::create_directories(root_ / "work dir/assets");
+  root_.Write("work dir/assets/settings.xml", "<settings><here>1</here></settings>");
+  Run("-wd=\"" + root_.path() + "/work dir\"");
+  EXPECT_STREQ(seenSettings_["here"].CStr(), "1");
+  EXPECT_EQ(seenSettings_["startupdir"].CStr(), root_.path() + "/");
+}
+
+TEST_F(StartupTest, MainWindowFailureEndsTheRunCleanly) {
+  TRecordingApp::windowOk = false;
+  Run("", -1);
+  EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "game"), 0);
+  EXPECT_EQ(g_events.back(), "tasks.destroy");
+  EXPECT_EQ(TPlatform::Get(), nullptr);
+}
+
+}  // namespace
+
+#include "core/files/file.h"
+#include "core/platform/systemcursor.h"
+
+namespace {
+
+TEST_F(StartupTest, HarnessReplacesTheCommandLine) {
+  GetPlatformServices().testHarness = [](std::string& line) { line = "options=from=harness"; };
+  Run("--multiple options=from=line");
+  EXPECT_EQ(g_events.front(), "app.new");  // "--multiple" was replaced away
+  EXPECT_STREQ(seenSettings_["from"].CStr(), "harness");
+  EXPECT_EQ(seenCommandLine_, "options=from=harness");
+}
+
+TEST_F(StartupTest, SystemCursorIsAFileUnlessTheGameHasOne) {
+  Run("");
+  std::string bytes;
+  ASSERT_TRUE(FileReadAll(kSystemCursorName, bytes));
+  std::size_t size = 0;
+  const void* data = GetSystemCursorImage(size);
+  EXPECT_EQ(bytes, std::string(static_cast<const char*>(data), size));
+  EXPECT_EQ(bytes.compare(1, 3, "PNG"), 0);
+}
+
+}  // namespace
