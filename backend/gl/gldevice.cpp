@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <set>
+#include <string>
+#include <unordered_map>
 
 #include "backend/gl/gldisplay.h"
 #include "backend/gl/glfuncs.h"
@@ -58,6 +61,8 @@ struct GlShared {
   GlFuncs gl;
   bool alive = true;
   std::set<GlSurface*> surfaces;
+  // Draws the device's pending batch; run before any surface's bytes are touched.
+  std::function<void()> flush;
 };
 
 GfxResult GlErrorResult(const GlFuncs& gl) {
@@ -85,6 +90,7 @@ class GlSurface final : public GfxSurface {
 
   GfxResult Lock(const GfxRect* rect, uint32_t flags, GfxLockedRect& out) override {
     if (!shared_->alive) return GfxErr::SurfaceLost;
+    if (shared_->flush) shared_->flush();
     if (locked_) return GfxErr::Locked;
     GfxRect r{0, 0, desc_.width, desc_.height};
     if (rect) {
@@ -339,73 +345,73 @@ void main() {
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
+// The stage-0 combiner is compiled per register combination: straight-line
+// shaders keep the software rasteriser fast. The key packs the registers.
+struct CombinerKey {
+  uint32_t colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+  bool texture, specularAdd, flat;
+  uint32_t alphaFunc;  // 0: no alpha test
+
+  uint64_t Pack() const {
+    uint64_t k = 0;
+    for (uint32_t v : {colorOp & 7u, colorArg1 & 63u, colorArg2 & 63u, alphaOp & 7u, alphaArg1 & 63u, alphaArg2 & 63u,
+                       alphaFunc & 15u})
+      k = k << 6 | v;
+    return k << 3 | (texture ? 4u : 0u) | (specularAdd ? 2u : 0u) | (flat ? 1u : 0u);
+  }
+};
+
+std::string ArgExpr(uint32_t a) {
+  const uint32_t s = a & GfxTA::SelectMask;
+  std::string v = s == GfxTA::Texture ? "tex" : s == GfxTA::TFactor ? "uTFactor" : s == GfxTA::Specular ? "spec" : "diff";
+  if (a & GfxTA::Complement) v = "(vec4(1.0) - " + v + ")";
+  if (a & GfxTA::AlphaReplicate) v = "vec4(" + v + ".a)";
+  return v;
+}
+
+std::string OpExpr(uint32_t op, uint32_t a1, uint32_t a2) {
+  if (op == GfxTOP::SelectArg1) return ArgExpr(a1);
+  if (op == GfxTOP::SelectArg2) return ArgExpr(a2);
+  if (op == GfxTOP::Modulate) return "(" + ArgExpr(a1) + " * " + ArgExpr(a2) + ")";
+  return "diff";
+}
+
+std::string FragmentSource(const CombinerKey& k) {
+  std::string colour, alpha;
+  if (k.colorOp == GfxTOP::Disable) {
+    colour = alpha = "diff";
+  } else {
+    colour = OpExpr(k.colorOp, k.colorArg1, k.colorArg2);
+    alpha = OpExpr(k.alphaOp, k.alphaArg1, k.alphaArg2);
+  }
+  std::string src = R"(#version 330 core
 in vec4 vDiffuse;
 in vec4 vSpecular;
 flat in vec4 vDiffuseFlat;
 flat in vec4 vSpecularFlat;
 in vec2 vUV;
-uniform bool uFlat;
-uniform bool uHasTexture;
 uniform sampler2D uTexture;
-uniform int uColorOp;
-uniform int uColorArg1;
-uniform int uColorArg2;
-uniform int uAlphaOp;
-uniform int uAlphaArg1;
-uniform int uAlphaArg2;
 uniform vec4 uTFactor;
-uniform bool uSpecularAdd;
-uniform bool uAlphaTest;
-uniform int uAlphaFunc;
 uniform float uAlphaRef;
 out vec4 oColor;
-
-vec4 gDiffuse;
-vec4 gSpecular;
-vec4 gTex;
-
-vec4 Arg(int a) {
-  int s = a & 15;
-  vec4 v;
-  if (s == 0 || s == 1) v = gDiffuse;
-  else if (s == 2) v = gTex;
-  else if (s == 3) v = uTFactor;
-  else v = gSpecular;
-  if ((a & 16) != 0) v = vec4(1.0) - v;
-  if ((a & 32) != 0) v = vec4(v.a);
-  return v;
-}
-
-vec4 Op(int op, int a1, int a2) {
-  if (op == 2) return Arg(a1);
-  if (op == 3) return Arg(a2);
-  if (op == 4) return Arg(a1) * Arg(a2);
-  return gDiffuse;
-}
-
 void main() {
-  gDiffuse = uFlat ? vDiffuseFlat : vDiffuse;
-  gSpecular = uFlat ? vSpecularFlat : vSpecular;
-  gTex = uHasTexture ? texture(uTexture, vUV) : vec4(1.0);
-  vec3 rgb = uColorOp == 1 ? gDiffuse.rgb : Op(uColorOp, uColorArg1, uColorArg2).rgb;
-  float a = uColorOp == 1 ? gDiffuse.a : Op(uAlphaOp, uAlphaArg1, uAlphaArg2).a;
-  if (uSpecularAdd) rgb = min(rgb + gSpecular.rgb, vec3(1.0));
-  if (uAlphaTest) {
-    float a8 = floor(clamp(a, 0.0, 1.0) * 255.0 + 0.5);
-    bool pass = true;
-    if (uAlphaFunc == 1) pass = false;
-    else if (uAlphaFunc == 2) pass = a8 < uAlphaRef;
-    else if (uAlphaFunc == 3) pass = a8 == uAlphaRef;
-    else if (uAlphaFunc == 4) pass = a8 <= uAlphaRef;
-    else if (uAlphaFunc == 5) pass = a8 > uAlphaRef;
-    else if (uAlphaFunc == 6) pass = a8 != uAlphaRef;
-    else if (uAlphaFunc == 7) pass = a8 >= uAlphaRef;
-    if (!pass) discard;
-  }
-  oColor = vec4(rgb, a);
-}
 )";
+  src += k.flat ? "  vec4 diff = vDiffuseFlat;\n  vec4 spec = vSpecularFlat;\n"
+                : "  vec4 diff = vDiffuse;\n  vec4 spec = vSpecular;\n";
+  // An unbound texture reads as opaque white.
+  if ((colour + alpha).find("tex") != std::string::npos)
+    src += k.texture ? "  vec4 tex = texture(uTexture, vUV);\n" : "  vec4 tex = vec4(1.0);\n";
+  src += "  vec3 rgb = " + colour + ".rgb;\n  float a = " + alpha + ".a;\n";
+  if (k.specularAdd) src += "  rgb = min(rgb + spec.rgb, vec3(1.0));\n";
+  static const char* kTests[] = {"", "false", "a8 < uAlphaRef", "a8 == uAlphaRef", "a8 <= uAlphaRef",
+                                 "a8 > uAlphaRef", "a8 != uAlphaRef", "a8 >= uAlphaRef", "true"};
+  if (k.alphaFunc >= 1 && k.alphaFunc <= 7) {
+    src += "  float a8 = floor(clamp(a, 0.0, 1.0) * 255.0 + 0.5);\n";
+    src += std::string("  if (!(") + kTests[k.alphaFunc] + ")) discard;\n";
+  }
+  src += "  oColor = vec4(rgb, a);\n}\n";
+  return src;
+}
 
 GLenum BlendToGl(uint32_t b) {
   switch (b) {
@@ -481,12 +487,15 @@ class GlDevice final : public GfxDevice {
   GlDevice(SDL_Window* window, std::shared_ptr<GlShared> shared) : window_(window), shared_(shared) {}
 
   ~GlDevice() override {
+    shared_->flush = nullptr;
+    pending_.clear();
     const GlFuncs& gl = shared_->gl;
     texture_.reset();
     renderTarget_.reset();
     backBuffer_.reset();
     for (GlSurface* s : shared_->surfaces) s->ReleaseGl();
-    if (program_) gl.DeleteProgram(program_);
+    for (auto& [key, p] : programs_)
+      if (p.id) gl.DeleteProgram(p.id);
     if (vaos_[0]) gl.DeleteVertexArrays(3, vaos_);
     if (vbo_) gl.DeleteBuffers(1, &vbo_);
     if (ibo_) gl.DeleteBuffers(1, &ibo_);
@@ -498,6 +507,7 @@ class GlDevice final : public GfxDevice {
   bool Init(const GfxCreateParams& p, std::string& error) {
     const GlFuncs& gl = shared_->gl;
     displayFormat_ = p.bitsPerPixel == 16 ? GfxFormat::R5G6B5 : GfxFormat::X8R8G8B8;
+    shared_->flush = [this] { Flush(); };
     if (!BuildProgram(error)) return false;
     gl.GenVertexArrays(3, vaos_);
     gl.GenBuffers(1, &vbo_);
@@ -572,6 +582,7 @@ class GlDevice final : public GfxDevice {
 
   GfxResult CreateSurface(const GfxSurfaceDesc& desc, GfxSurfacePtr& out) override {
     out.reset();
+    Flush();
     if (desc.width <= 0 || desc.height <= 0 || desc.width > caps_.maxTextureWidth ||
         desc.height > caps_.maxTextureHeight || desc.format == GfxFormat::Unknown)
       return GfxErr::InvalidArg;
@@ -590,6 +601,7 @@ class GlDevice final : public GfxDevice {
 
   GfxResult Blt(GfxSurface* dst, const GfxRect* dstRect, GfxSurface* src,
                 const GfxRect* srcRect) override {
+    Flush();
     auto* d = Own(dst);
     auto* s = Own(src);
     if (!d || !s) return GfxErr::InvalidArg;
@@ -615,6 +627,7 @@ class GlDevice final : public GfxDevice {
   }
 
   GfxResult ColorFill(GfxSurface* dst, const GfxRect* rect, uint32_t nativeValue) override {
+    Flush();
     auto* d = Own(dst);
     if (!d) return GfxErr::InvalidArg;
     const GfxRect r = rect ? *rect : GfxRect{0, 0, d->Desc().width, d->Desc().height};
@@ -639,14 +652,16 @@ class GlDevice final : public GfxDevice {
     return GfxErr::Ok;
   }
   GfxResult EndScene() override {
+    Flush();
     if (!inScene_) return GfxErr::SceneEndFailed;
     inScene_ = false;
     return GfxErr::Ok;
   }
 
   GfxResult Clear(uint32_t flags, uint32_t argb, float z) override {
+    Flush();
     const GlFuncs& gl = shared_->gl;
-    BindTarget();
+    BindTarget(true);
     GLbitfield bits = 0;
     if (flags & GfxClear::Target) {
       float c[4];
@@ -667,6 +682,7 @@ class GlDevice final : public GfxDevice {
   }
 
   GfxResult SetRenderTarget(const GfxSurfacePtr& surface) override {
+    Flush();
     auto* s = Own(surface.get());
     if (!s || !(s->Desc().caps & GfxCaps::RenderTarget)) return GfxErr::InvalidArg;
     renderTarget_ = std::static_pointer_cast<GlSurface>(surface);
@@ -677,6 +693,7 @@ class GlDevice final : public GfxDevice {
   GfxSurfacePtr GetRenderTarget() override { return renderTarget_; }
 
   GfxResult SetViewport(const GfxViewport& v) override {
+    Flush();
     const GfxSurfaceDesc& d = renderTarget_->Desc();
     if (v.x < 0 || v.y < 0 || v.width < 0 || v.height < 0 || v.x + v.width > d.width ||
         v.y + v.height > d.height)
@@ -690,6 +707,8 @@ class GlDevice final : public GfxDevice {
   GfxResult SetRenderState(GfxRS state, uint32_t value) override {
     const int i = static_cast<int>(state);
     if (i < 0 || i >= static_cast<int>(GfxRS::Count)) return GfxErr::InvalidArg;
+    if (rs_[i] == value) return GfxErr::Ok;
+    Flush();
     rs_[i] = value;
     dirty_ = true;
     return GfxErr::Ok;
@@ -701,6 +720,8 @@ class GlDevice final : public GfxDevice {
   GfxResult SetTextureStageState(int32_t stage, GfxTSS state, uint32_t value) override {
     const int i = static_cast<int>(state);
     if (stage != 0 || i < 0 || i >= static_cast<int>(GfxTSS::Count)) return GfxErr::InvalidArg;
+    if (tss_[i] == value) return GfxErr::Ok;
+    Flush();
     tss_[i] = value;
     dirty_ = true;
     return GfxErr::Ok;
@@ -712,6 +733,8 @@ class GlDevice final : public GfxDevice {
   GfxResult SetTexture(int32_t stage, const GfxSurfacePtr& texture) override {
     if (stage != 0) return GfxErr::InvalidArg;
     if (texture && !Own(texture.get())) return GfxErr::InvalidArg;
+    if (texture == texture_) return GfxErr::Ok;
+    Flush();
     texture_ = std::static_pointer_cast<GlSurface>(texture);
     dirty_ = true;
     return GfxErr::Ok;
@@ -719,6 +742,8 @@ class GlDevice final : public GfxDevice {
   GfxResult SetTransform(GfxTransform which, const GfxMatrix& m) override {
     const int i = static_cast<int>(which);
     if (i < 0 || i > 2) return GfxErr::InvalidArg;
+    if (transforms_[i] == m) return GfxErr::Ok;
+    Flush();
     transforms_[i] = m;
     dirty_ = true;
     return GfxErr::Ok;
@@ -730,11 +755,13 @@ class GlDevice final : public GfxDevice {
     return GfxErr::Ok;
   }
   GfxResult SetMaterial(const GfxMaterial& material) override {
+    Flush();
     material_ = material;
     dirty_ = true;
     return GfxErr::Ok;
   }
   GfxResult SetLight(int32_t index, const GfxLight& light) override {
+    Flush();
     if (index < 0 || index >= 8) return GfxErr::InvalidArg;
     if (light.type < GfxLightType::Point || light.type > GfxLightType::Directional)
       return GfxErr::InvalidArg;
@@ -743,6 +770,7 @@ class GlDevice final : public GfxDevice {
     return GfxErr::Ok;
   }
   GfxResult LightEnable(int32_t index, bool enable) override {
+    Flush();
     if (index < 0 || index >= 8) return GfxErr::InvalidArg;
     lightOn_[index] = enable;
     dirty_ = true;
@@ -756,6 +784,21 @@ class GlDevice final : public GfxDevice {
     const int layout = Layout(fvf);
     if (!mode || layout < 0 || (!vertices && count)) return GfxErr::InvalidArg;
     if (n == 0) return GfxErr::Ok;
+    const auto* bytes = static_cast<const uint8_t*>(vertices);
+    // Fans and lists drawn with unchanged state are gathered into one triangle list.
+    if (mode == GL_TRIANGLE_FAN || mode == GL_TRIANGLES) {
+      if (!pending_.empty() && layout != pendingLayout_) Flush();
+      if (pending_.size() / 32 + n * 3 > kBatchVertices) Flush();
+      pendingLayout_ = layout;
+      if (mode == GL_TRIANGLES) {
+        pending_.insert(pending_.end(), bytes, bytes + static_cast<size_t>(n) * 32);
+      } else {
+        for (uint32_t i = 1; i + 1 < n; ++i)
+          for (uint32_t k : {0u, i, i + 1}) pending_.insert(pending_.end(), bytes + k * 32, bytes + k * 32 + 32);
+      }
+      return GfxErr::Ok;
+    }
+    Flush();
     const GlFuncs& gl = shared_->gl;
     Prepare(layout);
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * 32, vertices, GL_STREAM_DRAW);
@@ -764,9 +807,21 @@ class GlDevice final : public GfxDevice {
     return GlErrorResult(gl);
   }
 
+  // Draws the gathered triangles with the state they were gathered under.
+  void Flush() {
+    if (pending_.empty()) return;
+    const GlFuncs& gl = shared_->gl;
+    Prepare(pendingLayout_);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pending_.size()), pending_.data(), GL_STREAM_DRAW);
+    gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(pending_.size() / 32));
+    pending_.clear();
+    renderTarget_->GpuWritten();
+  }
+
   GfxResult DrawIndexedPrimitive(int32_t type, uint32_t fvf, const void* vertices,
                                  uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
                                  uint32_t flags) override {
+    Flush();
     uint32_t n = 0;
     const GLenum mode = PrimToGl(type, indexCount, n);
     const int layout = Layout(fvf);
@@ -787,6 +842,7 @@ class GlDevice final : public GfxDevice {
   }
 
   GfxResult Present() override {
+    Flush();
     const GlFuncs& gl = shared_->gl;
     const GfxSurfaceDesc& d = backBuffer_->Desc();
     int dw = 0, dh = 0;
@@ -869,66 +925,121 @@ class GlDevice final : public GfxDevice {
     material_ = {};
   }
 
-  bool BuildProgram(std::string& error) {
+  struct Program {
+    GLuint id = 0;
+    Uniforms u{};
+  };
+
+  CombinerKey CurrentKey() const {
+    CombinerKey k{};
+    k.colorOp = TSS(GfxTSS::ColorOp);
+    k.colorArg1 = TSS(GfxTSS::ColorArg1);
+    k.colorArg2 = TSS(GfxTSS::ColorArg2);
+    k.alphaOp = TSS(GfxTSS::AlphaOp);
+    k.alphaArg1 = TSS(GfxTSS::AlphaArg1);
+    k.alphaArg2 = TSS(GfxTSS::AlphaArg2);
+    k.texture = texture_ && texture_ != renderTarget_;
+    k.specularAdd = RS(GfxRS::SpecularEnable) != 0;
+    k.flat = RS(GfxRS::ShadeMode) == GfxShade::Flat;
+    const uint32_t func = RS(GfxRS::AlphaFunc);
+    k.alphaFunc = RS(GfxRS::AlphaTestEnable) && func >= 1 && func <= 8 ? func : 0;
+    // Discarding alpha 0 changes nothing a source-alpha blend would not already
+    // leave alone (the source weighs 0), so that common case skips the discard,
+    // which is costly on software rasterisers.
+    const uint32_t src = RS(GfxRS::SrcBlend), dst = RS(GfxRS::DestBlend);
+    if (k.alphaFunc == GfxCmp::GreaterEqual && (RS(GfxRS::AlphaRef) & 0xFF) <= 1 && RS(GfxRS::AlphaBlendEnable) &&
+        src == GfxBlend::SrcAlpha && (dst == GfxBlend::InvSrcAlpha || dst == GfxBlend::One))
+      k.alphaFunc = 0;
+    return k;
+  }
+
+  // The program for a combiner key, compiled on first use; null when it fails.
+  const Program* ProgramFor(const CombinerKey& key, std::string* error) {
+    const uint64_t packed = key.Pack();
+    auto it = programs_.find(packed);
+    if (it != programs_.end()) return it->second.id ? &it->second : nullptr;
     const GlFuncs& gl = shared_->gl;
-    auto compile = [&](GLenum kind, const char* src) -> GLuint {
+    Program& p = programs_[packed];
+    std::string log;
+    auto compile = [&](GLenum kind, const std::string& text) -> GLuint {
+      const char* src = text.c_str();
       GLuint sh = gl.CreateShader(kind);
       gl.ShaderSource(sh, 1, &src, nullptr);
       gl.CompileShader(sh);
       GLint ok = 0;
       gl.GetShaderiv(sh, GL_COMPILE_STATUS, &ok);
       if (!ok) {
-        char log[2048] = {};
-        gl.GetShaderInfoLog(sh, sizeof log, nullptr, log);
-        error = log;
+        char buf[2048] = {};
+        gl.GetShaderInfoLog(sh, sizeof buf, nullptr, buf);
+        log = buf;
         gl.DeleteShader(sh);
         return 0;
       }
       return sh;
     };
     GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    if (!vs) return false;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!fs) {
-      gl.DeleteShader(vs);
-      return false;
+    GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, FragmentSource(key)) : 0;
+    if (vs && fs) {
+      p.id = gl.CreateProgram();
+      gl.AttachShader(p.id, vs);
+      gl.AttachShader(p.id, fs);
+      gl.LinkProgram(p.id);
+      GLint ok = 0;
+      gl.GetProgramiv(p.id, GL_LINK_STATUS, &ok);
+      if (!ok) {
+        char buf[2048] = {};
+        gl.GetProgramInfoLog(p.id, sizeof buf, nullptr, buf);
+        log = buf;
+        gl.DeleteProgram(p.id);
+        p.id = 0;
+      }
     }
-    program_ = gl.CreateProgram();
-    gl.AttachShader(program_, vs);
-    gl.AttachShader(program_, fs);
-    gl.LinkProgram(program_);
-    gl.DeleteShader(vs);
-    gl.DeleteShader(fs);
-    GLint ok = 0;
-    gl.GetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      char log[2048] = {};
-      gl.GetProgramInfoLog(program_, sizeof log, nullptr, log);
-      error = log;
-      return false;
+    if (vs) gl.DeleteShader(vs);
+    if (fs) gl.DeleteShader(fs);
+    if (!p.id) {
+      SDL_Log("OpenGL shader: %s", log.c_str());
+      if (error) *error = log;
+      return nullptr;
     }
-    auto loc = [&](const char* n) { return gl.GetUniformLocation(program_, n); };
-    u_ = {loc("uMode"), loc("uWVP"), loc("uWV"), loc("uViewport"), loc("uLighting"),
-          loc("uSpecularOn"), loc("uAmbient"), loc("uMatDiffuse"), loc("uMatAmbient"),
-          loc("uMatSpecular"), loc("uMatEmissive"), loc("uMatPower"), loc("uLightCount"),
-          loc("uLightType"), loc("uLightDiffuse"), loc("uLightSpecular"), loc("uLightAmbient"),
-          loc("uLightPos"), loc("uLightDir"), loc("uLightAtt"), loc("uLightSpot"), loc("uFlat"),
-          loc("uHasTexture"), loc("uTexture"), loc("uColorOp"), loc("uColorArg1"),
-          loc("uColorArg2"), loc("uAlphaOp"), loc("uAlphaArg1"), loc("uAlphaArg2"),
-          loc("uTFactor"), loc("uSpecularAdd"), loc("uAlphaTest"), loc("uAlphaFunc"),
-          loc("uAlphaRef")};
-    return true;
+    auto loc = [&](const char* n) { return gl.GetUniformLocation(p.id, n); };
+    p.u = {loc("uMode"), loc("uWVP"), loc("uWV"), loc("uViewport"), loc("uLighting"),
+           loc("uSpecularOn"), loc("uAmbient"), loc("uMatDiffuse"), loc("uMatAmbient"),
+           loc("uMatSpecular"), loc("uMatEmissive"), loc("uMatPower"), loc("uLightCount"),
+           loc("uLightType"), loc("uLightDiffuse"), loc("uLightSpecular"), loc("uLightAmbient"),
+           loc("uLightPos"), loc("uLightDir"), loc("uLightAtt"), loc("uLightSpot"), loc("uFlat"),
+           loc("uHasTexture"), loc("uTexture"), loc("uColorOp"), loc("uColorArg1"),
+           loc("uColorArg2"), loc("uAlphaOp"), loc("uAlphaArg1"), loc("uAlphaArg2"),
+           loc("uTFactor"), loc("uSpecularAdd"), loc("uAlphaTest"), loc("uAlphaFunc"),
+           loc("uAlphaRef")};
+    return &p;
+  }
+
+  bool BuildProgram(std::string& error) {
+    CombinerKey k{};
+    k.colorOp = GfxTOP::Modulate;
+    k.colorArg1 = GfxTA::Texture;
+    k.colorArg2 = GfxTA::Current;
+    k.alphaOp = GfxTOP::SelectArg1;
+    k.alphaArg1 = GfxTA::Texture;
+    return ProgramFor(k, &error) != nullptr;
   }
 
   uint32_t RS(GfxRS s) const { return rs_[static_cast<int>(s)]; }
   uint32_t TSS(GfxTSS s) const { return tss_[static_cast<int>(s)]; }
 
-  void BindTarget() {
+  // Triangles are clipped to the viewport by the view volume already; the
+  // scissor is needed only for clears (and kept off for draws, where it costs
+  // the software rasteriser its fast paths).
+  void BindTarget(bool scissor) {
     const GlFuncs& gl = shared_->gl;
     gl.BindFramebuffer(GL_FRAMEBUFFER, renderTarget_->Framebuffer());
-    gl.Enable(GL_SCISSOR_TEST);
     gl.Viewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
-    gl.Scissor(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+    if (scissor) {
+      gl.Enable(GL_SCISSOR_TEST);
+      gl.Scissor(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+    } else {
+      gl.Disable(GL_SCISSOR_TEST);
+    }
   }
 
   void Prepare(int layout) {
@@ -945,7 +1056,7 @@ class GlDevice final : public GfxDevice {
     gl.BindTexture(GL_TEXTURE_2D, tex);
     gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
     if (dirty_ || layout != lastLayout_) {
-      BindTarget();
+      BindTarget(false);
       gl.DepthRange(viewport_.minZ, viewport_.maxZ);
       ApplyFixedState();
       ApplyUniforms(layout);
@@ -1001,7 +1112,10 @@ class GlDevice final : public GfxDevice {
 
   void ApplyUniforms(int layout) {
     const GlFuncs& gl = shared_->gl;
-    gl.UseProgram(program_);
+    const Program* program = ProgramFor(CurrentKey(), nullptr);
+    if (!program) return;
+    u_ = program->u;
+    gl.UseProgram(program->id);
     gl.Uniform1i(u_.mode, layout == 0 ? 1 : layout == 1 ? 0 : 2);
     const GfxMatrix wv = Multiply(transforms_[0], transforms_[1]);
     const GfxMatrix wvp = Multiply(wv, transforms_[2]);
@@ -1089,11 +1203,15 @@ class GlDevice final : public GfxDevice {
   GfxMaterial material_;
   GfxLight lights_[8];
   bool lightOn_[8] = {};
-  GLuint program_ = 0, vbo_ = 0, ibo_ = 0, sampler_ = 0;
+  std::unordered_map<uint64_t, Program> programs_;
+  GLuint vbo_ = 0, ibo_ = 0, sampler_ = 0;
   GLuint vaos_[3] = {};
   Uniforms u_{};
   bool dirty_ = true;
   int lastLayout_ = -1;
+  static constexpr size_t kBatchVertices = 3 * 8192;
+  std::vector<uint8_t> pending_;
+  int pendingLayout_ = 0;
   bool inScene_ = false;
 };
 

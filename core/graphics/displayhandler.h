@@ -19,6 +19,7 @@
 #include "core/graphics/renderertexture.h"
 
 class TVertexSet;
+class TTextureDisplay;
 
 // A light as the framework describes it (kind 0 directional, 1 point, 2 spot).
 struct TLightDesc {
@@ -168,6 +169,7 @@ class TDxDisplayHandler {
   std::vector<uint8_t> scratch_;
   bool cursorDefaultChecked_ = false;
   GfxResult lastViewportResult_ = GfxErr::Ok;
+  std::unique_ptr<TTextureDisplay> textureLink_;
 };
 
 TDxDisplayHandler* CreateDisplayHandler();

@@ -1,6 +1,6 @@
-// What drawing needs of a texture: its device surface, size and flags. The
-// texture code registers the resolver; the renderer and the display handler
-// only ever see textures through it.
+// What drawing needs of a texture: its device surface, size and flags, read
+// from the texture's data. The renderer and the display handler only ever see
+// textures through this.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,7 @@ struct TTextureSurfaceInfo {
 
 using TTextureSurfaceResolver = TTextureSurfaceInfo (*)(const TTexture& texture);
 
+// Replaces how textures are read (null: from their texture data again).
 void SetTextureSurfaceResolver(TTextureSurfaceResolver resolver);
-// Empty for a null texture or while no resolver is registered.
+// Empty for a null texture or one without data.
 TTextureSurfaceInfo GetTextureSurfaceInfo(const TTexture* texture);

@@ -63,7 +63,7 @@ uint32_t WithAlpha(GfxFormat format, uint32_t value, uint32_t alpha8) {
   if (!pf.alpha) return value;
   int shift = 0, bits = 0;
   while (!((pf.alpha >> shift) & 1)) ++shift;
-  while ((pf.alpha >> (shift + bits)) & 1) ++bits;
+  while (shift + bits < 32 && ((pf.alpha >> (shift + bits)) & 1)) ++bits;
   const uint32_t a = (alpha8 >> (8 - bits)) << shift;
   return (value & ~pf.alpha) | (a & pf.alpha);
 }

@@ -263,3 +263,24 @@ TEST(VertexSet, ReinitialisingReplacesAndFreeLeavesTheArray) {
 }
 
 }  // namespace
+
+#include "core/graphics/texture.h"
+
+namespace {
+
+TEST_F(RendererTest, TexturesReachTheDeviceThroughTheirData) {
+  auto target = TTexture::CreateRenderTarget(16, 16, true);
+  ASSERT_TRUE(target);
+  ASSERT_TRUE(target->GetData() && target->GetData()->GetSurface());
+  ASSERT_TRUE(renderer->BeginRenderTarget(target, 0));
+  ASSERT_TRUE(renderer->Begin2d());
+  renderer->SetRenderTexture(target);
+  EXPECT_EQ(device()->Texture(), target->GetData()->GetSurface());
+  EXPECT_EQ(renderer->GetRenderTexture(), target);
+  renderer->End2d();
+  EXPECT_EQ(device()->Texture(), nullptr);
+  renderer->EndRenderTarget();
+  EXPECT_FALSE(renderer->IsDrawing());
+}
+
+}  // namespace

@@ -3,6 +3,9 @@
 // options, textured and untextured, against the formulas within 1.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <cmath>
 #include <cstring>
@@ -24,6 +27,13 @@ class GlHost : public TDisplayHost {
 class GlRendererTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+#ifdef __SANITIZE_ADDRESS__
+    // The software GL driver keeps allocations of its own (in modules it later
+    // unloads, so they cannot be suppressed by name); this thread's allocations
+    // go unchecked here, and the device-independent code is leak-checked by the
+    // tests over the fake device.
+    __lsan_disable();
+#endif
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
