@@ -12,6 +12,20 @@ namespace {
 
 TDxDisplayHandler* gHandler = nullptr;
 
+// What texture data reaches of the display: the device and the failure paths.
+class TTextureDisplayLink final : public TTextureDisplay {
+ public:
+  explicit TTextureDisplayLink(TDxDisplayHandler* handler) : handler_(handler) {}
+  GfxDevice* GetDevice() override { return handler_->GetDevice(); }
+  bool IsDeviceValid() override { return handler_->IsDeviceValid(); }
+  void MarkBrokenThrottled() override { handler_->MarkBrokenThrottled(); }
+  void OutOfVideoMemory() override { handler_->OutOfVideoMemory(); }
+  bool NeedsSquareTextures() override { return handler_->NeedsSquareTextures(); }
+
+ private:
+  TDxDisplayHandler* handler_;
+};
+
 // The value of LowMemoryVideo on the Settings element, 0 when absent.
 bool ParseLowMemoryVideo(const std::string& text, bool& found) {
   found = false;
@@ -48,9 +62,15 @@ TPlatformData::TPlatformData() : context(std::make_unique<TDXContext>()) {
 
 TDxDisplayHandler::TDxDisplayHandler() : data_(std::make_unique<TPlatformData>()) {
   data_->context->onOutOfVideoMemory = [this] { OutOfVideoMemory(); };
+  // Texture data reaches the device through the handler unless a test put its own link in.
+  if (!GetTextureDisplay()) {
+    textureLink_ = std::make_unique<TTextureDisplayLink>(this);
+    SetTextureDisplay(textureLink_.get());
+  }
 }
 
 TDxDisplayHandler::~TDxDisplayHandler() {
+  if (textureLink_ && GetTextureDisplay() == textureLink_.get()) SetTextureDisplay(nullptr);
   if (data_) data_->renderTarget = {};
 }
 

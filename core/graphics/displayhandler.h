@@ -169,6 +169,7 @@ class TDxDisplayHandler {
   std::vector<uint8_t> scratch_;
   bool cursorDefaultChecked_ = false;
   GfxResult lastViewportResult_ = GfxErr::Ok;
+  std::unique_ptr<TTextureDisplay> textureLink_;
 };
 
 TDxDisplayHandler* CreateDisplayHandler();

@@ -150,7 +150,8 @@ bool TDxTextureData::LoadFromFile(const TSharedString& name, const TSharedString
 
   TDecodedImage picture;
   const bool decidesAlpha = (flags & kTextureAlphaFromFile) != 0;
-  if (Contains(n, ".png") || Contains(n, ".jp2")) {
+  // The decoder is chosen by the first of ".png", ".jpg", ".jp2" the name holds.
+  if (Contains(n, ".png")) {
     if (!Decode(n, picture, decidesAlpha)) return false;
   } else if (Contains(n, ".jpg")) {
     if (GetSettingFlag("automergemask")) {
@@ -161,6 +162,8 @@ bool TDxTextureData::LoadFromFile(const TSharedString& name, const TSharedString
       }
     }
     if (!Decode(n, picture, false)) return false;
+  } else if (Contains(n, ".jp2")) {
+    if (!Decode(n, picture, decidesAlpha)) return false;
   } else {
     return false;
   }

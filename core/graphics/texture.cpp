@@ -6,7 +6,6 @@
 
 #include "core/graphics/assetmanager.h"
 #include "core/graphics/renderer.h"
-#include "core/graphics/renderertexture.h"
 #include "core/graphics/vertexset.h"
 #include "core/platform/settings.h"
 
@@ -37,28 +36,7 @@ TSharedString MakeRenderTargetKey(const TTexture* texture) {
   return TSharedString::Printf("%jx:tex:r", uintmax_t(reinterpret_cast<uintptr_t>(texture)));
 }
 
-namespace {
-
-TTextureSurfaceInfo ResolveSurface(const TTexture& texture) {
-  TTextureSurfaceInfo info;
-  if (TTextureData* data = texture.GetData()) {
-    info.surface = data->GetSurface();
-    info.width = data->imageWidth;
-    info.height = data->imageHeight;
-    info.flags = data->flags;
-    info.hasAlpha = (data->flags & kTextureAlpha) != 0;
-  }
-  return info;
-}
-
-}  // namespace
-
-TTexture::TTexture() : data_(CreateTextureData()) {
-  // The renderer sees textures only through the resolver; any texture that
-  // exists has installed it.
-  static const bool resolverSet = (SetTextureSurfaceResolver(ResolveSurface), true);
-  (void)resolverSet;
-}
+TTexture::TTexture() : data_(CreateTextureData()) {}
 
 void TTexture::Draw(const TDrawParams& params) {
   TRenderer* renderer = PeekRenderer();

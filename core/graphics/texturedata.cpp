@@ -1,27 +1,10 @@
 #include "core/graphics/texturedata.h"
 
-#include "core/graphics/displayhandler.h"
-
 namespace {
-
 TTextureDisplay* gTextureDisplay = nullptr;
-
-class THandlerTextureDisplay : public TTextureDisplay {
- public:
-  GfxDevice* GetDevice() override { return GetDisplayHandler()->GetDevice(); }
-  bool IsDeviceValid() override { return GetDisplayHandler()->IsDeviceValid(); }
-  void MarkBrokenThrottled() override { GetDisplayHandler()->MarkBrokenThrottled(); }
-  void OutOfVideoMemory() override { GetDisplayHandler()->OutOfVideoMemory(); }
-  bool NeedsSquareTextures() override { return GetDisplayHandler()->NeedsSquareTextures(); }
-};
-
 }  // namespace
 
-TTextureDisplay* GetTextureDisplay() {
-  if (gTextureDisplay) return gTextureDisplay;
-  static THandlerTextureDisplay handlerDisplay;
-  return GetDisplayHandler() ? &handlerDisplay : nullptr;
-}
+TTextureDisplay* GetTextureDisplay() { return gTextureDisplay; }
 void SetTextureDisplay(TTextureDisplay* display) { gTextureDisplay = display; }
 
 int CountBits(uint32_t mask) {

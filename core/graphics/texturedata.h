@@ -25,8 +25,8 @@ enum : uint8_t {
 // Largest side loaded without "slow".
 constexpr int32_t kMaxFastTextureSide = 1024;
 
-// What texture data needs of the display handler, which installs itself
-// (tests install a fake).
+// What texture data needs of the display handler, which installs a link to
+// itself when it is made (tests may install a fake first).
 class TTextureDisplay {
  public:
   virtual ~TTextureDisplay() = default;
@@ -38,7 +38,7 @@ class TTextureDisplay {
   virtual bool NeedsSquareTextures() = 0;
 };
 
-// The installed display, else the display handler's when there is one, else null.
+// Null while no display is installed.
 TTextureDisplay* GetTextureDisplay();
 void SetTextureDisplay(TTextureDisplay* display);
 

@@ -144,3 +144,87 @@ TEST_F(TextureDrawTest, CopyPixelsClampsAndIsRefusedWhileDrawing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A platform that releases and restores the asset manager's assets, as the
+// platform object does, recording the order.
+class AssetHost : public TestHost {
+ public:
+  void ReleaseAssets() override {
+    TestHost::ReleaseAssets();
+    if (TAssetManager* m = GetAssetManager()) m->ReleaseAll();
+  }
+  void RestoreAssets() override {
+    TestHost::RestoreAssets();
+    if (TAssetManager* m = GetAssetManager()) m->RestoreAll();
+  }
+};
+
+class TextureLossTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetDisplayHost(&host);
+    renderer = GetRenderer();
+    renderer->Backend().SetDisplay(64, 64, false, true);
+    ASSERT_TRUE(MakeImage(files / "p.png", "8x8 --kind rgb --pattern solid:102030FF"));
+  }
+  void TearDown() override {
+    DestroyRenderer();
+    SetDisplayHost(nullptr);
+  }
+  FakeGfxDevice* device() { return host.display.device; }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      ASSERT_TRUE(renderer->BeginDraw());
+      renderer->EndDraw(true);
+    }
+  }
+
+  AssetHost host;
+  LogCapture log;
+  ScopedAssetManager assets;
+  TempFolder files;
+  TRenderer* renderer = nullptr;
+};
+
+TEST_F(TextureLossTest, RestoreReloadsPicturesFromTheirFilesAndEmptiesTargets) {
+  for (int framesBefore : {3, 1}) {  // surfaces restored, or the whole display re-created
+    SCOPED_TRACE(framesBefore);
+    auto picture = TTexture::Get(("::" + (files / "p.png")).c_str());
+    auto target = TTexture::CreateRenderTarget(16, 16, true);
+    auto other = std::make_shared<TTestAsset>("other");
+    assets.manager.AddAsset("zz other", other);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(target, nullptr);
+    static_cast<FakeGfxSurface*>(target->GetData()->GetSurface().get())->Set(3, 3, 0xFFFFFFFF);
+    // The file changes while the device is lost: the restore must read it again.
+    ASSERT_TRUE(MakeImage(files / "p.png", "8x8 --kind rgb --pattern solid:405060FF"));
+
+    renderer->Backend().ClearPendingFlag();
+    Frames(framesBefore);
+    renderer->Backend().MarkBroken();
+    host.events.clear();
+    AssetCalls().clear();
+    renderer->Backend().Restore();
+
+    EXPECT_EQ(host.events.front(), "release");
+    ASSERT_GE(host.events.size(), 3u);
+    const auto restore = std::find(host.events.begin(), host.events.end(), "restore");
+    ASSERT_NE(restore, host.events.end());
+    EXPECT_EQ(*(restore + 1), "tasks");
+    // Released (twice when the display is re-created), then restored once.
+    ASSERT_GE(AssetCalls().size(), 2u);
+    EXPECT_EQ(AssetCalls().front(), "release other");
+    EXPECT_EQ(AssetCalls().back(), "restore other");
+    EXPECT_EQ(std::count(AssetCalls().begin(), AssetCalls().end(), "restore other"), 1);
+    ASSERT_NE(picture->GetData()->GetSurface(), nullptr);
+    EXPECT_EQ(SurfacePixel(picture->GetData()->GetSurface(), 7, 7) & 0xFFFFFF, 0x405060u);
+    ASSERT_NE(target->GetData()->GetSurface(), nullptr);
+    EXPECT_EQ(SurfacePixel(target->GetData()->GetSurface(), 3, 3), 0u);
+    EXPECT_EQ(host.GetSetting("dxbroken", ""), "0");
+    ASSERT_TRUE(MakeImage(files / "p.png", "8x8 --kind rgb --pattern solid:102030FF"));
+  }
+}
+
+}  // namespace

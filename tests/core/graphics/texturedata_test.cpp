@@ -212,6 +212,13 @@ TEST_F(TextureDataTest, DeviceFailuresAreLoggedAndOutOfMemoryReported) {
   EXPECT_FALSE(data.CreateSurface(16, 16, false));
   EXPECT_EQ(display.outOfMemory, 1);
   EXPECT_NE(log.Text().find("DX Error:  (0x8876017c), File dxtexturedata, Line "), std::string::npos);
+  // A data without a file that cannot get its surface back marks the device broken.
+  data.imageWidth = 16;
+  data.imageHeight = 8;
+  display.fake()->Inject("CreateSurface", GfxErr::Fail, 1);
+  EXPECT_FALSE(data.Restore());
+  EXPECT_TRUE(log.Contains("TDxTextureData::Restore: Failed to restore 16x8 texture (0,0)"));
+  EXPECT_EQ(display.brokenMarks, 1);
   // While the device is not valid the surface is left for the restore.
   display.valid = false;
   display.fake()->Inject("CreateSurface", GfxErr::SurfaceLost, 1);
