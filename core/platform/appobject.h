@@ -9,6 +9,7 @@
 #include "core/base/sharedstring.h"
 
 struct TPlatformEvent;
+class GfxDisplay;
 struct TPixelPoint;
 class TTaskList;
 class TTexture;
@@ -57,6 +58,8 @@ class TAppObject {
   virtual bool SetClipboardText(const TSharedString& text) { return false; }
   virtual TSharedString GetClipboardText() const { return TSharedString(); }
   virtual void SetDisplayMode(int width, int height, bool fullScreen) {}
+  // The display that makes drawing devices on the main window; null without one.
+  virtual GfxDisplay* GetGfxDisplay() { return nullptr; }
   // Called for every setting change while the platform exists.
   virtual void ApplySetting(const TSharedString& key, const TSharedString& value) {}
   virtual TTaskList* GetTaskList() { return nullptr; }

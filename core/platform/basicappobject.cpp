@@ -2,6 +2,7 @@
 
 #include "backend/posix/clock.h"
 #include "backend/posix/process.h"
+#include "backend/gl/gldisplay.h"
 #include "backend/sdl/sdlwindow.h"
 #include "core/files/fileindex.h"
 #include "core/files/log.h"
@@ -51,6 +52,11 @@ bool TBasicAppObject::CreateMainWindow() {
   window_->PresentClear(0.08f, 0.10f, 0.16f);
   TPlatform::SetSetting("hwnd", TSharedString::Printf("%u", window_->WindowId()));
   return true;
+}
+
+GfxDisplay* TBasicAppObject::GetGfxDisplay() {
+  if (!display_ && window_) display_ = CreateGlDisplay(window_->NativeWindow(), window_->GlContext());
+  return display_.get();
 }
 
 void TBasicAppObject::SetWindowTitle(const TSharedString& title) {

@@ -26,6 +26,7 @@ class TBasicAppObject : public TAppObject {
   std::string GetDesktopFolder() const override { return desktopFolder_; }
   std::string GetProgramFolder() const override { return programFolder_; }
   bool CreateMainWindow() override;
+  GfxDisplay* GetGfxDisplay() override;
   void SetWindowTitle(const TSharedString& title) override;
   void ApplySetting(const TSharedString& key, const TSharedString& value) override;
   uint32_t GetTime() const override;
@@ -39,4 +40,5 @@ class TBasicAppObject : public TAppObject {
   uint32_t startTime_ = 0;
   bool quitRequested_ = false;
   std::unique_ptr<sdlwindow::MainWindow> window_;
+  std::unique_ptr<GfxDisplay> display_;  // made on first use, gone before the window
 };

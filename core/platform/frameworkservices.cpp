@@ -1,6 +1,7 @@
 #include "core/files/filepath.h"
 #include "core/files/stringtable.h"
 #include "core/graphics/assetmanager.h"
+#include "core/graphics/rendererservices.h"
 #include "core/platform/dllgamestate.h"
 #include "core/platform/gamestate.h"
 #include "core/platform/services.h"
@@ -34,4 +35,5 @@ void InstallFrameworkServices(TPlatformServices& services) {
   services.loadStrings = [](TStringTable* table, const std::string& path) { return table->AddFile(path); };
   InstallSoundServices(services);
   InstallWindowServices(services);
+  InstallRendererServices(services);
 }

@@ -7,12 +7,14 @@
 
 #include "core/base/rect.h"
 #include "core/files/file.h"
+#include "core/graphics/displayhandlerhost.h"
 #include "core/files/fileindex.h"
 #include "core/files/filepath.h"
 #include "core/files/log.h"
 #include "core/platform/appobject.h"
 #include "core/platform/cheatcode.h"
 #include "core/platform/commandline.h"
+#include "core/platform/platformdisplayhost.h"
 #include "core/platform/services.h"
 #include "core/platform/systemcursor.h"
 
@@ -68,6 +70,8 @@ TPlatform::TPlatform(std::unique_ptr<TAppObject> app, const TSharedString& comma
     : app_(std::move(app)), commandLine_(commandLine) {
   TPlatformServices& s = GetPlatformServices();
   g_platform = this;
+  displayHost_ = std::make_unique<TPlatformDisplayHost>(*this);
+  SetDisplayHost(displayHost_.get());
   // The objects this one hands out, made before the start-up needs them.
   if (s.createWindowManager) windowManager_ = s.createWindowManager();
   if (s.createAssetManager) assetManager_ = s.createAssetManager();
@@ -158,6 +162,7 @@ TPlatform::~TPlatform() {
   soundManager_ = nullptr;
   if (s.destroyVectorDraw) s.destroyVectorDraw();
   if (rendererMade_ && s.destroyRenderer) s.destroyRenderer();
+  SetDisplayHost(nullptr);
   g_platform = nullptr;
   if (gameState_ && s.destroyGameState) s.destroyGameState(gameState_);
   gameState_ = nullptr;

@@ -18,6 +18,7 @@ class TStringTable;
 class TSoundManager;
 class TGameState;
 class TTexture;
+class TPlatformDisplayHost;
 struct TPixelPoint;
 struct TPlatformEvent;
 
@@ -92,6 +93,7 @@ class TPlatform {
   // Declared first so it is destroyed last, after the settings are emptied.
   TTaskList restoreTasks_;
   std::unique_ptr<TAppObject> app_;
+  std::unique_ptr<TPlatformDisplayHost> displayHost_;
   TSharedString commandLine_;
   TWindowManager* windowManager_ = nullptr;
   TAssetManager* assetManager_ = nullptr;
