@@ -227,6 +227,11 @@ class GlSurface final : public GfxSurface {
     gl.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &oldRead);
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer());
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    // Wait for every draw into this surface first: once it is no longer the
+    // framebuffer bound for drawing (a present binds the window's), the
+    // software driver may read before its threads finish rasterising into it,
+    // returning an older frame.
+    gl.Finish();
     gl.ReadPixels(0, 0, desc_.width, desc_.height, f.format, f.type, cpu_.data());
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(oldRead));
   }

@@ -502,3 +502,29 @@ TEST_F(GlDeviceTest, GatheredDrawsKeepTheirOrderAndState) {
 }
 
 }  // namespace
+
+namespace {
+
+// A lock after a present must see the frame's draws: the back buffer is then no
+// longer the framebuffer GL draws into, and the software driver's threads may
+// still be rasterising into it. A lost wait shows only at times, hence frames.
+TEST_F(GlDeviceTest, LockAfterPresentSeesTheWholeFrame) {
+  Create(256, 192, 32);
+  const uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+  for (int frame = 0; frame < 24; ++frame) {
+    SCOPED_TRACE(frame);
+    const uint32_t back = colours[frame % 4], panel = colours[(frame + 1) % 4];
+    dev().SetViewport({0, 0, 256, 192, 0, 1});
+    dev().SetTransform(GfxTransform::Projection, Ortho2d(256, 192));
+    for (int i = 0; i < 32; ++i) Quad(0, 0, 256, 192, back);  // work for the rasteriser threads
+    dev().SetViewport({64, 48, 128, 96, 0, 1});
+    dev().SetTransform(GfxTransform::Projection, Ortho2d(128, 96));
+    Quad(0, 0, 128, 96, panel);
+    ASSERT_EQ(dev().Present(), GfxErr::Ok);
+    EXPECT_EQ(BackPixel(10, 10), back & 0xFFFFFF);
+    EXPECT_EQ(BackPixel(64, 48), panel & 0xFFFFFF);
+    EXPECT_EQ(BackPixel(191, 143), panel & 0xFFFFFF);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// A dialog drawn by the window system through the renderer on the real
+// OpenGL device, headless, checked pixel by pixel.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "backend/gl/gldisplay.h"
+#include "core/graphics/displayhandlerhost.h"
+#include "core/graphics/renderer.h"
+#include "core/windows/rendererbridge.h"
+#include "tests/core/windows/windowtesting.h"
+
+// Mesa's software driver keeps allocations past exit that the leak checker
+// cannot attribute (its module is unloaded by then); memory errors are still
+// caught under the sanitizers.
+extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
+
+namespace {
+
+class GlHost : public TDisplayHost {
+ public:
+  GfxDisplay* display = nullptr;
+  GfxDisplay* GetGfxDisplay() override { return display; }
+  void Sleep(uint32_t) override {}
+};
+
+// A window that paints its whole rectangle in one colour.
+class Panel : public TWindow {
+ public:
+  explicit Panel(TRgbaColor colour) : mColour(colour) {}
+  void Draw() override {
+    GetWindowManager()->GetRenderer()->FillRectangle(GetLocalRect(), mColour);
+  }
+
+ private:
+  TRgbaColor mColour;
+};
+
+class GlDialogTest : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 160, kHeight = 120;
+
+  static void SetUpTestSuite() {
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    window_ = SDL_CreateWindow("dialog", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window_, nullptr) << SDL_GetError();
+    display_ = CreateGlDisplay(window_, nullptr).release();
+  }
+  static void TearDownTestSuite() {
+    delete display_;
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+
+  void SetUp() override {
+    host_.display = display_;
+    SetDisplayHost(&host_);
+    TRenderer* renderer = GetRenderer();
+    renderer->Backend().SetDisplay(kWidth, kHeight, false, true);
+    ASSERT_NE(renderer->Backend().GetDevice(), nullptr);
+    manager = std::make_unique<TWindowManager>(&platform, &bridge);
+    screen = new TScreen;
+    screen->SetClearColour(TRgbaColor(0, 0, 1, 1));
+    manager->PushScreen(screen);
+  }
+  void TearDown() override {
+    manager.reset();
+    DestroyRenderer();
+    SetDisplayHost(nullptr);
+  }
+
+  // Draws one frame and returns the back buffer's pixel as 0xRRGGBB.
+  void DrawFrame() {
+    time.Advance(1000);
+    manager->Invalidate();
+    TPlatformEvent idle;
+    idle.type = kEventIdle;
+    manager->HandleEvent(idle);
+    ASSERT_FALSE(manager->IsRedrawNeeded());
+  }
+  uint32_t Pixel(int x, int y) {
+    GfxSurfacePtr back = GetRenderer()->Backend().GetDevice()->BackBuffer();
+    GfxLockedRect lr;
+    EXPECT_EQ(back->Lock(nullptr, GfxLock::ReadOnly, lr), GfxErr::Ok);
+    uint32_t v = 0;
+    std::memcpy(&v, lr.bits + y * lr.pitch + x * GfxBytesPerPixel(back->Desc().format),
+                GfxBytesPerPixel(back->Desc().format));
+    back->Unlock();
+    return v & 0xFFFFFF;
+  }
+
+  static inline SDL_Window* window_ = nullptr;
+  static inline GfxDisplay* display_ = nullptr;
+  GlHost host_;
+  FakeTime time{100000};
+  FakeWindowPlatform platform;
+  TRendererWindowBridge bridge;
+  std::unique_ptr<TWindowManager> manager;
+  TScreen* screen = nullptr;
+};
+
+TEST_F(GlDialogTest, DialogOverTheScreenIsDrawnInItsOwnCoordinatesAndClipped) {
+  DrawFrame();
+  EXPECT_EQ(Pixel(5, 5), 0x0000FFu);  // the screen clears while it is on top
+
+  auto* dialog = new TModalWindow;
+  dialog->SetSize(80, 60);
+  manager->PushModal(dialog);
+  dialog->SetPosition(40, 30);
+  auto* panel = new Panel(TRgbaColor(1, 0, 0, 1));
+  dialog->AddChild(panel, true);
+  panel->SetSize(80, 60);
+  // A child reaching past the dialog is cut at the dialog's edge.
+  auto* bar = new Panel(TRgbaColor(0, 1, 0, 1));
+  dialog->AddChild(bar, true);
+  bar->SetPosition(60, 10);
+  bar->SetSize(100, 10);
+  screen->SetAlwaysClear(true);
+  DrawFrame();
+
+  EXPECT_EQ(Pixel(39, 29), 0x0000FFu);   // outside: the screen
+  EXPECT_EQ(Pixel(40, 30), 0xFF0000u);   // the dialog's top-left pixel
+  EXPECT_EQ(Pixel(119, 89), 0xFF0000u);  // its bottom-right pixel
+  EXPECT_EQ(Pixel(120, 90), 0x0000FFu);
+  EXPECT_EQ(Pixel(100, 40), 0x00FF00u);  // the bar, newer, on top of the panel
+  EXPECT_EQ(Pixel(119, 45), 0x00FF00u);
+  EXPECT_EQ(Pixel(120, 45), 0x0000FFu);  // clipped at the dialog's right edge
+}
+
+}  // namespace
