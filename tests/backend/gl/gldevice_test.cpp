@@ -1,14 +1,10 @@
 // The OpenGL device against Direct3D's rules, headless (SDL offscreen driver).
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
-#ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include <cmath>
 #include <cstring>
 
-#include "backend/gl/gldisplay.h"
+#include "tests/support/headlessgl.h"
 
 namespace {
 
@@ -46,28 +42,8 @@ GfxMatrix Ortho2d(float w, float h) {
 
 class GlDeviceTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-#ifdef __SANITIZE_ADDRESS__
-    // The software GL driver keeps allocations of its own (in modules it later
-    // unloads, so they cannot be suppressed by name); this thread's allocations
-    // go unchecked here, and the device-independent code is leak-checked by the
-    // tests over the fake device.
-    __lsan_disable();
-#endif
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    window_ = SDL_CreateWindow("gltest", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window_, nullptr) << SDL_GetError();
-    display_ = CreateGlDisplay(window_, nullptr).release();
-  }
-  static void TearDownTestSuite() {
-    delete display_;
-    display_ = nullptr;
-    SDL_DestroyWindow(window_);
-    // SDL_Quit is left to process exit: unloading the GL driver early hides its frames from the leak checker.
-  }
+  static void SetUpTestSuite() { HeadlessGl::Open("gltest", 64, 64); }
+  static void TearDownTestSuite() { HeadlessGl::Close(); }
 
   void SetUp() override { Create(64, 64, 32); }
   void TearDown() override { device_.reset(); }
@@ -78,7 +54,7 @@ class GlDeviceTest : public ::testing::Test {
     p.width = w;
     p.height = h;
     p.bitsPerPixel = bits;
-    ASSERT_EQ(display_->CreateDevice(p, device_), GfxErr::Ok);
+    ASSERT_EQ(HeadlessGl::Display()->CreateDevice(p, device_), GfxErr::Ok);
     dev().SetRenderState(GfxRS::ZEnable, 0);
     dev().SetRenderState(GfxRS::Lighting, 0);
     dev().SetRenderState(GfxRS::CullMode, GfxCull::None);
@@ -139,13 +115,9 @@ class GlDeviceTest : public ::testing::Test {
     return s;
   }
 
-  static SDL_Window* window_;
-  static GfxDisplay* display_;
   std::unique_ptr<GfxDevice> device_;
 };
 
-SDL_Window* GlDeviceTest::window_ = nullptr;
-GfxDisplay* GlDeviceTest::display_ = nullptr;
 
 void ExpectNear(uint32_t got, uint32_t want, int tol = 1) {
   for (int shift = 0; shift < 24; shift += 8) {

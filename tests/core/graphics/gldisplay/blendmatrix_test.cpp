@@ -1,55 +1,24 @@
 // The renderer on the real OpenGL device, headless: every blend mode inside and
 // outside an alpha-mask render target, with and without the two blend
 // options, textured and untextured, against the formulas within 1.
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
-#ifdef __SANITIZE_ADDRESS__
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include <cmath>
 #include <cstring>
 
-#include "backend/gl/gldisplay.h"
-#include "core/graphics/displayhandlerhost.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/vertexset.h"
+#include "tests/support/headlessgl.h"
 
 namespace {
 
-class GlHost : public TDisplayHost {
- public:
-  GfxDisplay* display = nullptr;
-  GfxDisplay* GetGfxDisplay() override { return display; }
-  void Sleep(uint32_t) override {}
-};
-
 class GlRendererTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-#ifdef __SANITIZE_ADDRESS__
-    // The software GL driver keeps allocations of its own (in modules it later
-    // unloads, so they cannot be suppressed by name); this thread's allocations
-    // go unchecked here, and the device-independent code is leak-checked by the
-    // tests over the fake device.
-    __lsan_disable();
-#endif
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    window_ = SDL_CreateWindow("renderer", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window_, nullptr) << SDL_GetError();
-    display_ = CreateGlDisplay(window_, nullptr).release();
-  }
-  static void TearDownTestSuite() {
-    delete display_;
-    SDL_DestroyWindow(window_);
-    SDL_Quit();
-  }
+  static void SetUpTestSuite() { HeadlessGl::Open("renderer", 64, 64); }
+  static void TearDownTestSuite() { HeadlessGl::Close(); }
 
   void SetUp() override {
-    host_.display = display_;
+    ASSERT_NE(HeadlessGl::Display(), nullptr);
     SetDisplayHost(&host_);
     renderer = GetRenderer();
     handler = &renderer->Backend();
@@ -106,15 +75,10 @@ class GlRendererTest : public ::testing::Test {
     dev().SetTextureStageState(0, GfxTSS::ColorOp, GfxTOP::Modulate);
   }
 
-  static SDL_Window* window_;
-  static GfxDisplay* display_;
-  GlHost host_;
+  HeadlessGlHost host_;
   TRenderer* renderer = nullptr;
   TDxDisplayHandler* handler = nullptr;
 };
-
-SDL_Window* GlRendererTest::window_ = nullptr;
-GfxDisplay* GlRendererTest::display_ = nullptr;
 
 float Ch(uint32_t argb, int shift) { return ((argb >> shift) & 255) / 255.0f; }
 

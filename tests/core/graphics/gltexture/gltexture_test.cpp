@@ -1,50 +1,24 @@
 // Generated PNG, JPEG and JPEG-2000 pictures loaded as textures and drawn by
 // the renderer on the real OpenGL device, headless, read back pixel by pixel.
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "backend/gl/gldisplay.h"
 #include "core/graphics/assetmanager.h"
-#include "core/graphics/displayhandlerhost.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
 #include "tests/core/graphics/imagefixtures.h"
-
-// Mesa's software driver keeps allocations past exit that the leak checker
-// cannot attribute (its module is unloaded by then); memory errors are still
-// caught under the sanitizers.
-extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
+#include "tests/support/headlessgl.h"
 
 namespace {
 
-class GlHost : public TDisplayHost {
- public:
-  GfxDisplay* display = nullptr;
-  GfxDisplay* GetGfxDisplay() override { return display; }
-  void Sleep(uint32_t) override {}
-};
-
 class GlTextureTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    window_ = SDL_CreateWindow("textures", 0, 0, 128, 128, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window_, nullptr) << SDL_GetError();
-    display_ = CreateGlDisplay(window_, nullptr).release();
-  }
-  static void TearDownTestSuite() {
-    delete display_;
-    SDL_DestroyWindow(window_);
-    SDL_Quit();
-  }
+  static void SetUpTestSuite() { HeadlessGl::Open("textures", 128, 128); }
+  static void TearDownTestSuite() { HeadlessGl::Close(); }
   void SetUp() override {
+    ASSERT_NE(HeadlessGl::Display(), nullptr);
     SetAssetManager(&assets_);
-    host_.display = display_;
     SetDisplayHost(&host_);
     renderer = GetRenderer();
     renderer->Backend().SetDisplay(128, 128, false, true);
@@ -68,16 +42,11 @@ class GlTextureTest : public ::testing::Test {
     return GfxUnpackColor(s.Desc().format, v);
   }
 
-  static SDL_Window* window_;
-  static GfxDisplay* display_;
-  GlHost host_;
+  HeadlessGlHost host_;
   TAssetManager assets_;
   TRenderer* renderer = nullptr;
   TempFolder files;
 };
-
-SDL_Window* GlTextureTest::window_ = nullptr;
-GfxDisplay* GlTextureTest::display_ = nullptr;
 
 TEST_F(GlTextureTest, DecodedPicturesShowWithTheirPixels) {
   struct {

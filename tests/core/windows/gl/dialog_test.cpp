@@ -1,29 +1,15 @@
 // A dialog drawn by the window system through the renderer on the real
 // OpenGL device, headless, checked pixel by pixel.
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "backend/gl/gldisplay.h"
-#include "core/graphics/displayhandlerhost.h"
 #include "core/graphics/renderer.h"
 #include "core/windows/rendererbridge.h"
 #include "tests/core/windows/windowtesting.h"
-
-// Mesa's software driver keeps allocations past exit that the leak checker
-// cannot attribute (its module is unloaded by then); memory errors are still
-// caught under the sanitizers.
-extern "C" const char* __lsan_default_options() { return "detect_leaks=0"; }
+#include "tests/support/headlessgl.h"
 
 namespace {
-
-class GlHost : public TDisplayHost {
- public:
-  GfxDisplay* display = nullptr;
-  GfxDisplay* GetGfxDisplay() override { return display; }
-  void Sleep(uint32_t) override {}
-};
 
 // A window that paints its whole rectangle in one colour.
 class Panel : public TWindow {
@@ -41,23 +27,11 @@ class GlDialogTest : public ::testing::Test {
  protected:
   static constexpr int kWidth = 160, kHeight = 120;
 
-  static void SetUpTestSuite() {
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    window_ = SDL_CreateWindow("dialog", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window_, nullptr) << SDL_GetError();
-    display_ = CreateGlDisplay(window_, nullptr).release();
-  }
-  static void TearDownTestSuite() {
-    delete display_;
-    SDL_DestroyWindow(window_);
-    SDL_Quit();
-  }
+  static void SetUpTestSuite() { HeadlessGl::Open("dialog", kWidth, kHeight); }
+  static void TearDownTestSuite() { HeadlessGl::Close(); }
 
   void SetUp() override {
-    host_.display = display_;
+    ASSERT_NE(HeadlessGl::Display(), nullptr);
     SetDisplayHost(&host_);
     TRenderer* renderer = GetRenderer();
     renderer->Backend().SetDisplay(kWidth, kHeight, false, true);
@@ -93,9 +67,7 @@ class GlDialogTest : public ::testing::Test {
     return v & 0xFFFFFF;
   }
 
-  static inline SDL_Window* window_ = nullptr;
-  static inline GfxDisplay* display_ = nullptr;
-  GlHost host_;
+  HeadlessGlHost host_;
   FakeTime time{100000};
   FakeWindowPlatform platform;
   TRendererWindowBridge bridge;

@@ -1,0 +1,58 @@
+#pragma once
+// A hidden SDL window with an OpenGL 3.3 core display for the headless GL
+// tests (SDL_VIDEODRIVER=offscreen gives Mesa without X), and a display host
+// that hands the display to the display handler.
+//
+// The software driver keeps allocations of its own and unloads the modules
+// they come from, so the leak checker cannot suppress them by name: a GL test
+// program includes this header, which turns leak checking off for it. The
+// device-independent code is leak-checked by the tests over the fake device.
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include "backend/gl/gldisplay.h"
+#include "core/graphics/displayhandlerhost.h"
+
+extern "C" inline const char* __lsan_default_options() { return "detect_leaks=0"; }
+
+class HeadlessGl {
+ public:
+  // Call from SetUpTestSuite; check Display() for success.
+  static void Open(const char* title, int width, int height) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      ADD_FAILURE() << SDL_GetError();
+      return;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    window_ = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window_) {
+      ADD_FAILURE() << SDL_GetError();
+      return;
+    }
+    display_ = CreateGlDisplay(window_, nullptr).release();
+  }
+  // Call from TearDownTestSuite.
+  static void Close() {
+    delete display_;
+    display_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    SDL_Quit();
+  }
+  static GfxDisplay* Display() { return display_; }
+  static SDL_Window* Window() { return window_; }
+
+ private:
+  static inline SDL_Window* window_ = nullptr;
+  static inline GfxDisplay* display_ = nullptr;
+};
+
+// Gives the display handler the headless display.
+class HeadlessGlHost : public TDisplayHost {
+ public:
+  GfxDisplay* GetGfxDisplay() override { return HeadlessGl::Display(); }
+  void Sleep(uint32_t) override {}
+};
