@@ -272,15 +272,23 @@ void luaV_concat(lua_State* L, int total, int last) {
   do {
     TValue* top = L->base + last + 1;
     int n = 2;
-    bool ok1, ok2;
+    // Numbers are converted only when both operands can be: a __concat
+    // handler receives the operands as they were.
+    bool ok;
     if (wide) {
-      ok1 = ttiswstring(top - 2) || luaV_towstring(L, top - 2);
-      ok2 = ttiswstring(top - 1) || luaV_towstring(L, top - 1);
+      ok = (ttiswstring(top - 2) || ttisnumber(top - 2)) && (ttiswstring(top - 1) || ttisnumber(top - 1));
+      if (ok) {
+        if (ttisnumber(top - 2)) luaV_towstring(L, top - 2);
+        if (ttisnumber(top - 1)) luaV_towstring(L, top - 1);
+      }
     } else {
-      ok1 = ttisstring(top - 2) || luaV_tostring(L, top - 2);
-      ok2 = ttisstring(top - 1) || luaV_tostring(L, top - 1);
+      ok = (ttisstring(top - 2) || ttisnumber(top - 2)) && (ttisstring(top - 1) || ttisnumber(top - 1));
+      if (ok) {
+        if (ttisnumber(top - 2)) luaV_tostring(L, top - 2);
+        if (ttisnumber(top - 1)) luaV_tostring(L, top - 1);
+      }
     }
-    if (!ok1 || !ok2) {
+    if (!ok) {
       if (!call_binTM(L, top - 2, top - 1, top - 2, TM_CONCAT)) {
         const TValue* p1 = top - 2;
         const TValue* p2 = top - 1;

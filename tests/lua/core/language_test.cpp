@@ -43,6 +43,10 @@ TEST(Language, ArithmeticAndComparisons) {
       {"local x = 5 print(x > 3 and 'big' or 'small', x < 3 and 'big' or 'small')", "big\tsmall\n"},
       {"print(2 ^ 2)", "ERROR: test:1: `__pow' (`^' operator) is not defined"},
       {"function __pow(a, b) return a * 10 + b end print(2 ^ 3)", "23\n"},
+      // A negated literal zero keeps its sign, whether or not 0 is also a constant.
+      {"print(-0, 1 / -0, 1 / - 0, 0, 1 / 0)", "-0\t-inf\t-inf\t0\tinf\n"},
+      {"local a, b = 0, -0 print(1 / a, 1 / b, -0 == 0)", "inf\t-inf\ttrue\n"},
+      {"local t = {[-0] = 'z'} print(t[0], -(-0))", "z\t0\n"},
   });
 }
 
@@ -128,6 +132,10 @@ TEST(Language, Metamethods) {
        " __unm = function() return 'neg' end, __call = function(self, x) return 'call' .. x end}"
        " local t = setmetatable({}, mt) print(t + 1, 1 + t, t .. 'x', 'x' .. t, -t, t(2))",
        "add\tadd\tcat\tcat\tneg\tcall2\n"},
+      // Only one operand has __concat: the handler gets both operands unconverted.
+      {"local o = setmetatable({}, {__concat = function(a, b) return type(a) .. ':' .. type(b) end})"
+       " print('z' .. o, o .. 'z', 'a' .. 'b' .. o, 'a' .. o .. 'b', 1 .. o, o .. 2, 1 .. 2 .. o)",
+       "string:table\ttable:string\tastring:table\tatable:string\tnumber:table\ttable:number\t1number:table\n"},
       {"local mt = {__eq = function() return true end, __lt = function() return true end,"
        " __le = function() return false end}"
        " local a, b = setmetatable({}, mt), setmetatable({}, mt) print(a == b, a < b, a <= b, a ~= b)",
