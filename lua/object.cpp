@@ -25,14 +25,7 @@ int32_t lua_number2int(lua_Number n) {
 
 uint32_t lua_number2uint32(lua_Number n) { return uint32_t(uint64_t(lua_number2int64(n))); }
 
-int luaO_log2(unsigned int x) {
-  int l = -1;
-  while (x) {
-    l++;
-    x >>= 1;
-  }
-  return l;
-}
+int luaO_log2(unsigned int x) { return x ? 31 - __builtin_clz(x) : -1; }
 
 int luaO_int2fb(unsigned int x) {
   int m = 0;

@@ -334,6 +334,20 @@ void luaV_concat(lua_State* L, int total, int last) {
   } while (total > 1);
 }
 
+namespace {
+
+// The array-part slot for a number key with an integer value in range, or
+// null (then the general table access decides).
+inline TValue* ArraySlot(Table* h, const TValue* key) {
+  if (!ttisnumber(key)) return nullptr;
+  const lua_Number n = nvalue(key);
+  if (!(n >= 1 && n <= lua_Number(h->sizearray))) return nullptr;
+  const int k = int(n);
+  return lua_Number(k) == n ? &h->array[k - 1] : nullptr;
+}
+
+}  // namespace
+
 void luaV_execute(lua_State* L, int stopci) {
 reentry:
   CallInfo* ci = L->ci;
@@ -384,7 +398,9 @@ reentry:
         TValue* rb = RB();
         TValue* rc = RKC();
         if (ttistable(rb)) {
-          const TValue* v = luaH_get(hvalue(rb), rc);
+          Table* h = hvalue(rb);
+          const TValue* v = ArraySlot(h, rc);
+          if (!v) v = luaH_get(h, rc);
           if (!ttisnil(v)) {
             setobj(ra, v);
             break;
@@ -400,7 +416,22 @@ reentry:
         break;
       }
       case OP_SETUPVAL: setobj(cl->lup[GETARG_B(i)]->v, ra); break;
-      case OP_SETTABLE: PROTECT(luaV_settable(L, ra, RKB(), RKC())); break;
+      case OP_SETTABLE: {
+        TValue* rb = RKB();
+        TValue* rc = RKC();
+        if (ttistable(ra)) {
+          // An array slot in use, or any slot when there is no __newindex.
+          Table* h = hvalue(ra);
+          TValue* slot = ArraySlot(h, rb);
+          if (slot && (!ttisnil(slot) || fasttm(L, h->metatable, TM_NEWINDEX) == nullptr)) {
+            setobj(slot, rc);
+            h->flags = 0;
+            break;
+          }
+        }
+        PROTECT(luaV_settable(L, ra, rb, rc));
+        break;
+      }
       case OP_NEWTABLE: {
         int b = luaO_fb2int(GETARG_B(i));
         Table* t = luaH_new(L, b, GETARG_C(i));
@@ -578,6 +609,14 @@ reentry:
         goto reentry;
       }
       case OP_FORLOOP: {
+        if (ttisnumber(ra) && ttisnumber(ra + 1) && ttisnumber(ra + 2)) {
+          const lua_Number step = nvalue(ra + 2);
+          const lua_Number idx = nvalue(ra) + step;
+          const lua_Number limit = nvalue(ra + 1);
+          setnvalue(ra, idx);
+          if (step > 0 ? idx <= limit : idx >= limit) pc += GETARG_sBx(i);
+          break;
+        }
         if (!ttisnumber(ra)) luaG_runerror(L, "`for' initial value must be a number");
         TValue* plimit = ra + 1;
         TValue* pstep = ra + 2;
