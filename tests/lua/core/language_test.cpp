@@ -226,6 +226,13 @@ TEST(Language, LoopsBreakAndContinue) {
 TEST(Language, TableConstructors) {
   RunCases({
       {"local t = {1, 2, 3; x = 'y', [10] = 'z'} print(t[1], t[3], t.x, t[10])", "1\t3\ty\tz\n"},
+      // Rehashing moves entries between the parts: growth keeps the array,
+      // a mostly emptied array shrinks and its tail moves to the hash part.
+      {"local t = {} for i = 1, 1000 do t[i] = i end t.x = 'x' local s = 0 for i = 1, 1000 do s = s + t[i] end"
+       " print(s, t[1000], t[1001], t.x)", "500500\t1000\tnil\tx\n"},
+      {"local t = {} for i = 1, 64 do t[i] = i end for i = 1, 60 do t[i] = nil end"
+       " for i = 1, 40 do t['k' .. i] = i end local s = 0 for k, v in next, t do s = s + v end"
+       " print(s, t[61], t[64], t.k40, t[1])", "1070\t61\t64\t40\tnil\n"},
       {"local t = {&4 &16; 1, 2} print(t[1], t[2], t[3])", "1\t2\tnil\n"},
       {"local t = {&4} t.a = 1 print(t.a)", "1\n"},
       {"local t = {&1e9 &1e9} t[1] = 1 print(t[1])", "1\n"},
