@@ -1,7 +1,11 @@
 // Scripts with their expected output, grouped by language feature.
 #include "tests/lua/core/harness.h"
 
+#include "lua/object.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace qxtest {
 namespace {
@@ -83,6 +87,19 @@ TEST(Language, NumbersAndStrings) {
       {"x = 1..2", "ERROR: test:1: ambiguous syntax (decimal point x string concatenation) near `1..'"},
       {"print(1 .. 2)", "12\n"},
   });
+}
+
+TEST(Language, NumberTextIsTheGeneralFormat) {
+  // Integral values take a shortcut; it must agree with "%.14g" everywhere.
+  const double values[] = {1, -1, 7, 10, 1e13, 99999999999999.0, -99999999999999.0, 1e14, -1e14,
+                           123456789012345.0, 9007199254740993.0, 1e300, 0, -0.0, 0.5, -2.5, 1e-300,
+                           4294967296.0, -2147483648.0};
+  for (double v : values) {
+    char expected[64], got[64];
+    std::snprintf(expected, sizeof expected, "%.14g", v);
+    const int n = qxlua::luaO_num2str(v, got);
+    EXPECT_EQ(std::string(got, size_t(n)), expected) << v;
+  }
 }
 
 TEST(Language, WideStrings) {
