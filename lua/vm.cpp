@@ -557,6 +557,27 @@ reentry:
         int b = GETARG_B(i);
         int nresults = GETARG_C(i) - 1;
         if (b != 0) L->top = ra + b;
+        if (ttisfunction(ra) && !clvalue(ra)->isC) {
+          // A script function with fixed parameters, its stack and frame in
+          // place: enter it here (luaD_precall does the general case).
+          Proto* p = clvalue(ra)->p;
+          if (!p->is_vararg && L->stack_last - L->top > p->maxstacksize + 1 && L->ci != L->end_ci &&
+              L->ci - L->base_ci + 1 != LUA_MAXCALLS) {
+            TValue* nbase = ra + 1;
+            if (L->top > nbase + p->numparams) L->top = nbase + p->numparams;
+            CallInfo* nci = ++L->ci;
+            nci->func = ra;
+            L->base = nci->base = nbase;
+            nci->top = nbase + p->maxstacksize;
+            nci->savedpc = p->code;
+            nci->tailcalls = 0;
+            nci->nresults = nresults;
+            nci->isLua = true;
+            for (TValue* st = L->top; st < nci->top; st++) setnilvalue(st);
+            L->top = nci->top;
+            goto reentry;
+          }
+        }
         switch (luaD_precall(L, ra, nresults)) {
           case PCRLUA: goto reentry;
           case PCRC:
