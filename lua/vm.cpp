@@ -399,7 +399,7 @@ reentry:
         TValue* rc = RKC();
         if (ttistable(rb)) {
           Table* h = hvalue(rb);
-          const TValue* v = ArraySlot(h, rc);
+          const TValue* v = ttisstring(rc) ? luaH_getstr(h, tsvalue(rc)) : ArraySlot(h, rc);
           if (!v) v = luaH_get(h, rc);
           if (!ttisnil(v)) {
             setobj(ra, v);
@@ -422,7 +422,8 @@ reentry:
         if (ttistable(ra)) {
           // An array slot in use, or any slot when there is no __newindex.
           Table* h = hvalue(ra);
-          TValue* slot = ArraySlot(h, rb);
+          TValue* slot = ttisstring(rb) ? const_cast<TValue*>(luaH_getstr(h, tsvalue(rb))) : ArraySlot(h, rb);
+          if (slot == &luaO_nilobject) slot = nullptr;
           if (slot && (!ttisnil(slot) || fasttm(L, h->metatable, TM_NEWINDEX) == nullptr)) {
             setobj(slot, rc);
             h->flags = 0;
