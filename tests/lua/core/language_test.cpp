@@ -162,6 +162,16 @@ TEST(Language, Metamethods) {
       {"local mt = {__index = function() return 1 end} local t = setmetatable({}, mt) print(t.x)"
        " mt.__index = nil print(t.x) mt.__index = function() return 2 end print(t.x)",
        "1\nnil\n2\n"},
+      // Present slots are read and written directly; empty ones (array holes,
+      // cleared fields) still go through __index and __newindex.
+      {"local log = {} local t = setmetatable({1, nil, 3}, {__newindex = function(t, k, v) log[k] = v end})"
+       " t[1] = 5 t[2] = 6 t[3] = nil t[3] = 7 print(t[1], t[2], t[3], log[1], log[2], log[3])",
+       "5\tnil\tnil\tnil\t6\t7\n"},
+      {"local u = setmetatable({1, nil, 3}, {__index = function(t, k) return 'i' .. k end})"
+       " print(u[1], u[2], u[4], u[1.5])", "1\ti2\ti4\ti1.5\n"},
+      {"local log = {} local w = setmetatable({a = 1}, {__newindex = function(t, k, v) log[k] = v end})"
+       " w.a = 2 local a2 = w.a w.b = 3 w.a = nil w.a = 4 print(a2, w.a, w.b, log.a, log.b)",
+       "2\tnil\tnil\t4\t3\n"},
       {"local t = setmetatable({}, {}) t.__index = t print(pcall(function() return t.x end))",
        "true\tnil\n"},
       {"local t = {} setmetatable(t, {__index = t}) getmetatable(t).__index = getmetatable(t)"
