@@ -346,6 +346,29 @@ inline TValue* ArraySlot(Table* h, const TValue* key) {
   return lua_Number(k) == n ? &h->array[k - 1] : nullptr;
 }
 
+// Enters a script function with fixed parameters when its stack and frame
+// are already in place, without the general luaD_precall; false otherwise.
+inline bool EnterScriptCall(lua_State* L, TValue* func, int nresults) {
+  if (!ttisfunction(func) || clvalue(func)->isC) return false;
+  Proto* p = clvalue(func)->p;
+  if (p->is_vararg || L->stack_last - L->top <= p->maxstacksize + 1 || L->ci == L->end_ci ||
+      L->ci - L->base_ci + 1 == LUA_MAXCALLS)
+    return false;
+  TValue* nbase = func + 1;
+  if (L->top > nbase + p->numparams) L->top = nbase + p->numparams;
+  CallInfo* nci = ++L->ci;
+  nci->func = func;
+  L->base = nci->base = nbase;
+  nci->top = nbase + p->maxstacksize;
+  nci->savedpc = p->code;
+  nci->tailcalls = 0;
+  nci->nresults = nresults;
+  nci->isLua = true;
+  for (TValue* st = L->top; st < nci->top; st++) setnilvalue(st);
+  L->top = nci->top;
+  return true;
+}
+
 }  // namespace
 
 void luaV_execute(lua_State* L, int stopci) {
@@ -558,27 +581,7 @@ reentry:
         int b = GETARG_B(i);
         int nresults = GETARG_C(i) - 1;
         if (b != 0) L->top = ra + b;
-        if (ttisfunction(ra) && !clvalue(ra)->isC) {
-          // A script function with fixed parameters, its stack and frame in
-          // place: enter it here (luaD_precall does the general case).
-          Proto* p = clvalue(ra)->p;
-          if (!p->is_vararg && L->stack_last - L->top > p->maxstacksize + 1 && L->ci != L->end_ci &&
-              L->ci - L->base_ci + 1 != LUA_MAXCALLS) {
-            TValue* nbase = ra + 1;
-            if (L->top > nbase + p->numparams) L->top = nbase + p->numparams;
-            CallInfo* nci = ++L->ci;
-            nci->func = ra;
-            L->base = nci->base = nbase;
-            nci->top = nbase + p->maxstacksize;
-            nci->savedpc = p->code;
-            nci->tailcalls = 0;
-            nci->nresults = nresults;
-            nci->isLua = true;
-            for (TValue* st = L->top; st < nci->top; st++) setnilvalue(st);
-            L->top = nci->top;
-            goto reentry;
-          }
-        }
+        if (EnterScriptCall(L, ra, nresults)) goto reentry;
         switch (luaD_precall(L, ra, nresults)) {
           case PCRLUA: goto reentry;
           case PCRC:
@@ -593,7 +596,7 @@ reentry:
       case OP_TAILCALL: {
         int b = GETARG_B(i);
         if (b != 0) L->top = ra + b;
-        switch (luaD_precall(L, ra, LUA_MULTRET)) {
+        switch (EnterScriptCall(L, ra, LUA_MULTRET) ? PCRLUA : luaD_precall(L, ra, LUA_MULTRET)) {
           case PCRLUA: {
             CallInfo* nci = L->ci;
             CallInfo* oci = nci - 1;
