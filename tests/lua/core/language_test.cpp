@@ -278,6 +278,8 @@ TEST(Language, ErrorMessages) {
       {"local x = nil return x.y", "ERROR: test:1: attempt to index local `x' (a nil value)"},
       {"return undefinedglobal.y", "ERROR: test:1: attempt to index global `undefinedglobal' (a nil value)"},
       {"local t = {} t.x.y = 1", "ERROR: test:1: attempt to index field `x' (a nil value)"},
+      {"local u local function f() return u.x end f()", "ERROR: test:1: attempt to index upvalue `u' (a nil value)"},
+      {"local t = {} return t[1].x", "ERROR: test:1: attempt to index field `?' (a nil value)"},
       {"undefinedf()", "ERROR: test:1: attempt to call global `undefinedf' (a nil value)"},
       {"local t = {} t:m()", "ERROR: test:1: attempt to call method `m' (a nil value)"},
       {"return 1 + {}", "ERROR: test:1: attempt to perform arithmetic on a table value"},
