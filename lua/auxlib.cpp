@@ -1,6 +1,8 @@
 // Auxiliary library: argument checks, errors, references, buffers, loading.
 #include "lua/lauxlib.h"
 
+#include "lua/chunkfile.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -88,18 +90,6 @@ const char* getS(lua_State*, void* ud, size_t* size) {
   *size = ls->size;
   ls->size = 0;
   return ls->s;
-}
-
-struct LoadF {
-  FILE* f;
-  char buff[LUAL_BUFFERSIZE];
-};
-
-const char* getF(lua_State*, void* ud, size_t* size) {
-  LoadF* lf = static_cast<LoadF*>(ud);
-  if (feof(lf->f)) return nullptr;
-  *size = fread(lf->buff, 1, sizeof(lf->buff), lf->f);
-  return *size > 0 ? lf->buff : nullptr;
 }
 
 int errfile(lua_State* L, const char* what, const char* filename) {
@@ -426,19 +416,9 @@ int luaL_loadfile(lua_State* L, const char* filename) {
     errno = ENOENT;
     return errfile(L, "open", filename);
   }
-  LoadF lf;
-  lf.f = fopen(filename, "rb");
-  if (lf.f == nullptr) return errfile(L, "open", filename);
-  lua_pushfstring(L, "@%s", filename);
-  int status = lua_load(L, getF, &lf, lua_tostring(L, -1));
-  bool readerror = ferror(lf.f) != 0;
-  fclose(lf.f);
-  lua_remove(L, status == 0 ? -2 : -2);
-  if (readerror) {
-    lua_pop(L, 1);
-    return errfile(L, "read", filename);
-  }
-  return status;
+  // Text-mode reading (CR LF as LF) and the binary-chunk check live in the
+  // chunk-file reader.
+  return LoadChunkFile(L, filename, DiskChunkFileOps());
 }
 
 int luaL_loadbuffer(lua_State* L, const char* buff, size_t size, const char* name) {

@@ -1,5 +1,7 @@
 #include "lua/codegen.h"
 
+#include <cmath>
+
 #include "lua/debug.h"
 #include "lua/string.h"
 #include "lua/table.h"
@@ -281,6 +283,12 @@ int luaK_wstringK(FuncState* fs, TString* s) {
 int luaK_numberK(FuncState* fs, lua_Number r) {
   TValue o;
   setnvalue(&o, r);
+  if (r == 0 && std::signbit(r)) {
+    // -0 equals 0 as a table key; its own key keeps the sign in the constant.
+    TValue k;
+    setpvalue(&k, fs->f);
+    return addk(fs, &k, &o);
+  }
   return addk(fs, &o, &o);
 }
 

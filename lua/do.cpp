@@ -165,18 +165,6 @@ int luaD_precall(lua_State* L, TValue* func, int nresults) {
   return PCRC;
 }
 
-void luaD_poscall(lua_State* L, int wanted, TValue* firstResult) {
-  TValue* res = L->ci->func;
-  L->ci--;
-  L->base = L->ci->base;
-  while (wanted != 0 && firstResult < L->top) {
-    setobj(res++, firstResult++);
-    wanted--;
-  }
-  while (wanted-- > 0) setnilvalue(res++);
-  L->top = res;
-}
-
 void luaD_call(lua_State* L, TValue* func, int nResults) {
   if (++L->nCcalls >= LUA_MAXCCALLS) {
     if (L->nCcalls == LUA_MAXCCALLS)

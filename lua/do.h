@@ -10,7 +10,18 @@ enum { PCRLUA, PCRC, PCRYIELD };
 typedef void (*Pfunc)(lua_State* L, void* ud);
 
 int luaD_precall(lua_State* L, TValue* func, int nresults);
-void luaD_poscall(lua_State* L, int wanted, TValue* firstResult);
+// Moves the results into place and leaves the frame (inline: every return).
+inline void luaD_poscall(lua_State* L, int wanted, TValue* firstResult) {
+  TValue* res = L->ci->func;
+  L->ci--;
+  L->base = L->ci->base;
+  while (wanted != 0 && firstResult < L->top) {
+    setobj(res++, firstResult++);
+    wanted--;
+  }
+  while (wanted-- > 0) setnilvalue(res++);
+  L->top = res;
+}
 void luaD_call(lua_State* L, TValue* func, int nResults);
 int luaD_pcall(lua_State* L, Pfunc func, void* u, ptrdiff_t oldtop, ptrdiff_t ef);
 int luaD_rawrunprotected(lua_State* L, Pfunc f, void* ud);

@@ -224,17 +224,22 @@ void luaC_collectgarbage(lua_State* L) {
   // Sweep strings.
   stringtable* st = &g->strt;
   for (uint32_t i = 0; i < st->size; i++) {
-    TString** sp = &st->hash[i];
-    while (*sp) {
-      TString* s = *sp;
+    TString* prev = nullptr;
+    TString* s = st->hash[i];
+    while (s) {
+      TString* following = static_cast<TString*>(s->next);
       if (ismarked(s)) {
         s->marked &= uint8_t(~MARKBIT);
-        sp = &s->hnext;
+        prev = s;
       } else {
-        *sp = s->hnext;
+        if (prev)
+          prev->next = following;
+        else
+          st->hash[i] = following;
         st->nuse--;
         luaS_freestr(L, s);
       }
+      s = following;
     }
   }
   if (st->nuse < st->size / 4 && st->size > 64) luaS_resize(L, st->size / 2);

@@ -25,14 +25,7 @@ int32_t lua_number2int(lua_Number n) {
 
 uint32_t lua_number2uint32(lua_Number n) { return uint32_t(uint64_t(lua_number2int64(n))); }
 
-int luaO_log2(unsigned int x) {
-  int l = -1;
-  while (x) {
-    l++;
-    x >>= 1;
-  }
-  return l;
-}
+int luaO_log2(unsigned int x) { return x ? 31 - __builtin_clz(x) : -1; }
 
 int luaO_int2fb(unsigned int x) {
   int m = 0;
@@ -157,7 +150,28 @@ int luaO_wstr2d(const lua_WChar* s, size_t len, lua_Number* result) {
   return 1;
 }
 
-int luaO_num2str(lua_Number n, char* buf) { return snprintf(buf, 32, "%.14g", n); }
+int luaO_num2str(lua_Number n, char* buf) {
+  // Integral values below 1e14 print all their digits under "%.14g"; writing
+  // them directly skips the general float formatter (0 keeps its sign there).
+  if (n > -1e14 && n < 1e14 && n != 0) {
+    const int64_t v = int64_t(n);
+    if (lua_Number(v) == n) {
+      uint64_t u = v < 0 ? uint64_t(-v) : uint64_t(v);
+      char tmp[20];
+      int len = 0;
+      while (u) {
+        tmp[len++] = char('0' + u % 10);
+        u /= 10;
+      }
+      int pos = 0;
+      if (v < 0) buf[pos++] = '-';
+      while (len) buf[pos++] = tmp[--len];
+      buf[pos] = '\0';
+      return pos;
+    }
+  }
+  return snprintf(buf, 32, "%.14g", n);
+}
 
 const char* luaO_pushvfstring(lua_State* L, const char* fmt, va_list argp) {
   int n = 0;

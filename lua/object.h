@@ -14,9 +14,11 @@ constexpr int LUA_TUPVAL = 11;
 typedef uint32_t Instruction;
 
 struct GCObject {
-  GCObject* next;
+  GCObject* next;  // all-objects list; for strings, the string-table chain
   uint8_t tt;
-  uint8_t marked;
+  // The initialiser makes the header non-POD for layout, so the small fields
+  // of each object type share its tail padding: a smaller block per object.
+  uint8_t marked = 0;
 };
 
 union Value {
@@ -35,7 +37,6 @@ struct TString : GCObject {
   uint8_t reserved;  // reserved-word index + 1, or 0
   uint32_t hash;
   size_t len;        // bytes, or units for wide strings
-  TString* hnext;    // chain in the string table
   const char* data() const { return reinterpret_cast<const char*>(this + 1); }
   char* data() { return reinterpret_cast<char*>(this + 1); }
   const lua_WChar* wdata() const { return reinterpret_cast<const lua_WChar*>(this + 1); }
@@ -101,13 +102,15 @@ struct Node {
 struct Table : GCObject {
   uint8_t flags;      // absent-metamethod cache bits
   uint8_t lsizenode;  // log2 of the node count
+  int sizearray;      // beside the small fields, in the header's padding
   Table* metatable;
   TValue* array;
   Node* node;
   Node* firstfree;
   GCObject* gclist;
-  int sizearray;
 };
+
+static_assert(sizeof(TString) == 24 && sizeof(Table) == 56, "object headers share GCObject's padding");
 
 inline int sizenode(const Table* t) { return 1 << t->lsizenode; }
 

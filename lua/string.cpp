@@ -33,7 +33,7 @@ TString* newstring(lua_State* L, const Unit* str, size_t l, uint32_t h, int tag)
   d[l] = 0;
   stringtable* tb = &G(L)->strt;
   uint32_t b = h & (tb->size - 1);
-  ts->hnext = tb->hash[b];
+  ts->next = tb->hash[b];
   tb->hash[b] = ts;
   tb->nuse++;
   if (tb->nuse > tb->size && tb->size <= 0x3FFFFFFE / 2) luaS_resize(L, tb->size * 2);
@@ -49,9 +49,9 @@ void luaS_resize(lua_State* L, uint32_t newsize) {
   for (uint32_t i = 0; i < tb->size; i++) {
     TString* p = tb->hash[i];
     while (p) {
-      TString* next = p->hnext;
+      TString* next = static_cast<TString*>(p->next);
       uint32_t b = p->hash & (newsize - 1);
-      p->hnext = newhash[b];
+      p->next = newhash[b];
       newhash[b] = p;
       p = next;
     }
@@ -64,7 +64,7 @@ void luaS_resize(lua_State* L, uint32_t newsize) {
 TString* luaS_newlstr(lua_State* L, const char* str, size_t l) {
   uint32_t h = hashunits(str, l);
   stringtable* tb = &G(L)->strt;
-  for (TString* ts = tb->hash[h & (tb->size - 1)]; ts; ts = ts->hnext) {
+  for (TString* ts = tb->hash[h & (tb->size - 1)]; ts; ts = static_cast<TString*>(ts->next)) {
     if (ts->tt == LUA_TSTRING && ts->len == l && ts->hash == h && memcmp(str, ts->data(), l) == 0)
       return ts;
   }
@@ -74,7 +74,7 @@ TString* luaS_newlstr(lua_State* L, const char* str, size_t l) {
 TString* luaS_newlwstr(lua_State* L, const lua_WChar* str, size_t l) {
   uint32_t h = hashunits(str, l);
   stringtable* tb = &G(L)->strt;
-  for (TString* ts = tb->hash[h & (tb->size - 1)]; ts; ts = ts->hnext) {
+  for (TString* ts = tb->hash[h & (tb->size - 1)]; ts; ts = static_cast<TString*>(ts->next)) {
     if (ts->tt == LUA_TWSTRING && ts->len == l && ts->hash == h &&
         memcmp(str, ts->wdata(), l * sizeof(lua_WChar)) == 0)
       return ts;
@@ -91,7 +91,7 @@ void luaS_freeall(lua_State* L) {
   for (uint32_t i = 0; i < tb->size; i++) {
     TString* p = tb->hash[i];
     while (p) {
-      TString* next = p->hnext;
+      TString* next = static_cast<TString*>(p->next);
       luaS_freestr(L, p);
       p = next;
     }

@@ -126,34 +126,35 @@ void resize(lua_State* L, Table* t, int nasize, int nhsize) {
   int oldhsize = oldnode == dummynode() ? 0 : sizenode(t);
   int lsize = nhsize > 0 ? luaO_log2(unsigned(nhsize - 1)) + 1 : 0;
   if (nhsize == 1) lsize = 0;
-  TValue* oldarray = t->array;
-  // New parts first; old ones are read below.
-  t->array = nullptr;
-  t->sizearray = 0;
-  t->node = nullptr;
+  // The array part grows and shrinks in place (realloc), so a large array
+  // is never held twice; only the hash part is rebuilt from a copy.
+  if (nasize > oldasize) setarrayvector(L, t, nasize);
   if (nhsize == 0) {
+    t->node = nullptr;
     setnodevector(L, t, 0);
   } else {
-    t->node = nullptr;
-    // force a real allocation even for one node
-    int size = 1 << lsize;
-    t->node = luaM_newvector<Node>(L, size_t(size));
+    if (lsize > MAXBITS) luaG_runerror(L, "table overflow");
+    const int size = 1 << lsize;
+    Node* fresh = luaM_newvector<Node>(L, size_t(size));
     for (int i = 0; i < size; i++) {
-      t->node[i].next = nullptr;
-      setnilvalue(&t->node[i].key);
-      setnilvalue(&t->node[i].val);
+      fresh[i].next = nullptr;
+      setnilvalue(&fresh[i].key);
+      setnilvalue(&fresh[i].val);
     }
+    t->node = fresh;
     t->lsizenode = uint8_t(lsize);
-    t->firstfree = &t->node[size];
+    t->firstfree = &fresh[size];
   }
-  setarrayvector(L, t, nasize);
-  for (int i = 0; i < oldasize; i++)
-    if (!ttisnil(&oldarray[i])) setobj(luaH_setnum(L, t, i + 1), &oldarray[i]);
+  if (nasize < oldasize) {
+    t->sizearray = nasize;  // the tail moves to the hash part
+    for (int i = nasize; i < oldasize; i++)
+      if (!ttisnil(&t->array[i])) setobj(luaH_setnum(L, t, i + 1), &t->array[i]);
+    luaM_reallocvector(L, t->array, size_t(oldasize), size_t(nasize));
+  }
   for (int i = oldhsize - 1; i >= 0; i--) {
     Node* old = &oldnode[i];
     if (!ttisnil(&old->val)) setobj(luaH_set(L, t, &old->key), &old->val);
   }
-  if (oldarray) luaM_freearray(L, oldarray, size_t(oldasize));
   if (oldhsize) luaM_freearray(L, oldnode, size_t(oldhsize));
 }
 

@@ -272,15 +272,23 @@ void luaV_concat(lua_State* L, int total, int last) {
   do {
     TValue* top = L->base + last + 1;
     int n = 2;
-    bool ok1, ok2;
+    // Numbers are converted only when both operands can be: a __concat
+    // handler receives the operands as they were.
+    bool ok;
     if (wide) {
-      ok1 = ttiswstring(top - 2) || luaV_towstring(L, top - 2);
-      ok2 = ttiswstring(top - 1) || luaV_towstring(L, top - 1);
+      ok = (ttiswstring(top - 2) || ttisnumber(top - 2)) && (ttiswstring(top - 1) || ttisnumber(top - 1));
+      if (ok) {
+        if (ttisnumber(top - 2)) luaV_towstring(L, top - 2);
+        if (ttisnumber(top - 1)) luaV_towstring(L, top - 1);
+      }
     } else {
-      ok1 = ttisstring(top - 2) || luaV_tostring(L, top - 2);
-      ok2 = ttisstring(top - 1) || luaV_tostring(L, top - 1);
+      ok = (ttisstring(top - 2) || ttisnumber(top - 2)) && (ttisstring(top - 1) || ttisnumber(top - 1));
+      if (ok) {
+        if (ttisnumber(top - 2)) luaV_tostring(L, top - 2);
+        if (ttisnumber(top - 1)) luaV_tostring(L, top - 1);
+      }
     }
-    if (!ok1 || !ok2) {
+    if (!ok) {
       if (!call_binTM(L, top - 2, top - 1, top - 2, TM_CONCAT)) {
         const TValue* p1 = top - 2;
         const TValue* p2 = top - 1;
@@ -325,6 +333,43 @@ void luaV_concat(lua_State* L, int total, int last) {
     last -= n - 1;
   } while (total > 1);
 }
+
+namespace {
+
+// The array-part slot for a number key with an integer value in range, or
+// null (then the general table access decides).
+inline TValue* ArraySlot(Table* h, const TValue* key) {
+  if (!ttisnumber(key)) return nullptr;
+  const lua_Number n = nvalue(key);
+  if (!(n >= 1 && n <= lua_Number(h->sizearray))) return nullptr;
+  const int k = int(n);
+  return lua_Number(k) == n ? &h->array[k - 1] : nullptr;
+}
+
+// Enters a script function with fixed parameters when its stack and frame
+// are already in place, without the general luaD_precall; false otherwise.
+inline bool EnterScriptCall(lua_State* L, TValue* func, int nresults) {
+  if (!ttisfunction(func) || clvalue(func)->isC) return false;
+  Proto* p = clvalue(func)->p;
+  if (p->is_vararg || L->stack_last - L->top <= p->maxstacksize + 1 || L->ci == L->end_ci ||
+      L->ci - L->base_ci + 1 == LUA_MAXCALLS)
+    return false;
+  TValue* nbase = func + 1;
+  if (L->top > nbase + p->numparams) L->top = nbase + p->numparams;
+  CallInfo* nci = ++L->ci;
+  nci->func = func;
+  L->base = nci->base = nbase;
+  nci->top = nbase + p->maxstacksize;
+  nci->savedpc = p->code;
+  nci->tailcalls = 0;
+  nci->nresults = nresults;
+  nci->isLua = true;
+  for (TValue* st = L->top; st < nci->top; st++) setnilvalue(st);
+  L->top = nci->top;
+  return true;
+}
+
+}  // namespace
 
 void luaV_execute(lua_State* L, int stopci) {
 reentry:
@@ -376,7 +421,9 @@ reentry:
         TValue* rb = RB();
         TValue* rc = RKC();
         if (ttistable(rb)) {
-          const TValue* v = luaH_get(hvalue(rb), rc);
+          Table* h = hvalue(rb);
+          const TValue* v = ttisstring(rc) ? luaH_getstr(h, tsvalue(rc)) : ArraySlot(h, rc);
+          if (!v) v = luaH_get(h, rc);
           if (!ttisnil(v)) {
             setobj(ra, v);
             break;
@@ -392,7 +439,23 @@ reentry:
         break;
       }
       case OP_SETUPVAL: setobj(cl->lup[GETARG_B(i)]->v, ra); break;
-      case OP_SETTABLE: PROTECT(luaV_settable(L, ra, RKB(), RKC())); break;
+      case OP_SETTABLE: {
+        TValue* rb = RKB();
+        TValue* rc = RKC();
+        if (ttistable(ra)) {
+          // An array slot in use, or any slot when there is no __newindex.
+          Table* h = hvalue(ra);
+          TValue* slot = ttisstring(rb) ? const_cast<TValue*>(luaH_getstr(h, tsvalue(rb))) : ArraySlot(h, rb);
+          if (slot == &luaO_nilobject) slot = nullptr;
+          if (slot && (!ttisnil(slot) || fasttm(L, h->metatable, TM_NEWINDEX) == nullptr)) {
+            setobj(slot, rc);
+            h->flags = 0;
+            break;
+          }
+        }
+        PROTECT(luaV_settable(L, ra, rb, rc));
+        break;
+      }
       case OP_NEWTABLE: {
         int b = luaO_fb2int(GETARG_B(i));
         Table* t = luaH_new(L, b, GETARG_C(i));
@@ -518,6 +581,7 @@ reentry:
         int b = GETARG_B(i);
         int nresults = GETARG_C(i) - 1;
         if (b != 0) L->top = ra + b;
+        if (EnterScriptCall(L, ra, nresults)) goto reentry;
         switch (luaD_precall(L, ra, nresults)) {
           case PCRLUA: goto reentry;
           case PCRC:
@@ -532,7 +596,7 @@ reentry:
       case OP_TAILCALL: {
         int b = GETARG_B(i);
         if (b != 0) L->top = ra + b;
-        switch (luaD_precall(L, ra, LUA_MULTRET)) {
+        switch (EnterScriptCall(L, ra, LUA_MULTRET) ? PCRLUA : luaD_precall(L, ra, LUA_MULTRET)) {
           case PCRLUA: {
             CallInfo* nci = L->ci;
             CallInfo* oci = nci - 1;
@@ -570,6 +634,14 @@ reentry:
         goto reentry;
       }
       case OP_FORLOOP: {
+        if (ttisnumber(ra) && ttisnumber(ra + 1) && ttisnumber(ra + 2)) {
+          const lua_Number step = nvalue(ra + 2);
+          const lua_Number idx = nvalue(ra) + step;
+          const lua_Number limit = nvalue(ra + 1);
+          setnvalue(ra, idx);
+          if (step > 0 ? idx <= limit : idx >= limit) pc += GETARG_sBx(i);
+          break;
+        }
         if (!ttisnumber(ra)) luaG_runerror(L, "`for' initial value must be a number");
         TValue* plimit = ra + 1;
         TValue* pstep = ra + 2;

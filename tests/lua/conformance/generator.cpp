@@ -52,7 +52,8 @@ std::string ProgramGenerator::Num(int depth) {
       return "(" + Num(d) + Pick(ops) + Num(d) + ")";
     }
     case 3: {
-      // A negated literal zero is left out: the two compilers fold it differently.
+      // A negated literal zero is left out: the reference merges the -0
+      // constant with an earlier 0 (golden/five_zero.lua checks the sign).
       const std::string operand = Num(d);
       return operand == "0" ? "(-1)" : "(-" + operand + ")";
     }
@@ -177,7 +178,7 @@ std::string ProgramGenerator::Case() {
       loop_var_ = "y";
       src += "local mt = {__add = function(o, y) return " + Num(depth) + " end, __index = function(o, k) return " +
              Str(depth) + " .. k end, __concat = function(p, q) return " + Str(1) + " end}\n" +
-             "local o = setmetatable({}, mt)\nreturn o + 1, o.key, o .. \"z\"";
+             "local o = setmetatable({}, mt)\nreturn o + 1, o.key, o .. \"z\", \"z\" .. o, " + Num(1) + " .. o";
       break;
     case 5:
       loop_var_ = "x";

@@ -300,14 +300,17 @@ TEST(ApiFiles, LoadFileFromDiskAndItsErrors) {
   std::string path = std::string(QX_BINARY_DIR) + "/lua_core_loadfile.lua";
   FILE* f = fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
-  fputs("return 'from file'", f);
+  // Text mode: CR LF, also inside a long string, reads as LF.
+  fputs("local s = [[a\r\nb]]\r\nreturn 'from file', s\r\n", f);
   fclose(f);
   ASSERT_EQ(luaL_loadfile(L, path.c_str()), 0);
-  ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0);
-  EXPECT_STREQ(lua_tostring(L, -1), "from file");
+  ASSERT_EQ(lua_pcall(L, 0, 2, 0), 0);
+  EXPECT_STREQ(lua_tostring(L, -2), "from file");
+  EXPECT_EQ(std::string(lua_tostring(L, -1), lua_strlen(L, -1)), "a\nb");
+  lua_settop(L, 0);
   remove(path.c_str());
   EXPECT_EQ(luaL_loadfile(L, path.c_str()), LUA_ERRFILE);
-  EXPECT_EQ(std::string(lua_tostring(L, -1)), "cannot open " + path + ": No such file or directory");
+  EXPECT_EQ(std::string(lua_tostring(L, -1)), "cannot read " + path + ": No such file or directory");
   lua_settop(L, 0);
   EXPECT_EQ(luaL_loadfile(L, nullptr), LUA_ERRFILE);
   EXPECT_EQ(lua_gettop(L), 1);

@@ -1,7 +1,11 @@
 // Scripts with their expected output, grouped by language feature.
 #include "tests/lua/core/harness.h"
 
+#include "lua/object.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace qxtest {
 namespace {
@@ -43,6 +47,10 @@ TEST(Language, ArithmeticAndComparisons) {
       {"local x = 5 print(x > 3 and 'big' or 'small', x < 3 and 'big' or 'small')", "big\tsmall\n"},
       {"print(2 ^ 2)", "ERROR: test:1: `__pow' (`^' operator) is not defined"},
       {"function __pow(a, b) return a * 10 + b end print(2 ^ 3)", "23\n"},
+      // A negated literal zero keeps its sign, whether or not 0 is also a constant.
+      {"print(-0, 1 / -0, 1 / - 0, 0, 1 / 0)", "-0\t-inf\t-inf\t0\tinf\n"},
+      {"local a, b = 0, -0 print(1 / a, 1 / b, -0 == 0)", "inf\t-inf\ttrue\n"},
+      {"local t = {[-0] = 'z'} print(t[0], -(-0))", "z\t0\n"},
   });
 }
 
@@ -79,6 +87,19 @@ TEST(Language, NumbersAndStrings) {
       {"x = 1..2", "ERROR: test:1: ambiguous syntax (decimal point x string concatenation) near `1..'"},
       {"print(1 .. 2)", "12\n"},
   });
+}
+
+TEST(Language, NumberTextIsTheGeneralFormat) {
+  // Integral values take a shortcut; it must agree with "%.14g" everywhere.
+  const double values[] = {1, -1, 7, 10, 1e13, 99999999999999.0, -99999999999999.0, 1e14, -1e14,
+                           123456789012345.0, 9007199254740993.0, 1e300, 0, -0.0, 0.5, -2.5, 1e-300,
+                           4294967296.0, -2147483648.0};
+  for (double v : values) {
+    char expected[64], got[64];
+    std::snprintf(expected, sizeof expected, "%.14g", v);
+    const int n = qxlua::luaO_num2str(v, got);
+    EXPECT_EQ(std::string(got, size_t(n)), expected) << v;
+  }
 }
 
 TEST(Language, WideStrings) {
@@ -128,6 +149,10 @@ TEST(Language, Metamethods) {
        " __unm = function() return 'neg' end, __call = function(self, x) return 'call' .. x end}"
        " local t = setmetatable({}, mt) print(t + 1, 1 + t, t .. 'x', 'x' .. t, -t, t(2))",
        "add\tadd\tcat\tcat\tneg\tcall2\n"},
+      // Only one operand has __concat: the handler gets both operands unconverted.
+      {"local o = setmetatable({}, {__concat = function(a, b) return type(a) .. ':' .. type(b) end})"
+       " print('z' .. o, o .. 'z', 'a' .. 'b' .. o, 'a' .. o .. 'b', 1 .. o, o .. 2, 1 .. 2 .. o)",
+       "string:table\ttable:string\tastring:table\tatable:string\tnumber:table\ttable:number\t1number:table\n"},
       {"local mt = {__eq = function() return true end, __lt = function() return true end,"
        " __le = function() return false end}"
        " local a, b = setmetatable({}, mt), setmetatable({}, mt) print(a == b, a < b, a <= b, a ~= b)",
@@ -137,6 +162,16 @@ TEST(Language, Metamethods) {
       {"local mt = {__index = function() return 1 end} local t = setmetatable({}, mt) print(t.x)"
        " mt.__index = nil print(t.x) mt.__index = function() return 2 end print(t.x)",
        "1\nnil\n2\n"},
+      // Present slots are read and written directly; empty ones (array holes,
+      // cleared fields) still go through __index and __newindex.
+      {"local log = {} local t = setmetatable({1, nil, 3}, {__newindex = function(t, k, v) log[k] = v end})"
+       " t[1] = 5 t[2] = 6 t[3] = nil t[3] = 7 print(t[1], t[2], t[3], log[1], log[2], log[3])",
+       "5\tnil\tnil\tnil\t6\t7\n"},
+      {"local u = setmetatable({1, nil, 3}, {__index = function(t, k) return 'i' .. k end})"
+       " print(u[1], u[2], u[4], u[1.5])", "1\ti2\ti4\ti1.5\n"},
+      {"local log = {} local w = setmetatable({a = 1}, {__newindex = function(t, k, v) log[k] = v end})"
+       " w.a = 2 local a2 = w.a w.b = 3 w.a = nil w.a = 4 print(a2, w.a, w.b, log.a, log.b)",
+       "2\tnil\tnil\t4\t3\n"},
       {"local t = setmetatable({}, {}) t.__index = t print(pcall(function() return t.x end))",
        "true\tnil\n"},
       {"local t = {} setmetatable(t, {__index = t}) getmetatable(t).__index = getmetatable(t)"
@@ -218,6 +253,13 @@ TEST(Language, LoopsBreakAndContinue) {
 TEST(Language, TableConstructors) {
   RunCases({
       {"local t = {1, 2, 3; x = 'y', [10] = 'z'} print(t[1], t[3], t.x, t[10])", "1\t3\ty\tz\n"},
+      // Rehashing moves entries between the parts: growth keeps the array,
+      // a mostly emptied array shrinks and its tail moves to the hash part.
+      {"local t = {} for i = 1, 1000 do t[i] = i end t.x = 'x' local s = 0 for i = 1, 1000 do s = s + t[i] end"
+       " print(s, t[1000], t[1001], t.x)", "500500\t1000\tnil\tx\n"},
+      {"local t = {} for i = 1, 64 do t[i] = i end for i = 1, 60 do t[i] = nil end"
+       " for i = 1, 40 do t['k' .. i] = i end local s = 0 for k, v in next, t do s = s + v end"
+       " print(s, t[61], t[64], t.k40, t[1])", "1070\t61\t64\t40\tnil\n"},
       {"local t = {&4 &16; 1, 2} print(t[1], t[2], t[3])", "1\t2\tnil\n"},
       {"local t = {&4} t.a = 1 print(t.a)", "1\n"},
       {"local t = {&1e9 &1e9} t[1] = 1 print(t[1])", "1\n"},
@@ -236,6 +278,8 @@ TEST(Language, ErrorMessages) {
       {"local x = nil return x.y", "ERROR: test:1: attempt to index local `x' (a nil value)"},
       {"return undefinedglobal.y", "ERROR: test:1: attempt to index global `undefinedglobal' (a nil value)"},
       {"local t = {} t.x.y = 1", "ERROR: test:1: attempt to index field `x' (a nil value)"},
+      {"local u local function f() return u.x end f()", "ERROR: test:1: attempt to index upvalue `u' (a nil value)"},
+      {"local t = {} return t[1].x", "ERROR: test:1: attempt to index field `?' (a nil value)"},
       {"undefinedf()", "ERROR: test:1: attempt to call global `undefinedf' (a nil value)"},
       {"local t = {} t:m()", "ERROR: test:1: attempt to call method `m' (a nil value)"},
       {"return 1 + {}", "ERROR: test:1: attempt to perform arithmetic on a table value"},

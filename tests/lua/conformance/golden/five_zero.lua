@@ -26,3 +26,9 @@ co1 = coroutine.create(function() coroutine.resume(co2) end)
 coroutine.resume(co1)
 print(r[1], coroutine.status(co1), coroutine.status(co2))
 print(string.gsub("abc", "%w", "%0%0"))
+-- A negated literal zero keeps its sign even after a plain 0 constant.
+local zero = 0
+print(zero, -0, 1 / -0, 1 / zero)
+-- Concatenation with __concat on the right operand only.
+local cat = setmetatable({}, {__concat = function(a, b) return type(a) .. "+" .. type(b) end})
+print("z" .. cat, 1 .. cat, cat .. 2)
