@@ -4,22 +4,28 @@
 // that hands the display to the display handler.
 //
 // The software driver keeps allocations of its own and unloads the modules
-// they come from, so the leak checker cannot suppress them by name: a GL test
-// program includes this header, which turns leak checking off for it. The
+// they come from, so the leak checker cannot suppress them by name: Open turns
+// leak checking off for the main thread of a GL test program. The
 // device-independent code is leak-checked by the tests over the fake device.
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "backend/gl/gldisplay.h"
 #include "core/graphics/displayhandlerhost.h"
-
-extern "C" inline const char* __lsan_default_options() { return "detect_leaks=0"; }
 
 class HeadlessGl {
  public:
   // Call from SetUpTestSuite; check Display() for success.
   static void Open(const char* title, int width, int height) {
+#ifdef __SANITIZE_ADDRESS__
+    static bool leakCheckOff = false;
+    if (!leakCheckOff) __lsan_disable();
+    leakCheckOff = true;
+#endif
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       ADD_FAILURE() << SDL_GetError();
       return;
