@@ -169,6 +169,35 @@ void luaC_freeobj(lua_State* L, GCObject* o) {
   }
 }
 
+// Runs the pending finalisers, newest first; each userdata goes back to the
+// object list. At close an error in one must not stop the others.
+static void RunFinalizers(lua_State* L, bool isProtected) {
+  global_State* g = G(L);
+  while (g->tmudata) {
+    GCObject* o = g->tmudata;
+    Udata* u = static_cast<Udata*>(o);
+    g->tmudata = o->next;
+    o->marked |= FINALIZEDBIT;
+    luaC_link(L, o);
+    const TValue* tm = fasttm(L, u->metatable, TM_GC);
+    if (!tm || !ttisfunction(tm)) continue;
+    TValue f = *tm;
+    luaD_checkstack(L, 2);
+    setobj(L->top, &f);
+    setuvalue(L->top + 1, u);
+    L->top += 2;
+    if (!isProtected) {
+      luaD_call(L, L->top - 2, 0);
+      continue;
+    }
+    struct Call {
+      static void run(lua_State* L, void*) { luaD_call(L, L->top - 2, 0); }
+    };
+    luaD_pcall(L, Call::run, nullptr, savestack(L, L->top - 2), 0);
+    L->top = L->base;
+  }
+}
+
 void luaC_collectgarbage(lua_State* L) {
   global_State* g = G(L);
   if (g->gcrunning) return;
@@ -254,23 +283,7 @@ void luaC_collectgarbage(lua_State* L) {
   g->GCthreshold = 0;  // debugging aid: collect at every safe point
 #endif
   g->gcrunning = false;
-  // Finalisers, newest first; each userdata goes back to the object list.
-  while (g->tmudata) {
-    GCObject* o = g->tmudata;
-    Udata* u = static_cast<Udata*>(o);
-    g->tmudata = o->next;
-    o->marked |= FINALIZEDBIT;
-    luaC_link(L, o);
-    const TValue* tm = fasttm(L, u->metatable, TM_GC);
-    if (tm && ttisfunction(tm)) {
-      TValue f = *tm;
-      luaD_checkstack(L, 2);
-      setobj(L->top, &f);
-      setuvalue(L->top + 1, u);
-      L->top += 2;
-      luaD_call(L, L->top - 2, 0);
-    }
-  }
+  RunFinalizers(L, false);
 }
 
 void luaC_callallgcTM(lua_State* L) {
@@ -291,26 +304,7 @@ void luaC_callallgcTM(lua_State* L) {
     }
     p = &o->next;
   }
-  while (g->tmudata) {
-    GCObject* o = g->tmudata;
-    Udata* u = static_cast<Udata*>(o);
-    g->tmudata = o->next;
-    o->marked |= FINALIZEDBIT;
-    luaC_link(L, o);
-    const TValue* tm = fasttm(L, u->metatable, TM_GC);
-    if (tm && ttisfunction(tm)) {
-      TValue f = *tm;
-      luaD_checkstack(L, 2);
-      setobj(L->top, &f);
-      setuvalue(L->top + 1, u);
-      L->top += 2;
-      struct Call {
-        static void run(lua_State* L, void*) { luaD_call(L, L->top - 2, 0); }
-      };
-      luaD_pcall(L, Call::run, nullptr, savestack(L, L->top - 2), 0);
-      L->top = L->base;
-    }
-  }
+  RunFinalizers(L, true);
 }
 
 void luaC_freeall(lua_State* L) {
