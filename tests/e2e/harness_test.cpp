@@ -19,7 +19,7 @@ TEST(Harness, ReplacesTheCommandLineAndClosesTheWindow) {
   EXPECT_EQ(result.exitCode, 0) << result.log;
   // The switch is read before the log has its folder: the line goes to stderr.
   EXPECT_NE(result.output.find("Switching current directory to: " + data), std::string::npos) << result.output;
-  EXPECT_NE(result.log.find("Quillmere, version"), std::string::npos) << result.log;
+  EXPECT_NE(result.log.find("Quillmere Application, version"), std::string::npos) << result.log;
 }
 
 }  // namespace
