@@ -88,6 +88,18 @@ TEST_F(AnimatedSpriteTest, FadeOutStepsTheSpriteAlphaWithTheFrames) {
   }
 }
 
+TEST_F(AnimatedSpriteTest, LoopsPlayTheirListAgainThenEnd) {
+  auto s = Sprite(Anim("pingpong", 3, "function L() delay(10); loop(2, {1, 2, 3, 2}); SetCurrentFrame(0) end"));
+  s->Play("L");
+  std::string seen = std::to_string(s->GetCurrentFrame());
+  for (int i = 0; i < 8; ++i) {
+    RunFor(10);
+    seen += " " + std::to_string(s->GetCurrentFrame());
+  }
+  EXPECT_EQ(seen, "0 1 2 1 0 1 2 1 0");
+  EXPECT_FALSE(s->IsPlaying(0));
+}
+
 TEST_F(AnimatedSpriteTest, PlayRestartsOnANewThread) {
   auto s = Sprite(Anim("walk", 3));
   s->Play("DoAnim");
