@@ -7,6 +7,7 @@
 #include "core/platform/services.h"
 #include "core/platform/shellappobject.h"
 #include "core/platform/testharness.h"
+#include "core/script/scriptservices.h"
 #include "core/sound/soundservices.h"
 #include "core/windows/windowplatform.h"
 
@@ -38,4 +39,5 @@ void InstallFrameworkServices(TPlatformServices& services) {
   InstallSoundServices(services);
   InstallWindowServices(services);
   InstallRendererServices(services);
+  InstallScriptServices(services);
 }
