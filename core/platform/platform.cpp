@@ -226,7 +226,10 @@ bool TPlatform::GetEvent(TPlatformEvent& event) { return app_ && app_->GetEvent(
 uint32_t TPlatform::GetTime() const { return app_ ? app_->GetTime() : 0; }
 bool TPlatform::OpenUrl(const TSharedString& address) { return app_ && app_->OpenUrl(address); }
 void TPlatform::SetMousePos(const TPixelPoint& point) { if (app_) app_->SetMousePos(point); }
-void TPlatform::SetHardwareCursor(bool hardware) { if (app_) app_->SetHardwareCursor(hardware); }
+void TPlatform::SetHardwareCursor(bool hardware) {
+  hardwareCursor_ = hardware;
+  if (app_) app_->SetHardwareCursor(hardware);
+}
 bool TPlatform::IsFramePresented() const { return !app_ || app_->IsFramePresented(); }
 void TPlatform::OutOfVideoMemory() { if (app_) app_->OutOfVideoMemory(); }
 
