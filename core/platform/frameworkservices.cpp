@@ -4,6 +4,7 @@
 #include "core/graphics/rendererservices.h"
 #include "core/platform/dllgamestate.h"
 #include "core/platform/gamestate.h"
+#include "core/platform/portal.h"
 #include "core/platform/services.h"
 #include "core/platform/shellappobject.h"
 #include "core/sound/soundservices.h"
@@ -22,7 +23,11 @@ void InstallFrameworkServices(TPlatformServices& services) {
     if (GetAssetManager() == manager) SetAssetManager(nullptr);
     delete manager;
   };
-  services.createGameState = [] { return TGameState::Create(); };
+  services.createGameState = [] {
+    TGameState* state = TGameState::Create();
+    AttachPortalHandlers(*state);
+    return state;
+  };
   services.destroyGameState = [](TGameState*) { TGameState::Destroy(); };
   services.setGameState = [](TGameState* state, const TSharedString& key, const TSharedString& value) {
     if (state) state->SetState(key, value);
@@ -30,6 +35,7 @@ void InstallFrameworkServices(TPlatformServices& services) {
   services.loadModule = [](TGameState* state, const std::string& name) {
     return state && LoadGameStateModule(*state, name);
   };
+  services.startPortal = [](int mode) { StartPortal(mode); };
   services.createStringTable = [] { return new TStringTable; };
   services.destroyStringTable = [](TStringTable* table) { delete table; };
   services.loadStrings = [](TStringTable* table, const std::string& path) { return table->AddFile(path); };
