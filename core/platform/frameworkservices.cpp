@@ -2,11 +2,13 @@
 #include "core/files/stringtable.h"
 #include "core/graphics/assetmanager.h"
 #include "core/graphics/rendererservices.h"
+#include "core/platform/dllcollatehandler.h"
 #include "core/platform/dllgamestate.h"
 #include "core/platform/gamestate.h"
 #include "core/platform/portal.h"
 #include "core/platform/services.h"
 #include "core/platform/shellappobject.h"
+#include "core/platform/uniqueid.h"
 #include "core/sound/soundservices.h"
 #include "core/windows/windowplatform.h"
 
@@ -36,6 +38,9 @@ void InstallFrameworkServices(TPlatformServices& services) {
     return state && LoadGameStateModule(*state, name);
   };
   services.startPortal = [](int mode) { StartPortal(mode); };
+  services.computerId = [] { return std::string(GetComputerId().CStr()); };
+  services.createGuid = [](uint8_t guid[16]) { return CreateUniqueId(guid); };
+  SetCollationSource(PlatformCollationSource);
   services.createStringTable = [] { return new TStringTable; };
   services.destroyStringTable = [](TStringTable* table) { delete table; };
   services.loadStrings = [](TStringTable* table, const std::string& path) { return table->AddFile(path); };
