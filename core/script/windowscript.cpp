@@ -338,6 +338,11 @@ void TWindowScript::StopMovieIfOpen() {
 
 // ---------------------------------------------------------------- windows by name
 
+TWindowScript* GetRootWindowScript() {
+  TWindowManager* manager = GetWindowManager();
+  return manager ? dynamic_cast<TWindowScript*>(manager->GetWindowScript()) : nullptr;
+}
+
 TWindow* FindWindowByName(TWindow* root, const TSharedString& name) {
   if (!root) return nullptr;
   if (TWindow* found = root->FindChild(name, -1)) return found;

@@ -111,6 +111,9 @@ class TWindowScript : public TScript, public TWindowScriptSink {
   std::unique_ptr<TFlashHost> mMovie;
 };
 
+// The window script of the platform's window manager, or null.
+TWindowScript* GetRootWindowScript();
+
 // A window found by name (or id text) at any depth below and including the
 // root; null when none.
 TWindow* FindWindowByName(TWindow* root, const TSharedString& name);

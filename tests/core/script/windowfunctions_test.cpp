@@ -167,6 +167,7 @@ TEST_F(WindowFunctionsTest, SettingsAndGameStates) {
 }
 
 TEST_F(WindowFunctionsTest, TopModalOnlyFlagAndTimer) {
+  EXPECT_EQ(GetRootWindowScript(), script);
   EXPECT_EQ(Eval("GetTimer()"), std::to_string(time.Now()));
   ASSERT_TRUE(Run("SetTopModalOnly(true)"));
   manager.reset();
