@@ -127,6 +127,11 @@ void TMarkupState::Reset(const TSharedString& face, int32_t size, const TRgbaCol
   linkColour = TRgbaColor();
   outlineSize = 0;
   outlineColour = TRgbaColor();
+  problem = TSharedString();
+}
+
+void TMarkupState::NoteProblem(const char* what, const std::string& tag) {
+  if (problem.IsEmpty()) problem = TSharedString::Printf("%s <%s>", what, tag.c_str());
 }
 
 void TMarkupState::SetFontDepth(int32_t depth) {
@@ -185,14 +190,15 @@ bool TMarkupState::ParseTag(const TSharedString& text, int32_t pos, TMarkupTag& 
   // beginning with 'b' (after "br").
   if (StartsWith(name, "br")) {
     tag.lineEnd = true;
-    if (FindAttribute(name, "pad", value)) ParseInt(value, tag.pad);
+    if (FindAttribute(name, "pad", value) && !ParseInt(value, tag.pad)) NoteProblem("bad value in", name);
   } else if (StartsWith(name, "/p")) {
     tag.lineEnd = true;
   } else if (StartsWith(name, "a")) {
     linkId = FindAttribute(name, "id", value) ? TSharedString(value.c_str()) : TSharedString();
-    TRgbaColor colour;
-    linkColour = FindAttribute(name, "color", value) && ParseMarkupColour(value.c_str(), colour) ? colour
-                                                                                                 : GetFont().colour;
+    linkColour = GetFont().colour;
+    if (FindAttribute(name, "color", value) && !ParseMarkupColour(value.c_str(), linkColour)) {
+      NoteProblem("bad value in", name);
+    }
   } else if (StartsWith(name, "/a")) {
     linkId = TSharedString();
     linkColour = GetFont().colour;
@@ -211,41 +217,55 @@ bool TMarkupState::ParseTag(const TSharedString& text, int32_t pos, TMarkupTag& 
   } else if (StartsWith(name, "cursor")) {
     tag.cursor = true;
   } else if (StartsWith(name, "center")) {
+    if (mAlignDepth + 1 >= kStackSize) NoteProblem("too deeply nested", name);
     PushAlignment(kAlignCentre);
     tag.alignChanged = true;
   } else if (StartsWith(name, "/center") || StartsWith(name, "/left") || StartsWith(name, "/right")) {
     PopAlignment();
     tag.alignChanged = true;
   } else if (StartsWith(name, "left")) {
+    if (mAlignDepth + 1 >= kStackSize) NoteProblem("too deeply nested", name);
     PushAlignment(kAlignLeft);
     tag.alignChanged = true;
   } else if (StartsWith(name, "right")) {
+    if (mAlignDepth + 1 >= kStackSize) NoteProblem("too deeply nested", name);
     PushAlignment(kAlignRight);
     tag.alignChanged = true;
   } else if (StartsWith(name, "font")) {
     PushFont();
     if (mFontOverflow == 0) {
       TMarkupFontEntry& entry = mFonts[mFontDepth];
-      int32_t size = 0;
-      if (FindAttribute(name, "size", value) && ParseInt(value, size)) entry.size = size;
-      TRgbaColor colour;
-      if (FindAttribute(name, "color", value) && ParseMarkupColour(value.c_str(), colour)) entry.colour = colour;
+      if (FindAttribute(name, "size", value) && !ParseInt(value, entry.size)) NoteProblem("bad value in", name);
+      if (FindAttribute(name, "color", value) && !ParseMarkupColour(value.c_str(), entry.colour)) {
+        NoteProblem("bad value in", name);
+      }
       if (FindAttribute(name, "face", value)) entry.face = TSharedString(value.c_str());
+    } else {
+      NoteProblem("too deeply nested", name);
     }
   } else if (StartsWith(name, "/font")) {
     PopFont();
   } else if (StartsWith(name, "outline")) {
     outlineSize = 2;
-    if (FindAttribute(name, "size", value)) ParseFloat(value, outlineSize);
-    TRgbaColor colour;
-    outlineColour = FindAttribute(name, "color", value) && ParseMarkupColour(value.c_str(), colour) ? colour
-                                                                                                    : TRgbaColor();
+    if (FindAttribute(name, "size", value) && !ParseFloat(value, outlineSize)) NoteProblem("bad value in", name);
+    outlineColour = TRgbaColor();
+    if (FindAttribute(name, "color", value) && !ParseMarkupColour(value.c_str(), outlineColour)) {
+      NoteProblem("bad value in", name);
+    }
   } else if (StartsWith(name, "/outline")) {
     outlineSize = 0;
     outlineColour = TRgbaColor();
   } else if (StartsWith(name, "tab")) {
     int32_t position = 0;
-    if (FindAttribute(name, "pos", value) && ParseInt(value, position)) tag.tab = position * 4;
+    if (FindAttribute(name, "pos", value)) {
+      if (ParseInt(value, position)) {
+        tag.tab = position * 4;
+      } else {
+        NoteProblem("bad value in", name);
+      }
+    }
+  } else {
+    NoteProblem("unknown tag", name);
   }
   return true;
 }

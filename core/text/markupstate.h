@@ -4,6 +4,7 @@
 // one at a time by ParseTag; the layout owns the rest of the text.
 
 #include <cstdint>
+#include <string>
 
 #include "core/base/colour.h"
 #include "core/base/sharedstring.h"
@@ -53,8 +54,12 @@ class TMarkupState {
   TRgbaColor linkColour;
   float outlineSize = 0;
   TRgbaColor outlineColour;
+  // The first tag since Reset that did not fully parse (a value that is no
+  // number or colour, an unknown name, a stack already full); for the log.
+  TSharedString problem;
 
  private:
+  void NoteProblem(const char* what, const std::string& tag);
   void PushFont();
   void PopFont();
   void PushAlignment(int32_t alignment);

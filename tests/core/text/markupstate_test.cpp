@@ -27,8 +27,7 @@ TEST(MarkupColour, AcceptsSixOrEightDigitsWithOptionalHash) {
   for (const auto& c : cases) {
     TRgbaColor out(9, 9, 9, 9);
     EXPECT_EQ(ParseMarkupColour(c.text, out), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(out, c.colour) << c.text;
-    if (!c.ok) EXPECT_EQ(out, TRgbaColor(9, 9, 9, 9)) << c.text;
+    EXPECT_EQ(out, c.ok ? c.colour : TRgbaColor(9, 9, 9, 9)) << c.text;
   }
 }
 
