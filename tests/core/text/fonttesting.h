@@ -13,9 +13,9 @@
 #include "core/files/log.h"
 
 // The log lines written while the object lives.
-class LogCapture {
+class FontLogCapture {
  public:
-  LogCapture() {
+  FontLogCapture() {
     static int counter = 0;
     folder_ = (std::filesystem::temp_directory_path() /
                ("qxtext_" + std::to_string(::getpid()) + "_" + std::to_string(counter++)))
@@ -23,7 +23,7 @@ class LogCapture {
     std::filesystem::create_directories(folder_);
     SetLogFolder(folder_.c_str());
   }
-  ~LogCapture() {
+  ~FontLogCapture() {
     SetLogFolder(nullptr);
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
