@@ -238,7 +238,7 @@ TEST_F(TextLayoutTest, MissingCharactersUseTheFallbackFontOrAreSkipped) {
 }
 
 TEST_F(TextLayoutTest, BadBytesAndDeepNestingAreSafe) {
-  LogCapture log;
+  FontLogCapture log;
   const struct {
     std::string text;
     const char* logged;  // null: no line
