@@ -57,7 +57,7 @@ class TTextSpider : public TWindowSpider {
   TTextEdit* mSelf;
 };
 
-// Keeps whole, valid UTF-8 sequences and single bytes below 0xC0.
+// Keeps ASCII and whole, valid UTF-8 sequences.
 TSharedString ValidUtf8(const TSharedString& text) {
   std::string out;
   const char* bytes = text.CStr();
@@ -65,7 +65,7 @@ TSharedString ValidUtf8(const TSharedString& text) {
   for (int32_t p = 0; p < length;) {
     int32_t count = 1;
     const uint32_t code = DecodeUtf8Bounded(bytes, length, p, count);
-    if (!(count == 1 && code == 0xFFFD)) out.append(bytes + p, static_cast<size_t>(count));
+    if (count > 1 || code < 0x80) out.append(bytes + p, static_cast<size_t>(count));
     p += count;
   }
   return TSharedString(out.c_str(), static_cast<int>(out.size()));
@@ -350,7 +350,7 @@ void TTextEdit::Paste() {
   TSharedString clip = platform ? platform->GetClipboardText() : TSharedString();
   if (clip.IsEmpty()) return;
   if (!mUtf8 && !HasNoUtf8LeadBytes(clip)) return;
-  clip = ValidUtf8(clip);
+  if (mUtf8) clip = ValidUtf8(clip);
   // The first maximum-length characters.
   int32_t end = 0;
   for (int32_t chars = 0; end < clip.Length() && chars < mMaxLength; ++chars) end += CharLengthAt(clip, end);
