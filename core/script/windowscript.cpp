@@ -17,6 +17,8 @@
 #include "core/windows/image.h"
 #include "core/windows/modalwindow.h"
 #include "core/windows/slider.h"
+#include "core/windows/text.h"
+#include "core/windows/textedit.h"
 #include "core/windows/window.h"
 #include "core/windows/windowmanager.h"
 #include "lua/lauxlib.h"
@@ -52,6 +54,8 @@ TWindowScript::TWindowScript(lua_State* state) : TScript(state) {
   RegisterWindowType("Slider", TSlider::ClassId());
   RegisterWindowType("Bitmap", TImage::ClassId());
   RegisterWindowType("Button", TButton::ClassId());
+  RegisterWindowType("Text", TText::ClassId());
+  RegisterWindowType("TextEdit", TTextEdit::ClassId());
   RegisterWindowType("Window", TWindow::ClassId());
   RunWindowLibrary();
 }

@@ -13,6 +13,8 @@
 #include "core/platform/settings.h"
 #include "core/windows/button.h"
 #include "core/windows/image.h"
+#include "core/windows/text.h"
+#include "core/windows/textedit.h"
 #include "tests/core/script/scripttesting.h"
 
 using namespace qxlua;
@@ -75,6 +77,25 @@ TEST_F(WindowFunctionsTest, PureFunctionsAsATable) {
     SCOPED_TRACE(c.expression);
     EXPECT_EQ(Eval(c.expression), c.expected);
   }
+}
+
+TEST_F(WindowFunctionsTest, LabelsOfTextsAndButtons) {
+  ASSERT_TRUE(Run("Window{ name = 'texts', w = 300, h = 100,"
+                  "  Text{ name = 'caption', w = 200, h = 20, label = 'Hello', font = { 'face', 14, { 1, 0, 0, 1 } } },"
+                  "  Button{ name = 'labelled', Text{ name = 'label', w = 50, h = 10, label = 'Go' } } }()"));
+  EXPECT_EQ(Eval("GetLabel('caption')"), "Hello");
+  EXPECT_EQ(Eval("GetLabel('labelled')"), "Go");
+  ASSERT_TRUE(Run("SetLabel('caption', 'Bye'); SetLabel('labelled', 'Stop'); SetLabel('box', 'ignored')"));
+  EXPECT_EQ(TText::Cast(Find("caption"))->GetText(), TSharedString("Bye"));
+  EXPECT_EQ(Eval("GetLabel('labelled')"), "Stop");
+  // With translation on (the string table loaded), "#" marks a literal label.
+  EXPECT_FALSE(manager->SetTranslateLabels(true));
+  EXPECT_TRUE(script->GetTranslateLabels());
+  ASSERT_TRUE(Run("Text{ name = 'literal', w = 100, h = 20, label = '#Hi' }()"));
+  EXPECT_EQ(Eval("GetLabel('literal')"), "Hi");
+  ASSERT_TRUE(Run("TextEdit{ name = 'entry', w = 100, h = 20 }()"));
+  ASSERT_NE(Find("entry"), nullptr);
+  EXPECT_TRUE(Find("entry")->IsKindOf(TTextEdit::ClassId()));
 }
 
 TEST_F(WindowFunctionsTest, WidgetsByName) {
