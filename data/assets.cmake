@@ -1,0 +1,1 @@
+# The demo's generated assets, one qx_demo_asset call each.
