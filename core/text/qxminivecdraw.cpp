@@ -461,6 +461,7 @@ void TQxMiniVecDraw::FlushBatch() {
 void TQxMiniVecDraw::CalibrateLines() {
   TRenderer* renderer = PeekRenderer();
   if (!renderer) return;
+  calibrated_ = true;
   std::shared_ptr<TTexture> texture = TTexture::CreateRenderTarget(800, 512, true);
   if (!texture) return;
   const TPixelRect strip(0, 0, 800, 4);

@@ -7,9 +7,12 @@
 #include <cstring>
 
 #include "core/graphics/renderer.h"
+#include "core/graphics/rendererservices.h"
+#include "core/platform/services.h"
 #include "core/graphics/texture.h"
 #include "core/text/builtinfont.h"
 #include "core/text/qxminivecdraw.h"
+#include "core/text/textservices.h"
 #include "core/text/vecfont.h"
 #include "tests/core/graphics/display/displaytestsupport.h"
 #include "tests/support/headlessgl.h"
@@ -115,6 +118,20 @@ TEST_F(TextGlTest, CalibrationFindsExactOffsetsAndGlyphsMatchTheDirectPath) {
     }
   memory->Unlock();
   EXPECT_GT(lit, 300);
+}
+
+TEST_F(TextGlTest, TheFirstDisplayModeCalibratesTheProcessRasteriser) {
+  DestroyRenderer();
+  TPlatformServices services;
+  InstallRendererServices(services);
+  InstallTextServices(services);
+  services.resetRenderer(kSize, kSize);
+  ASSERT_NE(PeekRenderer(), nullptr);
+  EXPECT_TRUE(GetMiniVecDraw().IsCalibrated());
+  EXPECT_EQ(GetMiniVecDraw().GetBatchSize(), 256);
+  EXPECT_FALSE(log.Has("calibration found no exact offsets"));
+  services.destroyVectorDraw();
+  renderer = PeekRenderer();
 }
 
 }  // namespace
