@@ -8,6 +8,7 @@
 #include "core/platform/shellappobject.h"
 #include "core/platform/testharness.h"
 #include "core/sound/soundservices.h"
+#include "core/text/textservices.h"
 #include "core/windows/windowplatform.h"
 
 void InstallFrameworkServices(TPlatformServices& services) {
@@ -38,4 +39,5 @@ void InstallFrameworkServices(TPlatformServices& services) {
   InstallSoundServices(services);
   InstallWindowServices(services);
   InstallRendererServices(services);
+  InstallTextServices(services);
 }
