@@ -109,7 +109,7 @@ void TQxMiniVecDraw::BeginDraw(float x, float y, const std::shared_ptr<TTexture>
       height_ = target_->GetHeight();
     }
   }
-  if (!target_)
+  if (!pixels_)
     if (TRenderer* renderer = PeekRenderer()) renderer->SetRenderTexture(nullptr);
 }
 

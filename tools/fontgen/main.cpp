@@ -154,6 +154,31 @@ bool ConvertGlyph(FT_Face face, FT_UInt index, Converter& conv, Glyph& g) {
   return conv.failure == nullptr;
 }
 
+// Pixels (of a 64 pixel em) that the glyph's own non-zero fill and the
+// even-odd fill of the MVC4 format disagree on: overlapping contours.
+int FillRuleDifference(FT_Library library, FT_Face face, FT_UInt index) {
+  if (FT_Set_Pixel_Sizes(face, 0, 64) != 0 || FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+      face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+    return 0;
+  FT_Outline* outline = &face->glyph->outline;
+  FT_Outline_Translate(outline, 32 * 64, 32 * 64);  // room left of and below the origin
+  std::vector<unsigned char> pictures[2];
+  for (int rule = 0; rule < 2; ++rule) {
+    pictures[rule].assign(192 * 192, 0);
+    FT_Bitmap bm{};
+    bm.rows = bm.width = 192;
+    bm.pitch = 192;
+    bm.buffer = pictures[rule].data();
+    bm.num_grays = 256;
+    bm.pixel_mode = FT_PIXEL_MODE_GRAY;
+    outline->flags = rule ? (outline->flags | FT_OUTLINE_EVEN_ODD_FILL) : (outline->flags & ~FT_OUTLINE_EVEN_ODD_FILL);
+    FT_Outline_Get_Bitmap(library, outline, &bm);
+  }
+  int differ = 0;
+  for (size_t i = 0; i < pictures[0].size(); ++i) differ += std::abs(pictures[0][i] - pictures[1][i]) > 64;
+  return differ;
+}
+
 void Put(std::vector<uint8_t>& out, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
@@ -283,6 +308,9 @@ int main(int argc, char** argv) {
     } else if (!ConvertGlyph(face, index, conv, g)) {
       std::fprintf(stderr, "fontgen: U+%04X: %s\n", code, conv.failure);
       return 1;
+    } else if (int differ = FillRuleDifference(library, face, index)) {
+      std::fprintf(stderr, "fontgen: U+%04X: overlapping contours, %d pixels of 64 per em fill differently\n", code,
+                   differ);
     }
     glyphs.push_back(std::move(g));
   }
