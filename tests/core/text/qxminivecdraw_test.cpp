@@ -91,6 +91,14 @@ TEST_F(MiniVecDrawTest, CoverageOfABoxFollowsTheSubSampleRules) {
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 7; ++x) EXPECT_EQ(Px(10 + x, 10 + y), expected[y][x]) << x << "," << y;
   EXPECT_EQ(CountLit(), 10);
+
+  // Abutting boxes both count their shared sub-pixel column: coverage passes
+  // 16 sixteenths there and takes the ramp's top entries (255/256 of alpha).
+  Fill(0);
+  Draw(ProgramBuilder().Rect(1, 1, 2, 3).Rect(2, 1, 3, 3, false).End().bytes, 10, 10);
+  EXPECT_EQ(Px(11, 12), Red(255));
+  EXPECT_EQ(Px(12, 12), Red(254));  // 1 + 4 sub-pixels a sub-row: 20 sixteenths
+  EXPECT_EQ(Px(13, 12), Red(63));
 }
 
 TEST_F(MiniVecDrawTest, AQuarterPixelMoveIsANewCacheEntryWithShiftedCoverage) {
