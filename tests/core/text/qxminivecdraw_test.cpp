@@ -129,6 +129,31 @@ TEST_F(MiniVecDrawTest, AQuarterPixelMoveIsANewCacheEntryWithShiftedCoverage) {
   EXPECT_EQ(Px(22, 22), Red(255));
 }
 
+TEST_F(MiniVecDrawTest, TheRunCacheStartsOverPastItsBudget) {
+  // 150 000 runs a drawing: 75 teeth, two runs each on 1000 rows.
+  ProgramBuilder comb;
+  for (int k = 0; k < 75; ++k) comb.Rect(2.0f * k, 0, 2.0f * k + 1, 250, k == 0);
+  const std::vector<uint8_t> program = comb.End().bytes;
+  draw.scaleY = 16;
+  Draw(program, 0, 0);
+  const uint32_t before = Px(4, 30);
+  // Each slightly different scale is a new entry until the store is full.
+  int drawings = 1;
+  while (draw.GetCacheEntryCount() == size_t(drawings)) {
+    ASSERT_LT(drawings, 10);
+    draw.scaleX = 4 + 0.001f * float(drawings++);
+    Draw(program, 0, 0);
+  }
+  EXPECT_EQ(draw.GetCacheEntryCount(), 1u);  // only the newest drawing
+  EXPECT_GT(drawings, 3);
+  EXPECT_LE(draw.GetCachedRunCount(), 200000u);
+  draw.scaleX = 4;
+  Fill(0);
+  Draw(program, 0, 0);
+  EXPECT_EQ(draw.GetCacheEntryCount(), 2u);
+  EXPECT_EQ(Px(4, 30), before);
+}
+
 TEST_F(MiniVecDrawTest, ACounterInsideTheSameShapeStaysEmpty) {
   const std::vector<uint8_t> ring = ProgramBuilder().Rect(0, 0, 8, 8).Rect(2, 2, 6, 6, false).End().bytes;
   Draw(ring, 10, 10);
