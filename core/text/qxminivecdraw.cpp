@@ -93,6 +93,9 @@ void TQxMiniVecDraw::SetStyleColor(int style, TPackedColor colour, float alphaFa
 }
 
 void TQxMiniVecDraw::BeginDraw(float x, float y, const std::shared_ptr<TTexture>& target) {
+  // Held to a range whose quarter pixels still fit the integer types.
+  x = std::isfinite(x) ? std::clamp(x, -1e8f, 1e8f) : 0;
+  y = std::isfinite(y) ? std::clamp(y, -1e8f, 1e8f) : 0;
   originX_ = int32_t(x);
   originY_ = int32_t(y);
   phaseX_ = int32_t(x * 4) % 4;
