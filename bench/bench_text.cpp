@@ -1,35 +1,61 @@
-// Laying out marked-up text: every change of a text window's or a text
-// sprite's text lays its block out again from the start.
+// Glyph rasterising: every printable ASCII glyph of the built-in font scan-
+// converted at 12, 24 and 48 pixels a line (no run cache), and the same
+// glyphs replayed from the run cache. No device: the line batches are built
+// and dropped, so the figures are the rasteriser's own work. Figure: glyphs/s.
 #include <benchmark/benchmark.h>
 
-#include <string>
+#include <vector>
 
-#include "core/files/log.h"
-#include "core/text/textblock.h"
+#include "core/text/builtinfont.h"
+#include "core/text/qxminivecdraw.h"
+#include "core/text/vecfont.h"
 
 namespace {
 
-std::string Paragraph(int repeats) {
-  std::string text;
-  for (int i = 0; i < repeats; ++i) {
-    text += "The <b>quick</b> brown <font color='ff8000' size='20'>fox</font> jumps over the "
-            "<a id='dog'>lazy dog</a>, caf\xC3\xA9 na\xC3\xAFve \xE2\x82\xAC" "5.<br>";
+struct Glyphs {
+  TVecFont font{kBuiltinFontImage, kBuiltinFontImageSize};
+  std::vector<const uint8_t*> programs;
+  Glyphs() {
+    for (uint32_t c = 0x21; c < 0x7F; ++c) programs.push_back(font.GetGlyphProgram(font.FindGlyph(c)));
   }
-  return text;
+};
+
+const Glyphs& GetGlyphs() {
+  static const Glyphs glyphs;
+  return glyphs;
 }
 
-void LayoutParagraph(benchmark::State& state) {
-  SetLogFolder(nullptr);
-  const TSharedString text = Paragraph(static_cast<int>(state.range(0))).c_str();
-  auto block = CreateTextBlock(text, 300, 400, 0, "__DEFAULT", 16, TRgbaColor(1, 1, 1, 1));
-  int64_t bytes = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(block->Layout());
-    bytes += text.Length();
-  }
-  state.counters["lines"] = static_cast<double>(block->GetLineCount());
-  state.counters["bytes_per_s"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kIsRate);
+void SetUp(TQxMiniVecDraw& draw, int pixels) {
+  draw.scaleX = draw.scaleY = 4.0f * float(pixels) / GetGlyphs().font.GetLineHeight();
+  draw.SetStyleColor(1, TPackedColor(0xFFFFFFFFu), 1.0f);
+  draw.BeginDraw(0, 0);
 }
-BENCHMARK(LayoutParagraph)->Arg(1)->Arg(10);
+
+void BM_ScanConvert(benchmark::State& state) {
+  TQxMiniVecDraw draw;
+  SetUp(draw, int(state.range(0)));
+  int64_t glyphs = 0;
+  for (auto _ : state) {
+    for (const uint8_t* p : GetGlyphs().programs) draw.DrawProgram(p, 0, 0, false);
+    glyphs += int64_t(GetGlyphs().programs.size());
+  }
+  draw.EndDraw();
+  state.counters["glyphs"] = benchmark::Counter(double(glyphs), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ScanConvert)->Arg(12)->Arg(24)->Arg(48);
+
+void BM_Replay(benchmark::State& state) {
+  TQxMiniVecDraw draw;
+  SetUp(draw, int(state.range(0)));
+  for (const uint8_t* p : GetGlyphs().programs) draw.DrawProgram(p, 0, 0);
+  int64_t glyphs = 0;
+  for (auto _ : state) {
+    for (const uint8_t* p : GetGlyphs().programs) draw.DrawProgram(p, 0, 0);
+    glyphs += int64_t(GetGlyphs().programs.size());
+  }
+  draw.EndDraw();
+  state.counters["glyphs"] = benchmark::Counter(double(glyphs), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Replay)->Arg(24);
 
 }  // namespace

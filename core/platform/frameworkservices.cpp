@@ -9,6 +9,7 @@
 #include "core/platform/testharness.h"
 #include "core/script/scriptservices.h"
 #include "core/sound/soundservices.h"
+#include "core/text/textservices.h"
 #include "core/windows/windowplatform.h"
 
 void InstallFrameworkServices(TPlatformServices& services) {
@@ -40,4 +41,5 @@ void InstallFrameworkServices(TPlatformServices& services) {
   InstallWindowServices(services);
   InstallRendererServices(services);
   InstallScriptServices(services);
+  InstallTextServices(services);
 }

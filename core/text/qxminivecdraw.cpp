@@ -93,6 +93,9 @@ void TQxMiniVecDraw::SetStyleColor(int style, TPackedColor colour, float alphaFa
 }
 
 void TQxMiniVecDraw::BeginDraw(float x, float y, const std::shared_ptr<TTexture>& target) {
+  // Held to a range whose quarter pixels still fit the integer types.
+  x = std::isfinite(x) ? std::clamp(x, -1e8f, 1e8f) : 0;
+  y = std::isfinite(y) ? std::clamp(y, -1e8f, 1e8f) : 0;
   originX_ = int32_t(x);
   originY_ = int32_t(y);
   phaseX_ = int32_t(x * 4) % 4;
@@ -109,7 +112,7 @@ void TQxMiniVecDraw::BeginDraw(float x, float y, const std::shared_ptr<TTexture>
       height_ = target_->GetHeight();
     }
   }
-  if (!target_)
+  if (!pixels_)
     if (TRenderer* renderer = PeekRenderer()) renderer->SetRenderTexture(nullptr);
 }
 
@@ -461,6 +464,7 @@ void TQxMiniVecDraw::FlushBatch() {
 void TQxMiniVecDraw::CalibrateLines() {
   TRenderer* renderer = PeekRenderer();
   if (!renderer) return;
+  calibrated_ = true;
   std::shared_ptr<TTexture> texture = TTexture::CreateRenderTarget(800, 512, true);
   if (!texture) return;
   const TPixelRect strip(0, 0, 800, 4);

@@ -48,6 +48,8 @@ class TQxMiniVecDraw {
   // Measures how the renderer lights line segments and picks the offsets
   // that make a segment light exactly its run's pixels.
   void CalibrateLines();
+  // Whether CalibrateLines ran with a renderer (whatever it found).
+  bool IsCalibrated() const { return calibrated_; }
 
   void GetLineOffsets(float& startX, float& endX, float& y) const;
   void SetLineOffsets(float startX, float endX, float y);
@@ -126,6 +128,7 @@ class TQxMiniVecDraw {
   std::vector<TTLVertex> batch_;
   TVertexSet vertexSet_;
   float offsetStartX_ = 0.25f, offsetEndX_ = 0.25f, offsetY_ = 0.25f;
+  bool calibrated_ = false;
 
   // Run cache.
   std::unordered_map<Key, Span, KeyHash> cache_;

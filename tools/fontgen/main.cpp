@@ -1,6 +1,7 @@
 // fontgen: converts the outlines of a TrueType font into an MVC4 vector font.
 //
 //   fontgen [--ranges LIST] [--exact] [--cpp] SOURCE.ttf OUTPUT
+//   fontgen --render CODE PIXELS SOURCE.ttf OUTPUT.pgm
 //
 // LIST is comma-separated hexadecimal code points or ranges ("20-7E,A1-FF").
 // Without --exact only code points the source font has are written; with it
@@ -8,6 +9,11 @@
 // it. --cpp writes the image as the C++ source of the built-in font instead
 // of a binary file. Outlines are read unscaled and unhinted at 128 units per
 // em (stored values are units times 128); y grows downward in the output.
+// --render draws one glyph (hexadecimal code point) with FreeType's own
+// anti-aliased rasteriser, unhinted, at PIXELS per em, as a grey-level PGM
+// whose comment line gives the bitmap's offset from the glyph origin
+// ("# origin LEFT TOP", TOP counted upward): the reference picture for
+// checking the framework's rasteriser.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -16,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -147,6 +154,31 @@ bool ConvertGlyph(FT_Face face, FT_UInt index, Converter& conv, Glyph& g) {
   return conv.failure == nullptr;
 }
 
+// Pixels (of a 64 pixel em) that the glyph's own non-zero fill and the
+// even-odd fill of the MVC4 format disagree on: overlapping contours.
+int FillRuleDifference(FT_Library library, FT_Face face, FT_UInt index) {
+  if (FT_Set_Pixel_Sizes(face, 0, 64) != 0 || FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+      face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+    return 0;
+  FT_Outline* outline = &face->glyph->outline;
+  FT_Outline_Translate(outline, 32 * 64, 32 * 64);  // room left of and below the origin
+  std::vector<unsigned char> pictures[2];
+  for (int rule = 0; rule < 2; ++rule) {
+    pictures[rule].assign(192 * 192, 0);
+    FT_Bitmap bm{};
+    bm.rows = bm.width = 192;
+    bm.pitch = 192;
+    bm.buffer = pictures[rule].data();
+    bm.num_grays = 256;
+    bm.pixel_mode = FT_PIXEL_MODE_GRAY;
+    outline->flags = rule ? (outline->flags | FT_OUTLINE_EVEN_ODD_FILL) : (outline->flags & ~FT_OUTLINE_EVEN_ODD_FILL);
+    FT_Outline_Get_Bitmap(library, outline, &bm);
+  }
+  int differ = 0;
+  for (size_t i = 0; i < pictures[0].size(); ++i) differ += std::abs(pictures[0][i] - pictures[1][i]) > 64;
+  return differ;
+}
+
 void Put(std::vector<uint8_t>& out, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
@@ -185,8 +217,36 @@ std::string CppSource(const std::vector<uint8_t>& image, const std::string& sour
   return s;
 }
 
+int Render(const std::string& source, uint32_t code, int pixels, const std::string& output) {
+  FT_Library library;
+  FT_Face face;
+  if (FT_Init_FreeType(&library) != 0) return 1;
+  if (FT_New_Face(library, source.c_str(), 0, &face) != 0) {
+    std::fprintf(stderr, "fontgen: cannot open %s\n", source.c_str());
+    return 1;
+  }
+  const FT_UInt index = FT_Get_Char_Index(face, code);
+  if (index == 0 || FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels)) != 0 ||
+      FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+      FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+    std::fprintf(stderr, "fontgen: U+%04X cannot be rendered\n", code);
+    return 1;
+  }
+  const FT_Bitmap& bm = face->glyph->bitmap;
+  std::ofstream out(output, std::ios::binary | std::ios::trunc);
+  out << "P5\n# origin " << face->glyph->bitmap_left << " " << face->glyph->bitmap_top << "\n"
+      << bm.width << " " << bm.rows << "\n255\n";
+  for (unsigned y = 0; y < bm.rows; ++y)
+    out.write(reinterpret_cast<const char*>(bm.buffer + ptrdiff_t(y) * bm.pitch), std::streamsize(bm.width));
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  return out.flush() ? 0 : 1;
+}
+
 int Usage() {
-  std::fprintf(stderr, "usage: fontgen [--ranges LIST] [--exact] [--cpp] SOURCE.ttf OUTPUT\n");
+  std::fprintf(stderr,
+               "usage: fontgen [--ranges LIST] [--exact] [--cpp] SOURCE.ttf OUTPUT\n"
+               "       fontgen --render CODE PIXELS SOURCE.ttf OUTPUT.pgm\n");
   return 2;
 }
 
@@ -195,12 +255,17 @@ int Usage() {
 int main(int argc, char** argv) {
   std::string rangeText = kBuiltinRanges;
   bool exact = false, cpp = false;
+  long renderCode = -1, renderPixels = 0;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--ranges" && i + 1 < argc)
       rangeText = argv[++i];
-    else if (a == "--exact")
+    else if (a == "--render" && i + 2 < argc) {
+      renderCode = std::strtol(argv[++i], nullptr, 16);
+      renderPixels = std::strtol(argv[++i], nullptr, 10);
+      if (renderCode <= 0 || renderCode > 0x10FFFF || renderPixels <= 0 || renderPixels > 1000) return Usage();
+    } else if (a == "--exact")
       exact = true;
     else if (a == "--cpp")
       cpp = true;
@@ -210,6 +275,7 @@ int main(int argc, char** argv) {
       files.push_back(a);
   }
   if (files.size() != 2) return Usage();
+  if (renderCode > 0) return Render(files[0], uint32_t(renderCode), int(renderPixels), files[1]);
   std::vector<Range> ranges;
   if (!ParseRanges(rangeText, ranges)) {
     std::fprintf(stderr, "fontgen: bad range list '%s'\n", rangeText.c_str());
@@ -242,6 +308,9 @@ int main(int argc, char** argv) {
     } else if (!ConvertGlyph(face, index, conv, g)) {
       std::fprintf(stderr, "fontgen: U+%04X: %s\n", code, conv.failure);
       return 1;
+    } else if (int differ = FillRuleDifference(library, face, index)) {
+      std::fprintf(stderr, "fontgen: U+%04X: overlapping contours, %d pixels of 64 per em fill differently\n", code,
+                   differ);
     }
     glyphs.push_back(std::move(g));
   }

@@ -109,4 +109,4 @@ inline std::vector<uint8_t> SmallFont() {
   return BuildFont({BoxGlyph('A', 50, 80, 0, 60), BoxGlyph('W', 70, 100, 0, 80), BoxGlyph('g', 40, 50, 20, 50)});
 }
 
-inline std::string GeneratedFontPath(const char* name) { return std::string(QX_BINARY_DIR) + "/data/fonts/" + name; }
+inline std::string GeneratedFontPath(const char* name) { return std::string(QX_BINARY_DIR) + "/demo/assets/fonts/" + name; }

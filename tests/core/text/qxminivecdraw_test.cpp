@@ -5,9 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "core/graphics/texture.h"
+#include "core/text/builtinfont.h"
+#include "core/text/vecfont.h"
 #include "tests/core/graphics/display/displaytestsupport.h"
 #include "tests/core/text/fonttesting.h"
 
@@ -83,6 +91,14 @@ TEST_F(MiniVecDrawTest, CoverageOfABoxFollowsTheSubSampleRules) {
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 7; ++x) EXPECT_EQ(Px(10 + x, 10 + y), expected[y][x]) << x << "," << y;
   EXPECT_EQ(CountLit(), 10);
+
+  // Abutting boxes both count their shared sub-pixel column: coverage passes
+  // 16 sixteenths there and takes the ramp's top entries (255/256 of alpha).
+  Fill(0);
+  Draw(ProgramBuilder().Rect(1, 1, 2, 3).Rect(2, 1, 3, 3, false).End().bytes, 10, 10);
+  EXPECT_EQ(Px(11, 12), Red(255));
+  EXPECT_EQ(Px(12, 12), Red(254));  // 1 + 4 sub-pixels a sub-row: 20 sixteenths
+  EXPECT_EQ(Px(13, 12), Red(63));
 }
 
 TEST_F(MiniVecDrawTest, AQuarterPixelMoveIsANewCacheEntryWithShiftedCoverage) {
@@ -111,6 +127,31 @@ TEST_F(MiniVecDrawTest, AQuarterPixelMoveIsANewCacheEntryWithShiftedCoverage) {
   draw.EndDraw();
   EXPECT_EQ(draw.GetCacheEntryCount(), 2u);
   EXPECT_EQ(Px(22, 22), Red(255));
+}
+
+TEST_F(MiniVecDrawTest, TheRunCacheStartsOverPastItsBudget) {
+  // 150 000 runs a drawing: 75 teeth, two runs each on 1000 rows.
+  ProgramBuilder comb;
+  for (int k = 0; k < 75; ++k) comb.Rect(2.0f * k, 0, 2.0f * k + 1, 250, k == 0);
+  const std::vector<uint8_t> program = comb.End().bytes;
+  draw.scaleY = 16;
+  Draw(program, 0, 0);
+  const uint32_t before = Px(4, 30);
+  // Each slightly different scale is a new entry until the store is full.
+  int drawings = 1;
+  while (draw.GetCacheEntryCount() == size_t(drawings)) {
+    ASSERT_LT(drawings, 10);
+    draw.scaleX = 4 + 0.001f * float(drawings++);
+    Draw(program, 0, 0);
+  }
+  EXPECT_EQ(draw.GetCacheEntryCount(), 1u);  // only the newest drawing
+  EXPECT_GT(drawings, 3);
+  EXPECT_LE(draw.GetCachedRunCount(), 200000u);
+  draw.scaleX = 4;
+  Fill(0);
+  Draw(program, 0, 0);
+  EXPECT_EQ(draw.GetCacheEntryCount(), 2u);
+  EXPECT_EQ(Px(4, 30), before);
 }
 
 TEST_F(MiniVecDrawTest, ACounterInsideTheSameShapeStaysEmpty) {
@@ -306,6 +347,94 @@ TEST_F(MiniVecDrawTest, CalibrationOnADeviceThatLightsNothingFallsBack) {
   // 256 segments: two batches of 128, then four of 32.
   EXPECT_EQ(LineSegments(device(), &draws).size(), 512u);
   EXPECT_EQ(draws, 2u + 8u);
+}
+
+}  // namespace
+
+namespace {
+
+// A grey-level PGM from fontgen --render with its origin comment.
+struct Reference {
+  int left = 0, top = 0, width = 0, height = 0;
+  std::vector<uint8_t> grey;
+};
+bool LoadReference(const std::string& path, Reference& r) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic, hash, word;
+  int maxValue = 0;
+  if (!(in >> magic >> hash >> word >> r.left >> r.top >> r.width >> r.height >> maxValue) || magic != "P5") return false;
+  in.get();
+  r.grey.resize(size_t(r.width) * size_t(r.height));
+  return bool(in.read(reinterpret_cast<char*>(r.grey.data()), std::streamsize(r.grey.size())));
+}
+
+// Every glyph drawn from the built-in font (DejaVu Sans outlines) against
+// FreeType's rendering of the same outlines: fill rule, orientation, curves
+// and placement must agree; the differences allowed are the engine's own
+// look (inclusive span ends, whole sub-row sampling, three-piece curves).
+// A flipped or shifted glyph, a filled counter or a misplaced curve point
+// each shows as a mean difference or an ink total far outside these bounds.
+TEST_F(MiniVecDrawTest, GlyphsMatchFreeTypeRenderingsOfTheSameOutlines) {
+  const std::string ttf = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(ttf)) GTEST_SKIP() << "no DejaVu fonts";
+  auto big = TTexture::CreateRenderTarget(128, 128, true);
+  ASSERT_NE(big, nullptr);
+  TVecFont font(kBuiltinFontImage, kBuiltinFontImageSize);
+  const std::string folder = std::filesystem::temp_directory_path() / ("qxoracle_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  for (int pixels : {12, 24, 48}) {
+    for (uint32_t code : {0x41u, 0x57u, 0x26u, 0x40u, 0x67u, 0x4Fu, 0x65u, 0x38u, 0xC5u, 0x20ACu}) {
+      const std::string pgm = folder + "/g.pgm";
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "%X", code);
+      ASSERT_EQ(std::system((std::string(QX_BINARY_DIR) + "/bin/fontgen --render " + hex + " " +
+                             std::to_string(pixels) + " " + ttf + " " + pgm)
+                                .c_str()),
+                0);
+      Reference ref;
+      ASSERT_TRUE(LoadReference(pgm, ref)) << code;
+
+      uint32_t* p = nullptr;
+      int32_t pitch = 0;
+      ASSERT_TRUE(big->Lock(p, pitch));
+      for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) p[y * pitch + x] = 0;
+      big->Unlock();
+      draw.SetStyleColor(1, TPackedColor(0xFFFFFFFFu), 1.0f);
+      draw.scaleX = draw.scaleY = 4.0f * float(pixels) / 128.0f;
+      const int ox = 30, oy = 80;
+      draw.BeginDraw(float(ox), float(oy), big);
+      draw.DrawProgram(font.GetGlyphProgram(font.FindGlyph(code)), 0, 0);
+      draw.EndDraw();
+
+      ASSERT_TRUE(big->Lock(p, pitch));
+      long diff = 0, inkMine = 0, inkRef = 0;
+      int area = 0;
+      for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+          const int mine = int(p[y * pitch + x] >> 24);
+          const int rx = x - ox - ref.left, ry = y - oy + ref.top;
+          const int theirs = rx >= 0 && ry >= 0 && rx < ref.width && ry < ref.height
+                                 ? ref.grey[size_t(ry) * size_t(ref.width) + size_t(rx)]
+                                 : 0;
+          if (mine || theirs) ++area;
+          diff += std::abs(mine - theirs);
+          inkMine += mine;
+          inkRef += theirs;
+        }
+      big->Unlock();
+      ASSERT_GT(inkRef, 0) << code;
+      const double meanDiff = double(diff) / area, inkRatio = double(inkMine) / double(inkRef);
+      // The inclusive span ends add about a quarter pixel of ink per edge
+      // and row, which counts for more the smaller the glyph.
+      const double maxDiff = pixels == 12 ? 40 : pixels == 24 ? 28 : 18;
+      const double maxInk = pixels == 12 ? 1.25 : pixels == 24 ? 1.13 : 1.07;
+      EXPECT_LT(meanDiff, maxDiff) << "U+" << hex << " at " << pixels;
+      EXPECT_GT(inkRatio, 0.97) << "U+" << hex << " at " << pixels;
+      EXPECT_LT(inkRatio, maxInk) << "U+" << hex << " at " << pixels;
+    }
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
