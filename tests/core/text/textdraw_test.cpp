@@ -187,3 +187,31 @@ TEST_F(TextDrawTest, BoldAndOutlineStrokes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextDrawTest, StrokeWidthsOfBoldOutlineAndEmboldenedFonts) {
+  // The run's strokes are left in the rasteriser after the last glyph.
+  TQxMiniVecDraw& draw = GetMiniVecDraw();
+  const struct {
+    const char* text;
+    float factor;  // the font's embolden factor, 0 for no option
+    float stroke0, stroke1;
+  } cases[] = {
+      {"<outline size='2'><b>a", 0, 2.5f, 0.5f},
+      {"<outline size='2'><b>a", 1.5f, 2.75f, 0.75f},
+      {"<b>a", 0, 0.5f, 0},
+      {"a", 1.5f, 0.75f, 0},
+      {"<outline size='2'>a", 0, 2, 0},
+      {"a", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SetFontOptions("test.mvec", c.factor > 0, c.factor > 0 ? c.factor : 1.0f);
+    auto block = Block(c.text, 40);
+    Draw(*block);
+    EXPECT_FLOAT_EQ(draw.strokeWidth[0], c.stroke0) << c.text << " " << c.factor;
+    EXPECT_FLOAT_EQ(draw.strokeWidth[1], c.stroke1) << c.text << " " << c.factor;
+  }
+}
+
+}  // namespace
