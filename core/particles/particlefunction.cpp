@@ -1,6 +1,5 @@
 #include "core/particles/particlefunction.h"
 
-#include <cstring>
 
 constinit const TClassDescriptor kParticleFunctionClass{"TParticleFunction", nullptr, nullptr};
 
@@ -23,8 +22,10 @@ bool PushParticleValue(TParticleContext& context, const float* values, int width
     return false;
   s.widths[first] = uint8_t(width);
   s.offsets[first + 1] = s.offsets[first] + width;
-  // The result may overlap its own operands (it is written where they start).
-  if (width > 0) std::memmove(s.data + s.offsets[first], values, size_t(width) * sizeof(float));
+  // The result may overlap its own operands (it is written where they start,
+  // never past where the values come from): copy forwards.
+  float* out = s.data + s.offsets[first];
+  for (int i = 0; i < width; ++i) out[i] = values[i];
   s.count = first + 1;
   context.first = context.top = uint8_t(first + 1);
   return true;
