@@ -6,6 +6,7 @@
 #include "core/platform/gamestate.h"
 #include "core/platform/services.h"
 #include "core/platform/shellappobject.h"
+#include "core/script/scriptservices.h"
 #include "core/sound/soundservices.h"
 #include "core/windows/windowplatform.h"
 
@@ -36,4 +37,5 @@ void InstallFrameworkServices(TPlatformServices& services) {
   InstallSoundServices(services);
   InstallWindowServices(services);
   InstallRendererServices(services);
+  InstallScriptServices(services);
 }
