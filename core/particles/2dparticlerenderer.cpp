@@ -5,9 +5,9 @@
 
 #include "core/base/colour.h"
 #include "core/base/numeric.h"
+#include "core/graphics/animatedtexture.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
-#include "core/particles/particleframes.h"
 #include "core/platform/settings.h"
 
 namespace {
@@ -114,18 +114,17 @@ void T2dParticleRenderer::Render(const TVec3& position, float alpha, const TPart
   renderer->SetBlendMode(blendMode_);
 
   const TVec3 base(position.x - 0.5f, position.y - 0.5f, position.z);
-  const TParticleFrames frames = GetParticleFrames(texture_.get());
-  const bool animated = frames.texture != nullptr;
-  const bool frameSizes = animated && GetSettingFlag("animatedparticles");
+  const std::shared_ptr<TAnimatedTexture> frames = TAnimatedTexture::Cast(texture_);
+  const bool frameSizes = frames && GetSettingFlag("animatedparticles");
   float texWidth = 1, texHeight = 1;
   TPixelRect frame0;
   TPixelPoint registration0;
-  if (animated) {
-    const auto size = texture_->GetSize();
+  if (frames) {
+    const auto size = frames->GetSize();
     texWidth = size.first > 0 ? float(size.first) : 1.0f;
     texHeight = size.second > 0 ? float(size.second) : 1.0f;
-    frame0 = frames.Rect(0);
-    registration0 = frames.Registration(0);
+    frame0 = frames->GetFrameRect(0);
+    registration0 = frames->GetFrameRegistration(0);
   }
 
   const int32_t perParticle = brokenIndexedVertices_ ? 6 : 4;
@@ -139,15 +138,16 @@ void T2dParticleRenderer::Render(const TVec3& position, float alpha, const TPart
     TVec2 quad = quadSize_;
     float ox = base.x, oy = base.y;
     TTexRect uv;
-    if (animated) {
+    if (frames) {
       const int32_t f = NumberToInt32(p[9]);
-      const TPixelRect r = frames.Rect(f);
+      const TPixelRect r = frames->GetFrameRect(f);
       uv = {float(r.left) / texWidth, float(r.top) / texHeight, float(r.right) / texWidth,
             float(r.bottom) / texHeight};
       if (frameSizes) {
+        // Frames of different sizes stay aligned on their registration points.
         quad = TVec2(float(r.Width()), float(r.Height()));
-        if (f >= 0 && f < frames.Count()) {
-          const TPixelPoint reg = frames.Registration(f);
+        if (f >= 0 && f < frames->GetFrameCount()) {
+          const TPixelPoint reg = frames->GetFrameRegistration(f);
           ox += float(registration0.x - reg.x) * scale + float((r.Width() - frame0.Width()) / 2) * scale;
           oy += float(registration0.y - reg.y) * scale + float((r.Height() - frame0.Height()) / 2) * scale;
         }

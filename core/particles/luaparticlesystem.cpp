@@ -14,12 +14,14 @@
 #include "core/particles/luaparticlesystem_script.h"
 #include "core/particles/particlelibrary.h"
 #include "core/particles/particlenodes.h"
-#include "core/particles/particlescriptstate.h"
 #include "core/platform/platform.h"
 #include "core/platform/services.h"
 #include "core/platform/settings.h"
+#include "core/script/script.h"
+#include "core/script/scriptcode.h"
 #include "lua/lauxlib.h"
 #include "lua/lua.h"
+#include "lua/lualib.h"
 
 using namespace qxlua;
 
@@ -30,7 +32,7 @@ int32_t gLiveSystems = 0;
 bool gHasTestSeed = false;
 uint32_t gTestSeed[4] = {};
 
-TParticleScriptState* gSharedScript = nullptr;
+TScript* gSharedScript = nullptr;
 int32_t gSharedUsers = 0;
 int32_t gNextSystemNumber = 0;
 
@@ -88,7 +90,7 @@ TLuaParticleSystem::~TLuaParticleSystem() {
     if (--gSharedUsers == 0) {
       delete gSharedScript;
       gSharedScript = nullptr;
-    } else if (lua_State* L = gSharedScript->State()) {
+    } else if (lua_State* L = gSharedScript->GetState()) {
       char text[64];
       std::snprintf(text, sizeof text, "Update%d=nil", systemNumber_);
       gSharedScript->DoLuaString(text);
@@ -124,7 +126,7 @@ void TLuaParticleSystem::InitScript() {
     script_ = gSharedScript;
   } else {
     if (ownsScript_) delete script_;
-    script_ = new TParticleScriptState;
+    script_ = new TScript(nullptr);
     madeState = true;
     if (shared_) {
       gSharedScript = script_;
@@ -134,13 +136,13 @@ void TLuaParticleSystem::InitScript() {
     } else {
       ownsScript_ = true;
     }
-    if (lua_State* L = script_->State()) {
-      CreateParticleMemberMetatable(L);
-      RegisterGeneratorFunctions(L);
-    }
+    lua_State* L = script_->GetState();
+    const int top = lua_gettop(L);
+    luaopen_math(L);
+    lua_settop(L, top);
+    CreateParticleMemberMetatable(L);
+    RegisterGeneratorFunctions(L);
   }
-  lua_State* L = script_->State();
-  if (!L) return;
 
   ops_.clear();
   for (int i = 0; i < kParticleOpCount; ++i) {
@@ -152,20 +154,19 @@ void TLuaParticleSystem::InitScript() {
       script_->DoLuaString(text);
     }
   }
-  RegisterSystemFunctions(L, this, false);
-  if (madeState) script_->RunChunk(kParticleLibrary, std::strlen(kParticleLibrary), kParticleLibraryName);
+  RegisterFunctions(false);
+  if (madeState) RunChunk(kParticleLibrary, kParticleLibraryName);
   floatsPerParticle_ = 0;
-  const char* attributes = renderer_->GetAttributeScript();
-  if (attributes) script_->RunChunk(attributes, std::strlen(attributes), kRendererScriptName);
+  if (const char* attributes = renderer_->GetAttributeScript()) RunChunk(attributes, kRendererScriptName);
 }
 
 bool TLuaParticleSystem::Load(const TSharedString& source) {
   spawnBalance_ = 0;
-  if (!script_ || !script_->State()) return false;
-  lua_State* L = script_->State();
+  if (!script_) return false;
+  lua_State* L = script_->GetState();
   // A shared state's functions act on the system that bound them last: the
   // effect being loaded must configure this system.
-  if (shared_) RegisterSystemFunctions(L, this, false);
+  if (shared_) RegisterFunctions(false);
   if (source.Find(".lua") < 0) {
     script_->DoLuaString(source.CStr());
   } else {
@@ -173,16 +174,21 @@ bool TLuaParticleSystem::Load(const TSharedString& source) {
     if (!FileExists(name)) return false;
     const size_t slash = name.find_last_of('/');
     folder_ = slash == std::string::npos ? TSharedString() : TSharedString(name.substr(0, slash + 1).c_str());
-    std::string error;
-    const int top = lua_gettop(L);
-    if (!script_->LoadFile(name, error)) {
-      script_->Alert(error.c_str());
-      return false;
-    }
     // Scripts it requires are looked for beside it first.
     const std::string path = std::string(folder_.CStr()) + kFileSearchPath;
-    lua_pushstring(L, path.c_str());
-    lua_setglobal(L, "LUA_PATH");
+    std::string error;
+    std::shared_ptr<TScriptCode> code = TScriptCode::Get(source, path, &error);
+    if (!code) {
+      Alert(error.c_str());
+      return false;
+    }
+    const int top = lua_gettop(L);
+    if (luaL_loadbuffer(L, code->GetBytes().data(), code->GetBytes().size(), name.c_str()) != 0) {
+      Alert(lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no message)");
+      lua_settop(L, top);
+      return false;
+    }
+    TScript::SetLuaPath(L, path);
     script_->RunFunction(0, 0);
     lua_settop(L, top);
   }
@@ -197,10 +203,10 @@ bool TLuaParticleSystem::Load(const TSharedString& source) {
 
 void TLuaParticleSystem::Update(int32_t milliseconds) {
   if (milliseconds < 0) milliseconds = 0;
-  if (script_ && script_->State()) {
+  if (script_) {
     char text[96];
     if (shared_) {
-      RegisterSystemFunctions(script_->State(), this, true);
+      RegisterFunctions(true);
       std::snprintf(text, sizeof text, "Update%d(%f);", systemNumber_, double(milliseconds) / 1000.0);
     } else {
       std::snprintf(text, sizeof text, "Update(%f);", double(milliseconds) / 1000.0);
@@ -220,8 +226,8 @@ int TLuaParticleSystem::AddFunction(const TSharedString& name, TParticleFunction
   functions_.push_back(node);
   node->SetName(name);
   const int base = -int(functions_.size());
-  if (script_ && script_->State()) {
-    lua_State* L = script_->State();
+  if (script_) {
+    lua_State* L = script_->GetState();
     PushParticleMember(L, PackParticleMember(base, node->ResultWidth(0, nullptr)));
     lua_setglobal(L, name.CStr());
   }
@@ -283,7 +289,7 @@ std::shared_ptr<TParticleFunction> TLuaParticleSystem::CreateOp(const char* name
   }
   char text[200];
   std::snprintf(text, sizeof text, "Type not found: %.150s", name ? name : "");
-  if (script_) script_->Alert(text);
+  Alert(text);
   return nullptr;
 }
 
@@ -295,6 +301,30 @@ void TLuaParticleSystem::AccumulateInitStream() {
 void TLuaParticleSystem::AccumulateAnimStream() {
   for (auto& in : pending_) animProgram_.push_back(std::move(in));
   pending_.clear();
+}
+
+void TLuaParticleSystem::RunChunk(const char* text, const char* chunkName) {
+  lua_State* L = script_->GetState();
+  const int top = lua_gettop(L);
+  if (luaL_loadbuffer(L, text, std::strlen(text), chunkName) != 0)
+    Alert(lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no message)");
+  else
+    script_->RunFunction(0, 0);
+  lua_settop(L, top);
+}
+
+void TLuaParticleSystem::Alert(const char* message) {
+  if (!script_) return;
+  lua_State* L = script_->GetState();
+  const int top = lua_gettop(L);
+  lua_getglobal(L, "_ALERT");
+  if (lua_isfunction(L, -1)) {
+    lua_pushstring(L, message);
+    lua_pcall(L, 1, 0, 0);
+  } else {
+    LogPrintf("Lua error: %s", message);
+  }
+  lua_settop(L, top);
 }
 
 const uint8_t* TLuaParticleSystem::GetOperandWidths(const TParticleInstruction& instruction) const {
@@ -369,7 +399,7 @@ int TLuaParticleSystem::CompileParam(lua_State* L, int index) {
       if (count > TParticleStack::kMaxEntries) {
         char text[200];
         std::snprintf(text, sizeof text, "Too many operands (%d) for %.100s", count, name.c_str());
-        script_->Alert(text);
+        Alert(text);
       } else {
         // Each operand is compiled (and appended) before the node itself.
         lua_getglobal(L, "CompileParameters");

@@ -20,7 +20,7 @@
 
 class TMersenneTwister;
 class TParticleRenderer;
-class TParticleScriptState;
+class TScript;
 
 namespace qxlua {
 struct lua_State;
@@ -65,6 +65,7 @@ class TLuaParticleSystem {
   void AccumulateAnimStream();
   void SetRendererOption(const char* name, const float values[4]);
   void MarkDone() { done_ = true; }
+  int32_t GetParticleCount() const { return collection_->GetCount(); }
 
   TParticleRenderer* GetRenderer() const { return renderer_; }
   const TParticleCollection& GetCollection() const { return *collection_; }
@@ -79,7 +80,7 @@ class TLuaParticleSystem {
   bool IsSharedState() const { return shared_; }
   float GetAlpha() const { return alpha_; }
   void SetAlpha(float alpha) { alpha_ = alpha; }
-  TParticleScriptState* GetScript() const { return script_; }
+  TScript* GetScript() const { return script_; }
   // The compile-time widths of the instruction's operands.
   const uint8_t* GetOperandWidths(const TParticleInstruction& instruction) const;
 
@@ -93,14 +94,25 @@ class TLuaParticleSystem {
  private:
   void RunAnimation(int32_t milliseconds);
   void RunInit(float* particle);
-  void RegisterFunctions();
+  // Binds the script functions to this system; with spawnOnly just
+  // "CreateParticles" and "Done".
+  void RegisterFunctions(bool spawnOnly);
+  // Script functions that read their own arguments.
+  int ScriptAllocate(qxlua::lua_State* L);
+  int ScriptCompileParam(qxlua::lua_State* L);
+  int ScriptGetParticleMemberParts(qxlua::lua_State* L);
+  template <int N>
+  int ScriptSetRendererOption(qxlua::lua_State* L);
+  // Runs a chunk of the system's own under a chunk name.
+  void RunChunk(const char* text, const char* chunkName);
+  void Alert(const char* message);
   void LayOutParticles(int32_t capacity);
   void BindView(TParticleView& view);
 
   bool ownsRenderer_ = false;
   TParticleRenderer* renderer_ = nullptr;
   std::unique_ptr<TParticleCollection> collection_;
-  TParticleScriptState* script_ = nullptr;
+  TScript* script_ = nullptr;
   bool ownsScript_ = false;
   bool shared_ = false;
   bool usesShared_ = false;

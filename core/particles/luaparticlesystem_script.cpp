@@ -1,10 +1,14 @@
+// The script functions of particle systems.
 #include "core/particles/luaparticlesystem_script.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "core/base/mersennetwister.h"
 #include "core/particles/luaparticlesystem.h"
 #include "core/particles/particlenodes.h"
+#include "core/script/luabinder.h"
+#include "core/script/script.h"
 #include "lua/lua.h"
 
 using namespace qxlua;
@@ -14,106 +18,15 @@ namespace {
 // The registry key of the member metatable.
 char gMemberMetatableKey;
 
-TLuaParticleSystem* System(lua_State* L) {
-  return static_cast<TLuaParticleSystem*>(lua_touserdata(L, lua_upvalueindex(1)));
-}
-
-int32_t IntArg(lua_State* L, int index) { return lua_number2int(lua_tonumber(L, index)); }
-
-int RandomRange(lua_State* L) {
+int32_t RandomRange(int32_t low, int32_t high) {
   TMersenneTwister* generator = TLuaParticleSystem::GetGenerator();
-  const int32_t low = IntArg(L, 1), high = IntArg(L, 2);
-  lua_pushnumber(L, generator ? generator->NextInRange(low, high) : low);
-  return 1;
+  return generator ? generator->NextInRange(low, high) : low;
 }
 
 int RandomFloat(lua_State* L) {
   TMersenneTwister* generator = TLuaParticleSystem::GetGenerator();
-  const float v = generator ? float(double(generator->Next()) * 2.3283063671497593e-10) : 0.0f;
-  lua_pushnumber(L, v);
+  lua_pushnumber(L, generator ? float(double(generator->Next()) * 2.3283063671497593e-10) : 0.0f);
   return 1;
-}
-
-int SetRendererOption(lua_State* L) {
-  const int count = IntArg(L, lua_upvalueindex(2));
-  const char* name = lua_tostring(L, 1);
-  float values[4] = {};
-  for (int i = 0; i < count && i < 4; ++i) values[i] = float(lua_tonumber(L, 2 + i));
-  System(L)->SetRendererOption(name ? name : "", values);
-  return 0;
-}
-
-int SetNumParticles(lua_State* L) {
-  System(L)->SetNumParticles(IntArg(L, 1));
-  return 0;
-}
-
-int SetTexture(lua_State* L) {
-  const char* name = lua_tostring(L, 1);
-  System(L)->SetTexture(name ? name : "");
-  return 0;
-}
-
-int CreateParticles(lua_State* L) {
-  System(L)->CreateParticles(float(lua_tonumber(L, 1)));
-  return 0;
-}
-
-int Allocate(lua_State* L) {
-  const int32_t size = IntArg(L, 1);
-  int32_t base = 0;
-  if (!System(L)->Allocate(size, base)) {
-    lua_getglobal(L, "_ALERT");
-    lua_pushfstring(L, "Allocate(%d): a particle holds at most %d floats", int(size),
-                    TLuaParticleSystem::kMaxFloatsPerParticle);
-    lua_call(L, 1, 0);
-    return 0;
-  }
-  PushParticleMember(L, PackParticleMember(base, size));
-  return 1;
-}
-
-int CompileParam(lua_State* L) {
-  const int width = System(L)->CompileParam(L, 1);
-  if (width < 0) return 0;
-  lua_pushnumber(L, width);
-  return 1;
-}
-
-int GetParticleMemberParts(lua_State* L) {
-  uint32_t packed = 0;
-  if (!ToParticleMember(L, 1, packed)) return 0;
-  const FGetParticleParam member(packed);
-  lua_pushnumber(L, member.Base());
-  lua_pushnumber(L, member.Size());
-  return 2;
-}
-
-int GetParticleCount(lua_State* L) {
-  lua_pushnumber(L, System(L)->GetCollection().GetCount());
-  return 1;
-}
-
-int AccumulateInitStream(lua_State* L) {
-  System(L)->AccumulateInitStream();
-  return 0;
-}
-
-int AccumulateAnimStream(lua_State* L) {
-  System(L)->AccumulateAnimStream();
-  return 0;
-}
-
-int Done(lua_State* L) {
-  System(L)->MarkDone();
-  return 0;
-}
-
-void Bind(lua_State* L, const char* name, lua_CFunction f, TLuaParticleSystem* system) {
-  lua_pushstring(L, name);
-  lua_pushlightuserdata(L, system);
-  lua_pushcclosure(L, f, 1);
-  lua_settable(L, LUA_GLOBALSINDEX);
 }
 
 }  // namespace
@@ -146,29 +59,64 @@ bool ToParticleMember(lua_State* L, int index, uint32_t& packed) {
 }
 
 void RegisterGeneratorFunctions(lua_State* L) {
-  lua_register(L, "RandomRange", RandomRange);
+  LuaRegisterFunction(L, "RandomRange", &RandomRange);
   lua_register(L, "RandomFloat", RandomFloat);
 }
 
-void RegisterSystemFunctions(lua_State* L, TLuaParticleSystem* system, bool spawnOnly) {
-  Bind(L, "CreateParticles", CreateParticles, system);
-  Bind(L, "Done", Done, system);
-  if (spawnOnly) return;
-  for (int n = 1; n <= 4; ++n) {
-    char name[32] = "SetRendererOption0";
-    name[17] = char('0' + n);
-    lua_pushstring(L, name);
-    lua_pushlightuserdata(L, system);
-    lua_pushnumber(L, n);
-    lua_pushcclosure(L, SetRendererOption, 2);
-    lua_settable(L, LUA_GLOBALSINDEX);
+template <int N>
+int TLuaParticleSystem::ScriptSetRendererOption(lua_State* L) {
+  const char* name = lua_tostring(L, 1);
+  float values[4] = {};
+  for (int i = 0; i < N; ++i) values[i] = float(lua_tonumber(L, 2 + i));
+  SetRendererOption(name ? name : "", values);
+  return 0;
+}
+
+int TLuaParticleSystem::ScriptAllocate(lua_State* L) {
+  const int32_t size = lua_number2int(lua_tonumber(L, 1));
+  int32_t base = 0;
+  if (!Allocate(size, base)) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Allocate(%d): a particle holds at most %d floats", int(size),
+                  kMaxFloatsPerParticle);
+    Alert(text);
+    return 0;
   }
-  Bind(L, "SetNumParticles", SetNumParticles, system);
-  Bind(L, "_SetTexture", SetTexture, system);
-  Bind(L, "Allocate", Allocate, system);
-  Bind(L, "CompileParam", CompileParam, system);
-  Bind(L, "GetParticleMemberParts", GetParticleMemberParts, system);
-  Bind(L, "GetParticleCount", GetParticleCount, system);
-  Bind(L, "AccumulateInitStream", AccumulateInitStream, system);
-  Bind(L, "AccumulateAnimStream", AccumulateAnimStream, system);
+  PushParticleMember(L, PackParticleMember(base, size));
+  return 1;
+}
+
+int TLuaParticleSystem::ScriptCompileParam(lua_State* L) {
+  const int width = CompileParam(L, 1);
+  if (width < 0) return 0;
+  lua_pushnumber(L, width);
+  return 1;
+}
+
+int TLuaParticleSystem::ScriptGetParticleMemberParts(lua_State* L) {
+  uint32_t packed = 0;
+  if (!ToParticleMember(L, 1, packed)) return 0;
+  const FGetParticleParam member(packed);
+  lua_pushnumber(L, member.Base());
+  lua_pushnumber(L, member.Size());
+  return 2;
+}
+
+void TLuaParticleSystem::RegisterFunctions(bool spawnOnly) {
+  lua_State* L = script_->GetState();
+  LuaRegisterMember(L, "CreateParticles", this, &TLuaParticleSystem::CreateParticles);
+  LuaRegisterMember(L, "Done", this, &TLuaParticleSystem::MarkDone);
+  if (spawnOnly) return;
+  LuaRegisterStateMember(L, "SetRendererOption1", this, &TLuaParticleSystem::ScriptSetRendererOption<1>);
+  LuaRegisterStateMember(L, "SetRendererOption2", this, &TLuaParticleSystem::ScriptSetRendererOption<2>);
+  LuaRegisterStateMember(L, "SetRendererOption3", this, &TLuaParticleSystem::ScriptSetRendererOption<3>);
+  LuaRegisterStateMember(L, "SetRendererOption4", this, &TLuaParticleSystem::ScriptSetRendererOption<4>);
+  LuaRegisterMember(L, "SetNumParticles", this, &TLuaParticleSystem::SetNumParticles);
+  LuaRegisterMember(L, "_SetTexture", this, &TLuaParticleSystem::SetTexture);
+  LuaRegisterStateMember(L, "Allocate", this, &TLuaParticleSystem::ScriptAllocate);
+  LuaRegisterStateMember(L, "CompileParam", this, &TLuaParticleSystem::ScriptCompileParam);
+  LuaRegisterStateMember(L, "GetParticleMemberParts", this, &TLuaParticleSystem::ScriptGetParticleMemberParts);
+  LuaRegisterMember(L, "GetParticleCount", this, &TLuaParticleSystem::GetParticleCount);
+  LuaRegisterMember(L, "AccumulateInitStream", this, &TLuaParticleSystem::AccumulateInitStream);
+  LuaRegisterMember(L, "AccumulateAnimStream", this, &TLuaParticleSystem::AccumulateAnimStream);
 }

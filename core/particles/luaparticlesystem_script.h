@@ -1,14 +1,12 @@
 #pragma once
-// The script functions of particle systems and the particle member values
-// that scripts hold.
+// The particle member values that scripts hold, and the script functions
+// that all particle systems share.
 
 #include <cstdint>
 
 namespace qxlua {
 struct lua_State;
 }
-
-class TLuaParticleSystem;
 
 // The global ParticleMemberMT (also kept where scripts cannot replace it).
 void CreateParticleMemberMetatable(qxlua::lua_State* L);
@@ -19,6 +17,3 @@ bool ToParticleMember(qxlua::lua_State* L, int index, uint32_t& packed);
 
 // "RandomRange" and "RandomFloat", over the generator all systems share.
 void RegisterGeneratorFunctions(qxlua::lua_State* L);
-// The functions bound to one system ("SetRendererOption1" to "Done"); with
-// spawnOnly just "CreateParticles" and "Done".
-void RegisterSystemFunctions(qxlua::lua_State* L, TLuaParticleSystem* system, bool spawnOnly);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/graphics/animatedtexture.h"
 #include "core/graphics/assetmanager.h"
 #include "core/graphics/texture.h"
 #include "core/particles/2dparticlerenderer.h"
@@ -248,6 +249,51 @@ TEST_F(ParticleRenderTest, NothingForNoCapacityAndUntexturedUnitQuads) {
   const auto v = Render(r, ps, TVec3(10, 10, 0));
   ExpectCorners(v, 0, {{{9, 9}, {10, 9}, {9, 10}, {10, 10}}}, "unit quad");
   EXPECT_EQ(device()->draws.back().texture, nullptr);
+}
+
+TEST_F(ParticleRenderTest, AnimatedTexturesShowOneFramePerParticle) {
+  ASSERT_TRUE(MakeImage(files / "sheet.png", "64x32 --kind rgba"));
+  files.Write("sparks.xml",
+              "<sequence><img w=\"64\" h=\"32\" name=\"sheet.png\"/><framelist>"
+              "<frame x=\"0\" y=\"0\" w=\"40\" h=\"32\"/>"
+              "<frame x=\"40\" y=\"0\" w=\"20\" h=\"16\" regx=\"5\" regy=\"7\"/>"
+              "</framelist></sequence>");
+  auto sheet = TAnimatedTexture::GetWithMask(("::" + (files / "sparks.xml")).c_str(), "", "");
+  ASSERT_NE(sheet, nullptr);
+  const float tw = float(sheet->GetSize().first), th = float(sheet->GetSize().second);
+  T2dParticleRenderer r;
+  r.SetTexture(sheet);
+  EXPECT_EQ(r.GetQuadSize(), TVec2(40, 32)) << "the current frame's size";
+  struct {
+    const char* label;
+    bool frameSizes;
+    float frame;
+    float left, top;             // the first corner
+    float u0, v0, u1, v1;        // the texture rectangle
+  } cases[] = {
+      {"frame 0", false, 0, 79.5f, 83.5f, 0, 0, 40 / tw, 32 / th},
+      {"frame 1 keeps the quad size", false, 1.7f, 79.5f, 83.5f, 40 / tw, 0, 60 / tw, 16 / th},
+      {"a frame out of range", false, 5, 79.5f, 83.5f, 0, 0, 0, 0},
+      {"frame 0 at its own size", true, 0, 79.5f, 83.5f, 0, 0, 40 / tw, 32 / th},
+      // 20 x 16 around a centre moved by (0 - 5, 0 - 7) and ((20 - 40) / 2, (16 - 32) / 2).
+      {"frame 1 at its own size", true, 1, 74.5f, 76.5f, 40 / tw, 0, 60 / tw, 16 / th},
+  };
+  for (const auto& c : cases) {
+    ScopedSettingValue setting("animatedparticles", c.frameSizes ? "1" : "0");
+    Particle p = Defaults(r);
+    p[0] = p[1] = 100;
+    p[9] = c.frame;
+    std::vector<Particle> ps{p};
+    const auto v = Render(r, ps, TVec3());
+    ASSERT_EQ(v.size(), 4u) << c.label;
+    EXPECT_FLOAT_EQ(v[0].x, c.left) << c.label;
+    EXPECT_FLOAT_EQ(v[0].y, c.top) << c.label;
+    EXPECT_FLOAT_EQ(v[0].u, c.u0) << c.label;
+    EXPECT_FLOAT_EQ(v[0].v, c.v0) << c.label;
+    EXPECT_FLOAT_EQ(v[3].u, c.u1) << c.label;
+    EXPECT_FLOAT_EQ(v[3].v, c.v1) << c.label;
+  }
+  EXPECT_EQ(r.GetQuadSize(), TVec2(40, 32)) << "the quad size is put back";
 }
 
 TEST_F(ParticleRenderTest, OneDrawNeverPassesTheIndexRange) {

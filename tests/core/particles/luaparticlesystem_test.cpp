@@ -10,9 +10,9 @@
 #include "core/particles/luaparticlesystem.h"
 #include "core/particles/particlenodes.h"
 #include "core/particles/particlerenderer.h"
-#include "core/particles/particlescriptstate.h"
 #include "core/platform/settings.h"
 #include "lua/lua.h"
+#include "core/script/script.h"
 #include "tests/core/particles/particletesting.h"
 
 namespace {
@@ -66,7 +66,7 @@ class ParticleSystemTest : public ::testing::Test {
   }
   void TearDown() override { TLuaParticleSystem::SetGeneratorSeed(nullptr); }
 
-  static lua_State* L(TLuaParticleSystem& s) { return s.GetScript()->State(); }
+  static lua_State* L(TLuaParticleSystem& s) { return s.GetScript()->GetState(); }
   static double Number(TLuaParticleSystem& s, const char* global) {
     lua_getglobal(L(s), global);
     const double v = lua_isnumber(L(s), -1) ? lua_tonumber(L(s), -1) : NAN;
