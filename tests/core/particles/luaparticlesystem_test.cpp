@@ -442,18 +442,7 @@ TEST_F(ParticleSystemTest, SharedStateModeNumbersTheSystems) {
 
 // The demo fountain: a fixed seed and fixed steps give the same particles
 // every run.
-constexpr const char* kFountain =
-    "SetNumParticles(200); SetBlendMode(kBlendAdditiveAlpha)\n"
-    "pLife = Allocate(1); RequireVelocity()\n"
-    "pVelocity:Init(fRange(Vec2(-40, -120), Vec2(40, -60)))\n"
-    "pLife:Init(0)\n"
-    "pLife:Anim(pLife + fTimeScale(1))\n"
-    "pPosition:Anim(pPosition + fTimeScale(pVelocity))\n"
-    "SetUpGravity(200)\n"
-    "pColor:Anim(fAlpha(pColor, fFade(pLife, 1, 1.5, 0)))\n"
-    "Anim(fExpire(fGreater(pLife, 1.5)))\n"
-    "local gen, stop = NewParticleGenerator(), NewTimeout(3)\n"
-    "function Update(s) if not stop(s) then Spawn(gen(80, s*1000)) elseif GetParticleCount()==0 then Done() end end\n";
+const std::string kFountain = std::string("::") + QX_SOURCE_DIR + "/tests/core/particles/fixtures/fountain.lua";
 
 TEST_F(ParticleSystemTest, FountainRunsToItsEnd) {
   std::vector<float> firstRun;
@@ -461,7 +450,7 @@ TEST_F(ParticleSystemTest, FountainRunsToItsEnd) {
     const uint32_t seed[4] = {9, 8, 7, 6};
     TLuaParticleSystem::SetGeneratorSeed(seed);
     TLuaParticleSystem s(&renderer);
-    ASSERT_TRUE(s.Load(kFountain));
+    ASSERT_TRUE(s.Load(kFountain.c_str()));
     std::vector<int> counts;
     int updates = 0;
     while (!s.IsDone() && updates < 1000) {
