@@ -14,23 +14,6 @@ void TParticleStack::SetWidths(int first, const uint8_t* bytes, int n) {
   count = first + n;
 }
 
-bool PushParticleValue(TParticleContext& context, const float* values, int width) {
-  TParticleStack& s = *context.stack;
-  const int first = context.first;
-  if (width < 0 || width > 255 || first >= context.capacity || first >= TParticleStack::kMaxEntries ||
-      s.offsets[first] + width > TParticleStack::kMaxFloats)
-    return false;
-  s.widths[first] = uint8_t(width);
-  s.offsets[first + 1] = s.offsets[first] + width;
-  // The result may overlap its own operands (it is written where they start,
-  // never past where the values come from): copy forwards.
-  float* out = s.data + s.offsets[first];
-  for (int i = 0; i < width; ++i) out[i] = values[i];
-  s.count = first + 1;
-  context.first = context.top = uint8_t(first + 1);
-  return true;
-}
-
 TParticleRunner::TParticleRunner(TMersenneTwister* random, TParticleFunction* const* functions,
                                  int32_t functionCount)
     : data_{}, widths_{} {

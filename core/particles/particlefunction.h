@@ -71,8 +71,24 @@ struct TParticleContext {
 };
 
 // Replaces the current operands by one result. False, with nothing changed,
-// when the value stack has no room for it.
-bool PushParticleValue(TParticleContext& context, const float* values, int width);
+// when the value stack has no room for it. Every node pushes through here,
+// so it is inline.
+inline bool PushParticleValue(TParticleContext& context, const float* values, int width) {
+  TParticleStack& s = *context.stack;
+  const int first = context.first;
+  if (width < 0 || width > 255 || first >= context.capacity || first >= TParticleStack::kMaxEntries ||
+      s.offsets[first] + width > TParticleStack::kMaxFloats)
+    return false;
+  s.widths[first] = uint8_t(width);
+  s.offsets[first + 1] = s.offsets[first] + width;
+  // The result may overlap its own operands (it is written where they start,
+  // never past where the values come from): copy forwards.
+  float* out = s.data + s.offsets[first];
+  for (int i = 0; i < width; ++i) out[i] = values[i];
+  s.count = first + 1;
+  context.first = context.top = uint8_t(first + 1);
+  return true;
+}
 
 class TParticleFunction {
  public:
