@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/particles/luaparticlesystem.h"
 #include "core/particles/particlenodes.h"
 #include "core/particles/particlerenderer.h"
+#include "core/platform/services.h"
 #include "core/platform/settings.h"
 #include "lua/lua.h"
 #include "core/script/script.h"
@@ -386,6 +388,52 @@ TEST_F(ParticleSystemTest, TheSeededGeneratorIsShared) {
   EXPECT_EQ(Number(a, "r1"), mirror.NextInRange(1, 6));
   EXPECT_FLOAT_EQ(float(Number(a, "f1")), float(double(mirror.Next()) * 2.3283063671497593e-10));
   EXPECT_EQ(Number(b, "r2"), mirror.NextInRange(-3, 3));
+}
+
+TEST_F(ParticleSystemTest, WithoutATestSeedTheGeneratorTakesAUniqueId) {
+  TLuaParticleSystem::SetGeneratorSeed(nullptr);
+  auto& services = GetPlatformServices();
+  const auto saved = services.createGuid;
+  services.createGuid = [](uint8_t guid[16]) {
+    for (int i = 0; i < 16; ++i) guid[i] = uint8_t(i * 17 + 3);
+    return true;
+  };
+  {
+    TLuaParticleSystem s(&renderer);
+    uint8_t bytes[16];
+    for (int i = 0; i < 16; ++i) bytes[i] = uint8_t(i * 17 + 3);
+    uint32_t words[4];
+    std::memcpy(words, bytes, sizeof words);
+    TMersenneTwister mirror;
+    mirror.SeedArray(words, 4);
+    EXPECT_EQ(TLuaParticleSystem::GetGenerator()->Next(), mirror.Next());
+  }
+  services.createGuid = saved;
+}
+
+TEST_F(ParticleSystemTest, OddScriptValuesCompileToNothing) {
+  TLuaParticleSystem s(&renderer);
+  ASSERT_TRUE(s.Load("SetNumParticles(2)\n"
+                     "w1 = CompileParam(print); w2 = CompileParam(true); w3 = CompileParam({})\n"
+                     "w5 = CompileParam(CreateValue(42, {1, 2}))\n"
+                     "pScale:Init(fVec(1, 2, 3, 4, 5))\n"
+                     "CreateParticles(2)"));
+  EXPECT_EQ(Number(s, "w1"), 0);
+  EXPECT_EQ(Number(s, "w2"), 0);
+  EXPECT_TRUE(IsNil(s, "w3")) << "an empty table is no constant";
+  EXPECT_TRUE(IsNil(s, "w5"));
+  EXPECT_TRUE(log.Has("Lua error: Type not found: 42")) << log.Text();
+  s.Update(10);
+  // The five-part vector refused: the particles keep their default scale.
+  ASSERT_EQ(s.GetCollection().GetCount(), 2);
+  EXPECT_EQ(Floats(s, 4), (std::vector<float>{1, 1}));
+  // A command without operands is a script error, reported, and the
+  // system goes on.
+  EXPECT_TRUE(s.Load("w4 = CompileParam({cmd = 'add'})"));
+  EXPECT_TRUE(IsNil(s, "w4"));
+  EXPECT_TRUE(log.Has("DoLuaString Lua Error:")) << log.Text();
+  s.Update(10);
+  EXPECT_EQ(s.GetCollection().GetCount(), 2);
 }
 
 TEST_F(ParticleSystemTest, GeneratorLivesWithTheSystems) {
