@@ -11,6 +11,7 @@
 #include "core/platform/animtask.h"
 #include "core/platform/platform.h"
 #include "core/platform/task.h"
+#include "core/script/script.h"
 #include "lua/lauxlib.h"
 #include "lua/lua.h"
 #include "lua/lualib.h"
@@ -26,172 +27,99 @@ namespace {
 
 TTaskList* gTestTaskList = nullptr;
 
-// A script state shared by a sprite's base script and the threads made on
-// it; closed when the last of them goes, whatever the order.
-struct TScriptState {
-  explicit TScriptState(lua_State* state) : L(state) {}
-  ~TScriptState() { lua_close(L); }
-  lua_State* L;
-  // The sprite the state's functions act on; null once the sprite is gone.
-  TAnimatedSprite* sprite = nullptr;
+// Nesting of animation coroutines in progress: scripts are never deleted
+// while one runs, since the running code may belong to them.
+int gResumeDepth = 0;
+
+class TResumeScope {
+ public:
+  TResumeScope() { ++gResumeDepth; }
+  ~TResumeScope() { --gResumeDepth; }
+  TResumeScope(const TResumeScope&) = delete;
+  TResumeScope& operator=(const TResumeScope&) = delete;
 };
 
-// Nesting of coroutine resumes in progress: scripts are never deleted while
-// one runs, since the running code may belong to them.
-int gResumeDepth = 0;
+// Scripts waiting to be deleted, oldest first (a thread before its base).
+std::vector<TScript*>& Graveyard() {
+  static std::vector<TScript*> graveyard;
+  return graveyard;
+}
+
+void DeleteLater(TScript* script) {
+  if (!script) return;
+  if (gResumeDepth > 0) {
+    Graveyard().push_back(script);
+  } else {
+    delete script;
+  }
+}
+
+void DrainGraveyard() {
+  if (gResumeDepth > 0) return;
+  std::vector<TScript*> gone;
+  gone.swap(Graveyard());
+  for (TScript* s : gone) delete s;
+}
 
 }  // namespace
 
-// A script run as a task of the frame list: a sprite's base state, or a
-// coroutine thread on it that the task resumes each time it comes due.
-class TSpriteScript : public TAnimTask {
+// The sprite a base state's functions act on; null once the sprite is gone.
+// It lives in the state's memory, as long as the state.
+struct TSpriteLink {
+  TAnimatedSprite* sprite;
+};
+
+// The frame task list's entry for a script the sprite owns: a list that is
+// emptied without the sprite (at shutdown) deletes only the entry.
+class TScriptEntry : public TTask {
  public:
-  // A new state of its own.
-  TSpriteScript() : state_(std::make_shared<TScriptState>(lua_open())) {
-    Cancel();
-    lua_State* L = state_->L;
-    luaopen_base(L);
-    luaopen_table(L);
-    luaopen_string(L);
-    luaopen_math(L);
-    lua_settop(L, 0);
-    lua_register(L, "_ALERT", [](lua_State* S) -> int {
-      const char* text = lua_tostring(S, -1);
-      LogPrintf("Lua error: %s", text ? text : "?");
-      return 0;
-    });
-    L_ = L;
+  TScriptEntry(TScript* script, TScriptEntry** slot) : script_(script), slot_(slot) {}
+  ~TScriptEntry() override {
+    if (slot_) *slot_ = nullptr;
   }
-  // A thread of the parent's state.
-  explicit TSpriteScript(const TSpriteScript& parent) : TAnimTask(), state_(parent.state_) {
-    Cancel();
-    lua_State* L = state_->L;
-    L_ = lua_newthread(L);
-    // The registry holds the thread while this script lives.
-    lua_pushlightuserdata(L, this);
-    lua_insert(L, -2);
-    lua_settable(L, LUA_REGISTRYINDEX);
-    thread_ = true;
-  }
-  ~TSpriteScript() override {
-    // A list that deletes the script (at shutdown) leaves its sprite no
-    // dangling pointer.
-    if (owner) {
-      for (TSpriteScript** slot : {&owner->baseScript, &owner->threadScript, &owner->retiredBase, &owner->retiredThread}) {
-        if (*slot == this) *slot = nullptr;
-      }
-    }
-    if (thread_) {
-      lua_State* L = state_->L;
-      lua_pushlightuserdata(L, this);
-      lua_pushnil(L);
-      lua_settable(L, LUA_REGISTRYINDEX);
-    }
-  }
+  TScriptEntry(const TScriptEntry&) = delete;
+  TScriptEntry& operator=(const TScriptEntry&) = delete;
 
-  lua_State* State() const { return L_; }
-  TScriptState& Shared() const { return *state_; }
-  bool IsYielded() const { return L_->status == LUA_YIELD_STATUS; }
-
-  // The resume of a task tick; cancels the schedule when the coroutine ended
-  // or failed. The task stays in its list until it is stopped.
-  bool Tick() override {
+  bool ShouldRun(int32_t pass) override { return script_->ShouldRun(pass); }
+  bool Run() override {
     DrainGraveyard();
-    if (!IsYielded()) {
-      Cancel();
-      return true;
-    }
-    if (Resume(0) != 0 || !IsYielded()) Cancel();
+    // The script's own run resumes its coroutine and keeps it listed.
+    TResumeScope scope;
+    script_->Run();
     return true;
   }
-
-  int Resume(int args) {
-    ++gResumeDepth;
-    const int status = lua_resume(L_, args);
-    --gResumeDepth;
-    if (status != 0) {
-      const char* text = lua_tostring(L_, -1);
-      LogPrintf("lua_resume ERROR: %s", text ? text : "?");
-      lua_settop(L_, 0);
-    }
-    return status;
-  }
-
-  // Runs a text chunk, logging errors as the framework's scripts do.
-  bool DoString(const char* text, size_t length) {
-    lua_State* L = L_;
-    const int top = lua_gettop(L);
-    const char* phase = "parsing";
-    bool ok = luaL_loadbuffer(L, text, length, text) == 0;
-    if (ok) {
-      phase = "running";
-      lua_getglobal(L, "_ALERT");
-      lua_insert(L, -2);
-      ok = lua_pcall(L, 0, 0, -2) == 0;
-    }
-    if (!ok && lua_isstring(L, -1)) {
-      const char* message = lua_tostring(L, -1);
-      const std::string formatted = std::string("Lua Error: ") + (message ? message : "") + "\n\twhen " + phase;
-      LogPrintf("DoLuaString %s %s", formatted.c_str(), std::string(text, length).c_str());
-    }
-    lua_settop(L, top);
-    return ok;
-  }
-
-  // Deletes the script now, or once no coroutine runs.
-  static void DeleteLater(TSpriteScript* script) {
-    if (!script) return;
-    script->owner = nullptr;
-    if (gResumeDepth > 0) {
-      Graveyard().push_back(script);
-    } else {
-      delete script;
-    }
-  }
-  static void DrainGraveyard() {
-    if (gResumeDepth > 0) return;
-    std::vector<TSpriteScript*> gone;
-    gone.swap(Graveyard());
-    for (TSpriteScript* s : gone) delete s;
-  }
-
-  bool inList = false;
-  TAnimatedSpriteData* owner = nullptr;
+  void Forget() { slot_ = nullptr; }
 
  private:
-  static std::vector<TSpriteScript*>& Graveyard() {
-    static std::vector<TSpriteScript*> graveyard;
-    return graveyard;
-  }
-
-  std::shared_ptr<TScriptState> state_;
-  lua_State* L_ = nullptr;
-  bool thread_ = false;
+  TScript* script_;
+  TScriptEntry** slot_;
 };
 
 namespace {
 
-void AddToList(TSpriteScript* script) {
+void AddToList(TScript* script, TScriptEntry*& entry) {
   if (TTaskList* list = TAnimatedSprite::GetTaskList()) {
-    list->Add(script);
-    script->inList = true;
+    entry = new TScriptEntry(script, &entry);
+    list->Add(entry);
   }
 }
 
-// Takes the script back from its list (or finds it was never there); the
-// caller owns it afterwards.
-void TakeFromList(TSpriteScript* script) {
-  if (!script->inList) return;
-  if (TTaskList* list = TAnimatedSprite::GetTaskList()) list->Remove(script);
-  script->inList = false;
+void TakeFromList(TScriptEntry*& entry) {
+  if (!entry) return;
+  TScriptEntry* e = entry;
+  entry = nullptr;
+  e->Forget();
+  if (TTaskList* list = TAnimatedSprite::GetTaskList()) {
+    if (list->Remove(e)) delete e;
+  }
 }
 
 // Retires the current script and deletes the one retired before it.
-void Stop(TSpriteScript*& current, TSpriteScript*& retired) {
-  TSpriteScript::DeleteLater(retired);
+void Stop(TScript*& current, TScript*& retired, TScriptEntry*& entry) {
+  DeleteLater(retired);
   retired = nullptr;
   if (!current) return;
-  TakeFromList(current);
+  TakeFromList(entry);
   current->Cancel();
   retired = current;
   current = nullptr;
@@ -199,8 +127,8 @@ void Stop(TSpriteScript*& current, TSpriteScript*& retired) {
 
 // The sprite the calling script belongs to, or null once it is gone.
 TAnimatedSprite* SpriteOf(lua_State* L) {
-  auto* state = static_cast<TScriptState*>(lua_touserdata(L, lua_upvalueindex(1)));
-  return state ? state->sprite : nullptr;
+  auto* link = static_cast<TSpriteLink*>(lua_touserdata(L, lua_upvalueindex(1)));
+  return link ? link->sprite : nullptr;
 }
 
 int32_t IntArg(lua_State* L, int index) { return lua_number2int(lua_tonumber(L, index)); }
@@ -212,7 +140,7 @@ int ScriptSetCurrentFrame(lua_State* L) {
 
 int ScriptWaitLuaNextFrame(lua_State* L) {
   TAnimatedSprite* sprite = SpriteOf(L);
-  TSpriteScript* thread = sprite ? sprite->GetData().threadScript : nullptr;
+  TScript* thread = sprite ? sprite->GetData().threadScript : nullptr;
   if (thread) {
     if (lua_gettop(L) == 1) {
       const int32_t ms = IntArg(L, 1);
@@ -308,9 +236,14 @@ int ScriptRandom(lua_State* L) {
 
 }  // namespace
 
-void TAnimatedSpriteData::StopThread() { Stop(threadScript, retiredThread); }
+void TAnimatedSpriteData::StopThread() { Stop(threadScript, retiredThread, threadEntry); }
 
-void TAnimatedSpriteData::StopBase() { Stop(baseScript, retiredBase); }
+void TAnimatedSpriteData::StopBase() {
+  // The retired base and its link go now (or to the graveyard).
+  retiredBaseLink = baseScript ? baseLink : nullptr;
+  Stop(baseScript, retiredBase, baseEntry);
+  baseLink = nullptr;
+}
 
 void TAnimatedSpriteData::StopAll() {
   StopThread();
@@ -330,8 +263,8 @@ TAnimatedSprite::TAnimatedSprite(int32_t layer) : TSprite(layer), data_(std::mak
 TAnimatedSprite::~TAnimatedSprite() {
   // The scripts may outlive the sprite in the graveyard: their functions
   // must find no sprite.
-  for (TSpriteScript* s : {data_->baseScript, data_->threadScript, data_->retiredBase, data_->retiredThread}) {
-    if (s) s->Shared().sprite = nullptr;
+  for (TSpriteLink* link : {data_->baseLink, data_->retiredBaseLink}) {
+    if (link) link->sprite = nullptr;
   }
   data_->StopAll();
   data_->StopAll();
@@ -381,14 +314,25 @@ TPixelRect& TAnimatedSprite::GetBounds(TPixelRect& out, const TDrawParams& paren
 
 void TAnimatedSprite::InitScript() {
   data_->StopAll();
-  TSpriteScript::DrainGraveyard();
-  auto* base = new TSpriteScript();
-  base->owner = data_.get();
+  DrainGraveyard();
+  auto* base = new TScript();
   data_->baseScript = base;
-  AddToList(base);
-  base->Shared().sprite = this;
-  base->DoString(kAnimationScriptSource, std::strlen(kAnimationScriptSource));
-  lua_State* L = base->State();
+  AddToList(base, data_->baseEntry);
+  lua_State* L = base->GetState();
+  // The link lives in the state, held by its registry.
+  auto* link = static_cast<TSpriteLink*>(lua_newuserdata(L, sizeof(TSpriteLink)));
+  link->sprite = this;
+  lua_pushlightuserdata(L, link);
+  lua_insert(L, -2);
+  lua_settable(L, LUA_REGISTRYINDEX);
+  data_->baseLink = link;
+
+  if (luaL_loadbuffer(L, kAnimationScriptSource, std::strlen(kAnimationScriptSource), kAnimationScriptName) == 0) {
+    base->RunFunction(0, 0);
+  } else {
+    LogPrintf("Lua error: %s", lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
+  }
+  lua_settop(L, 0);
   static const struct {
     const char* name;
     lua_CFunction function;
@@ -402,50 +346,67 @@ void TAnimatedSprite::InitScript() {
   };
   for (const auto& f : kFunctions) {
     lua_pushstring(L, f.name);
-    lua_pushlightuserdata(L, &base->Shared());
+    lua_pushlightuserdata(L, link);
     lua_pushcclosure(L, f.function, 1);
     lua_settable(L, LUA_GLOBALSINDEX);
   }
   if (const auto& texture = data_->texture) {
-    const char* folder = texture->GetFolder().CStr();
-    const std::string path = std::string("?;?.lua;scripts/?;scripts/?.lua;") + folder + "?;" + folder + "?.lua";
-    lua_pushstring(L, "LUA_PATH");
-    lua_pushstring(L, path.c_str());
-    lua_settable(L, LUA_GLOBALSINDEX);
-    base->DoString(texture->GetScript().CStr(), size_t(texture->GetScript().Length()));
+    // Process-wide: scripts run later search the animation's folder too.
+    const std::string folder = texture->GetFolder().CStr();
+    TScript::SetSearchPath("?;?.lua;scripts/?;scripts/?.lua;" + folder + "?;" + folder + "?.lua");
+    base->DoLuaString(texture->GetScript().CStr(), texture->GetScript().Length());
   }
 }
+
+namespace {
+
+// Returns its upvalue: run as a chunk, it hands the script a function to
+// start as its coroutine.
+int ReturnUpvalue(lua_State* L) {
+  lua_pushvalue(L, lua_upvalueindex(1));
+  return 1;
+}
+
+}  // namespace
 
 void TAnimatedSprite::Play(const TSharedString& functionName) {
   if (!data_->baseScript) {
     if (!data_->texture) return;
     InitScript();
+    if (!data_->baseScript) return;
   }
   // A new thread: the animation starts from its beginning.
   StopScript();
-  auto* thread = new TSpriteScript(*data_->baseScript);
-  thread->owner = data_.get();
+  TScript* thread = data_->baseScript->CreateThreadScript().release();
   data_->threadScript = thread;
-  AddToList(thread);
+  AddToList(thread, data_->threadEntry);
   if (functionName.IsEmpty()) return;
-  lua_State* L = thread->State();
+  lua_State* L = thread->GetState();
   lua_getglobal(L, functionName.CStr());
+  if (!lua_isfunction(L, -1)) {
+    LogPrintf("TAnimatedSprite::Play: lua_resume error: %s is not a function", functionName.CStr());
+    lua_settop(L, 0);
+    return;
+  }
+  lua_pushcclosure(L, ReturnUpvalue, 1);
   // The animation may remove the sprite from its parent.
   const std::shared_ptr<TSprite> keep = weak_from_this().lock();
-  ++gResumeDepth;
-  const int status = lua_resume(L, 0);
-  --gResumeDepth;
-  if (status != 0) {
-    const char* text = lua_tostring(L, -1);
-    LogPrintf("TAnimatedSprite::Play: lua_resume error: %s", text ? text : "?");
+  {
+    TResumeScope scope;
+    // Runs the function as the thread's coroutine up to its first wait.
+    if (thread->RunFunction(0, 1) != 0) {
+      LogPrintf("TAnimatedSprite::Play: lua_resume error: %s", lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
+    }
     lua_settop(L, 0);
+    // A coroutine that ended at once leaves nothing to tick.
+    if (!thread->IsYielded() && data_->threadScript == thread) thread->Cancel();
   }
-  TSpriteScript::DrainGraveyard();
+  DrainGraveyard();
 }
 
 void TAnimatedSprite::StopScript() {
   data_->StopThread();
-  TSpriteScript::DrainGraveyard();
+  DrainGraveyard();
 }
 
 bool TAnimatedSprite::IsPlaying(int32_t depth) {
@@ -459,7 +420,7 @@ bool TAnimatedSprite::IsPlaying(int32_t depth) {
 }
 
 void TAnimatedSprite::Pause(bool pause, int32_t depth) {
-  TSpriteScript* thread = data_->threadScript;
+  TScript* thread = data_->threadScript;
   if (!thread) return;
   if (data_->baseScript) {
     if (pause) {

@@ -12,21 +12,35 @@
 #include "core/graphics/sprite.h"
 
 class TAnimatedTexture;
-class TSpriteScript;
+class TScript;
+class TScriptEntry;
 class TTaskList;
+struct TSpriteLink;
 
 extern const TClassDescriptor kAnimatedSpriteClass;
 
+// The scripts are owned here; while a script is on the frame task list an
+// entry there runs it.
 struct TAnimatedSpriteData {
+  TAnimatedSpriteData() = default;
+  TAnimatedSpriteData(const TAnimatedSpriteData&) = delete;
+  TAnimatedSpriteData& operator=(const TAnimatedSpriteData&) = delete;
+
   int32_t currentFrame = 0;
   std::shared_ptr<TAnimatedTexture> texture;
   // The sprite's own script state, made by InitScript.
-  TSpriteScript* baseScript = nullptr;
+  TScript* baseScript = nullptr;
   // The coroutine of the current animation, on a thread of the base state.
-  TSpriteScript* threadScript = nullptr;
+  TScript* threadScript = nullptr;
   // Stopped scripts, deleted by the next stop of their kind.
-  TSpriteScript* retiredBase = nullptr;
-  TSpriteScript* retiredThread = nullptr;
+  TScript* retiredBase = nullptr;
+  TScript* retiredThread = nullptr;
+  // The task-list entries of the current scripts; null when not listed.
+  TScriptEntry* baseEntry = nullptr;
+  TScriptEntry* threadEntry = nullptr;
+  // What the base states' functions act on (kept in those states).
+  TSpriteLink* baseLink = nullptr;
+  TSpriteLink* retiredBaseLink = nullptr;
 
   // Stops the thread script, then the base script.
   void StopAll();

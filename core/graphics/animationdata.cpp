@@ -1,7 +1,6 @@
 #include "core/graphics/animationdata.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +39,6 @@ namespace {
 int32_t ParseInt(const TSharedString& text) {
   const char* s = text.CStr();
   if (!s || !*s) return 0;
-  errno = 0;
   const long long v = std::strtoll(s, nullptr, 10);
   return int32_t(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
 }

@@ -8,6 +8,7 @@
 #include "core/files/xmlnode.h"
 #include "core/graphics/animatedtexture.h"
 #include "core/platform/task.h"
+#include "core/script/script.h"
 #include "tests/core/graphics/sprites/spritetesting.h"
 #include "tests/core/platform/faketime.h"
 
@@ -75,6 +76,9 @@ TEST_F(AnimatedSpriteTest, DefaultScriptShowsEachFrameFor60Milliseconds) {
   EXPECT_EQ(s->GetCurrentFrame(), 2);
   RunFor(500);
   EXPECT_EQ(s->GetCurrentFrame(), 2);
+  // Scripts run later also search the animation's folder.
+  const std::string folder = Name("");
+  EXPECT_EQ(TScript::GetSearchPath(), "?;?.lua;scripts/?;scripts/?.lua;" + folder + "?;" + folder + "?.lua");
 }
 
 TEST_F(AnimatedSpriteTest, FadeOutStepsTheSpriteAlphaWithTheFrames) {
@@ -112,7 +116,7 @@ TEST_F(AnimatedSpriteTest, PlayRestartsOnANewThread) {
   RunFor(1);
   EXPECT_EQ(s->GetCurrentFrame(), 1);
   // The base state and its globals are kept between plays.
-  TSpriteScript* base = s->GetData().baseScript;
+  TScript* base = s->GetData().baseScript;
   s->Play("DoAnim");
   EXPECT_EQ(s->GetData().baseScript, base);
   EXPECT_NE(s->GetData().retiredThread, nullptr);
