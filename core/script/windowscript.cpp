@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/files/log.h"
+#include "core/platform/flashhost.h"
 #include "core/platform/message.h"
 #include "core/script/luabinder.h"
 #include "core/script/luaconvert.h"
@@ -311,9 +312,36 @@ bool TWindowScript::SetTranslateLabels(bool translate) {
   return previous;
 }
 
-void TWindowScript::StopMovieIfOpen() {}
+// ---------------------------------------------------------------- movies
+
+bool TWindowScript::StartMovie(const TSharedString& file, bool translate, bool allowInput) {
+  if (file.IsEmpty()) return false;
+  StopMovie();
+  auto host = std::make_unique<TFlashHost>(file.CStr());
+  if (!host->Play(false, translate, allowInput)) return false;
+  mMovie = std::move(host);
+  return true;
+}
+
+bool TWindowScript::IsMoviePlaying() { return mMovie && mMovie->IsPlaying(); }
+
+void TWindowScript::StopMovie() {
+  if (!mMovie) return;
+  std::unique_ptr<TFlashHost> host = std::move(mMovie);
+  host->Close();
+}
+
+void TWindowScript::StopMovieIfOpen() {
+  LuaStackGuard guard(GetState());
+  StopMovie();
+}
 
 // ---------------------------------------------------------------- windows by name
+
+TWindowScript* GetRootWindowScript() {
+  TWindowManager* manager = GetWindowManager();
+  return manager ? dynamic_cast<TWindowScript*>(manager->GetWindowScript()) : nullptr;
+}
 
 TWindow* FindWindowByName(TWindow* root, const TSharedString& name) {
   if (!root) return nullptr;
