@@ -443,27 +443,25 @@ void TLuaParticleSystem::BindView(TParticleView& view) {
   view.SetWidths(0, memberSizes_.data(), int(memberSizes_.size()));
 }
 
-void TLuaParticleSystem::RunInit(float* particle) {
-  std::fill(particle, particle + floatsPerParticle_, 0.0f);
-  const int32_t defaults = std::min<int32_t>(renderer_->GetAttributeCount(), floatsPerParticle_);
-  if (defaults > 0) std::memcpy(particle, renderer_->GetAttributeDefaults(), size_t(defaults) * sizeof(float));
-  TParticleView view;
-  BindView(view);
-  view.data = particle;
-  view.dt = 0;
-  view.alive = true;
-  TParticleRunner runner(gGenerator, functions_.data(), int32_t(functions_.size()));
-  runner.Run(initProgram_.data(), initProgram_.size(), view);
-}
-
 void TLuaParticleSystem::CreateParticles(float count) {
   if (collection_->GetCapacity() <= 0 || !std::isfinite(count)) return;
   spawnBalance_ += count;
+  if (!(spawnBalance_ > 0)) return;
+  TParticleView view;
+  BindView(view);
+  TParticleRunner runner(gGenerator, functions_.data(), int32_t(functions_.size()));
+  const int32_t defaults = std::min<int32_t>(renderer_->GetAttributeCount(), floatsPerParticle_);
   while (spawnBalance_ > 0) {
     spawnBalance_ -= 1;
     float* particle = collection_->TakeFree();
     if (!particle) break;
-    RunInit(particle);
+    std::fill(particle, particle + floatsPerParticle_, 0.0f);
+    if (defaults > 0) std::memcpy(particle, renderer_->GetAttributeDefaults(), size_t(defaults) * sizeof(float));
+    view.data = particle;
+    view.dt = 0;
+    view.alive = true;
+    // A refusal or an expiry in the init program does not undo the particle.
+    runner.Run(initProgram_.data(), initProgram_.size(), view);
   }
 }
 

@@ -93,7 +93,6 @@ class TLuaParticleSystem {
 
  private:
   void RunAnimation(int32_t milliseconds);
-  void RunInit(float* particle);
   // Binds the script functions to this system; with spawnOnly just
   // "CreateParticles" and "Done".
   void RegisterFunctions(bool spawnOnly);

@@ -16,7 +16,7 @@ void TParticleStack::SetWidths(int first, const uint8_t* bytes, int n) {
 
 TParticleRunner::TParticleRunner(TMersenneTwister* random, TParticleFunction* const* functions,
                                  int32_t functionCount)
-    : data_{}, widths_{} {
+    : widths_{} {
   stack_.data = data_;
   stack_.widths = widths_;
   context_.stack = &stack_;
