@@ -154,7 +154,7 @@ void TLuaParticleSystem::InitScript() {
       script_->DoLuaString(text);
     }
   }
-  RegisterFunctions(false);
+  RegisterFunctions();
   if (madeState) RunChunk(kParticleLibrary, kParticleLibraryName);
   floatsPerParticle_ = 0;
   if (const char* attributes = renderer_->GetAttributeScript()) RunChunk(attributes, kRendererScriptName);
@@ -166,7 +166,7 @@ bool TLuaParticleSystem::Load(const TSharedString& source) {
   lua_State* L = script_->GetState();
   // A shared state's functions act on the system that bound them last: the
   // effect being loaded must configure this system.
-  if (shared_) RegisterFunctions(false);
+  if (shared_) RegisterFunctions();
   if (source.Find(".lua") < 0) {
     script_->DoLuaString(source.CStr());
   } else {
@@ -206,7 +206,9 @@ void TLuaParticleSystem::Update(int32_t milliseconds) {
   if (script_) {
     char text[96];
     if (shared_) {
-      RegisterFunctions(true);
+      // Everything the script may call reads this system (its count too),
+      // not the one that ran last.
+      RegisterFunctions();
       std::snprintf(text, sizeof text, "Update%d(%f);", systemNumber_, double(milliseconds) / 1000.0);
     } else {
       std::snprintf(text, sizeof text, "Update(%f);", double(milliseconds) / 1000.0);

@@ -93,9 +93,9 @@ class TLuaParticleSystem {
 
  private:
   void RunAnimation(int32_t milliseconds);
-  // Binds the script functions to this system; with spawnOnly just
-  // "CreateParticles" and "Done".
-  void RegisterFunctions(bool spawnOnly);
+  // Binds the script functions ("SetRendererOption1" to "Done") to this
+  // system.
+  void RegisterFunctions();
   // Script functions that read their own arguments.
   int ScriptAllocate(qxlua::lua_State* L);
   int ScriptCompileParam(qxlua::lua_State* L);

@@ -102,11 +102,10 @@ int TLuaParticleSystem::ScriptGetParticleMemberParts(lua_State* L) {
   return 2;
 }
 
-void TLuaParticleSystem::RegisterFunctions(bool spawnOnly) {
+void TLuaParticleSystem::RegisterFunctions() {
   lua_State* L = script_->GetState();
   LuaRegisterMember(L, "CreateParticles", this, &TLuaParticleSystem::CreateParticles);
   LuaRegisterMember(L, "Done", this, &TLuaParticleSystem::MarkDone);
-  if (spawnOnly) return;
   LuaRegisterStateMember(L, "SetRendererOption1", this, &TLuaParticleSystem::ScriptSetRendererOption<1>);
   LuaRegisterStateMember(L, "SetRendererOption2", this, &TLuaParticleSystem::ScriptSetRendererOption<2>);
   LuaRegisterStateMember(L, "SetRendererOption3", this, &TLuaParticleSystem::ScriptSetRendererOption<3>);

@@ -472,7 +472,7 @@ TEST_F(ParticleSystemTest, SharedStateModeNumbersTheSystems) {
   EXPECT_EQ(b->GetSystemNumber(), a->GetSystemNumber() + 1);
   const std::string na = "Update" + std::to_string(a->GetSystemNumber());
   const std::string nb = "Update" + std::to_string(b->GetSystemNumber());
-  ASSERT_TRUE(a->Load("SetNumParticles(4); function Update(s) Spawn(1) end"));
+  ASSERT_TRUE(a->Load("SetNumParticles(4); function Update(s) Spawn(1); if GetParticleCount() == 4 then Done() end end"));
   ASSERT_TRUE(b->Load("SetNumParticles(4); function Update(s) Spawn(2) end"));
   EXPECT_FALSE(IsNil(*a, na.c_str()));
   EXPECT_FALSE(IsNil(*a, nb.c_str()));
@@ -481,6 +481,14 @@ TEST_F(ParticleSystemTest, SharedStateModeNumbersTheSystems) {
   a->Update(10);
   EXPECT_EQ(a->GetCollection().GetCount(), 2) << "each system runs its own Update and spawns into itself";
   EXPECT_EQ(b->GetCollection().GetCount(), 2);
+  b->Update(10);
+  a->Update(10);
+  EXPECT_EQ(b->GetCollection().GetCount(), 4);
+  EXPECT_EQ(a->GetCollection().GetCount(), 3);
+  EXPECT_FALSE(a->IsDone()) << "a's script counts a's particles, not b's";
+  a->Update(10);
+  EXPECT_TRUE(a->IsDone());
+  EXPECT_FALSE(b->IsDone());
   delete a;
   EXPECT_TRUE(IsNil(*b, na.c_str()));
   b->Update(10);
