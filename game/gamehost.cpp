@@ -3,6 +3,7 @@
 #include "core/files/stringtable.h"
 #include "core/platform/gamestate.h"
 #include "core/platform/platform.h"
+#include "core/script/windowscript.h"
 #include "core/sound/soundmanager.h"
 #include "core/windows/modalwindow.h"
 #include "core/windows/window.h"
@@ -71,6 +72,13 @@ void GameHost_t::CloseModalsAboveScreen() {
     last = top;
     windows->PopModalByName(top->GetIdString());
   }
+}
+
+qxlua::lua_State* GameHost_t::GetScriptState() {
+  TPlatform* platform = TPlatform::Get();
+  TWindowManager* windows = platform ? platform->GetWindowManager() : nullptr;
+  auto* script = windows ? dynamic_cast<TWindowScript*>(windows->GetWindowScript()) : nullptr;
+  return script ? script->GetState() : nullptr;
 }
 
 GameHost_t& GetGameHost() {

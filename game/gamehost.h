@@ -8,6 +8,10 @@
 
 #include "core/base/sharedstring.h"
 
+namespace qxlua {
+struct lua_State;
+}
+
 class GameHost_t {
  public:
   virtual ~GameHost_t() = default;
@@ -26,6 +30,9 @@ class GameHost_t {
   virtual void SetCustomCursor(bool on);
   // Closes every modal window that has a parent, top first.
   virtual void CloseModalsAboveScreen();
+  // The root window script's state, where the game's script functions live;
+  // null while there is none.
+  virtual qxlua::lua_State* GetScriptState();
 
  private:
   bool customCursor_ = true;

@@ -4,6 +4,7 @@
 #include "core/files/prefs.h"
 #include "game/gamehost.h"
 #include "game/gameprogress.h"
+#include "game/playerprofilesbinding.h"
 #include "game/progressstore.h"
 
 namespace {
@@ -30,9 +31,10 @@ PlayerProfiles_t::PlayerProfiles_t(const TPrefsConfig& config) : prefs_(std::mak
   Start();
 }
 
-PlayerProfiles_t::~PlayerProfiles_t() = default;
+PlayerProfiles_t::~PlayerProfiles_t() { ClearProfileScriptFunctions(GetGameHost().GetScriptState()); }
 
 void PlayerProfiles_t::Start() {
+  RegisterProfileScriptFunctions(GetGameHost().GetScriptState(), this);
   gameMode_ = 0;
   const int32_t u = GetCurrentUser();
   if (u >= GetNumUsers()) {

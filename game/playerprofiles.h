@@ -29,6 +29,8 @@ class PlayerProfiles_t {
   void ToggleCustomCursor();
   void ToggleSoundMute();
   void SetCurrentGameMode(uint32_t mode);
+  // Scripts pass numbers; a negative one is no mode.
+  void SetScriptGameMode(int32_t mode) { SetCurrentGameMode(static_cast<uint32_t>(mode)); }
   int32_t GetCurrentGameMode() const { return gameMode_; }
 
   int32_t GetNumUsers() const;
