@@ -86,7 +86,8 @@ void IniFile_t::Parse(const char* text, size_t length, bool clear) {
   if (!text || length == 0) return;
   if (clear) sections_.clear();
   // The text ends at its first NUL, as a C string would.
-  std::string_view all(text, strnlen(text, length));
+  const void* nul = std::memchr(text, '\0', length);
+  std::string_view all(text, nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : length);
   IniSection* current = nullptr;
   std::string pending;
   size_t start = 0;
