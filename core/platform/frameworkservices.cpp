@@ -2,11 +2,15 @@
 #include "core/files/stringtable.h"
 #include "core/graphics/assetmanager.h"
 #include "core/graphics/rendererservices.h"
+#include "core/platform/dllcollatehandler.h"
 #include "core/platform/dllgamestate.h"
 #include "core/platform/gamestate.h"
+#include "core/platform/portal.h"
 #include "core/platform/services.h"
 #include "core/platform/shellappobject.h"
 #include "core/platform/testharness.h"
+#include "core/platform/uniqueid.h"
+#include "core/script/scriptservices.h"
 #include "core/sound/soundservices.h"
 #include "core/windows/windowplatform.h"
 
@@ -24,7 +28,11 @@ void InstallFrameworkServices(TPlatformServices& services) {
     if (GetAssetManager() == manager) SetAssetManager(nullptr);
     delete manager;
   };
-  services.createGameState = [] { return TGameState::Create(); };
+  services.createGameState = [] {
+    TGameState* state = TGameState::Create();
+    AttachPortalHandlers(*state);
+    return state;
+  };
   services.destroyGameState = [](TGameState*) { TGameState::Destroy(); };
   services.setGameState = [](TGameState* state, const TSharedString& key, const TSharedString& value) {
     if (state) state->SetState(key, value);
@@ -32,10 +40,15 @@ void InstallFrameworkServices(TPlatformServices& services) {
   services.loadModule = [](TGameState* state, const std::string& name) {
     return state && LoadGameStateModule(*state, name);
   };
+  services.startPortal = [](int mode) { StartPortal(mode); };
+  services.computerId = [] { return std::string(GetComputerId().CStr()); };
+  services.createGuid = [](uint8_t guid[16]) { return CreateUniqueId(guid); };
+  SetCollationSource(PlatformCollationSource);
   services.createStringTable = [] { return new TStringTable; };
   services.destroyStringTable = [](TStringTable* table) { delete table; };
   services.loadStrings = [](TStringTable* table, const std::string& path) { return table->AddFile(path); };
   InstallSoundServices(services);
   InstallWindowServices(services);
   InstallRendererServices(services);
+  InstallScriptServices(services);
 }

@@ -15,6 +15,7 @@
 #include "core/platform/cheatcode.h"
 #include "core/platform/commandline.h"
 #include "core/platform/platformdisplayhost.h"
+#include "core/platform/portal.h"
 #include "core/platform/services.h"
 #include "core/platform/systemcursor.h"
 
@@ -223,10 +224,14 @@ void TPlatform::GetDisplaySize(int& width, int& height, bool& fullScreen) const 
 }
 
 bool TPlatform::GetEvent(TPlatformEvent& event) { return app_ && app_->GetEvent(event); }
-uint32_t TPlatform::GetTime() const { return app_ ? app_->GetTime() : 0; }
+// Game time stands still while a portal host holds the game paused.
+uint32_t TPlatform::GetTime() const { return app_ ? app_->GetTime() - GetPortalPausedTime() : 0; }
 bool TPlatform::OpenUrl(const TSharedString& address) { return app_ && app_->OpenUrl(address); }
 void TPlatform::SetMousePos(const TPixelPoint& point) { if (app_) app_->SetMousePos(point); }
-void TPlatform::SetHardwareCursor(bool hardware) { if (app_) app_->SetHardwareCursor(hardware); }
+void TPlatform::SetHardwareCursor(bool hardware) {
+  hardwareCursor_ = hardware;
+  if (app_) app_->SetHardwareCursor(hardware);
+}
 bool TPlatform::IsFramePresented() const { return !app_ || app_->IsFramePresented(); }
 void TPlatform::OutOfVideoMemory() { if (app_) app_->OutOfVideoMemory(); }
 

@@ -73,6 +73,8 @@ class TPlatform {
   bool OpenUrl(const TSharedString& address);
   void SetMousePos(const TPixelPoint& point);
   void SetHardwareCursor(bool hardware);
+  // The last switch of the hardware cursor; on until the first.
+  bool IsHardwareCursor() const { return hardwareCursor_; }
   bool IsFramePresented() const;
   void OutOfVideoMemory();
   void SetCursorImage(TTexture* texture, int hotX, int hotY, int slot);
@@ -101,5 +103,6 @@ class TPlatform {
   TSoundManager* soundManager_ = nullptr;
   TGameState* gameState_ = nullptr;
   bool rendererMade_ = false;
+  bool hardwareCursor_ = true;
   TMersenneTwister random_;
 };

@@ -40,6 +40,7 @@ TWindowManager::~TWindowManager() {
   DeletePendingWindows();
   for (TMessage* message : mQueue) delete message;
   mQueue.clear();
+  if (mScript) mScript->AttachManager(nullptr);
   if (gWindowManager == this) gWindowManager = nullptr;
 }
 
@@ -359,6 +360,7 @@ void TWindowManager::DeliverToScript(TMessage* message, TScriptFunction* command
 
 void TWindowManager::SetWindowScript(TWindowScriptSink* script) {
   mScript = script;
+  if (mScript) mScript->AttachManager(this);
   if (mScript && GetTopModal()) mScript->PushWindow(GetTopModal());
 }
 

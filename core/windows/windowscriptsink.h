@@ -9,10 +9,13 @@
 class TMessage;
 class TScriptFunction;
 class TWindow;
+class TWindowManager;
 
 class TWindowScriptSink {
  public:
   virtual ~TWindowScriptSink() = default;
+  // The manager that took the script; null when that manager goes away.
+  virtual void AttachManager(TWindowManager* manager) {}
   // Resumes the waiting script once, with no arguments.
   virtual void Resume() = 0;
   // Takes ownership of the message; the command function may be null.
