@@ -107,8 +107,10 @@ bool Button_t::OnMouseUp(int32_t x, int32_t y) {
   isPressed_ = false;
   if (hovered_ && HitTest(x, y)) {
     if (owner_) {
+      // The owner may delete this button while it handles the message.
+      const std::shared_ptr<TSound> sound = clickSound_;
       owner_->SendMessage(new TMessage(kButtonPress, name_, owner_));
-      if (clickSound_) clickSound_->Play(false);
+      if (sound) sound->Play(false);
     }
     return true;
   }

@@ -157,6 +157,29 @@ TEST_F(ButtonTest, AReleaseOutsideAsksForARedraw) {
   EXPECT_TRUE(manager.IsRedrawNeeded());
 }
 
+// An owner that closes the button's panel when the button is clicked.
+class DeletingOwner : public TWindow {
+ public:
+  bool OnMessage(TMessage* m) override {
+    if (m->GetType() == kButtonPress) {
+      delete button;
+      button = nullptr;
+    }
+    return true;
+  }
+  Button_t* button = nullptr;
+};
+
+TEST_F(ButtonTest, AnOwnerMayDeleteTheButtonWhileHandlingItsClick) {
+  DeletingOwner panel;
+  panel.button = CreateButton("close;0,0,40,20;b/n;b/p;b/h", &panel);
+  auto sound = panel.button->GetClickSound();
+  ASSERT_TRUE(panel.button->OnMouseDown(5, 5));
+  EXPECT_TRUE(panel.button->OnMouseUp(5, 5));
+  EXPECT_EQ(panel.button, nullptr);
+  EXPECT_EQ(sound->GetInstanceCount(), 1u);
+}
+
 TEST_F(ButtonTest, ClickSoundIsTheSharedPreloadedEffect) {
   std::unique_ptr<Button_t> a(CreateButton("a;0,0,1,1;b/n;b/p;b/h", owner));
   std::unique_ptr<Button_t> b(CreateButton("b;0,0,1,1;b/n;b/p;b/h", owner));
