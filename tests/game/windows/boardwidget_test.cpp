@@ -88,12 +88,10 @@ class BoardTest : public WindowTest {
     SetCursorPlatform(nullptr);
     SetShadowTransitionPreparer(nullptr);
     SetBoardHidingFlag(false);
-    // Boards still in the tree go with the window manager; they unbind then,
-    // so the script state is closed after the fixture's members.
   }
   void TearDown() override {
+    // Boards unbind their script functions as they go: before the state closes.
     screen->DeleteChildren();
-    while (manager.GetTopModal() && manager.GetTopModal() != screen) manager.PopModal();
     manager.DeletePendingWindows();
     SetGameScriptState(nullptr);
     qxlua::lua_close(L);
