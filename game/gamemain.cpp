@@ -10,8 +10,12 @@
 #include "core/windows/slider.h"
 #include "core/windows/windowmanager.h"
 #include "game/appidentity.h"
+#include "game/commonsound.h"
+#include "game/cursormanager.h"
 #include "game/gameglobals.h"
 #include "game/mainloop.h"
+#include "game/mbutton.h"
+#include "game/modalstack.h"
 
 namespace {
 
@@ -28,6 +32,7 @@ void SetRenderOptions() {
 
 void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("Slider", TSlider::ClassId());
+  windows.RegisterWindowType("MButton", TMButton::ClassId());
 }
 
 TSharedString GetText(TPlatform& platform, const char* label) {
@@ -55,5 +60,11 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   hooks.dispatch = [windows](TPlatformEvent& event) {
     if (windows) windows->HandleEvent(event);
   };
+  hooks.refreshSystemCursor = [] { GetCursorManager()->ApplySystemCursor(); };
+  hooks.updateCursor = [] { UpdateCursorForShadow(); };
   if (RunMainLoop(hooks) == TMainLoopEnd::kScreenCheckFailed) return;
+  FreeModalStack();
+  DestroyCursorManager();
+  // The music handed over last is released while the sound system still runs.
+  CommonSound_t::ClearCurrentMusic();
 }
