@@ -30,6 +30,8 @@ class CursorManager_t {
     x_ = x;
     y_ = y;
   }
+  int32_t GetX() const { return x_; }
+  int32_t GetY() const { return y_; }
   void SetPosOnMouseDown(int32_t x, int32_t y) { SetPos(x, y); }
   void SetPosOnMouseUp(int32_t x, int32_t y) { SetPos(x, y); }
 
