@@ -44,7 +44,7 @@ void AnimHintObj_t::SetParticles(ParticlesSystem_t* system) {
 
 AnimHintObj_t* AnimHintObj_t::Create(const std::string& descriptor, const std::string& buttonDescriptor,
                                      TWindow* owner, bool) {
-  const std::vector<std::string> pieces = SplitDescriptor(descriptor);
+  const std::vector<std::string> pieces = SplitButtonDescriptor(descriptor);
   TPixelRect rect;
   if (pieces.size() < 3 || !ParseDescriptorRect(pieces[1], rect)) {
     LogPrintf("ERROR: Invalid hint description %s", descriptor.c_str());
