@@ -122,7 +122,7 @@ void AnimButton_t::Offset(int32_t dx, int32_t dy) {
 }
 
 AnimButton_t* CreateAnimButton(const std::string& descriptor, TWindow* owner, int32_t alignFlags) {
-  const std::vector<std::string> pieces = SplitDescriptor(descriptor);
+  const std::vector<std::string> pieces = SplitButtonDescriptor(descriptor);
   const std::string& name = DescriptorPiece(pieces, 0);
   auto* button = new AnimButton_t(TSharedString(name.c_str()), owner);
   TPixelRect rect;

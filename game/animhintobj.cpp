@@ -9,17 +9,42 @@
 #include "game/descriptorfields.h"
 #include "game/gamechapter.h"
 #include "game/hintparticles.h"
+#include "game/particles/particlessystem.h"
 
 namespace {
 
 constexpr const char* kHighlight = "hint_highlight";
 constexpr int32_t kHighlightLayer = -100;
 
+// The hint's effect calls on the game's particle system.
+class TParticlesSystemLink : public HintParticles_t {
+ public:
+  explicit TParticlesSystemLink(ParticlesSystem_t* system) : system_(system) {}
+  void StopEmitter(const std::string& name) override { system_->StopEmitter(name.c_str(), false); }
+  void StartAt(const std::string& name, float x, float y, int32_t layer, bool shown) override {
+    system_->StartAt(name.c_str(), x, y, layer, shown ? 1 : 0);
+  }
+  void DrawLayer(int32_t layer, int32_t group) override { system_->Draw(layer, int8_t(group)); }
+
+ private:
+  ParticlesSystem_t* system_;
+};
+
 }  // namespace
+
+void AnimHintObj_t::SetParticles(HintParticles_t* particles) {
+  systemLink_.reset();
+  particles_ = particles;
+}
+
+void AnimHintObj_t::SetParticles(ParticlesSystem_t* system) {
+  systemLink_ = system ? std::make_unique<TParticlesSystemLink>(system) : nullptr;
+  particles_ = systemLink_.get();
+}
 
 AnimHintObj_t* AnimHintObj_t::Create(const std::string& descriptor, const std::string& buttonDescriptor,
                                      TWindow* owner, bool) {
-  const std::vector<std::string> pieces = SplitDescriptor(descriptor);
+  const std::vector<std::string> pieces = SplitButtonDescriptor(descriptor);
   TPixelRect rect;
   if (pieces.size() < 3 || !ParseDescriptorRect(pieces[1], rect)) {
     LogPrintf("ERROR: Invalid hint description %s", descriptor.c_str());

@@ -13,6 +13,7 @@
 
 class AnimButton_t;
 class HintParticles_t;
+class ParticlesSystem_t;
 class TTexture;
 class TWindow;
 
@@ -42,7 +43,9 @@ class AnimHintObj_t {
   void StopHighlight(bool stopEffect);
 
   // Not owned; null plays no effect. The owner clears it before the system goes.
-  void SetParticles(HintParticles_t* particles) { particles_ = particles; }
+  void SetParticles(HintParticles_t* particles);
+  // The game's particle system (not owned), with the same rule.
+  void SetParticles(ParticlesSystem_t* system);
   AnimButton_t* GetButton() const { return button_; }
   bool IsFull() const { return full_; }
   void SetFull(bool full) { full_ = full; }
@@ -60,6 +63,7 @@ class AnimHintObj_t {
   AnimButton_t* button_ = nullptr;
   float charge_ = 0;
   HintParticles_t* particles_ = nullptr;
+  std::unique_ptr<HintParticles_t> systemLink_;  // over a ParticlesSystem_t
   std::shared_ptr<TTexture> picture_;
   TPixelRect rect_;
   float rechargeTime_ = 0;

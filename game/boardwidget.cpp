@@ -47,8 +47,8 @@ TShadowTransitionPreparer& Preparer() {
 TClassId TBoardWidget::ClassId() { return &kBoardWidgetClass; }
 
 TBoardWidget::TBoardWidget(const TSharedString& name, bool draw2d)
-    : overlay_(CreateBoardOverlay()), boardName_(name), draw2d_(draw2d) {
-  overlay_->SetScriptWindow(this);
+    : boardName_(name), draw2d_(draw2d) {
+  overlay_.SetScriptWindow(this);
   SetBoardHidingFlag(false);
   BindScriptGlobal("StartHiding", this, &ScriptStartHiding);
   BindScriptGlobal("StartLighting", this, &ScriptStartLighting);
@@ -62,7 +62,6 @@ TBoardWidget::~TBoardWidget() {
   UnbindScriptGlobal("StartLighting", this);
   // A dialog that outlives its opener must not report back to it.
   ForgetModalOpener(this);
-  overlay_.reset();
 }
 
 void TBoardWidget::PostInit(const TWindowStyle& style) {
@@ -76,7 +75,8 @@ void TBoardWidget::PostInit(const TWindowStyle& style) {
   }
   Animate(uint32_t(frameStepMs_), true, true, false);
   frameStep_ = float(frameStepMs_ / 1000.0);
-  overlay_->Load(style.GetString("shadow", TSharedString()));
+  const TSharedString shadow = style.GetString("shadow", TSharedString());
+  if (!shadow.IsEmpty()) overlay_.Load(shadow.CStr());
 }
 
 void TBoardWidget::DrawButtons() {
@@ -120,12 +120,12 @@ bool TBoardWidget::OnMouseMove(const TPixelPoint& point) {
 
 void TBoardWidget::StartHiding(const TSharedString& script, bool scriptGlobal) {
   SetBoardHidingFlag(true);
-  overlay_->StartHidingThen(script, scriptGlobal);
+  overlay_.StartHidingThen(script.CStr(), scriptGlobal);
 }
 
 void TBoardWidget::StartLighting() {
   SetBoardHidingFlag(false);
-  overlay_->StartLighting();
+  overlay_.StartLighting();
 }
 
 AnimButton_t* TBoardWidget::AddButton(const std::string& descriptor) {

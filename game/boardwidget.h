@@ -12,7 +12,7 @@
 
 #include "core/platform/message.h"
 #include "core/windows/window.h"
-#include "game/boardoverlay.h"
+#include "game/play/shadowoverlay.h"
 
 class AnimButton_t;
 class TWindowStyle;
@@ -45,7 +45,8 @@ class TBoardWidget : public TWindow, public TMessageListener {
   const std::vector<AnimButton_t*>& GetButtons() const { return buttons_; }
   bool OwnsButtons() const { return ownsButtons_; }
 
-  BoardOverlay_t* GetOverlay() const { return overlay_.get(); }
+  // Advanced and drawn by the windows that use it.
+  ShadowOverlay_t* GetOverlay() { return &overlay_; }
   float GetFrameStep() const { return frameStep_; }
   int32_t GetFrameStepMs() const { return frameStepMs_; }
   const TSharedString& GetBoardName() const { return boardName_; }
@@ -54,7 +55,7 @@ class TBoardWidget : public TWindow, public TMessageListener {
  private:
   void DrawButtons();
 
-  std::unique_ptr<BoardOverlay_t> overlay_;
+  ShadowOverlay_t overlay_;
   float frameStep_ = 0;
   int32_t frameStepMs_ = 16;
   std::vector<AnimButton_t*> buttons_;

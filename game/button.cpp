@@ -138,7 +138,7 @@ void Button_t::Render() {
 }
 
 Button_t* CreateButton(const std::string& descriptor, TWindow* owner) {
-  const std::vector<std::string> pieces = SplitDescriptor(descriptor);
+  const std::vector<std::string> pieces = SplitButtonDescriptor(descriptor);
   auto* button = new Button_t(TSharedString(DescriptorPiece(pieces, 0).c_str()), owner);
   TPixelRect rect;
   ParseDescriptorRect(DescriptorPiece(pieces, 1), rect);

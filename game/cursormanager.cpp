@@ -165,6 +165,8 @@ CursorManager_t* GetCursorManager() {
 void DestroyCursorManager() {
   delete g_manager;
   g_manager = nullptr;
+  // No texture may outlive the asset manager in a static.
+  GetCursorPlatform().ReleaseImage();
 }
 
 void SetCursorUpdateEnabled(int32_t enabled) { Shadow().updateEnabled = enabled; }

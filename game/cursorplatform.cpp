@@ -23,6 +23,7 @@ class TFrameworkCursorPlatform : public CursorPlatform_t {
       sdldesktop::HideSystemCursor();
     }
   }
+  void ReleaseImage() override { image_.reset(); }
 
  private:
   std::shared_ptr<TTexture> image_;

@@ -14,6 +14,8 @@ class CursorPlatform_t {
   virtual void SetHardwareCursor(bool on) = 0;
   virtual bool IsArrowShown() const = 0;
   virtual void ShowArrow(bool show) = 0;
+  // Lets go of the last image when the cursor manager goes.
+  virtual void ReleaseImage() {}
 };
 
 // The platform's; a test may put its own in place (null returns to it).

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-std::vector<std::string> SplitDescriptor(const std::string& text, char delimiter) {
+std::vector<std::string> SplitButtonDescriptor(const std::string& text, char delimiter) {
   std::vector<std::string> pieces;
   size_t start = 0;
   while (start <= text.size()) {

@@ -10,7 +10,7 @@
 
 // The pieces between the delimiters, blanks trimmed from their ends; empty
 // and blank pieces are dropped, so later pieces move up.
-std::vector<std::string> SplitDescriptor(const std::string& text, char delimiter = ';');
+std::vector<std::string> SplitButtonDescriptor(const std::string& text, char delimiter = ';');
 // The piece at index, or empty past the end.
 const std::string& DescriptorPiece(const std::vector<std::string>& pieces, size_t index);
 // "x,y,w,h" as (x, y, x + w, y + h); false (rect untouched) when it does not parse.

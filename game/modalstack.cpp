@@ -12,6 +12,12 @@ namespace {
 
 ModalStack_t* g_stack = nullptr;
 
+void RunPlainScript(const TSharedString& code) {
+  TWindowManager* manager = GetWindowManager();
+  TWindowScriptSink* script = manager ? manager->GetWindowScript() : nullptr;
+  if (script) script->DoLuaString(code);
+}
+
 TSharedString DoModalCode(const TSharedString& path) {
   const std::string code = "DoModal(" + LuaQuote(path.CStr()) + ")";
   return TSharedString(code.c_str());
@@ -22,7 +28,7 @@ TSharedString DoModalCode(const TSharedString& path) {
 void ModalStack_t::DoModalScript(TBoardWidget* opener, const TSharedString& scriptPath, int32_t mode) {
   const TSharedString code = DoModalCode(scriptPath);
   if (mode == 3) {
-    if (opener) opener->GetOverlay()->StartHidingThen(code, false);
+    if (opener) opener->GetOverlay()->StartHidingThen(code.CStr(), false);
   } else {
     TWindowManager* manager = GetWindowManager();
     if (manager) manager->RunLuaForWindow(opener, code);
@@ -33,9 +39,9 @@ void ModalStack_t::DoModalScript(TBoardWidget* opener, const TSharedString& scri
 
 void ModalStack_t::PushWithShadow(TBoardWidget* opener, const TSharedString& luaCode, int32_t mode) {
   if (mode == 3 && opener) {
-    opener->GetOverlay()->StartHidingThen(luaCode, true);
+    opener->GetOverlay()->StartHidingThen(luaCode.CStr(), true);
   } else {
-    RunBoardScript(opener, luaCode, true);
+    RunPlainScript(luaCode);
   }
   Add(opener, mode);
 }

@@ -4,6 +4,7 @@
 #include "game/animhintobj.h"
 #include "game/gamechapter.h"
 #include "game/hintparticles.h"
+#include "game/particles/particlessystem.h"
 #include "tests/core/graphics/display/displaytestsupport.h"
 #include "tests/game/windows/gamewindowtesting.h"
 
@@ -188,6 +189,25 @@ TEST_F(HintTest, DestroyingAHighlightingHintStopsTheEffect) {
   particles.calls.clear();
   hint.reset();
   EXPECT_EQ(particles.calls, std::vector<std::string>{"stop hint_highlight"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HintTest, TheGamesParticleSystemCanServeTheHighlight) {
+  ParticlesSystem_t system;  // no effects loaded: the highlight finds no emitter
+  std::unique_ptr<AnimHintObj_t> hint(AnimHintObj_t::Create("1;10,20,50,80;hint/fill", kButton, nullptr, true));
+  hint->SetParticles(&system);
+  hint->Reset();
+  hint->Update(1);
+  EXPECT_TRUE(hint->IsFull());
+  EXPECT_TRUE(hint->IsHighlighting());
+  DrawHint(*hint);
+  hint->Update(4);
+  EXPECT_FALSE(hint->IsHighlighting());
+  hint->SetParticles(static_cast<ParticlesSystem_t*>(nullptr));
+  hint->Reset();
 }
 
 }  // namespace

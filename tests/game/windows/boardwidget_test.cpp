@@ -19,30 +19,6 @@
 
 namespace {
 
-// Records what the window base and the modal stack ask of the overlay; the
-// test says when it is dark.
-class RecordingOverlay : public BoardOverlay_t {
- public:
-  explicit RecordingOverlay(std::vector<std::string>* log) : log(log) {}
-  void SetScriptWindow(TWindow* w) override { window = w; }
-  void Load(const TSharedString& d) override { log->push_back(std::string("load ") + d.CStr()); }
-  void StartHidingThen(const TSharedString& s, bool global) override {
-    log->push_back(std::string("hide then ") + s.CStr() + (global ? " (global)" : ""));
-    script = s;
-    scriptGlobal = global;
-  }
-  void StartLighting() override { log->push_back("light"); }
-  void HideAtOnce() override { log->push_back("dark at once"); }
-  void BecomeDark() {
-    if (!script.IsEmpty()) RunBoardScript(window, script, scriptGlobal);
-    script = TSharedString();
-  }
-  std::vector<std::string>* log;
-  TWindow* window = nullptr;
-  TSharedString script;
-  bool scriptGlobal = false;
-};
-
 class TestBoard : public TBoardWidget {
  public:
   TestBoard(const char* name, std::vector<std::string>* log, bool draw2d = true)
@@ -51,7 +27,8 @@ class TestBoard : public TBoardWidget {
   void OnModalClosed(TWindow* closed, int32_t result) override {
     log->push_back("closed " + std::string(closed ? closed->GetName().CStr() : "-") + " " + std::to_string(result));
   }
-  RecordingOverlay* Overlay() { return static_cast<RecordingOverlay*>(GetOverlay()); }
+  // Loads the shadow picture's description as the window's style gives it.
+  void LoadShadow() { PostInit(MapStyle{{"shadow", std::string("pics/shadow;0,0,800,600;0.5;0.6")}}); }
   std::vector<std::string>* log;
 };
 
@@ -74,16 +51,15 @@ class BoardTest : public WindowTest {
     SetWindowManager(&manager);
     SetGameScriptState(L);
     SetCursorPlatform(&arrow);
-    SetBoardOverlayFactory([this] { return std::make_unique<RecordingOverlay>(&log); });
     shelf.Add("b/n", 40, 20);
     shelf.Add("b/p", 40, 20);
     shelf.Add("b/h", 40, 20);
+    shelf.Add("pics/shadow", 800, 600);
     SetAppActive(true);
   }
   ~BoardTest() override {
     FreeModalStack();
     DestroyCursorManager();
-    SetBoardOverlayFactory(nullptr);
     SetCommonFloatReader(nullptr);
     SetCursorPlatform(nullptr);
     SetShadowTransitionPreparer(nullptr);
@@ -192,11 +168,12 @@ TEST_F(BoardTest, FrameStepComesFromTheDataTables) {
     log.clear();
     auto* board = new TestBoard("Menu", &log);
     PushModal("dialog")->AddChild(board, true);
-    board->PostInit(MapStyle{{"shadow", std::string("pics/shadow;0,0,800,600;0.5;0.6")}});
+    board->LoadShadow();
     EXPECT_EQ(board->GetFrameStepMs(), c.ms) << c.value;
     EXPECT_FLOAT_EQ(board->GetFrameStep(), c.step) << c.value;
     EXPECT_TRUE(board->GetAnimation()) << c.value;
-    EXPECT_EQ(log, std::vector<std::string>{"load pics/shadow;0,0,800,600;0.5;0.6"});
+    board->GetOverlay()->HideAtOnce();
+    EXPECT_FLOAT_EQ(board->GetOverlay()->GetAlpha(), 0.6f);  // the style's shadow
     manager.PopModal();
     manager.DeletePendingWindows();
   }
@@ -211,11 +188,14 @@ TEST_F(BoardTest, ScriptFunctionsFollowTheNewestWindowAndTheHidingFlag) {
 
   ASSERT_EQ(qxlua::lua_dostring(L, "StartHiding('DoModal(\\'x.lua\\')', true)"), 0);
   EXPECT_TRUE(GetBoardHidingFlag());
-  EXPECT_EQ(newer->Overlay()->script, "DoModal('x.lua')");
-  EXPECT_TRUE(newer->Overlay()->scriptGlobal);
+  EXPECT_TRUE(newer->GetOverlay()->IsRunning());
+  EXPECT_FALSE(older->GetOverlay()->IsRunning());
+  newer->GetOverlay()->Update(0.1f);  // no shadow description: dark at once
+  EXPECT_EQ(script.scripts, std::vector<std::string>{"DoModal('x.lua')"});
+  EXPECT_TRUE(script.pushed.empty());  // run as plain script text
   ASSERT_EQ(qxlua::lua_dostring(L, "StartLighting()"), 0);
   EXPECT_FALSE(GetBoardHidingFlag());
-  EXPECT_EQ(log.back(), "light");
+  EXPECT_TRUE(newer->GetOverlay()->IsRunning());
 
   SetBoardHidingFlag(true);
   older.reset();  // not the binder: the globals stay the newer window's
@@ -230,24 +210,30 @@ TEST_F(BoardTest, ScriptFunctionsFollowTheNewestWindowAndTheHidingFlag) {
 TEST_F(BoardTest, DialogModes) {
   struct Case {
     int32_t mode;
-    std::vector<std::string> opening;  // overlay calls when the dialog is asked for
     bool opensAtOnce;
+    bool darkAtOnce;
     bool lightsOnClose;
   } cases[] = {
-      {0, {}, true, false},
-      {3, {"hide then DoModal('scripts/yesno.lua')"}, false, true},
-      {4, {"dark at once"}, true, true},
+      {0, true, false, false},
+      {3, false, false, true},
+      {4, true, true, true},
   };
   for (const Case& c : cases) {
     auto* opener = new TestBoard("Menu", &log);
     screen->AddChild(opener, true);
-    log.clear();
+    opener->LoadShadow();
+    ShadowOverlay_t* overlay = opener->GetOverlay();
     script.scripts.clear();
     script.pushed.clear();
     GetModalStack()->DoModalScript(opener, "scripts/yesno.lua", c.mode);
-    EXPECT_EQ(log, c.opening) << c.mode;
     EXPECT_EQ(script.scripts.size(), c.opensAtOnce ? 1u : 0u) << c.mode;
-    opener->Overlay()->BecomeDark();
+    EXPECT_EQ(overlay->IsRunning(), c.mode == 3) << c.mode;
+    EXPECT_FLOAT_EQ(overlay->GetAlpha(), c.darkAtOnce ? 0.6f : 0.0f) << c.mode;
+    if (c.mode == 3) {
+      EXPECT_FALSE(overlay->Update(0.25f));
+      EXPECT_TRUE(script.scripts.empty());  // not dark yet
+      EXPECT_TRUE(overlay->Update(0.25f));
+    }
     ASSERT_EQ(script.scripts.size(), 1u) << c.mode;
     EXPECT_EQ(script.scripts[0], "DoModal('scripts/yesno.lua')");
     ASSERT_EQ(script.pushed.size(), 1u);
@@ -260,10 +246,8 @@ TEST_F(BoardTest, DialogModes) {
     log.clear();
     GetModalStack()->PopModal(dialog, 2, true);
     EXPECT_NE(manager.GetTopModal(), dialog) << c.mode;
-    std::vector<std::string> closing;
-    if (c.lightsOnClose) closing.push_back("light");
-    closing.push_back("closed yesno 2");
-    EXPECT_EQ(log, closing) << c.mode;
+    EXPECT_EQ(overlay->IsRunning(), c.lightsOnClose) << c.mode;  // brightening
+    EXPECT_EQ(log, std::vector<std::string>{"closed yesno 2"}) << c.mode;
     EXPECT_TRUE(GetModalStack()->GetEntries().empty());
     manager.DeletePendingWindows();
     screen->DeleteChildren();
@@ -273,13 +257,16 @@ TEST_F(BoardTest, DialogModes) {
 TEST_F(BoardTest, ClosingWithoutCloseLeavesTheDialogButBrightensAndReports) {
   auto* opener = new TestBoard("Menu", &log);
   screen->AddChild(opener, true);
+  opener->LoadShadow();
   GetModalStack()->DoModalScript(opener, "scripts/yesno.lua", 3);
-  opener->Overlay()->BecomeDark();
+  opener->GetOverlay()->Update(0.5f);
   TModalWindow* dialog = PushModal("yesno");
+  EXPECT_FALSE(opener->GetOverlay()->IsRunning());
   log.clear();
   GetModalStack()->PopModal(dialog, 1, false);
   EXPECT_EQ(manager.GetTopModal(), dialog);
-  EXPECT_EQ(log, (std::vector<std::string>{"light", "closed yesno 1"}));
+  EXPECT_TRUE(opener->GetOverlay()->IsRunning());
+  EXPECT_EQ(log, std::vector<std::string>{"closed yesno 1"});
 }
 
 TEST_F(BoardTest, PopOnAnEmptyStackOrForAGoneOpenerIsHarmless) {
@@ -303,19 +290,11 @@ TEST_F(BoardTest, PushWithShadowRunsPlainScriptText) {
   EXPECT_TRUE(script.pushed.empty());
   GetModalStack()->PushWithShadow(&opener, "TestGameAsk2Map()", 3);
   EXPECT_EQ(script.scripts.size(), 1u);
-  EXPECT_EQ(log.back(), "hide then TestGameAsk2Map() (global)");
-  opener.Overlay()->BecomeDark();
+  EXPECT_TRUE(opener.GetOverlay()->IsRunning());
+  opener.GetOverlay()->Update(0.1f);  // without a shadow description: dark at the first step
   EXPECT_EQ(script.scripts.back(), "TestGameAsk2Map()");
   EXPECT_TRUE(script.pushed.empty());
   EXPECT_EQ(GetModalStack()->GetEntries().size(), 2u);
-}
-
-TEST_F(BoardTest, WithoutAFadingOverlayADarkeningCompletesAtOnce) {
-  SetBoardOverlayFactory(nullptr);
-  auto* opener = new TestBoard("Menu", &log);
-  screen->AddChild(opener, true);
-  GetModalStack()->DoModalScript(opener, "scripts/options.lua", 3);
-  EXPECT_EQ(script.scripts, std::vector<std::string>{"DoModal('scripts/options.lua')"});
 }
 
 TEST_F(BoardTest, ScriptPathsArePassedAsQuotedLiterals) {
