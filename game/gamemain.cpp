@@ -10,8 +10,13 @@
 #include "core/windows/slider.h"
 #include "core/windows/windowmanager.h"
 #include "game/appidentity.h"
+#include "game/gamedata.h"
+#include "game/gamedatabinding.h"
 #include "game/gameglobals.h"
+#include "game/gamehost.h"
 #include "game/mainloop.h"
+#include "game/playerprofiles.h"
+#include "game/progressbinding.h"
 
 namespace {
 
@@ -44,16 +49,26 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   }
   SetRenderOptions();
   DeclarePlayStatistics();
+  LoadMainXml(false);
+  LoadInfosXml();
   platform->SetWindowTitle(GetText(*platform, "windowtitle"));
-  platform->SetDisplayMode(800, 600, false);
+  CreatePlayerProfiles();
+  GetPlayerProfiles()->ApplyStartupSettings();
   if (auto cursor = TTexture::GetSimple("cursor/cursor")) platform->SetCursorImage(cursor.get(), 1, 1, 0);
   TWindowManager* windows = platform->GetWindowManager();
   if (windows) RegisterWindowTypes(*windows);
+  RegisterGameDataScriptFunctions(GetGameHost().GetScriptState());
+  RegisterProgressScriptFunctions(GetGameHost().GetScriptState());
 
   TMainLoopHooks hooks;
   hooks.nextEvent = [platform](TPlatformEvent& event) { return platform->GetEvent(event); };
   hooks.dispatch = [windows](TPlatformEvent& event) {
     if (windows) windows->HandleEvent(event);
   };
-  if (RunMainLoop(hooks) == TMainLoopEnd::kScreenCheckFailed) return;
+  hooks.storeFullScreen = [] {
+    if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveFullScreen();
+  };
+  // A failed screen check ends the game too: the players' progress is still saved.
+  RunMainLoop(hooks);
+  DestroyPlayerProfiles();
 }
