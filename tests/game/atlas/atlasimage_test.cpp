@@ -206,3 +206,41 @@ TEST_F(Atlases, FrameQuadCornersAndCoordinates) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo game's atlas description over the pictures the build generated.
+class DemoAtlases : public FileSystemTest {
+ protected:
+  void SetUp() override {
+    FileSystemTest::SetUp();
+    RegisterFolderFiles(std::string(QX_BINARY_DIR) + "/demo/assets", "");
+  }
+  ScopedLog log;
+  ScopedAssetManager assets;
+  FakeTextureDisplay display;
+  AtlasSet_t set;
+};
+
+TEST_F(DemoAtlases, LoadWithMasksAndSharedFrameNames) {
+  LoadAtlases(set, "atlases/manor");
+  ASSERT_EQ(set.atlases.size(), 2u);
+  EXPECT_EQ(log.Text().find("ERROR"), std::string::npos) << log.Text();
+  AtlasImage_t key = GetAtlasImage(set, "key", true, false);
+  ASSERT_NE(key.GetFrame(), nullptr);
+  EXPECT_EQ(std::string(key.GetFrame()->atlasName.CStr()), "atlases/manor");
+  EXPECT_EQ(key.GetWidth(), 16);
+  EXPECT_FALSE(key.IsOpaqueAt(0, 0, 0));  // the mask picture is 0 where (x + y) % 4 == 0
+  EXPECT_TRUE(key.IsOpaqueAt(1, 0, 0));
+  AtlasImage_t book = GetAtlasImage(set, "book", true, false);
+  EXPECT_FALSE(book.IsOpaqueAt(1, 0, 0));  // atlas pixel (6, 30): (6 + 30) % 4 == 0
+  EXPECT_TRUE(book.IsOpaqueAt(0, 0, 0));
+  AtlasImage_t vase = GetAtlasImage(set, "vase", true, false);
+  ASSERT_NE(vase.GetFrame(), nullptr);
+  EXPECT_FALSE(vase.IsOpaqueAt(34, 0, 0));  // the first row of props.png is clear
+  EXPECT_TRUE(vase.IsOpaqueAt(34, 19, 0));
+  UnloadAtlases(set, "atlases/manor");
+  EXPECT_TRUE(set.atlases.empty());
+}
+
+}  // namespace
