@@ -62,7 +62,7 @@ TEST_F(ClickPenaltyTest, TheCursorCirclesAndReturns) {
   Clicks(p, 2);
   ASSERT_TRUE(p.IsActive());
   p.Update(0.0001f);
-  EXPECT_EQ(p.GetForcedCursor().x, 624);  // (625, 360), turning towards larger y
+  EXPECT_EQ(p.GetForcedCursor().x, 625);  // (625, 360), turning towards larger y
   EXPECT_EQ(p.GetForcedCursor().y, 360);
   p.Update(0.1f);
   EXPECT_GT(p.GetForcedCursor().y, 360);
