@@ -9,7 +9,14 @@
 #include "core/platform/platformevent.h"
 #include "core/windows/slider.h"
 #include "core/windows/windowmanager.h"
+#include "core/script/windowscript.h"
+#include "core/text/fontcache.h"
 #include "game/appidentity.h"
+#include "game/commonvalues.h"
+#include "game/gamechapter.h"
+#include "game/gameprogress.h"
+#include "game/scriptglobals.h"
+#include "game/xmldocs.h"
 #include "game/commonsound.h"
 #include "game/cursormanager.h"
 #include "game/gamedata.h"
@@ -45,6 +52,18 @@ TSharedString GetText(TPlatform& platform, const char* label) {
   return table ? table->GetString(label) : TSharedString(label);
 }
 
+// The shared game classes read main.xml, the progress and the window
+// script through these hooks.
+void ConnectGameFoundation() {
+  SetCommonFloatReader([](const char* key, float def) {
+    float value = def;
+    GetChildFloatAttr(GetMainXml(), "Common", key, value, def);
+    return value;
+  });
+  SetGameChapterSource([] { return GetGameProgress().chapterId; });
+  if (TWindowScript* script = GetRootWindowScript()) SetGameScriptState(script->GetState());
+}
+
 }  // namespace
 
 void GameMain(TPlatform* platform, const TSharedString& commandLine) {
@@ -62,8 +81,11 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   if (auto cursor = TTexture::GetSimple("cursor/cursor")) platform->SetCursorImage(cursor.get(), 1, 1, 0);
   TWindowManager* windows = platform->GetWindowManager();
   if (windows) RegisterWindowTypes(*windows);
+  ConnectGameFoundation();
+  if (TWindowScript* script = GetRootWindowScript()) script->RunScript("scripts/mainloop.lua");
   RegisterGameDataScriptFunctions(GetGameHost().GetScriptState());
   RegisterProgressScriptFunctions(GetGameHost().GetScriptState());
+  SetFontOptions("fonts/arialBold.mvec", true, 1.5f);
 
   TMainLoopHooks hooks;
   hooks.nextEvent = [platform](TPlatformEvent& event) { return platform->GetEvent(event); };
@@ -82,4 +104,5 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   // The music handed over last is released while the sound system still runs.
   CommonSound_t::ClearCurrentMusic();
   DestroyPlayerProfiles();
+  SetGameScriptState(nullptr);
 }

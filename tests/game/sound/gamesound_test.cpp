@@ -28,7 +28,9 @@ TEST_F(GameSoundTest, OneShotPlaysRestartAndLoopingPlaysKeepOneCopy) {
     EXPECT_EQ(handle.GetInstance() == first, c.sameCopy) << c.what;
     EXPECT_EQ(handle.GetSound()->GetInstanceCount(), c.copies) << c.what;
     EXPECT_EQ(sys.manager->GetStreamCount(), c.copies) << c.what;
-    if (!c.sameCopy) EXPECT_EQ(first->GetStream(), nullptr) << c.what;
+    if (!c.sameCopy) {
+      EXPECT_EQ(first->GetStream(), nullptr) << c.what;
+    }
   }
   EXPECT_EQ(sys.manager->GetStreamCount(), 0u);  // the destructors stopped every copy
 }
