@@ -10,11 +10,15 @@
 #include "core/windows/slider.h"
 #include "core/windows/windowmanager.h"
 #include "game/appidentity.h"
+#include "game/commonsound.h"
+#include "game/cursormanager.h"
 #include "game/gamedata.h"
 #include "game/gamedatabinding.h"
 #include "game/gameglobals.h"
 #include "game/gamehost.h"
 #include "game/mainloop.h"
+#include "game/mbutton.h"
+#include "game/modalstack.h"
 #include "game/playerprofiles.h"
 #include "game/progressbinding.h"
 
@@ -33,6 +37,7 @@ void SetRenderOptions() {
 
 void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("Slider", TSlider::ClassId());
+  windows.RegisterWindowType("MButton", TMButton::ClassId());
 }
 
 TSharedString GetText(TPlatform& platform, const char* label) {
@@ -65,10 +70,16 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   hooks.dispatch = [windows](TPlatformEvent& event) {
     if (windows) windows->HandleEvent(event);
   };
+  hooks.refreshSystemCursor = [] { GetCursorManager()->ApplySystemCursor(); };
+  hooks.updateCursor = [] { UpdateCursorForShadow(); };
   hooks.storeFullScreen = [] {
     if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveFullScreen();
   };
   // A failed screen check ends the game too: the players' progress is still saved.
   RunMainLoop(hooks);
+  FreeModalStack();
+  DestroyCursorManager();
+  // The music handed over last is released while the sound system still runs.
+  CommonSound_t::ClearCurrentMusic();
   DestroyPlayerProfiles();
 }

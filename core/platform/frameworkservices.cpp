@@ -12,6 +12,7 @@
 #include "core/platform/uniqueid.h"
 #include "core/script/scriptservices.h"
 #include "core/sound/soundservices.h"
+#include "core/text/textservices.h"
 #include "core/windows/windowplatform.h"
 
 void InstallFrameworkServices(TPlatformServices& services) {
@@ -51,4 +52,5 @@ void InstallFrameworkServices(TPlatformServices& services) {
   InstallWindowServices(services);
   InstallRendererServices(services);
   InstallScriptServices(services);
+  InstallTextServices(services);
 }

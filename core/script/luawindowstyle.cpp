@@ -24,6 +24,20 @@ bool PushValue(lua_State* L, int tableIndex, const char* key) {
   return true;
 }
 
+// A table inside a style, read through its script handle.
+class TLuaStyleTable : public TStyleTable {
+ public:
+  explicit TLuaStyleTable(std::unique_ptr<TLuaTable> table) : mTable(std::move(table)) {}
+  TSharedString GetString(int32_t index, const TSharedString& def) const override {
+    return mTable->GetStringByIndex(index, def);
+  }
+  double GetNumber(int32_t index, double def) const override { return mTable->GetNumberByIndex(index, def); }
+  TVec4 GetFloat4(int32_t index, const TVec4& def) const override { return mTable->GetFloat4(index, def); }
+
+ private:
+  std::unique_ptr<TLuaTable> mTable;
+};
+
 }  // namespace
 
 bool TLuaWindowStyle::FindKey(lua_State* L, const char* key) {
@@ -153,4 +167,10 @@ std::unique_ptr<TLuaTable> TLuaWindowStyle::GetTable(const TSharedString& key) c
   LuaStackGuard guard(L);
   if (!Find(key) || !lua_istable(L, -1)) return nullptr;
   return std::make_unique<TLuaTable>(L);
+}
+
+std::unique_ptr<TStyleTable> TLuaWindowStyle::GetStyleTable(const TSharedString& key) const {
+  std::unique_ptr<TLuaTable> table = GetTable(key);
+  if (!table) return nullptr;
+  return std::make_unique<TLuaStyleTable>(std::move(table));
 }

@@ -18,6 +18,7 @@ class TLuaWindowStyle : public TWindowStyle {
   TVec4 GetRect(const TSharedString& key, const TVec4& def) const override;
   std::vector<TSharedString> GetStringList(const TSharedString& key) const override;
   std::unique_ptr<TScriptFunction> GetFunction(const TSharedString& key) const override;
+  std::unique_ptr<TStyleTable> GetStyleTable(const TSharedString& key) const override;
   std::unique_ptr<TLuaTable> GetTable(const TSharedString& key) const;
 
   // With a table on the stack top (else the globals), pushes the key's value

@@ -206,6 +206,7 @@ bool TScript::RunScript(const TSharedString& fileName) {
     lua_pcall(mState, 1, 0, 0);
     return false;
   }
+  SetLuaPath(mState, SearchPath());
   status = RunFunction(0, 1);
   if (status != 0) {
     LogPrintf("Failed to run script %s: %d", fileName.CStr(), status);

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/files/log.h"
+#include "core/platform/flashhost.h"
 #include "core/platform/message.h"
 #include "core/script/luabinder.h"
 #include "core/script/luaconvert.h"
@@ -16,6 +17,8 @@
 #include "core/windows/image.h"
 #include "core/windows/modalwindow.h"
 #include "core/windows/slider.h"
+#include "core/windows/text.h"
+#include "core/windows/textedit.h"
 #include "core/windows/window.h"
 #include "core/windows/windowmanager.h"
 #include "lua/lauxlib.h"
@@ -51,6 +54,8 @@ TWindowScript::TWindowScript(lua_State* state) : TScript(state) {
   RegisterWindowType("Slider", TSlider::ClassId());
   RegisterWindowType("Bitmap", TImage::ClassId());
   RegisterWindowType("Button", TButton::ClassId());
+  RegisterWindowType("Text", TText::ClassId());
+  RegisterWindowType("TextEdit", TTextEdit::ClassId());
   RegisterWindowType("Window", TWindow::ClassId());
   RunWindowLibrary();
 }
@@ -311,9 +316,36 @@ bool TWindowScript::SetTranslateLabels(bool translate) {
   return previous;
 }
 
-void TWindowScript::StopMovieIfOpen() {}
+// ---------------------------------------------------------------- movies
+
+bool TWindowScript::StartMovie(const TSharedString& file, bool translate, bool allowInput) {
+  if (file.IsEmpty()) return false;
+  StopMovie();
+  auto host = std::make_unique<TFlashHost>(file.CStr());
+  if (!host->Play(false, translate, allowInput)) return false;
+  mMovie = std::move(host);
+  return true;
+}
+
+bool TWindowScript::IsMoviePlaying() { return mMovie && mMovie->IsPlaying(); }
+
+void TWindowScript::StopMovie() {
+  if (!mMovie) return;
+  std::unique_ptr<TFlashHost> host = std::move(mMovie);
+  host->Close();
+}
+
+void TWindowScript::StopMovieIfOpen() {
+  LuaStackGuard guard(GetState());
+  StopMovie();
+}
 
 // ---------------------------------------------------------------- windows by name
+
+TWindowScript* GetRootWindowScript() {
+  TWindowManager* manager = GetWindowManager();
+  return manager ? dynamic_cast<TWindowScript*>(manager->GetWindowScript()) : nullptr;
+}
 
 TWindow* FindWindowByName(TWindow* root, const TSharedString& name) {
   if (!root) return nullptr;

@@ -6,12 +6,14 @@
 // window functions and runs the window library when it is made.
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "core/base/classid.h"
 #include "core/script/script.h"
 #include "core/windows/windowscriptsink.h"
 
+class TFlashHost;
 class TLuaTable;
 class TWindowManager;
 
@@ -52,8 +54,8 @@ class TWindowScript : public TScript, public TWindowScriptSink {
   const std::vector<TWindow*>& GetWindowStack() const { return mWindowStack; }
   int32_t GetWaitState() const { return mWaitState; }
   bool GetTranslateLabels() const { return mTranslateLabels; }
-  // Stops a playing movie; the event pump calls it.
-  void StopMovieIfOpen();
+  // Stops and deletes the movie host; the event pump calls it.
+  void StopMovieIfOpen() override;
 
   // Script functions bound to this object (registered at construction).
   void PostCreate(TLuaTable* table, const TSharedString& typeName);
@@ -85,6 +87,9 @@ class TWindowScript : public TScript, public TWindowScriptSink {
   int PostMessageToParent(qxlua::lua_State* state);
   TSharedString GetString(const TSharedString& label, const TSharedString& a1, const TSharedString& a2,
                           const TSharedString& a3, const TSharedString& a4, const TSharedString& a5);
+  bool StartMovie(const TSharedString& file, bool translate, bool allowInput);
+  bool IsMoviePlaying();
+  void StopMovie();
   bool ImageLoaded(const TSharedString& name);
   void DestroyWindow(const TSharedString& name);
   void DoFitToChildren();
@@ -103,7 +108,11 @@ class TWindowScript : public TScript, public TWindowScriptSink {
   int32_t mWaitState = kRunning;
   bool mTranslateLabels = false;
   TWindowManager* mManager = nullptr;
+  std::unique_ptr<TFlashHost> mMovie;
 };
+
+// The window script of the platform's window manager, or null.
+TWindowScript* GetRootWindowScript();
 
 // A window found by name (or id text) at any depth below and including the
 // root; null when none.

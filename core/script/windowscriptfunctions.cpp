@@ -67,11 +67,6 @@ bool QueryJumpToMenu() {
   return state && state->QueryJumpToMenu();
 }
 
-// Without a movie host no movie ever plays; splashes show their image.
-bool StartMovie(const TSharedString&, bool, bool) { return false; }
-bool IsMoviePlaying() { return false; }
-void StopMovie() {}
-
 int Utf8SequenceLength(unsigned char lead) {
   if (lead >= 0xF0 && lead < 0xF8) return 4;
   if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
@@ -351,9 +346,9 @@ void TWindowScript::RegisterFunctions() {
   LuaRegisterStateMember(L, "PostMessage", this, &TWindowScript::PostMessage);
   LuaRegisterStateMember(L, "PostMessageToParent", this, &TWindowScript::PostMessageToParent);
   LuaRegisterMember(L, "_GetString", this, &TWindowScript::GetString);
-  LuaRegisterFunction(L, "StartMovie", &StartMovie);
-  LuaRegisterFunction(L, "IsMoviePlaying", &IsMoviePlaying);
-  LuaRegisterFunction(L, "StopMovie", &StopMovie);
+  LuaRegisterMember(L, "StartMovie", this, &TWindowScript::StartMovie);
+  LuaRegisterMember(L, "IsMoviePlaying", this, &TWindowScript::IsMoviePlaying);
+  LuaRegisterMember(L, "StopMovie", this, &TWindowScript::StopMovie);
   LuaRegisterMember(L, "ImageLoaded", this, &TWindowScript::ImageLoaded);
   LuaRegisterMember(L, "DestroyWindow", this, &TWindowScript::DestroyWindow);
   LuaRegisterMember(L, "DoFitToChildren", this, &TWindowScript::DoFitToChildren);

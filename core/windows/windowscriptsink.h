@@ -29,4 +29,6 @@ class TWindowScriptSink {
   // Returns the previous value.
   virtual bool SetTranslateLabels(bool translate) = 0;
   virtual void RegisterWindowType(const TSharedString& typeName, TClassId classId) = 0;
+  // Stops a movie the script shows (the main window is asked to close).
+  virtual void StopMovieIfOpen() {}
 };

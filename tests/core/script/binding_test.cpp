@@ -233,6 +233,13 @@ TEST_F(BindingTest, StyleGettersConvertAndKeepTheStack) {
   EXPECT_EQ(style.GetFunction("n"), nullptr);
   EXPECT_NE(style.GetTable("t"), nullptr);
   EXPECT_EQ(style.GetTable("missing"), nullptr);
+  ASSERT_TRUE(Run("gCurrentDefaultStyle.font = { 'face', 14, { 1, 0.5 } }"));
+  std::unique_ptr<TStyleTable> font = style.GetStyleTable("font");
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->GetString(1, ""), TSharedString("face"));
+  EXPECT_EQ(font->GetNumber(2, 0), 14);
+  EXPECT_EQ(font->GetFloat4(3, TVec4(0, 0, 0, 1)), TVec4(1, 0.5f, 0, 1));
+  EXPECT_EQ(style.GetStyleTable("n"), nullptr);
   EXPECT_EQ(lua_gettop(L), top);
   EXPECT_TRUE(log.Contains("PopBool used on lua string yes"));
 }

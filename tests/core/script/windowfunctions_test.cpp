@@ -3,11 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "backend/fake/fakemovieplayer.h"
+#include "backend/movie/movieplayer.h"
+
 #include "core/platform/gamestate.h"
 #include "core/platform/platform.h"
 #include "core/platform/settings.h"
 #include "core/windows/button.h"
 #include "core/windows/image.h"
+#include "core/windows/text.h"
+#include "core/windows/textedit.h"
 #include "tests/core/script/scripttesting.h"
 
 using namespace qxlua;
@@ -70,6 +77,25 @@ TEST_F(WindowFunctionsTest, PureFunctionsAsATable) {
     SCOPED_TRACE(c.expression);
     EXPECT_EQ(Eval(c.expression), c.expected);
   }
+}
+
+TEST_F(WindowFunctionsTest, LabelsOfTextsAndButtons) {
+  ASSERT_TRUE(Run("Window{ name = 'texts', w = 300, h = 100,"
+                  "  Text{ name = 'caption', w = 200, h = 20, label = 'Hello', font = { 'face', 14, { 1, 0, 0, 1 } } },"
+                  "  Button{ name = 'labelled', Text{ name = 'label', w = 50, h = 10, label = 'Go' } } }()"));
+  EXPECT_EQ(Eval("GetLabel('caption')"), "Hello");
+  EXPECT_EQ(Eval("GetLabel('labelled')"), "Go");
+  ASSERT_TRUE(Run("SetLabel('caption', 'Bye'); SetLabel('labelled', 'Stop'); SetLabel('box', 'ignored')"));
+  EXPECT_EQ(TText::Cast(Find("caption"))->GetText(), TSharedString("Bye"));
+  EXPECT_EQ(Eval("GetLabel('labelled')"), "Stop");
+  // With translation on (the string table loaded), "#" marks a literal label.
+  EXPECT_FALSE(manager->SetTranslateLabels(true));
+  EXPECT_TRUE(script->GetTranslateLabels());
+  ASSERT_TRUE(Run("Text{ name = 'literal', w = 100, h = 20, label = '#Hi' }()"));
+  EXPECT_EQ(Eval("GetLabel('literal')"), "Hi");
+  ASSERT_TRUE(Run("TextEdit{ name = 'entry', w = 100, h = 20 }()"));
+  ASSERT_NE(Find("entry"), nullptr);
+  EXPECT_TRUE(Find("entry")->IsKindOf(TTextEdit::ClassId()));
 }
 
 TEST_F(WindowFunctionsTest, WidgetsByName) {
@@ -162,6 +188,7 @@ TEST_F(WindowFunctionsTest, SettingsAndGameStates) {
 }
 
 TEST_F(WindowFunctionsTest, TopModalOnlyFlagAndTimer) {
+  EXPECT_EQ(GetRootWindowScript(), script);
   EXPECT_EQ(Eval("GetTimer()"), std::to_string(time.Now()));
   ASSERT_TRUE(Run("SetTopModalOnly(true)"));
   manager.reset();
@@ -175,6 +202,94 @@ TEST(WindowScriptAloneTest, WithoutAnyModalWindow) {
   ASSERT_TRUE(script.DoLuaString("depth = GetWindowDepth(); label = GetLabel('x'); PopWindow(); UpdateWindow()"));
   EXPECT_EQ(GlobalString(script.GetState(), "depth"), "0");
   EXPECT_EQ(GlobalString(script.GetState(), "label"), "");
+}
+
+}  // namespace
+
+namespace {
+
+class MovieTest : public WindowScriptTest {
+ protected:
+  MovieTest() {
+    SetMoviePlayer(&player);
+    const std::string path = folder.path() + "/intro.swf";
+    std::ofstream(path) << "movie";
+    script->SetGlobalString("moviePath", path.c_str());
+  }
+  ~MovieTest() override {
+    script->StopMovieIfOpen();  // its control belongs to the player
+    SetMoviePlayer(nullptr);
+  }
+
+  TempFolder folder;
+  FakeMoviePlayer player;
+};
+
+TEST_F(MovieTest, MoviesPlayThroughTheScriptsHost) {
+  player.playing = true;
+  ASSERT_TRUE(Run("started = StartMovie(moviePath, false, false); playing = IsMoviePlaying()"));
+  EXPECT_EQ(Global("started"), "<true>");
+  EXPECT_EQ(Global("playing"), "<true>");
+  EXPECT_EQ(player.liveControls, 1);
+  ASSERT_TRUE(Run("StopMovie(); after = IsMoviePlaying(); StopMovie()"));
+  EXPECT_EQ(Global("after"), "<false>");
+  EXPECT_EQ(player.liveControls, 0);
+
+  ASSERT_TRUE(Run("StartMovie(moviePath, false, true); again = StartMovie(moviePath, false, false)"));
+  EXPECT_EQ(player.liveControls, 1);  // the second movie replaced the first
+  ASSERT_TRUE(Run("empty = StartMovie('', false, false)"));
+  EXPECT_EQ(Global("empty"), "<false>");
+  EXPECT_EQ(player.liveControls, 1);
+  script->StopMovieIfOpen();  // the main window was asked to close
+  EXPECT_EQ(player.liveControls, 0);
+
+  player.available = false;
+  ASSERT_TRUE(Run("failed = StartMovie(moviePath, false, false); failedPlaying = IsMoviePlaying()"));
+  EXPECT_EQ(Global("failed"), "<false>");
+  EXPECT_EQ(Global("failedPlaying"), "<false>");
+}
+
+TEST_F(MovieTest, SplashWaitsForTheMovieToEnd) {
+  player.playing = true;
+  StartCoroutine("DisplaySplash(moviePath, nil, 0); splashDone = true; WaitForMessage()");
+  EXPECT_EQ(manager->GetModalStack().size(), 2u);
+  for (int i = 0; i < 3; ++i) {
+    time.Advance(5);
+    Pump();
+  }
+  EXPECT_EQ(Global("splashDone"), "<nil>");
+  player.playing = false;
+  time.Advance(5);
+  Pump();
+  EXPECT_EQ(Global("splashDone"), "<true>");
+  EXPECT_EQ(manager->GetModalStack().size(), 1u);
+  EXPECT_EQ(player.liveControls, 0);
+}
+
+TEST_F(MovieTest, SplashEndsOnAKeyUnlessAbortIsDisabled) {
+  player.playing = true;
+  StartCoroutine("DisplaySplash(moviePath, nil, 0); first = true;"
+                 "gCurrentDefaultStyle = { disableAbort = true }; DisplaySplash(moviePath, nil, 0); second = true;"
+                 "WaitForMessage()");
+  Post(kPressAnyKey, "key");
+  Pump();
+  EXPECT_EQ(Global("first"), "<true>");
+  Post(kPressAnyKey, "key");
+  Pump();
+  EXPECT_EQ(Global("second"), "<nil>");
+  ASSERT_TRUE(script->DoLuaString("CloseWindow()"));
+  Pump();
+  Pump();
+  EXPECT_EQ(Global("second"), "<true>");
+  EXPECT_EQ(manager->GetModalStack().size(), 1u);
+}
+
+TEST_F(MovieTest, SplashWithoutMovieOrImageKeepsItsModal) {
+  player.available = false;
+  StartCoroutine("DisplaySplash(nil, nil, 0); noImage = true;"
+                 "while true do WaitForMessage() end");
+  EXPECT_EQ(Global("noImage"), "<true>");
+  EXPECT_EQ(manager->GetModalStack().size(), 2u);  // without an image the splash stays
 }
 
 }  // namespace

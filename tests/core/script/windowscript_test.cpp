@@ -210,3 +210,74 @@ TEST_F(WindowScriptFlowTest, ScriptErrorAfterAResumeIsLoggedAndLaterMessagesQueu
 }
 
 }  // namespace
+
+namespace {
+
+class WindowLibraryTest : public WindowScriptTest {};
+
+TEST_F(WindowLibraryTest, LibraryHelpersAsATable) {
+  ASSERT_TRUE(Run("function DebugOut(t) debugText = t end"));
+  const struct {
+    const char* code;
+    const char* global;
+    const char* expected;
+  } cases[] = {
+      {"gDialogWidth = 400; local t = DistributeX(3); r = t[1] .. ',' .. t[2] .. ',' .. t[3]", "r", "100,200,300"},
+      {"gDialogHeight = 90; local t = DistributeY(2); r = t[1] .. ',' .. t[2]", "r", "30,60"},
+      {"r = DisplayDialog({ '' })", "debugText", "DisplayDialog called with empty script; aborting"},
+      {"Push('a'); Push('b'); r = gParent[1]; Pop()", "r", "b"},
+      {"r = gParent[1]", "r", "a"},
+      {"r = kPushButtonAlignment .. kRadioButtonAlignment .. kVAlignBottom", "r", "548"},
+      {"r = kCenter + kMax + kUserMessageBase", "r", "241000"},
+      {"r = kHiscoreAnonymous .. kGameVersion", "r", "hiscoreanonversion"},
+      {"ModalReturn(3); r = gReturnValue; gReturnValue = nil", "r", "3"},
+      {"r = GetTag({ parent = { k = 1 } }, 'k', true)", "r", "1"},
+      {"local s = {}; s.parent = s; r = tostring(GetTag(s, 'k', true))", "r", "nil"},
+      {"r = tostring(GetTag({}, 'k'))", "r", "nil"},
+      {"BeginGroup()(); r = gBeginGroup", "r", "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_TRUE(Run(c.code));
+    EXPECT_EQ(Global(c.global), c.expected);
+  }
+}
+
+TEST_F(WindowLibraryTest, BeginGroupMarksTheNextWindowOnly) {
+  ASSERT_TRUE(Run("Window{ name = 'g', w = 50, h = 50, Button{ name = 'a' }, BeginGroup(), Button{ name = 'b' },"
+                  "Button{ name = 'c' } }()"));
+  auto find = [&](const char* name) { return FindWindowByName(manager->GetScreen(), name); };
+  EXPECT_FALSE(find("a")->GetFlags() & kWindowBeginGroup);
+  EXPECT_TRUE(find("b")->GetFlags() & kWindowBeginGroup);
+  EXPECT_FALSE(find("c")->GetFlags() & kWindowBeginGroup);
+}
+
+TEST_F(WindowLibraryTest, MainWindowRunsUntilItCloses) {
+  files.Add("assets/main.lua", "Window{ name = 'content', w = 20, h = 20 }()\n");
+  files.Add("assets/swap.lua", "Window{ name = 'swapped', w = 30, h = 30 }()\n");
+  StartCoroutine("DoMainWindow('main.lua'); mainDone = true; WaitForMessage()");
+  EXPECT_EQ(manager->GetModalStack().size(), 2u);
+  ASSERT_TRUE(script->DoLuaString("SwapToModal('swap.lua')"));
+  EXPECT_EQ(FindWindowByName(manager->GetTopModal(), "content"), nullptr);
+  EXPECT_NE(FindWindowByName(manager->GetTopModal(), "swapped"), nullptr);
+  EXPECT_EQ(manager->GetTopModal()->GetWidth(), 30);
+  Post(kPressAnyKey, "key");
+  Pump();
+  EXPECT_EQ(Global("mainDone"), "<nil>");
+  ASSERT_TRUE(script->DoLuaString("CloseWindow()"));
+  for (int i = 0; i < 3; ++i) Pump();
+  EXPECT_EQ(Global("mainDone"), "<true>");
+  EXPECT_EQ(manager->GetModalStack().size(), 1u);
+}
+
+TEST_F(WindowLibraryTest, FlushMessagesEmptiesTheQueues) {
+  StartCoroutine("table.insert(gMessageQueue, 1); table.insert(gCommandQueue, 2); FlushMessages();"
+                 "flushed = table.getn(gMessageQueue) + table.getn(gCommandQueue); WaitForMessage()");
+  for (int i = 0; i < 3; ++i) {
+    time.Advance(2);
+    Pump();
+  }
+  EXPECT_EQ(Global("flushed"), "0");
+}
+
+}  // namespace
