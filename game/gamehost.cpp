@@ -8,6 +8,7 @@
 #include "core/windows/modalwindow.h"
 #include "core/windows/window.h"
 #include "core/windows/windowmanager.h"
+#include "game/cursormanager.h"
 
 namespace {
 
@@ -57,9 +58,8 @@ bool GameHost_t::QueryMuteGame() {
   return state && state->QueryMuteGame();
 }
 
-// The game cursor keeps this choice once it exists; until then it is only remembered.
-bool GameHost_t::IsCustomCursor() { return customCursor_; }
-void GameHost_t::SetCustomCursor(bool on) { customCursor_ = on; }
+bool GameHost_t::IsCustomCursor() { return GetCursorManager()->IsCustomCursor(); }
+void GameHost_t::SetCustomCursor(bool on) { GetCursorManager()->SetCustomCursor(on); }
 
 void GameHost_t::CloseModalsAboveScreen() {
   TPlatform* platform = TPlatform::Get();

@@ -33,9 +33,6 @@ class GameHost_t {
   // The root window script's state, where the game's script functions live;
   // null while there is none.
   virtual qxlua::lua_State* GetScriptState();
-
- private:
-  bool customCursor_ = true;
 };
 
 // The host in use: the installed one, else the default.

@@ -1,7 +1,8 @@
-// Saved-progress records: any bytes decoded, and what decodes encodes back to the same bytes.
+// Saved-progress records: any bytes decoded; what decodes re-encodes to a
+// record that decodes and encodes to itself (texts end at a NUL byte, so the
+// first pass may shorten them).
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "core/files/log.h"
@@ -16,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!progress.carriedTools.empty() || !progress.locations.empty()) std::abort();
     return 0;
   }
-  const std::string again = EncodeLocInfoPass(progress);
-  if (again.size() > size || std::memcmp(again.data(), data, again.size()) != 0) std::abort();
+  const std::string once = EncodeLocInfoPass(progress);
+  GameProgress_t second;
+  if (!DecodeLocInfoPass(reinterpret_cast<const uint8_t*>(once.data()), once.size(), second)) std::abort();
+  if (EncodeLocInfoPass(second) != once) std::abort();
   return 0;
 }

@@ -209,12 +209,16 @@ TEST_F(Atlases, FrameQuadCornersAndCoordinates) {
 
 namespace {
 
-// The demo game's atlas description over the pictures the build generated.
+// The demo game's atlas description over pictures made as data/assets.cmake makes them.
 class DemoAtlases : public FileSystemTest {
  protected:
   void SetUp() override {
     FileSystemTest::SetUp();
-    RegisterFolderFiles(std::string(QX_BINARY_DIR) + "/demo/assets", "");
+    dir.Write("assets/atlases/manor.xml", TempFolder::ReadFile(std::string(QX_SOURCE_DIR) + "/data/atlases/manor.xml"));
+    ASSERT_TRUE(MakeImage(dir / "assets/atlases/manor.jpg", "64x64 --pattern gradient"));
+    ASSERT_TRUE(MakeImage(dir / "assets/atlases/manor_a.png", "64x64 --kind grey2"));
+    ASSERT_TRUE(MakeImage(dir / "assets/atlases/props.png", "45x20 --kind rgba --pattern inverse"));
+    BuildFileIndex(Options());
   }
   ScopedLog log;
   ScopedAssetManager assets;
