@@ -14,8 +14,12 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <cstring>
+
+#include "backend/gfxdevice.h"
 #include "backend/gl/gldisplay.h"
 #include "core/graphics/displayhandlerhost.h"
+#include "core/graphics/renderer.h"
 
 class HeadlessGl {
  public:
@@ -62,3 +66,15 @@ class HeadlessGlHost : public TDisplayHost {
   GfxDisplay* GetGfxDisplay() override { return HeadlessGl::Display(); }
   void Sleep(uint32_t) override {}
 };
+
+// The renderer's back buffer pixel at (x, y) as 0xAARRGGBB.
+inline uint32_t BackBufferPixel(int x, int y) {
+  GfxSurfacePtr back = GetRenderer()->Backend().GetDevice()->BackBuffer();
+  GfxLockedRect lr;
+  EXPECT_EQ(back->Lock(nullptr, GfxLock::ReadOnly, lr), GfxErr::Ok);
+  uint32_t v = 0;
+  const int bpp = GfxBytesPerPixel(back->Desc().format);
+  std::memcpy(&v, lr.bits + y * lr.pitch + x * bpp, size_t(bpp));
+  back->Unlock();
+  return GfxUnpackColor(back->Desc().format, v);
+}

@@ -49,16 +49,7 @@ class GlSpriteTest : public ::testing::Test {
     renderer->EndDraw(false);
   }
   // The back buffer's pixel as 0xRRGGBB.
-  uint32_t Pixel(int x, int y) {
-    GfxSurface& s = *renderer->Backend().GetDevice()->BackBuffer();
-    GfxLockedRect lr;
-    EXPECT_EQ(s.Lock(nullptr, GfxLock::ReadOnly, lr), GfxErr::Ok);
-    uint32_t v = 0;
-    const int bpp = GfxBytesPerPixel(s.Desc().format);
-    std::memcpy(&v, lr.bits + y * lr.pitch + x * bpp, size_t(bpp));
-    s.Unlock();
-    return GfxUnpackColor(s.Desc().format, v) & 0xFFFFFF;
-  }
+  uint32_t Pixel(int x, int y) { return BackBufferPixel(x, y) & 0xFFFFFF; }
 
   HeadlessGlHost host_;
   TAssetManager assets_;

@@ -53,16 +53,7 @@ class GlTextTest : public ::testing::Test {
     manager->HandleEvent(idle);
     ASSERT_FALSE(manager->IsRedrawNeeded());
   }
-  uint32_t Pixel(int x, int y) {
-    GfxSurfacePtr back = GetRenderer()->Backend().GetDevice()->BackBuffer();
-    GfxLockedRect lr;
-    EXPECT_EQ(back->Lock(nullptr, GfxLock::ReadOnly, lr), GfxErr::Ok);
-    uint32_t v = 0;
-    std::memcpy(&v, lr.bits + y * lr.pitch + x * GfxBytesPerPixel(back->Desc().format),
-                GfxBytesPerPixel(back->Desc().format));
-    back->Unlock();
-    return v & 0xFFFFFF;
-  }
+  uint32_t Pixel(int x, int y) { return BackBufferPixel(x, y) & 0xFFFFFF; }
 
   HeadlessGlHost host_;
   FakeTime time{100000};
