@@ -5,8 +5,7 @@
 #include "game/gamechapter.h"
 #include "game/hintparticles.h"
 #include "game/particles/particlessystem.h"
-#include "tests/core/graphics/display/displaytestsupport.h"
-#include "tests/game/windows/gamewindowtesting.h"
+#include "tests/game/scene/scenedrawtest.h"
 
 namespace {
 
@@ -27,16 +26,16 @@ class RecordingParticles : public HintParticles_t {
 
 constexpr const char* kButton = "hint;700,500,60,40;f;0,0,0,255;0,0,0,255;12;h/n;h/p;h/h;h/d";
 
-class HintTest : public DisplayTest {
+class HintTest : public SceneDrawTest {
  protected:
   void SetUp() override {
-    DisplayTest::SetUp();
+    SceneDrawTest::SetUp();
     for (const char* name : {"h/n", "h/p", "h/h", "h/d"}) shelf.Add(name, 60, 40);
     shelf.Add("hint/fill", 50, 80);
   }
   void TearDown() override {
     SetGameChapterSource(nullptr);
-    DisplayTest::TearDown();
+    SceneDrawTest::TearDown();
   }
   std::unique_ptr<AnimHintObj_t> Make(const char* descriptor = "60;10,20,50,80;hint/fill") {
     std::unique_ptr<AnimHintObj_t> hint(AnimHintObj_t::Create(descriptor, kButton, nullptr, true));
@@ -44,20 +43,9 @@ class HintTest : public DisplayTest {
     return hint;
   }
   std::vector<PictureDraw> DrawHint(AnimHintObj_t& hint) {
-    shelf.draws.clear();
-    EXPECT_TRUE(renderer->BeginDraw());
-    EXPECT_TRUE(renderer->Begin2d());
-    renderer->PushClipRect(TPixelRect(0, 0, 800, 600));  // the frame's own clip stays at the bottom
-    clipBefore = renderer->GetClipRect();
-    hint.Draw();
-    clipAfter = renderer->GetClipRect();
-    renderer->End2d();
-    renderer->EndDraw(false);
-    return shelf.draws;
+    return DrawFramed([&] { hint.Draw(); });
   }
 
-  PictureShelf shelf;
-  TPixelRect clipBefore, clipAfter;
   RecordingParticles particles;
 };
 

@@ -2,15 +2,14 @@
 #include <tinyxml.h>
 
 #include "game/cloudslayer.h"
-#include "tests/core/graphics/display/displaytestsupport.h"
-#include "tests/game/windows/gamewindowtesting.h"
+#include "tests/game/scene/scenedrawtest.h"
 
 namespace {
 
-class CloudsTest : public DisplayTest {
+class CloudsTest : public SceneDrawTest {
  protected:
   void SetUp() override {
-    DisplayTest::SetUp();
+    SceneDrawTest::SetUp();
     shelf.Add("sky", 800, 600);
     shelf.Add("clouds", 800, 100);
     shelf.Add("clouds2", 400, 50);
@@ -21,20 +20,9 @@ class CloudsTest : public DisplayTest {
     return e;
   }
   std::vector<PictureDraw> DrawLayer(CloudsLayer_t& layer) {
-    shelf.draws.clear();
-    EXPECT_TRUE(renderer->BeginDraw());
-    EXPECT_TRUE(renderer->Begin2d());
-    renderer->PushClipRect(TPixelRect(0, 0, 800, 600));  // the frame's own clip stays at the bottom
-    clipBefore = renderer->GetClipRect();
-    layer.Draw();
-    clipAfter = renderer->GetClipRect();
-    renderer->End2d();
-    renderer->EndDraw(false);
-    return shelf.draws;
+    return DrawFramed([&] { layer.Draw(); });
   }
 
-  PictureShelf shelf;
-  TPixelRect clipBefore, clipAfter;
 };
 
 TEST_F(CloudsTest, LoadReadsTheElement) {
