@@ -69,14 +69,17 @@ bool TLuaFunction::Call() const {
 
 // ---------------------------------------------------------------- table
 
-bool TLuaTable::PushField(const char* name) const {
-  lua_State* L = GetState();
-  Push();
+namespace {
+
+// Looks up the key that lies on the stack top in the table the handle holds;
+// leaves the value on the stack when it is not nil.
+bool PushTableValue(const TLuaTable& table, lua_State* L) {
+  table.Push();
   if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
+    lua_pop(L, 2);
     return false;
   }
-  lua_pushstring(L, name);
+  lua_insert(L, -2);
   lua_gettable(L, -2);
   lua_remove(L, -2);
   if (lua_isnil(L, -1)) {
@@ -86,21 +89,16 @@ bool TLuaTable::PushField(const char* name) const {
   return true;
 }
 
+}  // namespace
+
+bool TLuaTable::PushField(const char* name) const {
+  lua_pushstring(GetState(), name);
+  return PushTableValue(*this, GetState());
+}
+
 bool TLuaTable::PushIndex(int index) const {
-  lua_State* L = GetState();
-  Push();
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    return false;
-  }
-  lua_pushnumber(L, index);
-  lua_gettable(L, -2);
-  lua_remove(L, -2);
-  if (lua_isnil(L, -1)) {
-    lua_pop(L, 1);
-    return false;
-  }
-  return true;
+  lua_pushnumber(GetState(), index);
+  return PushTableValue(*this, GetState());
 }
 
 TSharedString TLuaTable::GetStringByName(const char* name, const TSharedString& def) const {
