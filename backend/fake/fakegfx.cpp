@@ -253,11 +253,27 @@ GfxResult FakeGfxDevice::LightEnable(int32_t index, bool enable) {
 GfxResult FakeGfxDevice::DrawPrimitive(int32_t type, uint32_t fvf, const void* vertices,
                                        uint32_t count, uint32_t flags) {
   if (GfxResult r = Hook("DrawPrimitive"); GfxFailed(r)) return r;
+  Record(type, fvf, vertices, count, nullptr, 0);
+  return GfxErr::Ok;
+}
+
+GfxResult FakeGfxDevice::DrawIndexedPrimitive(int32_t type, uint32_t fvf, const void* vertices,
+                                              uint32_t vertexCount, const uint16_t* indices,
+                                              uint32_t indexCount, uint32_t flags) {
+  if (GfxResult r = Hook("DrawIndexedPrimitive"); GfxFailed(r)) return r;
+  Record(type, fvf, vertices, vertexCount, indices, indexCount);
+  return GfxErr::Ok;
+}
+
+// A draw with the states it was made under.
+void FakeGfxDevice::Record(int32_t type, uint32_t fvf, const void* vertices, uint32_t vertexCount,
+                           const uint16_t* indices, uint32_t indexCount) {
   Draw d;
   d.type = type;
   d.fvf = fvf;
   const auto* p = static_cast<const uint8_t*>(vertices);
-  if (p) d.vertices.assign(p, p + static_cast<size_t>(count) * 32);
+  if (p) d.vertices.assign(p, p + static_cast<size_t>(vertexCount) * 32);
+  if (indices) d.indices.assign(indices, indices + indexCount);
   d.texture = texture_;
   d.viewport = viewport_;
   d.projection = transforms_[2];
@@ -270,24 +286,6 @@ GfxResult FakeGfxDevice::DrawPrimitive(int32_t type, uint32_t fvf, const void* v
   d.alphaOp = tss_[static_cast<int>(GfxTSS::AlphaOp)];
   d.alphaArg1 = tss_[static_cast<int>(GfxTSS::AlphaArg1)];
   draws.push_back(std::move(d));
-  return GfxErr::Ok;
-}
-
-GfxResult FakeGfxDevice::DrawIndexedPrimitive(int32_t type, uint32_t fvf, const void* vertices,
-                                              uint32_t vertexCount, const uint16_t* indices,
-                                              uint32_t indexCount, uint32_t flags) {
-  if (GfxResult r = Hook("DrawIndexedPrimitive"); GfxFailed(r)) return r;
-  Draw d;
-  d.type = type;
-  d.fvf = fvf;
-  const auto* p = static_cast<const uint8_t*>(vertices);
-  if (p) d.vertices.assign(p, p + static_cast<size_t>(vertexCount) * 32);
-  if (indices) d.indices.assign(indices, indices + indexCount);
-  d.texture = texture_;
-  d.viewport = viewport_;
-  d.projection = transforms_[2];
-  draws.push_back(std::move(d));
-  return GfxErr::Ok;
 }
 
 GfxResult FakeGfxDevice::Present() {

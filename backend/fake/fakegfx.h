@@ -109,6 +109,8 @@ class FakeGfxDevice final : public GfxDevice {
   int CountCalls(const std::string& name) const;
 
  private:
+  void Record(int32_t type, uint32_t fvf, const void* vertices, uint32_t vertexCount, const uint16_t* indices,
+              uint32_t indexCount);
   GfxResult Hook(const std::string& call);
 
   FakeGfxDisplay* owner_;

@@ -6,6 +6,8 @@ namespace sdldesktop {
 
 namespace {
 
+bool gCursorHidden = false;
+
 // The process has one window; its id is the first that exists.
 SDL_Window* MainWindow() {
   if (SDL_Window* focus = SDL_GetMouseFocus()) return focus;
@@ -36,5 +38,25 @@ void WarpMouse(int x, int y) {
 }
 
 bool HasInputFocus() { return SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetKeyboardFocus() != nullptr; }
+
+bool GetScreenArea(int& width, int& height) {
+  // The video subsystem is reference counted: this leaves it as it was.
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_Rect area{};
+  const bool ok = SDL_GetDisplayUsableBounds(0, &area) == 0 && area.w > 0 && area.h > 0;
+  if (ok) {
+    width = area.w;
+    height = area.h;
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return ok;
+}
+
+void HideSystemCursor() {
+  gCursorHidden = true;
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(SDL_DISABLE);
+}
+
+bool IsSystemCursorHidden() { return gCursorHidden; }
 
 }  // namespace sdldesktop

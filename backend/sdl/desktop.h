@@ -15,5 +15,11 @@ bool OpenUrl(const std::string& address);
 void WarpMouse(int x, int y);
 // Whether a window of the process has the keyboard focus.
 bool HasInputFocus();
+// The usable area of the first screen (without panels); false when no
+// screen can be asked. Works before the main window exists.
+bool GetScreenArea(int& width, int& height);
+// Hides the system pointer over the program's windows, also those made later.
+void HideSystemCursor();
+bool IsSystemCursorHidden();
 
 }  // namespace sdldesktop

@@ -1,5 +1,7 @@
 #include "backend/sdl/sdlwindow.h"
 
+#include "backend/sdl/desktop.h"
+
 #include <SDL.h>
 #include <SDL_opengl.h>
 
@@ -33,6 +35,7 @@ std::unique_ptr<MainWindow> MainWindow::Create(const WindowOptions& options, std
     SDL_DestroyWindow(window);
     return nullptr;
   }
+  if (sdldesktop::IsSystemCursorHidden()) SDL_ShowCursor(SDL_DISABLE);
   std::unique_ptr<MainWindow> w(new MainWindow);
   w->window_ = window;
   w->context_ = context;

@@ -8,11 +8,13 @@
 #include "core/platform/portal.h"
 #include "core/platform/services.h"
 #include "core/platform/shellappobject.h"
+#include "core/platform/testharness.h"
 #include "core/platform/uniqueid.h"
 #include "core/sound/soundservices.h"
 #include "core/windows/windowplatform.h"
 
 void InstallFrameworkServices(TPlatformServices& services) {
+  services.testHarness = [](std::string& commandLine) { RunTestHarness(commandLine); };
   services.createAppObject = [](const std::string&, bool allowMultiple) -> std::unique_ptr<TAppObject> {
     return TShellAppObject::Create(allowMultiple);
   };

@@ -1,0 +1,32 @@
+#include "core/platform/testharness.h"
+
+#include "backend/posix/dynlib.h"
+#include "backend/posix/posixfiles.h"
+#include "core/files/log.h"
+
+namespace {
+
+// The hook receives the address of the command-line pointer; the text it
+// points the pointer at must outlive the call, which the library's own
+// storage guarantees.
+using TTestHook = long (*)(const char** commandLine);
+
+}  // namespace
+
+void RunTestHarness(std::string& commandLine, const std::string& folder) {
+  std::string dir = folder.empty() ? posixfs::ProgramFolder() : folder;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  const std::string path = posixlib::CanonicalPath(dir + "qxHarness.so");
+  if (path.empty()) return;
+  std::string error;
+  void* library = posixlib::OpenLibrary(path, error);
+  if (!library) {
+    LogPrintf("The test harness was not loaded: %s", error.c_str());
+    return;
+  }
+  auto hook = reinterpret_cast<TTestHook>(posixlib::FindSymbol(library, "TestHook"));
+  if (!hook) return;  // kept loaded: a library without the hook is simply ignored
+  const char* text = commandLine.c_str();
+  hook(&text);
+  if (text) commandLine = text;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The game's main loop: it fetches the framework's events, acts itself on
+// the few that concern the whole game, and hands the rest to the windows.
+
+#include <functional>
+
+#include "core/platform/platformevent.h"
+
+// What the loop does beside routing; an empty hook does nothing.
+struct TMainLoopHooks {
+  // Fetches the next event; false when there are no more.
+  std::function<bool(TPlatformEvent&)> nextEvent;
+  // The window manager's handling of an event.
+  std::function<void(TPlatformEvent&)> dispatch;
+  // The cursor manager: after a press or a move, and after every dispatch.
+  std::function<void()> refreshSystemCursor;
+  std::function<void()> updateCursor;
+  // Stores the full-screen state after Alt+Enter.
+  std::function<void()> storeFullScreen;
+  // Close request: save the location, then run the quit-verify script.
+  std::function<void()> saveMainGame;
+  std::function<void()> runQuitVerify;
+  // The screen check repeated on activation; CheckScreenOrientation when empty.
+  std::function<bool()> checkScreen;
+};
+
+enum class TMainLoopEnd {
+  kQuit,               // quit event, or no more events
+  kClosed,             // close request, after the close path
+  kScreenCheckFailed,  // reactivated on an unusable screen: no shut-down
+};
+
+TMainLoopEnd RunMainLoop(const TMainLoopHooks& hooks);

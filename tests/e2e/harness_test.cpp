@@ -1,0 +1,25 @@
+// The real program under the test harness: the harness's command line is
+// the one the program reads, and its input reaches the program's events.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/e2e/programrun.h"
+
+namespace {
+
+TEST(Harness, ReplacesTheCommandLineAndClosesTheWindow) {
+  ProgramSandbox sandbox;
+  const std::string data = sandbox.folder() / "data";
+  std::filesystem::create_directories(data);
+  ProgramRun run;
+  run.commandLine = "-wd=" + data;
+  run.events = "window;wait 200;close";
+  const ProgramResult result = sandbox.Run(run);
+  EXPECT_EQ(result.exitCode, 0) << result.log;
+  // The switch is read before the log has its folder: the line goes to stderr.
+  EXPECT_NE(result.output.find("Switching current directory to: " + data), std::string::npos) << result.output;
+  EXPECT_NE(result.log.find("Quillmere Application, version"), std::string::npos) << result.log;
+}
+
+}  // namespace

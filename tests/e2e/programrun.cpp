@@ -1,0 +1,84 @@
+#include "tests/e2e/programrun.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void LinkOrCopy(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::create_hard_link(from, to, ec);
+  if (ec) fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+}  // namespace
+
+ProgramSandbox::ProgramSandbox() {
+  const fs::path bin(folder_ / "bin");
+  fs::create_directories(bin);
+  fs::create_directories(UserFolder());
+  LinkOrCopy(fs::path(QX_BINARY_DIR) / "bin" / "quillmere", bin / "quillmere");
+  LinkOrCopy(fs::path(QX_BINARY_DIR) / "e2e" / "qxHarness.so", bin / "qxHarness.so");
+  program_ = (bin / "quillmere").string();
+}
+
+ProgramResult ProgramSandbox::Run(const ProgramRun& run) const {
+  ProgramResult result;
+  const std::string runtime = folder_ / "runtime";
+  fs::create_directories(runtime);
+  const std::string output = folder_ / "output.txt";
+  pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd >= 0) {
+      dup2(fd, 1);
+      dup2(fd, 2);
+      close(fd);
+    }
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder_ / "xdg").c_str(), 1);
+    setenv("QX_USER_FOLDER", UserFolder().c_str(), 1);
+    setenv("QX_COMMON_FOLDER", (folder_ / "common").c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", run.audioDriver.c_str(), 1);
+    if (!run.audioCapture.empty()) setenv("SDL_DISKAUDIOFILE", run.audioCapture.c_str(), 1);
+    setenv("QX_HARNESS_COMMANDLINE", run.commandLine.c_str(), 1);
+    setenv("QX_HARNESS_EVENTS", run.events.c_str(), 1);
+    execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+      break;
+    }
+    if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(run.timeoutMs)) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  result.log = ReadAll(fs::path(UserFolder()) / "logfile.txt");
+  result.output = ReadAll(output);
+  return result;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Runs a copy of the real program headless with the test harness beside it:
+// the harness replaces the command line and plays a list of input steps
+// (tests/e2e/fixtures/harness.cpp). The copy lives in a temporary folder, so
+// the program's own folder (modules, harness) is the test's.
+
+#include <string>
+#include <vector>
+
+#include "tests/core/files/tempfolder.h"
+
+struct ProgramRun {
+  std::string commandLine;     // what the harness hands the program
+  std::string events;          // the harness's steps
+  std::string audioDriver = "dummy";
+  std::string audioCapture;    // the "disk" driver's file, when used
+  int timeoutMs = 60000;
+};
+
+struct ProgramResult {
+  int exitCode = -1;           // -1: killed after the time-out
+  std::string log;             // the program's logfile.txt
+  std::string output;          // what it wrote to stdout and stderr
+};
+
+class ProgramSandbox {
+ public:
+  ProgramSandbox();
+  const TempFolder& folder() const { return folder_; }
+  std::string UserFolder() const { return folder_ / "user"; }
+  ProgramResult Run(const ProgramRun& run) const;
+
+ private:
+  TempFolder folder_;
+  std::string program_;
+};

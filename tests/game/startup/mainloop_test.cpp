@@ -1,0 +1,106 @@
+// The game's main loop over a scripted list of events.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/platform/platform.h"
+#include "game/gameglobals.h"
+#include "game/mainloop.h"
+
+namespace {
+
+struct LoopRun {
+  std::vector<std::string> calls;
+  TMainLoopEnd end = TMainLoopEnd::kQuit;
+};
+
+TPlatformEvent Event(int32_t type, int32_t parameter = 0, int32_t x = 0, int32_t y = 0) {
+  TPlatformEvent e;
+  e.type = type;
+  e.parameter = parameter;
+  e.x = x;
+  e.y = y;
+  return e;
+}
+
+LoopRun RunLoop(std::vector<TPlatformEvent> events, bool screenOk = true) {
+  LoopRun run;
+  size_t next = 0;
+  TMainLoopHooks hooks;
+  hooks.nextEvent = [&](TPlatformEvent& e) {
+    if (next == events.size()) return false;
+    e = events[next++];
+    return true;
+  };
+  hooks.dispatch = [&](TPlatformEvent& e) { run.calls.push_back("dispatch " + std::to_string(e.type)); };
+  hooks.refreshSystemCursor = [&] { run.calls.push_back("refresh"); };
+  hooks.updateCursor = [&] { run.calls.push_back("cursor"); };
+  hooks.storeFullScreen = [&] { run.calls.push_back("fullscreen"); };
+  hooks.saveMainGame = [&] { run.calls.push_back(IsGameQuitting() ? "save late" : "save"); };
+  hooks.runQuitVerify = [&] { run.calls.push_back(IsGameQuitting() ? "quitverify" : "quitverify early"); };
+  hooks.checkScreen = [&] {
+    run.calls.push_back("check");
+    return screenOk;
+  };
+  run.end = RunMainLoop(hooks);
+  return run;
+}
+
+class MainLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetGameGlobals(); }
+  void TearDown() override { ResetGameGlobals(); }
+};
+
+TEST_F(MainLoopTest, EventsTheLoopActsOn) {
+  struct Case {
+    const char* name;
+    TPlatformEvent event;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"idle", Event(kEventIdle), {"dispatch 1", "cursor"}},
+      {"left down", Event(kEventLeftDown, 0, 10, 20), {"refresh", "dispatch 5", "cursor"}},
+      {"move", Event(kEventMouseMove, 0, 3, 4), {"refresh", "dispatch 8", "cursor"}},
+      {"alt+enter", Event(kEventFullScreenSwitched, 1), {"fullscreen", "dispatch 19", "cursor"}},
+      {"deactivated", Event(kEventActivation, 0), {"dispatch 18", "cursor"}},
+      {"activated", Event(kEventActivation, 1), {"check", "dispatch 18", "cursor"}},
+      {"key", Event(kEventKeyDown, 65), {"dispatch 11", "cursor"}},
+  };
+  for (const Case& c : cases) {
+    const LoopRun run = RunLoop({c.event});
+    EXPECT_EQ(run.calls, c.calls) << c.name;
+    EXPECT_EQ(run.end, TMainLoopEnd::kQuit) << c.name;
+  }
+}
+
+TEST_F(MainLoopTest, QuitEndsAtOnceWithoutTheClosePath) {
+  const LoopRun run = RunLoop({Event(kEventQuit), Event(kEventIdle)});
+  EXPECT_EQ(run.end, TMainLoopEnd::kQuit);
+  EXPECT_TRUE(run.calls.empty());
+  EXPECT_FALSE(IsGameQuitting());
+}
+
+TEST_F(MainLoopTest, CloseRequestSavesMarksAndVerifiesButIsNotDispatched) {
+  const LoopRun run = RunLoop({Event(kEventIdle), Event(kEventCloseRequest), Event(kEventIdle)});
+  EXPECT_EQ(run.end, TMainLoopEnd::kClosed);
+  EXPECT_EQ(run.calls, (std::vector<std::string>{"dispatch 1", "cursor", "save", "quitverify"}));
+  EXPECT_TRUE(IsGameQuitting());
+}
+
+TEST_F(MainLoopTest, LastClickIsKeptAndActivationTracked) {
+  RunLoop({Event(kEventLeftDown, 0, 10, 20), Event(kEventMouseMove, 0, 99, 99), Event(kEventActivation, 0)});
+  EXPECT_EQ(GetLastClickPosition().x, 10);
+  EXPECT_EQ(GetLastClickPosition().y, 20);
+  EXPECT_FALSE(IsAppActive());
+  RunLoop({Event(kEventActivation, 1)});
+  EXPECT_TRUE(IsAppActive());
+}
+
+TEST_F(MainLoopTest, ReactivationOnAnUnusableScreenEndsWithoutDispatch) {
+  const LoopRun run = RunLoop({Event(kEventActivation, 1), Event(kEventIdle)}, false);
+  EXPECT_EQ(run.end, TMainLoopEnd::kScreenCheckFailed);
+  EXPECT_EQ(run.calls, (std::vector<std::string>{"check"}));
+}
+
+}  // namespace
