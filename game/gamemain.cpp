@@ -9,9 +9,25 @@
 #include "core/platform/platformevent.h"
 #include "core/windows/slider.h"
 #include "core/windows/windowmanager.h"
+#include "core/script/windowscript.h"
+#include "core/text/fontcache.h"
 #include "game/appidentity.h"
+#include "game/commonvalues.h"
+#include "game/gamechapter.h"
+#include "game/gameprogress.h"
+#include "game/scriptglobals.h"
+#include "game/xmldocs.h"
+#include "game/commonsound.h"
+#include "game/cursormanager.h"
+#include "game/gamedata.h"
+#include "game/gamedatabinding.h"
 #include "game/gameglobals.h"
+#include "game/gamehost.h"
 #include "game/mainloop.h"
+#include "game/mbutton.h"
+#include "game/modalstack.h"
+#include "game/playerprofiles.h"
+#include "game/progressbinding.h"
 
 namespace {
 
@@ -28,11 +44,24 @@ void SetRenderOptions() {
 
 void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("Slider", TSlider::ClassId());
+  windows.RegisterWindowType("MButton", TMButton::ClassId());
 }
 
 TSharedString GetText(TPlatform& platform, const char* label) {
   TStringTable* table = platform.GetStringTable();
   return table ? table->GetString(label) : TSharedString(label);
+}
+
+// The shared game classes read main.xml, the progress and the window
+// script through these hooks.
+void ConnectGameFoundation() {
+  SetCommonFloatReader([](const char* key, float def) {
+    float value = def;
+    GetChildFloatAttr(GetMainXml(), "Common", key, value, def);
+    return value;
+  });
+  SetGameChapterSource([] { return GetGameProgress().chapterId; });
+  if (TWindowScript* script = GetRootWindowScript()) SetGameScriptState(script->GetState());
 }
 
 }  // namespace
@@ -44,16 +73,36 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   }
   SetRenderOptions();
   DeclarePlayStatistics();
+  LoadMainXml(false);
+  LoadInfosXml();
   platform->SetWindowTitle(GetText(*platform, "windowtitle"));
-  platform->SetDisplayMode(800, 600, false);
+  CreatePlayerProfiles();
+  GetPlayerProfiles()->ApplyStartupSettings();
   if (auto cursor = TTexture::GetSimple("cursor/cursor")) platform->SetCursorImage(cursor.get(), 1, 1, 0);
   TWindowManager* windows = platform->GetWindowManager();
   if (windows) RegisterWindowTypes(*windows);
+  ConnectGameFoundation();
+  if (TWindowScript* script = GetRootWindowScript()) script->RunScript("scripts/mainloop.lua");
+  RegisterGameDataScriptFunctions(GetGameHost().GetScriptState());
+  RegisterProgressScriptFunctions(GetGameHost().GetScriptState());
+  SetFontOptions("fonts/arialBold.mvec", true, 1.5f);
 
   TMainLoopHooks hooks;
   hooks.nextEvent = [platform](TPlatformEvent& event) { return platform->GetEvent(event); };
   hooks.dispatch = [windows](TPlatformEvent& event) {
     if (windows) windows->HandleEvent(event);
   };
-  if (RunMainLoop(hooks) == TMainLoopEnd::kScreenCheckFailed) return;
+  hooks.refreshSystemCursor = [] { GetCursorManager()->ApplySystemCursor(); };
+  hooks.updateCursor = [] { UpdateCursorForShadow(); };
+  hooks.storeFullScreen = [] {
+    if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveFullScreen();
+  };
+  // A failed screen check ends the game too: the players' progress is still saved.
+  RunMainLoop(hooks);
+  FreeModalStack();
+  DestroyCursorManager();
+  // The music handed over last is released while the sound system still runs.
+  CommonSound_t::ClearCurrentMusic();
+  DestroyPlayerProfiles();
+  SetGameScriptState(nullptr);
 }

@@ -57,6 +57,11 @@ void HideSystemCursor() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(SDL_DISABLE);
 }
 
+void ShowSystemCursor() {
+  gCursorHidden = false;
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(SDL_ENABLE);
+}
+
 bool IsSystemCursorHidden() { return gCursorHidden; }
 
 }  // namespace sdldesktop

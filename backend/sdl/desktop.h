@@ -20,6 +20,8 @@ bool HasInputFocus();
 bool GetScreenArea(int& width, int& height);
 // Hides the system pointer over the program's windows, also those made later.
 void HideSystemCursor();
+// Shows it again, also over windows made later.
+void ShowSystemCursor();
 bool IsSystemCursorHidden();
 
 }  // namespace sdldesktop

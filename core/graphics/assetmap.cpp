@@ -4,7 +4,9 @@
 
 #include "core/files/file.h"
 #include "core/files/log.h"
+#include "core/graphics/animatedtexture.h"
 #include "core/graphics/assetmanager.h"
+#include "core/graphics/model.h"
 #include "core/graphics/texture.h"
 
 namespace {
@@ -20,10 +22,22 @@ TSharedString TextureCacheKey(const TSharedString& key, const TSharedString& suf
 
 std::shared_ptr<TAsset> LoadTexture(const TSharedString& loadName) { return TTexture::Get(loadName, 0); }
 
+TSharedString AnimationCacheKey(const TSharedString& key, const TSharedString& suffix) {
+  return MakeAnimationKey(key + suffix, TSharedString(), TSharedString());
+}
+
+std::shared_ptr<TAsset> LoadAnimation(const TSharedString& loadName) {
+  return TAnimatedTexture::GetWithMask(loadName, TSharedString(), TSharedString());
+}
+
+std::shared_ptr<TAsset> LoadModel(const TSharedString& loadName) { return TModel::Get(loadName); }
+
 std::map<std::string, TAssetLoader>& Loaders() {
   static std::map<std::string, TAssetLoader> loaders = [] {
     std::map<std::string, TAssetLoader> m;
     for (const char* ext : {"jpg", "png", "jp2"}) m[ext] = {TextureCacheKey, LoadTexture, TTexture::ClassId()};
+    for (const char* ext : {"xml", "anm"}) m[ext] = {AnimationCacheKey, LoadAnimation, TAnimatedTexture::ClassId()};
+    m["mesh"] = {nullptr, LoadModel, TModel::ClassId()};
     return m;
   }();
   return loaders;

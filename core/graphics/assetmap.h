@@ -25,8 +25,9 @@ struct TAssetLoader {
 };
 
 // Registers (or replaces) the loader of an extension without its dot, as in
-// "ogg". Textures ("jpg", "png", "jp2") are built in; each other asset class
-// registers its own when the platform starts.
+// "ogg". Textures ("jpg", "png", "jp2"), animations ("xml", "anm") and models
+// ("mesh") are built in; each other asset class registers its own when the
+// platform starts.
 void RegisterAssetLoader(const char* extension, const TAssetLoader& loader);
 // The loader of an extension, or null.
 const TAssetLoader* FindAssetLoader(const char* extension);

@@ -10,7 +10,9 @@
 #include "core/platform/shellappobject.h"
 #include "core/platform/testharness.h"
 #include "core/platform/uniqueid.h"
+#include "core/script/scriptservices.h"
 #include "core/sound/soundservices.h"
+#include "core/text/textservices.h"
 #include "core/windows/windowplatform.h"
 
 void InstallFrameworkServices(TPlatformServices& services) {
@@ -49,4 +51,6 @@ void InstallFrameworkServices(TPlatformServices& services) {
   InstallSoundServices(services);
   InstallWindowServices(services);
   InstallRendererServices(services);
+  InstallScriptServices(services);
+  InstallTextServices(services);
 }

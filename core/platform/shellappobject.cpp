@@ -13,6 +13,7 @@
 #include "core/platform/platform.h"
 #include "core/sound/soundmanager.h"
 #include "core/windows/windowmanager.h"
+#include "core/windows/windowscriptsink.h"
 
 // What the pump and the cursor thread ask of the rest of the program, answered
 // through the application object, the display and the platform as far as they
@@ -42,6 +43,10 @@ class TShellAppObject::Services : public TAppServices {
   bool IsInputBlocked() override { return Windows() && Windows()->IsInputBlocked(); }
   void InvalidateWindows() override {
     if (TWindowManager* windows = Windows()) windows->Invalidate();
+  }
+  void StopMovie() override {
+    TWindowManager* windows = Windows();
+    if (TWindowScriptSink* script = windows ? windows->GetWindowScript() : nullptr) script->StopMovieIfOpen();
   }
   void SetSoundActive(bool active) override {
     if (TSoundManager* sound = SoundManager()) sound->SetActive(active);

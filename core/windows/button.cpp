@@ -7,6 +7,7 @@
 #include "core/windows/image.h"
 #include "core/windows/modalwindow.h"
 #include "core/windows/screen.h"
+#include "core/windows/text.h"
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowscriptsink.h"
 #include "core/windows/windowstyle.h"
@@ -106,6 +107,17 @@ void TButton::SetKind(int32_t kind) {
 
 void TButton::SetButtonFlag(uint8_t flag, bool on) {
   mButtonFlags = on ? (mButtonFlags | flag) : (mButtonFlags & ~flag);
+}
+
+// ---------------------------------------------------------------- label
+
+void TButton::SetLabel(const TSharedString& text) {
+  if (TText* label = TText::Cast(FindChild("label", -1))) label->SetText(text);
+}
+
+TSharedString TButton::GetLabel() {
+  TText* label = TText::Cast(FindChild("label", -1));
+  return label ? label->GetText() : TSharedString();
 }
 
 // ---------------------------------------------------------------- style

@@ -66,6 +66,11 @@ class TButton : public TLayeredWindow {
   // mask; the button is then reset.
   bool CheckPointerOut(const TPixelPoint& point);
 
+  // The text of the child text window named "label" (at any depth); without
+  // one nothing is set and the label is empty.
+  void SetLabel(const TSharedString& text);
+  TSharedString GetLabel();
+
   void SetAction(std::unique_ptr<Action> action);
   Action* GetAction() const { return mAction.get(); }
   void SetSound(int32_t index, const TSharedString& name);

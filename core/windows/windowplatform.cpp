@@ -1,5 +1,6 @@
 #include "core/windows/windowplatform.h"
 
+#include "core/files/stringtable.h"
 #include "core/platform/platform.h"
 #include "core/platform/services.h"
 #include "core/platform/settings.h"
@@ -70,6 +71,17 @@ void TPlatformWindowServices::AddFrameTask(TTask* task) {
 void TPlatformWindowServices::RunFrameTasks(int32_t pass) {
   TPlatform* platform = TPlatform::Get();
   if (TTaskList* list = platform ? platform->GetTaskList() : nullptr) list->Run(pass);
+}
+
+TSharedString TPlatformWindowServices::GetString(const TSharedString& label) const {
+  TPlatform* platform = TPlatform::Get();
+  TStringTable* table = platform ? platform->GetStringTable() : nullptr;
+  return table ? table->GetString(label) : label;
+}
+
+TSharedString TPlatformWindowServices::GetClipboardText() const {
+  TPlatform* platform = TPlatform::Get();
+  return platform ? platform->GetClipboardText() : TSharedString();
 }
 
 void InstallWindowServices(TPlatformServices& services) {

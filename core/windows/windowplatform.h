@@ -17,6 +17,8 @@ class TPlatformWindowServices : public TWindowPlatform {
   void GetDisplaySize(int32_t& width, int32_t& height) const override;
   void AddFrameTask(TTask* task) override;
   void RunFrameTasks(int32_t pass) override;
+  TSharedString GetString(const TSharedString& label) const override;
+  TSharedString GetClipboardText() const override;
 };
 
 // Lets the platform make, size and delete the window manager.

@@ -7,12 +7,16 @@
 #include "core/base/sharedstring.h"
 
 class TMessage;
+class TScript;
 class TScriptFunction;
 class TWindow;
+class TWindowManager;
 
 class TWindowScriptSink {
  public:
   virtual ~TWindowScriptSink() = default;
+  // The manager that took the script; null when that manager goes away.
+  virtual void AttachManager(TWindowManager* manager) {}
   // Resumes the waiting script once, with no arguments.
   virtual void Resume() = 0;
   // Takes ownership of the message; the command function may be null.
@@ -26,4 +30,8 @@ class TWindowScriptSink {
   // Returns the previous value.
   virtual bool SetTranslateLabels(bool translate) = 0;
   virtual void RegisterWindowType(const TSharedString& typeName, TClassId classId) = 0;
+  // Stops a movie the script shows (the main window is asked to close).
+  virtual void StopMovieIfOpen() {}
+  // The script whose state global script functions are registered in.
+  virtual TScript* GetScript() { return nullptr; }
 };

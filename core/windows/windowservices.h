@@ -30,6 +30,9 @@ class TWindowPlatform {
   // The application's frame task list.
   virtual void AddFrameTask(TTask* task) = 0;
   virtual void RunFrameTasks(int32_t pass) = 0;
+  // The string table's text for a label.
+  virtual TSharedString GetString(const TSharedString& label) const { return label; }
+  virtual TSharedString GetClipboardText() const { return TSharedString(); }
 };
 
 class TWindowRenderer {

@@ -11,6 +11,7 @@
 #include "core/base/vec.h"
 
 class TScriptFunction;
+class TStyleTable;
 
 class TWindowStyle {
  public:
@@ -25,6 +26,19 @@ class TWindowStyle {
   virtual std::vector<TSharedString> GetStringList(const TSharedString& key) const = 0;
   // The script function under the key, or null.
   virtual std::unique_ptr<TScriptFunction> GetFunction(const TSharedString& key) const = 0;
+  // The table under the key (such as "font" = {face, size, colour}), or null.
+  virtual std::unique_ptr<TStyleTable> GetStyleTable(const TSharedString& key) const { return nullptr; }
+};
+
+// A table inside a style, read by position.
+class TStyleTable {
+ public:
+  virtual ~TStyleTable() = default;
+  // Entry i converted to text or a number, else the default.
+  virtual TSharedString GetString(int32_t index, const TSharedString& def) const = 0;
+  virtual double GetNumber(int32_t index, double def) const = 0;
+  // Entries 1 to 4 of the table at entry i, each defaulting to def's.
+  virtual TVec4 GetFloat4(int32_t index, const TVec4& def) const = 0;
 };
 
 // A script function held by native code; the script binding provides it.

@@ -1,7 +1,5 @@
 #include "game/play/descriptorparts.h"
 
-#include <cstdio>
-
 std::vector<std::string> SplitDescriptor(const std::string& text, char separator) {
   std::vector<std::string> parts;
   std::string::size_type start = 0;
@@ -11,8 +9,4 @@ std::vector<std::string> SplitDescriptor(const std::string& text, char separator
     if (end == std::string::npos) return parts;
     start = end + 1;
   }
-}
-
-bool ParseFourInts(const std::string& text, int& a, int& b, int& c, int& d) {
-  return std::sscanf(text.c_str(), "%d,%d,%d,%d", &a, &b, &c, &d) == 4;
 }

@@ -5,6 +5,6 @@
 #include <string>
 #include <vector>
 
+// Every piece between the separators, empty ones included, so that a
+// piece keeps its place ("-;1,2,3,4;;5" has four pieces).
 std::vector<std::string> SplitDescriptor(const std::string& text, char separator);
-// Four integers "a,b,c,d"; false unless all four are there.
-bool ParseFourInts(const std::string& text, int& a, int& b, int& c, int& d);

@@ -7,6 +7,7 @@
 #include "core/files/log.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
+#include "game/descriptorfields.h"
 #include "game/play/descriptorparts.h"
 
 GamePane_t::GamePane_t(int32_t index, TGamePaneEffectHolder_t* listener) : index_(index), listener_(listener) {}
@@ -16,16 +17,17 @@ bool GamePane_t::Load(const std::string& pane, const std::string& places, const 
                       const std::string&) {
   const std::vector<std::string> p = SplitDescriptor(pane, ';');
   const std::vector<std::string> q = SplitDescriptor(places, ';');
-  int x = 0, y = 0, w = 0, h = 0, cw = 0, ch = 0;
-  if (p.size() < 3 || !ParseFourInts(p[1], x, y, w, h) || std::sscanf(q[0].c_str(), "%d,%d", &cw, &ch) != 2) {
+  TPixelRect open;
+  int cw = 0, ch = 0;
+  if (p.size() < 3 || !ParseDescriptorRect(p[1], open) || std::sscanf(q[0].c_str(), "%d,%d", &cw, &ch) != 2) {
     LogPrintf("GamePane_t: invalid pane \"%s\" or places \"%s\"", pane.c_str(), places.c_str());
     return false;
   }
   hasTexture_ = !p[0].empty() && p[0] != "-";
   texture_ = hasTexture_ ? TTexture::Get(p[0].c_str()) : nullptr;
-  rect_ = openRect_ = TPixelRect{x, y, x + w, y + h};
+  rect_ = openRect_ = open;
   slideTime_ = static_cast<float>(std::atof(p[2].c_str()));
-  distance_ = p.size() > 3 ? static_cast<float>(std::atof(p[3].c_str())) : static_cast<float>(w);
+  distance_ = p.size() > 3 ? static_cast<float>(std::atof(p[3].c_str())) : static_cast<float>(open.Width());
   cellWidth_ = cw;
   cellHeight_ = ch;
   grid_ = q.size() > 1 && std::atoi(q[1].c_str()) == 1;

@@ -8,6 +8,7 @@
 #include "core/graphics/vertexset.h"
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowscriptsink.h"
+#include "game/descriptorfields.h"
 #include "game/play/descriptorparts.h"
 
 namespace {
@@ -18,14 +19,14 @@ constexpr int32_t kTriangleFan = 6;
 
 bool ShadowOverlay_t::Load(const std::string& descriptor) {
   const std::vector<std::string> parts = SplitDescriptor(descriptor, ';');
-  int x = 0, y = 0, w = 0, h = 0;
-  if (parts.size() < 4 || !ParseFourInts(parts[1], x, y, w, h)) {
+  TPixelRect area;
+  if (parts.size() < 4 || !ParseDescriptorRect(parts[1], area)) {
     LogPrintf("ShadowOverlay_t: invalid overlay \"%s\"", descriptor.c_str());
     return false;
   }
   texture_ = TTexture::Get(parts[0].c_str());
-  const float l = static_cast<float>(x), t = static_cast<float>(y);
-  const float r = static_cast<float>(x + w), b = static_cast<float>(y + h);
+  const float l = static_cast<float>(area.left), t = static_cast<float>(area.top);
+  const float r = static_cast<float>(area.right), b = static_cast<float>(area.bottom);
   corners_[0] = TVec2{l, t};
   corners_[1] = TVec2{r, t};
   corners_[2] = TVec2{r, b};

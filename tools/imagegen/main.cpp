@@ -2,7 +2,8 @@
 // with a deterministic pattern, and optionally the pixels a decoder must
 // deliver for them (blue, green, red, alpha bytes, row after row).
 //
-//   imagegen OUT WIDTHxHEIGHT [--kind KIND] [--pattern gradient|inverse|solid:RRGGBBAA]
+//   imagegen OUT WIDTHxHEIGHT [--kind KIND]
+//            [--pattern gradient|inverse|solid:RRGGBBAA|corner:RRGGBBAA|columns:N]
 //            [--quality Q] [--progressive] [--expect RAWFILE]
 //
 // The format follows OUT's extension: .png, .jpg, .jp2 (JP2 file) or .j2k
@@ -40,6 +41,18 @@ TRgba Pattern(const TJob& job, int x, int y) {
   if (job.pattern.rfind("solid:", 0) == 0) {
     const unsigned long v = std::strtoul(job.pattern.c_str() + 6, nullptr, 16);
     return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+  }
+  if (job.pattern.rfind("corner:", 0) == 0) {
+    // The colour with its top-left quarter fully transparent.
+    if (x < job.width / 2 && y < job.height / 2) return {0, 0, 0, 0};
+    const unsigned long v = std::strtoul(job.pattern.c_str() + 7, nullptr, 16);
+    return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+  }
+  if (job.pattern.rfind("columns:", 0) == 0) {
+    // A sprite sheet: N equal columns, column i opaque in (40 i, 255 - 40 i, 128).
+    const int n = std::max(1, std::atoi(job.pattern.c_str() + 8));
+    const int i = std::min(n - 1, x * n / std::max(job.width, 1));
+    return {uint8_t(40 * i), uint8_t(255 - 40 * i), 128, 255};
   }
   const int r = job.width > 1 ? x * 255 / (job.width - 1) : 128;
   const int g = job.height > 1 ? y * 255 / (job.height - 1) : 64;

@@ -38,6 +38,11 @@ class FakeWindowPlatform : public TWindowPlatform {
     height = displayHeight;
   }
   void AddFrameTask(TTask* task) override { frameTasks.Add(task); }
+  TSharedString GetString(const TSharedString& label) const override {
+    auto it = strings.find(label.CStr());
+    return it != strings.end() ? TSharedString(it->second.c_str()) : TSharedString("<missing>");
+  }
+  TSharedString GetClipboardText() const override { return clipboard.c_str(); }
   void RunFrameTasks(int32_t pass) override {
     ++frameTaskRuns;
     frameTasks.Run(pass);
@@ -49,6 +54,8 @@ class FakeWindowPlatform : public TWindowPlatform {
   int mouseMode = 0;
   bool hosted = false;
   std::map<std::string, bool> settings;
+  std::map<std::string, std::string> strings;
+  std::string clipboard;
   int32_t displayWidth = 800;
   int32_t displayHeight = 600;
   TTaskList frameTasks;
@@ -147,6 +154,32 @@ class RecordingScript : public TWindowScriptSink {
 
 class FakeScriptFunction : public TScriptFunction {};
 
+// A table inside a style: entries 1..n.
+class ListStyleTable : public TStyleTable {
+ public:
+  using Entry = std::variant<double, std::string, TVec4>;
+  explicit ListStyleTable(std::vector<Entry> entries) : entries(std::move(entries)) {}
+  TSharedString GetString(int32_t i, const TSharedString& def) const override {
+    const Entry* e = At(i);
+    const std::string* s = e ? std::get_if<std::string>(e) : nullptr;
+    return s ? TSharedString(s->c_str()) : def;
+  }
+  double GetNumber(int32_t i, double def) const override {
+    const Entry* e = At(i);
+    const double* d = e ? std::get_if<double>(e) : nullptr;
+    return d ? *d : def;
+  }
+  TVec4 GetFloat4(int32_t i, const TVec4& def) const override {
+    const Entry* e = At(i);
+    const TVec4* v = e ? std::get_if<TVec4>(e) : nullptr;
+    return v ? *v : def;
+  }
+  std::vector<Entry> entries;
+
+ private:
+  const Entry* At(int32_t i) const { return i >= 1 && i <= static_cast<int32_t>(entries.size()) ? &entries[i - 1] : nullptr; }
+};
+
 class MapStyle : public TWindowStyle {
  public:
   using Value = std::variant<double, std::string, bool, std::vector<std::string>>;
@@ -187,8 +220,14 @@ class MapStyle : public TWindowStyle {
     return HasKey(key) && functions.count(key.CStr()) ? std::make_unique<FakeScriptFunction>() : nullptr;
   }
 
+  std::unique_ptr<TStyleTable> GetStyleTable(const TSharedString& key) const override {
+    auto it = tables.find(key.CStr());
+    return it != tables.end() ? std::make_unique<ListStyleTable>(it->second) : nullptr;
+  }
+
   std::map<std::string, Value> values;
   std::map<std::string, bool> functions;
+  std::map<std::string, std::vector<ListStyleTable::Entry>> tables;
 };
 
 // A window that logs every handler call and can be told to take events.

@@ -1,0 +1,6 @@
+#pragma once
+// Lets the platform make the root window script.
+
+struct TPlatformServices;
+
+void InstallScriptServices(TPlatformServices& services);

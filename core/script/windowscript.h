@@ -1,0 +1,124 @@
+#pragma once
+// The root script of the window system: it builds windows from script
+// descriptions through a registry of window types, keeps the stack of
+// current windows a description is built in, receives the messages no
+// window took and lets its coroutine wait for them. It registers the
+// window functions and runs the window library when it is made.
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/base/classid.h"
+#include "core/script/script.h"
+#include "core/windows/windowscriptsink.h"
+
+class TFlashHost;
+class TLuaTable;
+class TWindowManager;
+
+class TWindowScript : public TScript, public TWindowScriptSink {
+ public:
+  enum : int32_t { kResumeFailed = 0, kRunning = 1, kWaitingForMessage = 3 };
+
+  explicit TWindowScript(qxlua::lua_State* state = nullptr);
+  ~TWindowScript() override;
+
+  using TScript::DoLuaString;
+  using TScript::Resume;
+
+  // The window manager the window functions work on (null: the platform's).
+  // Also defines "SetTopModalOnly" bound to it.
+  void AttachManager(TWindowManager* manager) override;
+  TWindowManager* GetManager() const;
+
+  // What the window system hands over.
+  void Resume() override;
+  void HandleMessage(TMessage* message, TScriptFunction* command) override;
+  void ResetWindowStack(TWindow* window) override;
+  void PushWindow(TWindow* window) override;
+  void PopWindow() override;
+  bool DoLuaString(const TSharedString& text) override;
+  void SetGlobalString(const char* name, const TSharedString& value) override;
+  bool SetTranslateLabels(bool translate) override;
+  void RegisterWindowType(const TSharedString& typeName, TClassId classId) override;
+
+  bool Step() override;
+  bool OfferClosure() override;
+
+  // With the description table on the stack top: adds the window to the
+  // current window, initialises it from the table and makes it current.
+  // False (and the window deleted) when it cannot be added.
+  bool AddToCurrent(TWindow* window);
+  TWindow* GetCurrentWindow() const { return mWindowStack.empty() ? nullptr : mWindowStack.back(); }
+  const std::vector<TWindow*>& GetWindowStack() const { return mWindowStack; }
+  int32_t GetWaitState() const { return mWaitState; }
+  bool GetTranslateLabels() const { return mTranslateLabels; }
+  // Stops and deletes the movie host; the event pump calls it.
+  void StopMovieIfOpen() override;
+  TScript* GetScript() override { return this; }
+
+  // Script functions bound to this object (registered at construction).
+  void PostCreate(TLuaTable* table, const TSharedString& typeName);
+  TSharedString GetLabel(const TSharedString& name);
+  void RegisterHotkey(const TSharedString& key, const TSharedString& buttonName);
+  void SetLabel(const TSharedString& name, const TSharedString& text);
+  TSharedString TagHotKey(const TSharedString& key, const TSharedString& label, const TSharedString& unused);
+  void SetBitmap(const TSharedString& name, const TSharedString& image, float scale);
+  void SetPosition(const TSharedString& name, int32_t x, int32_t y);
+  int SetCommand(qxlua::lua_State* state);
+  int StripKeyFromLabel(qxlua::lua_State* state);
+  void SetWindowName(const TSharedString& name);
+  void FillRect(TLuaTable* rect, TLuaTable* colour);
+  void DoSelectLayer(int32_t layer);
+  bool EnableWindow(const TSharedString& name, bool on);
+  bool GetButtonToggleState(const TSharedString& name);
+  void SetButtonToggleState(const TSharedString& name, bool on);
+  void PopWindowFunction();
+  void RealSetFocus(const TSharedString& name);
+  void UpdateWindow();
+  TSharedString PushModal(const TSharedString& name);
+  void ClearModalChildren();
+  int32_t GetWindowDepth();
+  void DoPopModal(const TSharedString& name);
+  int HandleGetMessage(qxlua::lua_State* state);
+  int GenericCreate(qxlua::lua_State* state);
+  TMessage* CreateCloseMessage();
+  int PostMessage(qxlua::lua_State* state);
+  int PostMessageToParent(qxlua::lua_State* state);
+  TSharedString GetString(const TSharedString& label, const TSharedString& a1, const TSharedString& a2,
+                          const TSharedString& a3, const TSharedString& a4, const TSharedString& a5);
+  bool StartMovie(const TSharedString& file, bool translate, bool allowInput);
+  bool IsMoviePlaying();
+  void StopMovie();
+  bool ImageLoaded(const TSharedString& name);
+  void DestroyWindow(const TSharedString& name);
+  void DoFitToChildren();
+
+ private:
+  void RegisterFunctions();
+  void RunWindowLibrary();
+  void PushMessageValue(TMessage* message);
+  // Appends the value on the stack top to the global list (and pops it).
+  void AppendToGlobalList(const char* listName);
+  TWindow* FindInTopModal(const TSharedString& name) const;
+  int PostScriptMessage(qxlua::lua_State* state, bool toParent);
+
+  std::vector<TWindow*> mWindowStack;
+  std::map<TSharedString, TClassId> mWindowTypes;
+  int32_t mWaitState = kRunning;
+  bool mTranslateLabels = false;
+  TWindowManager* mManager = nullptr;
+  std::unique_ptr<TFlashHost> mMovie;
+};
+
+// The window script of the platform's window manager, or null.
+TWindowScript* GetRootWindowScript();
+
+// A window found by name (or id text) at any depth below and including the
+// root; null when none.
+TWindow* FindWindowByName(TWindow* root, const TSharedString& name);
+// The hot-key text of a label's '&' marker, with the marker removed.
+void StripHotkeyMarker(const TSharedString& label, TSharedString& stripped, TSharedString& key);
+// The label with the key's character underlined by mark-up.
+TSharedString TagHotkeyInLabel(const TSharedString& key, const TSharedString& label);

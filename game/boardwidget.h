@@ -1,0 +1,84 @@
+#pragma once
+// The base of the game's windows: a fixed frame step from the data tables, a
+// darkening overlay, a list of game buttons it draws and feeds with the
+// mouse, the script functions StartHiding and StartLighting bound to the
+// window constructed last, and a notice when a dialog it opened closes.
+// Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/platform/message.h"
+#include "core/windows/window.h"
+#include "game/play/shadowoverlay.h"
+
+class AnimButton_t;
+class TWindowStyle;
+
+extern const TClassDescriptor kBoardWidgetClass;
+
+class TBoardWidget : public TWindow, public TMessageListener {
+ public:
+  TBoardWidget(const TSharedString& name, bool draw2d);
+  ~TBoardWidget() override;
+
+  static TClassId ClassId();
+  bool IsKindOf(TClassId id) const override { return ClassIsKindOf(ClassId(), id); }
+
+  void PostInit(const TWindowStyle& style) override;
+  void Draw() override;
+  bool Update() override;
+  bool OnMouseDown(const TPixelPoint& point) override;
+  bool OnMouseUp(const TPixelPoint& point) override;
+  bool OnMouseMove(const TPixelPoint& point) override;
+  // A dialog this window opened through the modal stack has closed.
+  virtual void OnModalClosed(TWindow* closed, int32_t result) {}
+
+  void StartHiding(const TSharedString& script, bool scriptGlobal);
+  void StartLighting();
+
+  AnimButton_t* AddButton(const std::string& descriptor);
+  void AdoptButtons(const std::vector<AnimButton_t*>& buttons, bool owns);
+  void ClearButtons();
+  const std::vector<AnimButton_t*>& GetButtons() const { return buttons_; }
+  bool OwnsButtons() const { return ownsButtons_; }
+
+  // Advanced and drawn by the windows that use it.
+  ShadowOverlay_t* GetOverlay() { return &overlay_; }
+  float GetFrameStep() const { return frameStep_; }
+  int32_t GetFrameStepMs() const { return frameStepMs_; }
+  const TSharedString& GetBoardName() const { return boardName_; }
+  bool DrawsIn2d() const { return draw2d_; }
+
+ private:
+  void DrawButtons();
+
+  ShadowOverlay_t overlay_;
+  float frameStep_ = 0;
+  int32_t frameStepMs_ = 16;
+  std::vector<AnimButton_t*> buttons_;
+  bool ownsButtons_ = true;
+  TSharedString boardName_;
+  bool draw2d_;
+};
+
+// Removes from list the first occurrence of each pointer of other.
+void EraseMatchingPointers(std::vector<AnimButton_t*>& list, const std::vector<AnimButton_t*>& other);
+void FreeButtonVector(std::vector<AnimButton_t*>& list);
+
+// Leaves the window through the shadow window: the transition is prepared
+// (window to pop, script to open), the music fade starts and the shadow
+// script opens over the window.
+void RunShadowTransition(TWindow* window, const TSharedString& script);
+// The transition window's preparation, installed by the menus.
+using TShadowTransitionPreparer =
+    std::function<void(const TSharedString& popName, const TSharedString& script, bool runAsFile)>;
+void SetShadowTransitionPreparer(TShadowTransitionPreparer preparer);
+
+// xAlign 1 or 2 (else 0), plus 4 for yAlign 1 or 8 for yAlign 2.
+int32_t TextAlignFlags(int32_t xAlign, int32_t yAlign);
+// The style's number truncated; the default when it is not a number an int32 holds.
+int32_t GetStyleInt(const TWindowStyle& style, const TSharedString& key, int32_t defaultValue);
+void SetRectValues(TPixelRect& rect, int32_t left, int32_t top, int32_t right, int32_t bottom);

@@ -1,0 +1,69 @@
+#pragma once
+// The players of this computer: names, the current player, the shared volume
+// levels, the display and cursor choices, and each player's saved progress,
+// all kept in the preferences store ("user:prefs.dat").
+
+#include <cstdint>
+#include <memory>
+
+#include "core/base/sharedstring.h"
+
+class TPrefs;
+struct TPrefsConfig;
+
+class PlayerProfiles_t {
+ public:
+  // Loads the store and, when the stored current player exists, its settings
+  // and progress. The config form is for tests and tools.
+  PlayerProfiles_t();
+  explicit PlayerProfiles_t(const TPrefsConfig& config);
+  ~PlayerProfiles_t();
+  PlayerProfiles_t(const PlayerProfiles_t&) = delete;
+  PlayerProfiles_t& operator=(const PlayerProfiles_t&) = delete;
+
+  void ApplyStartupSettings();
+  void ApplyUserSettings();
+  bool IsFullScreen();
+  void SaveFullScreen();
+  bool ToggleFullScreen();
+  void ToggleCustomCursor();
+  void ToggleSoundMute();
+  void SetCurrentGameMode(uint32_t mode);
+  // Scripts pass numbers; a negative one is no mode.
+  void SetScriptGameMode(int32_t mode) { SetCurrentGameMode(static_cast<uint32_t>(mode)); }
+  int32_t GetCurrentGameMode() const { return gameMode_; }
+
+  int32_t GetNumUsers() const;
+  int32_t GetCurrentUser() const;
+  TSharedString GetUserName(int32_t index) const;
+  TSharedString GetCurrentUserName() const;
+  void ChangeCurrentUserName(const TSharedString& name);
+  bool HasUserName(const TSharedString& name) const;
+  static bool IsNameValid(const TSharedString& name);
+  void CreateNewUser(const TSharedString& name);
+  void SetCurrentUser(int32_t index, bool saveFirst);
+  void DeleteUser(int32_t index);
+  void QuitToMainMenu();
+
+  // The current player's progress to and from the store.
+  void SaveProgress();
+  void LoadProgress();
+
+  TPrefs& Prefs() { return *prefs_; }
+
+ private:
+  void Start();
+  // A current player that names an existing slot (or -1, the global slot).
+  bool CanSave() const;
+
+  std::unique_ptr<TPrefs> prefs_;
+  int32_t gameMode_ = 0;
+};
+
+// The process-wide instance: created (after saving and replacing an earlier
+// one), destroyed (after a final save), and looked up.
+void CreatePlayerProfiles();
+void DestroyPlayerProfiles();
+PlayerProfiles_t* GetPlayerProfiles();
+// For tests: installs an instance made with a store config of their own.
+void CreatePlayerProfiles(const TPrefsConfig& config);

@@ -1,0 +1,283 @@
+// The window script: descriptions built into window trees, the coroutine
+// waiting for messages, modal dialogs and their results.
+
+#include <gtest/gtest.h>
+
+#include "core/script/luabinder.h"
+#include "core/windows/button.h"
+#include "core/windows/modalwindow.h"
+#include "tests/core/script/scripttesting.h"
+
+using namespace qxlua;
+
+namespace {
+
+// Hands a message to the script at once, as a window's unhandled message
+// would, so the "coroutine is running" path can be reached from a script.
+void Deliver(int32_t type, const TSharedString& name) {
+  GetWindowManager()->DeliverToScript(new TMessage(type, name), nullptr);
+}
+
+class WindowScriptFlowTest : public WindowScriptTest {
+ protected:
+  WindowScriptFlowTest() { LuaRegisterFunction(L(), "Deliver", &Deliver); }
+  TWindow* Find(const char* name) { return FindWindowByName(manager->GetScreen(), name); }
+};
+
+TEST_F(WindowScriptFlowTest, DescriptionBuildsTheWindowTree) {
+  const size_t height = script->GetWindowStack().size();
+  ASSERT_TRUE(Run("Window{ name = 'w', x = 10, y = 20, w = 200, h = 100,"
+                  "  Button{ name = 'b' },"
+                  "  Window{ name = 'inner', w = 50, h = 60 } }()"));
+  TWindow* w = Find("w");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->GetParent(), manager->GetScreen());
+  EXPECT_EQ(w->GetRect(), TPixelRect(10, 20, 210, 120));
+  TWindow* b = Find("b");
+  ASSERT_NE(TButton::Cast(b), nullptr);
+  EXPECT_EQ(b->GetParent(), w);
+  EXPECT_EQ(Find("inner")->GetParent(), w);
+  EXPECT_EQ(script->GetWindowStack().size(), height);
+  EXPECT_EQ(script->GetCurrentWindow(), manager->GetScreen());
+  EXPECT_EQ(Global("gDialogWidth"), "50");
+  EXPECT_FALSE(log.Contains("rror"));
+}
+
+TEST_F(WindowScriptFlowTest, DefaultStyleAndParentChainsReachTheWindows) {
+  ASSERT_TRUE(Run("base = { w = 30, h = 40 }; wide = { w = 90 }\n"
+                  "Window{ name = 'outer', w = 300, h = 300,"
+                  "  SetStyle(base), Window{ name = 'a' },"
+                  "  AppendStyle(wide), Window{ name = 'b' },"
+                  "  AppendStyle(wide), Window{ name = 'c', h = 5 } }()\n"
+                  "Window{ name = 'after' }()"));
+  EXPECT_EQ(Find("a")->GetWidth(), 30);
+  EXPECT_EQ(Find("a")->GetHeight(), 40);
+  EXPECT_EQ(Find("b")->GetWidth(), 90);
+  EXPECT_EQ(Find("b")->GetHeight(), 40);  // from wide's parent
+  EXPECT_EQ(Find("c")->GetHeight(), 5);   // appending a style twice makes no loop
+  // The style set inside a description ends with it.
+  EXPECT_EQ(Find("after")->GetWidth(), 0);
+  ASSERT_TRUE(Run("tag = GetTag({}, 'w')"));
+  EXPECT_EQ(Global("tag"), "<nil>");
+}
+
+TEST_F(WindowScriptFlowTest, UnknownTypeAddsItsChildrenToTheEnclosingWindow) {
+  script->RegisterWindowType("Ghost", nullptr);
+  const size_t height = script->GetWindowStack().size();
+  ASSERT_TRUE(Run("Window{ name = 'host', w = 100, h = 100,"
+                  "  Ghost{ name = 'ghost', Button{ name = 'kid' } },"
+                  "  Window{ name = 'sibling' } }()"));
+  TWindow* host = Find("host");
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(Find("kid")->GetParent(), host);
+  EXPECT_EQ(Find("sibling")->GetParent(), host);
+  EXPECT_EQ(Find("ghost"), nullptr);
+  EXPECT_EQ(script->GetWindowStack().size(), height);
+  EXPECT_TRUE(log.Contains("ERROR: window type Ghost has no factory"));
+  // Names that would change the constructor's text are refused.
+  script->RegisterWindowType("Bad'Name", TWindow::ClassId());
+  EXPECT_TRUE(log.Contains("is not a plain name"));
+}
+
+TEST_F(WindowScriptFlowTest, MessagePostedWhileWaitingResumesTheCoroutine) {
+  StartCoroutine("while true do local m = WaitForMessage(); got = m.type .. ':' .. m.name end");
+  EXPECT_EQ(script->GetWaitState(), TWindowScript::kWaitingForMessage);
+  Post(kPressAnyKey, "key:x");
+  Pump();
+  EXPECT_EQ(Global("got"), "4:key:x");
+  EXPECT_EQ(script->GetWaitState(), TWindowScript::kWaitingForMessage);
+}
+
+TEST_F(WindowScriptFlowTest, MessagesArrivingWhileRunningAreQueuedNewestFirst) {
+  StartCoroutine("Deliver(4, 'first'); Deliver(4, 'second');"
+                 "local a = WaitForMessage(); local b = WaitForMessage(); order = a.name .. ',' .. b.name;"
+                 "WaitForMessage()");
+  EXPECT_EQ(Global("order"), "second,first");
+}
+
+TEST_F(WindowScriptFlowTest, HandleGetMessageTimesOut) {
+  StartCoroutine("local m = HandleGetMessage(100); woke = tostring(m); WaitForMessage()");
+  time.Advance(99);
+  Pump();
+  EXPECT_EQ(Global("woke"), "<nil>");
+  time.Advance(2);
+  Pump();
+  EXPECT_EQ(Global("woke"), "nil");
+}
+
+TEST_F(WindowScriptFlowTest, CloseRequestResumesOnceWithNothing) {
+  StartCoroutine("local m = WaitForMessage(); woke = tostring(m); WaitForMessage()");
+  TPlatformEvent close{};
+  close.type = kEventCloseRequest;
+  manager->HandleEvent(close);
+  EXPECT_EQ(Global("woke"), "nil");
+}
+
+TEST_F(WindowScriptFlowTest, DoModalReturnsTheCloseValueOnce) {
+  files.Add("assets/ok.lua", "Window{ name = 'inside', w = 10, h = 10 }()\nCloseWindow('ok')\n");
+  files.Add("assets/plain.lua", "CloseWindow()\n");
+  StartCoroutine("result = DoModal('ok.lua'); after = tostring(gReturnValue);"
+                 "second = tostring(DoModal('plain.lua')); done = true; while true do WaitForMessage() end");
+  EXPECT_EQ(manager->GetModalStack().size(), 2u);
+  for (int i = 0; i < 6; ++i) Pump();
+  EXPECT_EQ(Global("result"), "ok");
+  EXPECT_EQ(Global("after"), "nil");
+  EXPECT_EQ(Global("second"), "nil");
+  EXPECT_EQ(Global("done"), "<true>");
+  EXPECT_EQ(manager->GetModalStack().size(), 1u);
+  EXPECT_FALSE(log.Contains("rror"));
+}
+
+TEST_F(WindowScriptFlowTest, NativeTextRunsInsideTheWaitingCoroutine) {
+  files.Add("assets/wait.lua", "Window{ name = 'd', w = 10, h = 10 }()\n");
+  files.Add("assets/nested.lua", "Window{ name = 'n', w = 5, h = 5 }()\n");
+  StartCoroutine("outer = DoModal('wait.lua'); while true do WaitForMessage() end");
+  // A nested dialog opened by native code waits inside the outer wait.
+  ASSERT_TRUE(script->DoLuaString("inner = DoModal('nested.lua')"));
+  EXPECT_EQ(manager->GetModalStack().size(), 3u);
+  ASSERT_TRUE(script->DoLuaString("CloseWindow('in')"));
+  for (int i = 0; i < 4; ++i) Pump();
+  EXPECT_EQ(Global("inner"), "in");
+  EXPECT_EQ(Global("outer"), "<nil>");
+  ASSERT_TRUE(script->DoLuaString("CloseWindow('out')"));
+  for (int i = 0; i < 4; ++i) Pump();
+  EXPECT_EQ(Global("outer"), "out");
+  EXPECT_EQ(manager->GetModalStack().size(), 1u);
+}
+
+TEST_F(WindowScriptFlowTest, ClosedBeforeWaitingIsNotMissed) {
+  StartCoroutine("Deliver(6, 'Y'); Deliver(6, 'X'); WaitForCloseMessage('Y'); y = true;"
+                 "WaitForCloseMessage('X'); x = true; WaitForMessage()");
+  EXPECT_EQ(Global("y"), "<true>");
+  EXPECT_EQ(Global("x"), "<true>");
+}
+
+TEST_F(WindowScriptFlowTest, PopModalByNameAndItsClosedMessage) {
+  StartCoroutine("first = PushModal('first'); second = PushModal('second'); depth = GetWindowDepth();"
+                 "PopModal('first'); after = GetWindowDepth();"
+                 "local a = WaitForMessage(); local b = WaitForMessage();"
+                 "closed = a.type .. ':' .. a.name .. ',' .. b.type .. ':' .. b.name; WaitForMessage()");
+  EXPECT_EQ(Global("depth"), "3");
+  EXPECT_EQ(Global("after"), "1");
+  Pump();
+  Pump();
+  // Each carries the id text PushModal returned, the upper window's first.
+  EXPECT_EQ(Global("closed"), "6:" + Global("second") + ",6:" + Global("first"));
+}
+
+TEST_F(WindowScriptFlowTest, PauseEndsOnAKeyAndRequeuesTheRest) {
+  StartCoroutine("Pause(200, true); paused = GetTimer(); local m = WaitForMessage(); requeued = m.name;"
+                 "Pause(200); slept = GetTimer(); WaitForMessage()");
+  const uint32_t start = time.Now();
+  Post(kDefaultAction, "enter");
+  time.Advance(10);
+  Pump();
+  EXPECT_EQ(Global("paused"), "<nil>");
+  Post(kPressAnyKey, "key");
+  time.Advance(10);
+  Pump();
+  EXPECT_EQ(Global("paused"), std::to_string(start + 20));
+  EXPECT_EQ(Global("requeued"), "enter");
+  for (int i = 0; i < 30 && Global("slept") == "<nil>"; ++i) {
+    time.Advance(10);
+    Pump();
+  }
+  EXPECT_EQ(Global("slept"), std::to_string(start + 220));
+}
+
+TEST_F(WindowScriptFlowTest, ButtonActionRunsInTheCoroutine) {
+  StartCoroutine("Button{ name = 'go', command = function() pressed = GetButtonName() end }();"
+                 "while true do WaitForMessage() end");
+  TButton* button = TButton::Cast(Find("go"));
+  ASSERT_NE(button, nullptr);
+  button->Fire();
+  Pump();
+  EXPECT_EQ(Global("pressed"), "go");
+}
+
+TEST_F(WindowScriptFlowTest, ScriptErrorAfterAResumeIsLoggedAndLaterMessagesQueue) {
+  StartCoroutine("WaitForMessage(); error('after message')");
+  Post(kPressAnyKey, "a");
+  Pump();
+  EXPECT_TRUE(log.Contains("lua_resume ERROR: "));
+  EXPECT_TRUE(log.Contains("after message"));
+  EXPECT_EQ(script->GetWaitState(), TWindowScript::kResumeFailed);
+  EXPECT_FALSE(script->IsYielded());
+  Post(kPressAnyKey, "b");
+  Pump();
+  ASSERT_TRUE(Run("queued = table.getn(gMessageQueue)"));
+  EXPECT_EQ(Global("queued"), "1");
+}
+
+}  // namespace
+
+namespace {
+
+class WindowLibraryTest : public WindowScriptTest {};
+
+TEST_F(WindowLibraryTest, LibraryHelpersAsATable) {
+  ASSERT_TRUE(Run("function DebugOut(t) debugText = t end"));
+  const struct {
+    const char* code;
+    const char* global;
+    const char* expected;
+  } cases[] = {
+      {"gDialogWidth = 400; local t = DistributeX(3); r = t[1] .. ',' .. t[2] .. ',' .. t[3]", "r", "100,200,300"},
+      {"gDialogHeight = 90; local t = DistributeY(2); r = t[1] .. ',' .. t[2]", "r", "30,60"},
+      {"r = DisplayDialog({ '' })", "debugText", "DisplayDialog called with empty script; aborting"},
+      {"Push('a'); Push('b'); r = gParent[1]; Pop()", "r", "b"},
+      {"r = gParent[1]", "r", "a"},
+      {"r = kPushButtonAlignment .. kRadioButtonAlignment .. kVAlignBottom", "r", "548"},
+      {"r = kCenter + kMax + kUserMessageBase", "r", "241000"},
+      {"r = kHiscoreAnonymous .. kGameVersion", "r", "hiscoreanonversion"},
+      {"ModalReturn(3); r = gReturnValue; gReturnValue = nil", "r", "3"},
+      {"r = GetTag({ parent = { k = 1 } }, 'k', true)", "r", "1"},
+      {"local s = {}; s.parent = s; r = tostring(GetTag(s, 'k', true))", "r", "nil"},
+      {"r = tostring(GetTag({}, 'k'))", "r", "nil"},
+      {"BeginGroup()(); r = gBeginGroup", "r", "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_TRUE(Run(c.code));
+    EXPECT_EQ(Global(c.global), c.expected);
+  }
+}
+
+TEST_F(WindowLibraryTest, BeginGroupMarksTheNextWindowOnly) {
+  ASSERT_TRUE(Run("Window{ name = 'g', w = 50, h = 50, Button{ name = 'a' }, BeginGroup(), Button{ name = 'b' },"
+                  "Button{ name = 'c' } }()"));
+  auto find = [&](const char* name) { return FindWindowByName(manager->GetScreen(), name); };
+  EXPECT_FALSE(find("a")->GetFlags() & kWindowBeginGroup);
+  EXPECT_TRUE(find("b")->GetFlags() & kWindowBeginGroup);
+  EXPECT_FALSE(find("c")->GetFlags() & kWindowBeginGroup);
+}
+
+TEST_F(WindowLibraryTest, MainWindowRunsUntilItCloses) {
+  files.Add("assets/main.lua", "Window{ name = 'content', w = 20, h = 20 }()\n");
+  files.Add("assets/swap.lua", "Window{ name = 'swapped', w = 30, h = 30 }()\n");
+  StartCoroutine("DoMainWindow('main.lua'); mainDone = true; WaitForMessage()");
+  EXPECT_EQ(manager->GetModalStack().size(), 2u);
+  ASSERT_TRUE(script->DoLuaString("SwapToModal('swap.lua')"));
+  EXPECT_EQ(FindWindowByName(manager->GetTopModal(), "content"), nullptr);
+  EXPECT_NE(FindWindowByName(manager->GetTopModal(), "swapped"), nullptr);
+  EXPECT_EQ(manager->GetTopModal()->GetWidth(), 30);
+  Post(kPressAnyKey, "key");
+  Pump();
+  EXPECT_EQ(Global("mainDone"), "<nil>");
+  ASSERT_TRUE(script->DoLuaString("CloseWindow()"));
+  for (int i = 0; i < 3; ++i) Pump();
+  EXPECT_EQ(Global("mainDone"), "<true>");
+  EXPECT_EQ(manager->GetModalStack().size(), 1u);
+}
+
+TEST_F(WindowLibraryTest, FlushMessagesEmptiesTheQueues) {
+  StartCoroutine("table.insert(gMessageQueue, 1); table.insert(gCommandQueue, 2); FlushMessages();"
+                 "flushed = table.getn(gMessageQueue) + table.getn(gCommandQueue); WaitForMessage()");
+  for (int i = 0; i < 3; ++i) {
+    time.Advance(2);
+    Pump();
+  }
+  EXPECT_EQ(Global("flushed"), "0");
+}
+
+}  // namespace
