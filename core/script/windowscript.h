@@ -56,6 +56,7 @@ class TWindowScript : public TScript, public TWindowScriptSink {
   bool GetTranslateLabels() const { return mTranslateLabels; }
   // Stops and deletes the movie host; the event pump calls it.
   void StopMovieIfOpen() override;
+  TScript* GetScript() override { return this; }
 
   // Script functions bound to this object (registered at construction).
   void PostCreate(TLuaTable* table, const TSharedString& typeName);

@@ -5,6 +5,7 @@
 #include "core/files/log.h"
 #include "core/platform/message.h"
 #include "core/platform/platformevent.h"
+#include "core/platform/xsellwindow.h"
 #include "core/windows/modalwindow.h"
 #include "core/windows/screen.h"
 #include "core/windows/window.h"
@@ -361,6 +362,7 @@ void TWindowManager::DeliverToScript(TMessage* message, TScriptFunction* command
 void TWindowManager::SetWindowScript(TWindowScriptSink* script) {
   mScript = script;
   if (mScript) mScript->AttachManager(this);
+  if (mScript) mScript->RegisterWindowType("XSellWindow", TXSellWindow::ClassId());
   if (mScript && GetTopModal()) mScript->PushWindow(GetTopModal());
 }
 

@@ -7,6 +7,7 @@
 #include "core/base/sharedstring.h"
 
 class TMessage;
+class TScript;
 class TScriptFunction;
 class TWindow;
 class TWindowManager;
@@ -31,4 +32,6 @@ class TWindowScriptSink {
   virtual void RegisterWindowType(const TSharedString& typeName, TClassId classId) = 0;
   // Stops a movie the script shows (the main window is asked to close).
   virtual void StopMovieIfOpen() {}
+  // The script whose state global script functions are registered in.
+  virtual TScript* GetScript() { return nullptr; }
 };
