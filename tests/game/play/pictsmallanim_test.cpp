@@ -97,7 +97,7 @@ TEST_F(AnimTest, WaitingForAClickAndStopping) {
 }
 
 TEST_F(AnimTest, FramesCutFromAStripSitOnTheBottom) {
-  Add("strip", 30, 8, [](int x, int) { return uint8_t(10 + x); });
+  auto strip = Add("strip", 30, 8, [](int x, int) { return uint8_t(10 + x); });
   auto pict = Make("<anim name='strip' pict_h='12'><frame x='10' w='10' h='8'/><frame x='20' w='10'/></anim>");
   ASSERT_EQ(pict->frames.size(), 2u);
   const auto& f = *pict->frames[0];
@@ -112,6 +112,17 @@ TEST_F(AnimTest, FramesCutFromAStripSitOnTheBottom) {
   f.texture->Unlock();
   EXPECT_EQ(pict->image.GetWidth(), 10);
   EXPECT_EQ(pict->image.GetHeight(), 12);
+
+  // A lost display: the strip comes back and the frames are cut again.
+  ASSERT_TRUE(strip->Lock(pixels, pitch));
+  pixels[0 * pitch + 10] = 0x7F000000u;
+  strip->Unlock();
+  f.texture->Clear();
+  pict->RecutFrames();
+  ASSERT_TRUE(f.texture->Lock(pixels, pitch));
+  EXPECT_EQ(pixels[4 * pitch + 0] >> 24, 0x7Fu);
+  EXPECT_EQ(pixels[5 * pitch + 0] >> 24, 20u);
+  f.texture->Unlock();
 }
 
 TEST_F(AnimTest, FilesWithoutFramesAreRefused) {
