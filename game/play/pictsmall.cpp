@@ -7,6 +7,7 @@
 #include "core/files/log.h"
 #include "core/graphics/texture.h"
 #include "game/gamedata.h"
+#include "game/effholder.h"
 #include "game/picteff.h"
 #include "game/play/pictsmallanim.h"
 #include "game/xmldocs.h"
@@ -211,7 +212,7 @@ bool PictSmall_t::SetEffect(const std::string& effectName, TEffHolder_t* holder,
   const TiXmlElement* description = FindEffectDescription(effectName);
   if (!description) return false;
   auto* e = new PictEff_t();
-  e->name = effectName;
+  e->name = effectName.c_str();
   e->basePos = TVec2(static_cast<float>(screenRect.left), static_cast<float>(screenRect.top));
   e->srcHeight = sceneRect.bottom - sceneRect.top;
   e->srcWidth = sceneRect.right - sceneRect.left;
@@ -247,7 +248,7 @@ bool PictSmall_t::StartNextChainedEffect() {
   const TiXmlElement* description = FindEffectDescription(effectName);
   if (!description) return false;
   auto* next = new PictEff_t();
-  next->name = effectName;
+  next->name = effectName.c_str();
   next->basePos = effect->basePos;
   next->srcHeight = effect->srcHeight;
   next->srcWidth = effect->srcWidth;
@@ -274,7 +275,7 @@ void PictSmall_t::UpdateEffect(float dt) {
   bool keep = true;
   if (TEffHolder_t* listener = ended->listener) {
     ended->listener = nullptr;
-    listener->OnEffect(this, ended->name, keep);
+    listener->OnEffect(this, ended->name.CStr(), keep);
     // The listener may have released the effect itself.
     if (effect != ended) return;
   }

@@ -1,6 +1,7 @@
 // Scene pictures: descriptions, pixel hit tests, drawing and effects.
 #include <gtest/gtest.h>
 
+#include "game/effholder.h"
 #include "game/picteff.h"
 #include "game/play/pictmix.h"
 #include "game/play/pictsmall.h"
@@ -187,11 +188,11 @@ TEST_F(PictSmallTest, AChainPlaysItsEffectsOneAfterTheOther) {
   KeepListener listener;
   EXPECT_FALSE(pict->SetEffectChain({{"A", TVec2(1, 2)}}, nullptr));  // no holder
   ASSERT_TRUE(pict->SetEffectChain({{"A", TVec2(1, 2)}, {"B", TVec2(5, 6)}}, &listener));
-  EXPECT_EQ(pict->GetEffect()->name, "A");
+  EXPECT_STREQ(pict->GetEffect()->name.CStr(), "A");
   EXPECT_FLOAT_EQ(pict->GetEffect()->moveTarget.x, 1);
   pict->UpdateEffect(0.2f);
   ASSERT_NE(pict->GetEffect(), nullptr);
-  EXPECT_EQ(pict->GetEffect()->name, "B");
+  EXPECT_STREQ(pict->GetEffect()->name.CStr(), "B");
   EXPECT_FLOAT_EQ(pict->GetEffect()->moveTarget.y, 6);
   EXPECT_TRUE(listener.seen.empty());
   pict->UpdateEffect(0.2f);
