@@ -1,13 +1,19 @@
 #pragma once
-// Told when a picture's effect ends. The listener may clear `keep` to have
-// the finished effect stay attached in its final state.
+// Told when a picture's effect ends.
 
-#include "core/base/sharedstring.h"
+#include <string>
 
 class PictSmall_t;
 
 class TEffHolder_t {
  public:
-  virtual ~TEffHolder_t() = default;
-  virtual void OnEffect(PictSmall_t* /*picture*/, const TSharedString& /*name*/, bool& /*keep*/) {}
+  // May clear keep to leave the finished effect attached and drawing.
+  virtual void OnEffect(PictSmall_t* pict, const std::string& effectName, bool& keep) {
+    (void)pict;
+    (void)effectName;
+    (void)keep;
+  }
+
+ protected:
+  ~TEffHolder_t() = default;
 };
