@@ -14,3 +14,9 @@ qx_demo_asset(fonts/arialBold.mvec fontgen --ranges ${qx_font_ranges}
 qx_demo_asset(fonts/default.mvec fontgen --ranges ${qx_font_ranges},100-17F,370-3FF,400-4FF
   /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf @OUT@)
 qx_demo_asset(fonts/LICENSE-DejaVu.txt ${CMAKE_COMMAND} -E copy /usr/share/doc/fonts-dejavu-core/copyright @OUT@)
+
+# Short clicks for the text fields, one per typed character.
+foreach(n 1 2 3 4)
+  qx_demo_asset(audio/sfx/sfx_typing_0${n}.ogg ogggen --kind noise --seconds 0.05 --amplitude 0.3 --seed ${n}
+    @OUT@)
+endforeach()

@@ -25,6 +25,10 @@
 #include "game/gamehost.h"
 #include "game/mainloop.h"
 #include "game/mbutton.h"
+#include "game/menus/credits.h"
+#include "game/menus/customtextedit.h"
+#include "game/menus/editname.h"
+#include "game/menus/yesno.h"
 #include "game/modalstack.h"
 #include "game/playerprofiles.h"
 #include "game/progressbinding.h"
@@ -45,6 +49,13 @@ void SetRenderOptions() {
 void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("Slider", TSlider::ClassId());
   windows.RegisterWindowType("MButton", TMButton::ClassId());
+  windows.RegisterWindowType("YesNo", TYesNo::ClassId());
+  windows.RegisterWindowType("CreditsWindow", TCredits::ClassId());
+  windows.RegisterWindowType("EditName", TEditName::ClassId());
+  windows.RegisterWindowType("AddName", TAddName::ClassId());
+  windows.RegisterWindowType("FirstEnterName", TFirstEnterName::ClassId());
+  // Every text field of the game's scripts is the game's own.
+  windows.RegisterWindowType("TextEdit", TCustomTextEdit::ClassId());
 }
 
 TSharedString GetText(TPlatform& platform, const char* label) {

@@ -1,0 +1,97 @@
+#include "game/menus/customtextedit.h"
+
+#include <cstdio>
+
+#include "core/sound/sound.h"
+#include "core/windows/modalwindow.h"
+#include "core/windows/windowmanager.h"
+#include "core/windows/windowstyle.h"
+
+constinit const TClassDescriptor kCustomTextEditClass{"TCustomTextEdit", &kTextEditClass,
+                                                      &MakeInstance<TWindow, TCustomTextEdit>};
+
+namespace {
+
+bool g_allowUnderscore = false;
+
+const char* const kTypingSounds[] = {
+    "audio/sfx/sfx_typing_01.ogg?group=1000", "audio/sfx/sfx_typing_02.ogg?group=1000",
+    "audio/sfx/sfx_typing_03.ogg?group=1000", "audio/sfx/sfx_typing_04.ogg?group=1000", nullptr};
+
+bool IsAsciiLetterOrDigit(uint8_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
+TCustomTextEdit::TCustomTextEdit() { sounds_.AddAssets(kTypingSounds); }
+
+TCustomTextEdit::~TCustomTextEdit() = default;
+
+TWindow* TCustomTextEdit::Create() { return new TCustomTextEdit; }
+TClassId TCustomTextEdit::ClassId() { return &kCustomTextEditClass; }
+
+void TCustomTextEdit::SetAllowUnderscore(bool allow) { g_allowUnderscore = allow; }
+bool TCustomTextEdit::GetAllowUnderscore() { return g_allowUnderscore; }
+
+void TCustomTextEdit::Init(const TWindowStyle& style) {
+  initialTextCleared_ = !style.GetBool("clearinitial", false);
+  enableWindow_ = style.GetString("enablewindow", TSharedString());
+  TTextEdit::Init(style);
+}
+
+void TCustomTextEdit::ClearInitialText() {
+  initialTextCleared_ = true;
+  SetText(TSharedString());
+}
+
+bool TCustomTextEdit::OnMouseUp(const TPixelPoint& point) {
+  if (!initialTextCleared_) {
+    ClearInitialText();
+    return true;
+  }
+  return TTextEdit::OnMouseUp(point);
+}
+
+bool TCustomTextEdit::AllowEdit(int32_t kind, uint8_t character) {
+  if (!initialTextCleared_) ClearInitialText();
+  switch (kind) {
+    case kPaste:
+      return false;
+    case kEnter:
+      if (TWindow* parent = GetParent()) parent->OnKeyDown(13, 0);
+      return true;
+    case kInsert:
+      if (!(IsAsciiLetterOrDigit(character) || (character == '_' && g_allowUnderscore))) return false;
+      if (!TTextEdit::AllowEdit(kind, character)) return false;
+      PlayTypingSound();
+      UpdateEnableWindow(+1);
+      return true;
+    default:
+      if (!TTextEdit::AllowEdit(kind, character)) return false;
+      if (kind == kMove && character == 8) UpdateEnableWindow(-1);
+      return true;
+  }
+}
+
+void TCustomTextEdit::PlayTypingSound() {
+  char name[64];
+  std::snprintf(name, sizeof name, "audio/sfx/sfx_typing_%02d.ogg?group=1000", random_.NextInRange(1, 4));
+  if (std::shared_ptr<TSound> sound = sounds_.GetSound(name)) sound->Play(false);
+}
+
+// Runs before the edit is applied, hence the delta.
+void TCustomTextEdit::UpdateEnableWindow(int32_t delta) {
+  if (enableWindow_.IsEmpty()) return;
+  TModalWindow* modal = GetModalParent();
+  TWindow* target = modal ? modal->FindChild(enableWindow_, -1) : nullptr;
+  if (!target) return;
+  uint32_t flags = target->GetFlags();
+  if (GetText().Length() + delta < 1) {
+    flags &= ~uint32_t(kWindowVisible);
+  } else {
+    flags |= kWindowVisible;
+  }
+  target->SetFlags(flags);
+  if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The game's text field: letters and digits only (the underscore when
+// allowed), no pasting, a typing sound per accepted character, an initial
+// text that the first click or key can clear, Enter handed to the window
+// that holds the field, and a named window shown only while the field is
+// not empty.
+
+#include <cstdint>
+
+#include "core/base/mersennetwister.h"
+#include "core/graphics/assetmap.h"
+#include "core/windows/textedit.h"
+
+extern const TClassDescriptor kCustomTextEditClass;
+
+class TCustomTextEdit : public TTextEdit {
+ public:
+  TCustomTextEdit();
+  ~TCustomTextEdit() override;
+
+  static TWindow* Create();
+  static TClassId ClassId();
+  const char* GetClassName() const override { return "TCustomTextEdit"; }
+  bool IsKindOf(TClassId id) const override { return ClassIsKindOf(ClassId(), id); }
+
+  void Init(const TWindowStyle& style) override;
+  bool OnMouseUp(const TPixelPoint& point) override;
+  bool AllowEdit(int32_t kind, uint8_t character) override;
+
+  // For every field of the process.
+  static void SetAllowUnderscore(bool allow);
+  static bool GetAllowUnderscore();
+
+  bool IsInitialTextCleared() const { return initialTextCleared_; }
+  const TSharedString& GetEnableWindow() const { return enableWindow_; }
+  TAssetMap& GetSounds() { return sounds_; }
+
+ private:
+  void ClearInitialText();
+  void PlayTypingSound();
+  void UpdateEnableWindow(int32_t delta);
+
+  TAssetMap sounds_;
+  TMersenneTwister random_;
+  bool initialTextCleared_ = true;
+  TSharedString enableWindow_;
+};

@@ -1,0 +1,157 @@
+#include "game/menus/editname.h"
+
+#include <cctype>
+#include <string>
+
+#include "core/platform/message.h"
+#include "core/windows/textedit.h"
+#include "core/windows/windowmanager.h"
+#include "core/windows/windowscriptsink.h"
+#include "core/windows/windowstyle.h"
+#include "game/luaquote.h"
+#include "game/menus/buttonnames.h"
+#include "game/modalstack.h"
+#include "game/playerprofiles.h"
+
+constinit const TClassDescriptor kEditNameClass{"TEditName", &kBoardWidgetClass, &MakeInstance<TWindow, TEditName>};
+constinit const TClassDescriptor kAddNameClass{"TAddName", &kEditNameClass, &MakeInstance<TWindow, TAddName>};
+constinit const TClassDescriptor kFirstEnterNameClass{"TFirstEnterName", &kBoardWidgetClass,
+                                                       &MakeInstance<TWindow, TFirstEnterName>};
+
+namespace {
+
+constexpr uint8_t kEnterKey = 13;
+constexpr uint8_t kEscapeKey = 27;
+const TSharedString kFallbackName("1");
+
+void RunScript(const std::string& code) {
+  TWindowManager* manager = GetWindowManager();
+  TWindowScriptSink* script = manager ? manager->GetWindowScript() : nullptr;
+  if (script) script->DoLuaString(TSharedString(code.c_str(), static_cast<int>(code.size())));
+}
+
+std::string Lower(const TSharedString& text) {
+  std::string s = text.CStr();
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The name is handed to the script as a quoted literal: a name set by a
+// script or the "1" fallback is not filtered by the text field.
+std::string Quoted(const TSharedString& name) { return LuaQuote(name.CStr()); }
+
+}  // namespace
+
+bool IsNameInUse(const TSharedString& name, bool rename) {
+  PlayerProfiles_t* profiles = GetPlayerProfiles();
+  if (!profiles) return false;
+  if (rename && Lower(name) == Lower(profiles->GetCurrentUserName())) return false;
+  return profiles->HasUserName(name);
+}
+
+// Renaming and adding.
+
+TEditName::TEditName() : TBoardWidget("EditName", true) { SetName("EditName"); }
+
+TWindow* TEditName::Create() { return new TEditName; }
+TClassId TEditName::ClassId() { return &kEditNameClass; }
+
+void TEditName::Init(const TWindowStyle& style) {
+  TBoardWidget::Init(style);
+  KeepDialogName(*this, "EditName");
+}
+
+void TEditName::PostInit(const TWindowStyle& style) {
+  TBoardWidget::PostInit(style);
+  AddButton(style.GetString("okbutt", TSharedString()).CStr());
+  AddButton(style.GetString("cancelbutt", TSharedString()).CStr());
+}
+
+TSharedString TEditName::GetEnteredName() const {
+  const auto& children = GetChildren();
+  if (children.empty()) return kFallbackName;
+  TTextEdit* edit = TTextEdit::Cast(children.front());
+  return edit ? edit->GetText() : kFallbackName;
+}
+
+void TEditName::Accept() {
+  const TSharedString name = GetEnteredName();
+  const std::string inUseCode = "OkEditName(" + Quoted(name) + (rename_ ? ", true)" : ", false)");
+  const bool inUse = IsNameInUse(name, rename_);
+  if (inUse) {
+    GetModalStack()->PushWithShadow(this, TSharedString(inUseCode.c_str()), 0);
+  } else if (PlayerProfiles_t::IsNameValid(name)) {
+    GetModalStack()->PopModal(this, kAccepted, false);
+    RunScript("CloseWindow(" + Quoted(name) + ")");
+  }
+}
+
+bool TEditName::OnMessage(TMessage* message) {
+  if (!message || message->GetType() != kButtonPress) return false;
+  if (IsButtonName(message->GetName(), "ok")) {
+    Accept();
+  } else if (IsButtonName(message->GetName(), "cancel")) {
+    GetModalStack()->PopModal(this, kCancelled, true);
+  }
+  return true;
+}
+
+bool TEditName::OnKeyDown(uint8_t key, uint32_t) {
+  if (key == kEnterKey) {
+    Accept();
+    return true;
+  }
+  if (key == kEscapeKey) {
+    GetModalStack()->PopModal(this, kCancelled, true);
+    return true;
+  }
+  return false;
+}
+
+TAddName::TAddName() { rename_ = false; }
+
+TWindow* TAddName::Create() { return new TAddName; }
+TClassId TAddName::ClassId() { return &kAddNameClass; }
+
+// The first name.
+
+TFirstEnterName::TFirstEnterName() : TBoardWidget("FirstEnterName", true) { SetName("FirstEnterName"); }
+
+TWindow* TFirstEnterName::Create() { return new TFirstEnterName; }
+TClassId TFirstEnterName::ClassId() { return &kFirstEnterNameClass; }
+
+void TFirstEnterName::Init(const TWindowStyle& style) {
+  TBoardWidget::Init(style);
+  KeepDialogName(*this, "FirstEnterName");
+}
+
+void TFirstEnterName::PostInit(const TWindowStyle& style) {
+  TBoardWidget::PostInit(style);
+  AddButton(style.GetString("okbutt", TSharedString()).CStr());
+}
+
+TSharedString TFirstEnterName::GetEnteredName() const {
+  for (TWindow* child : GetChildren()) {
+    if (TTextEdit* edit = TTextEdit::Cast(child)) return edit->GetText();
+  }
+  return kFallbackName;
+}
+
+void TFirstEnterName::Accept() {
+  const TSharedString name = GetEnteredName();
+  if (!PlayerProfiles_t::IsNameValid(name)) return;
+  GetModalStack()->PopModal(this, TEditName::kAccepted, false);
+  RunScript("OkEnterName(" + Quoted(name) + ")");
+}
+
+bool TFirstEnterName::OnMessage(TMessage* message) {
+  if (!message || message->GetType() != kButtonPress) return false;
+  if (IsButtonName(message->GetName(), "ok")) Accept();
+  return true;
+}
+
+bool TFirstEnterName::OnKeyDown(uint8_t key, uint32_t) {
+  if (key != kEnterKey) return false;
+  Accept();
+  return true;
+}
