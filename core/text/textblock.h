@@ -60,6 +60,8 @@ class TTextBlock {
   float GetScroll() const { return mScroll; }
   void SetScroll(float scroll) { mScroll = scroll; }
   bool IsSpriteMode() const { return mSpriteMode; }
+  // Text sprites draw their blocks this way whatever the setting says.
+  void SetSpriteMode(bool on) { mSpriteMode = on; }
   void SetDirectWriteFlags(bool replace, bool accumulate) {
     mReplace = replace;
     mAccumulate = accumulate;
