@@ -2,6 +2,7 @@
 qx_demo_asset(particles/textures/spark.png imagegen @OUT@ 16x16 --kind rgba --pattern solid:FFFFFFFF)
 qx_demo_asset(particles/textures/glow.png imagegen @OUT@ 32x32 --kind rgba --pattern gradient)
 qx_demo_asset(particles/textures/star.png imagegen @OUT@ 24x24 --kind rgba --pattern solid:FFFFE0FF)
+qx_demo_asset(icons/particle_star.png imagegen @OUT@ 64x64 --kind rgba --pattern gradient)
 qx_demo_asset(atlases/manor.jpg imagegen @OUT@ 64x64 --pattern gradient)
 qx_demo_asset(atlases/manor_a.png imagegen @OUT@ 64x64 --kind grey2)
 qx_demo_asset(atlases/props.png imagegen @OUT@ 45x20 --kind rgba --pattern inverse)
