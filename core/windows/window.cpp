@@ -82,7 +82,8 @@ bool TWindow::GetHotkeyFired() { return gHotkeyFired; }
 // ---------------------------------------------------------------- style
 
 void TWindow::Init(const TWindowStyle& style) {
-  mName = style.GetString("name", TSharedString());
+  // A description without a name keeps the name the window already has.
+  if (style.HasKey("name")) mName = style.GetString("name", TSharedString());
   ApplyStyleLayout(style);
 }
 

@@ -43,6 +43,15 @@ TEST_F(WindowTest, StyleLayoutCodesResolveAgainstTheParent) {
   }
 }
 
+TEST_F(WindowTest, ADescriptionWithoutANameKeepsTheWindowsName) {
+  ProbeWindow* w = AddProbe(screen, "w", {0, 0, 10, 10});
+  w->SetName("YesNo");
+  w->Init(MapStyle{{"x", 1.0}});
+  EXPECT_STREQ(w->GetName().CStr(), "YesNo");
+  w->Init(MapStyle{{"name", std::string("b_yes")}});
+  EXPECT_STREQ(w->GetName().CStr(), "b_yes");
+}
+
 TEST_F(WindowTest, LayoutFillsOnlyWhatIsStillZeroAndWaitsForAParentSize) {
   ProbeWindow* parent = AddProbe(screen, "parent", {0, 0, 0, 0});
   ProbeWindow* w = AddProbe(parent, "w", {0, 0, 0, 0});
