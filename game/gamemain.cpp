@@ -25,6 +25,7 @@
 #include "game/gamehost.h"
 #include "game/mainloop.h"
 #include "game/mbutton.h"
+#include "game/minigames/sudoku.h"
 #include "game/modalstack.h"
 #include "game/playerprofiles.h"
 #include "game/progressbinding.h"
@@ -45,6 +46,7 @@ void SetRenderOptions() {
 void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("Slider", TSlider::ClassId());
   windows.RegisterWindowType("MButton", TMButton::ClassId());
+  windows.RegisterWindowType("Sudoku", TSudoku::ClassId());
 }
 
 TSharedString GetText(TPlatform& platform, const char* label) {
