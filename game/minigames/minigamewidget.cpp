@@ -4,10 +4,10 @@
 
 #include "core/base/mersennetwister.h"
 #include "core/files/log.h"
+#include "core/graphics/texture.h"
 #include "core/platform/message.h"
 #include "core/platform/platform.h"
 #include "core/platform/task.h"
-#include "core/graphics/texture.h"
 #include "core/sound/sound.h"
 #include "core/text/textblock.h"
 #include "core/windows/windowmanager.h"
@@ -19,7 +19,6 @@
 #include "game/gameglobals.h"
 #include "game/gamehost.h"
 #include "game/gameprogress.h"
-#include "game/luaquote.h"
 #include "game/minigames/minigamelevel.h"
 #include "game/modalstack.h"
 #include "game/play/panepict.h"
@@ -174,8 +173,6 @@ void TMiniGameWidget::PostInit(const TWindowStyle& style) {
     if (winEventSent_) tutor_->OnGameEvent("OnAllItemsFound");
   }
 
-  // The draw happens even without "musicCount" so the shared sequence does
-  // not depend on which games have music.
   const double random = settings_.hasMusicCount ? NextSharedRandom() : 0.0;
   musicTrack_ = ChooseMusicTrack(settings_, random);
   if (!musicTrack_.empty()) PlayMusicAndAmbient(musicTrack_, std::string(), true);

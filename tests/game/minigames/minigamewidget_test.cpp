@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/mersennetwister.h"
 #include "core/text/textblock.h"
 #include "tests/game/minigames/minigametesting.h"
 
@@ -297,6 +298,31 @@ TEST_F(MiniGameTest, CursorFollowsTheFieldAndThePane) {
   EXPECT_STREQ(g.GetCurrentCursorName().CStr(), "cursor/field");
   EXPECT_TRUE(g.UpdateGameCursor({850, 300}, "cursor/field", "cursor/cursor", {0, 0}));
   EXPECT_STREQ(g.GetCurrentCursorName().CStr(), "cursor/cursor");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MiniGameTest, MusicComesFromTheSharedGeneratorOrTheWindowsOwnChoice) {
+  struct Case {
+    const char* extra;
+    const char* expected;  // null: one of a, b, c by the shared generator
+  };
+  const Case cases[] = {
+      {"<sound musicCount='3' music1='a' music2='b' music3='c'/>", nullptr},
+      {"<sound musicCount='3' music1='a' music2='b' music3='c' boss='z'/><MG01Window musicDesc='boss'/>", "z"},
+      {"<sound music1='a'/>", ""},
+  };
+  for (const Case& c : cases) {
+    WriteSettings(c.extra);
+    TMiniGameWidget::ResetSharedRandom();
+    TMersenneTwister same;
+    const double r = same.NextDouble();
+    TestGame& g = Make();
+    const std::string expected = c.expected ? c.expected : std::string(1, char('a' + int(r * 3)));
+    EXPECT_EQ(g.GetMusicTrack(), expected) << c.extra;
+  }
 }
 
 }  // namespace
