@@ -29,6 +29,7 @@
 #include "game/menus/customtextedit.h"
 #include "game/menus/editname.h"
 #include "game/menus/yesno.h"
+#include "game/minigames/sudoku.h"
 #include "game/modalstack.h"
 #include "game/playerprofiles.h"
 #include "game/progressbinding.h"
@@ -46,16 +47,19 @@ void SetRenderOptions() {
   if (configured < kMinTextureMemory) TPlatform::SetSetting("texturememorymax", "250000000");
 }
 
+// In the order of the game's table of window types; the rest follow as
+// their screens are built.
 void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("Slider", TSlider::ClassId());
+  windows.RegisterWindowType("CreditsWindow", TCredits::ClassId());
   windows.RegisterWindowType("MButton", TMButton::ClassId());
   windows.RegisterWindowType("YesNo", TYesNo::ClassId());
-  windows.RegisterWindowType("CreditsWindow", TCredits::ClassId());
   windows.RegisterWindowType("EditName", TEditName::ClassId());
   windows.RegisterWindowType("AddName", TAddName::ClassId());
-  windows.RegisterWindowType("FirstEnterName", TFirstEnterName::ClassId());
   // Every text field of the game's scripts is the game's own.
   windows.RegisterWindowType("TextEdit", TCustomTextEdit::ClassId());
+  windows.RegisterWindowType("FirstEnterName", TFirstEnterName::ClassId());
+  windows.RegisterWindowType("Sudoku", TSudoku::ClassId());
 }
 
 TSharedString GetText(TPlatform& platform, const char* label) {

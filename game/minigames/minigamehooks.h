@@ -1,0 +1,65 @@
+#pragma once
+// What a mini-game window needs of the in-game tutor and of the screen
+// hand-over, as small interfaces. The defaults do nothing (a tutor without
+// steps, hand-overs that only log) until the real ones are installed.
+
+#include <functional>
+#include <memory>
+
+#include "core/base/rect.h"
+#include "core/base/sharedstring.h"
+
+class TiXmlElement;
+class TWindow;
+
+class MiniGameTutor_t {
+ public:
+  virtual ~MiniGameTutor_t() = default;
+  virtual void Update(float seconds) {}
+  virtual void Draw() {}
+  // The tutor window's own buttons and pointer handling.
+  virtual bool OnMouseDown(const TPixelPoint& point) { return false; }
+  virtual bool OnMouseUp(const TPixelPoint& point) { return false; }
+  virtual bool OnMouseMove(const TPixelPoint& point) { return false; }
+  virtual bool IsWindowShown() const { return false; }
+  // Closes the tutor window; true when a step depending on it follows.
+  virtual bool CloseWindow() { return false; }
+  virtual void FinishCurrentStep() {}
+  virtual void SaveProgress() {}
+  virtual void OnGameEvent(const TSharedString& name) {}
+  // A step waits for that event and shows before the game goes on.
+  virtual bool IsStepWaitingFor(const TSharedString& name) const { return false; }
+};
+
+// The window reports the tutor's end through this.
+class MiniGameTutorListener_t {
+ public:
+  virtual ~MiniGameTutorListener_t() = default;
+  virtual void OnTutorFinished() = 0;
+};
+
+// Builds a window's tutor from its data file's "GameTutor" element (null when
+// the file has none). Null factory: a tutor without steps.
+using TMiniGameTutorFactory = std::function<std::unique_ptr<MiniGameTutor_t>(
+    TWindow* window, MiniGameTutorListener_t* listener, const TiXmlElement* element, const TSharedString& name)>;
+void SetMiniGameTutorFactory(TMiniGameTutorFactory factory);
+std::unique_ptr<MiniGameTutor_t> CreateMiniGameTutor(TWindow* window, MiniGameTutorListener_t* listener,
+                                                     const TiXmlElement* element, const TSharedString& name);
+
+// Leaving a mini-game for another screen.
+class MiniGameRoutes_t {
+ public:
+  virtual ~MiniGameRoutes_t() = default;
+  virtual void SwitchScreen(TWindow* window, const TSharedString& popName, const TSharedString& script,
+                            const TSharedString& background);
+  // False when there is no next location to go to.
+  virtual bool StartLocationGame(TWindow* window, const TSharedString& popName, const TSharedString& background);
+  virtual void SetDiaryOpenParams(const TSharedString& first, const TSharedString& sheet, const TSharedString& third);
+  // The label the win message dialog shows.
+  virtual void SetGameFinMsgId(const TSharedString& label);
+};
+MiniGameRoutes_t& GetMiniGameRoutes();
+// Null puts the default back.
+void SetMiniGameRoutes(MiniGameRoutes_t* routes);
+// The label last given to SetGameFinMsgId through the default routes.
+const TSharedString& GetGameFinMsgId();
