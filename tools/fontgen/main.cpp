@@ -217,14 +217,32 @@ std::string CppSource(const std::vector<uint8_t>& image, const std::string& sour
   return s;
 }
 
-int Render(const std::string& source, uint32_t code, int pixels, const std::string& output) {
-  FT_Library library;
-  FT_Face face;
-  if (FT_Init_FreeType(&library) != 0) return 1;
-  if (FT_New_Face(library, source.c_str(), 0, &face) != 0) {
-    std::fprintf(stderr, "fontgen: cannot open %s\n", source.c_str());
-    return 1;
+// A FreeType library with one face, both freed on every way out.
+struct OpenFace {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  bool Open(const std::string& path) {
+    if (FT_Init_FreeType(&library) != 0) {
+      library = nullptr;
+      return false;
+    }
+    if (FT_New_Face(library, path.c_str(), 0, &face) != 0) {
+      face = nullptr;
+      std::fprintf(stderr, "fontgen: cannot open %s\n", path.c_str());
+      return false;
+    }
+    return true;
   }
+  ~OpenFace() {
+    if (face) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
+  }
+};
+
+int Render(const std::string& source, uint32_t code, int pixels, const std::string& output) {
+  OpenFace font;
+  if (!font.Open(source)) return 1;
+  FT_Face face = font.face;
   const FT_UInt index = FT_Get_Char_Index(face, code);
   if (index == 0 || FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels)) != 0 ||
       FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
@@ -238,8 +256,6 @@ int Render(const std::string& source, uint32_t code, int pixels, const std::stri
       << bm.width << " " << bm.rows << "\n255\n";
   for (unsigned y = 0; y < bm.rows; ++y)
     out.write(reinterpret_cast<const char*>(bm.buffer + ptrdiff_t(y) * bm.pitch), std::streamsize(bm.width));
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
   return out.flush() ? 0 : 1;
 }
 
@@ -282,13 +298,10 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  FT_Library library;
-  FT_Face face;
-  if (FT_Init_FreeType(&library) != 0) return 1;
-  if (FT_New_Face(library, files[0].c_str(), 0, &face) != 0) {
-    std::fprintf(stderr, "fontgen: cannot open %s\n", files[0].c_str());
-    return 1;
-  }
+  OpenFace font;
+  if (!font.Open(files[0])) return 1;
+  FT_Library library = font.library;
+  FT_Face face = font.face;
   Converter conv;
   conv.unit = 16384.0 / double(face->units_per_EM);
 
@@ -314,8 +327,6 @@ int main(int argc, char** argv) {
     }
     glyphs.push_back(std::move(g));
   }
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
   if (glyphs.empty() || glyphs.size() > 0xFFFF) {
     std::fprintf(stderr, "fontgen: %zu glyphs cannot be written\n", glyphs.size());
     return 1;
