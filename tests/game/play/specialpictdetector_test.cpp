@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/play/pictsmall.h"
-#include "game/play/specpictdetector.h"
+#include "game/play/specialpictdetector.h"
 #include "tests/game/play/scenepicturetesting.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/play/specpictdetector.h"
+#include "game/play/specialpictdetector.h"
 
 #include <algorithm>
 
