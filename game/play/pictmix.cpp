@@ -4,7 +4,7 @@
 
 #include "game/atlasimage.h"
 #include "game/play/pictsmallanim.h"
-#include "game/play/specialpictdetector.h"
+#include "game/play/picturedetectors.h"
 #include "game/xmldocs.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/play/pictmix.h"
-#include "game/play/specialpictdetector.h"
+#include "game/play/picturedetectors.h"
 #include "tests/game/play/scenepicturetesting.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/play/pictsmall.h"
-#include "game/play/specialpictdetector.h"
+#include "game/play/picturedetectors.h"
 #include "tests/game/play/scenepicturetesting.h"
 
 namespace {

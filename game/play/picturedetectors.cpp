@@ -1,4 +1,4 @@
-#include "game/play/specialpictdetector.h"
+#include "game/play/picturedetectors.h"
 
 #include <algorithm>
 
