@@ -18,6 +18,7 @@
 
 #include "backend/gfxdevice.h"
 #include "backend/gl/gldisplay.h"
+#include "core/graphics/assetmanager.h"
 #include "core/graphics/displayhandlerhost.h"
 #include "core/graphics/renderer.h"
 
@@ -78,3 +79,30 @@ inline uint32_t BackBufferPixel(int x, int y) {
   back->Unlock();
   return GfxUnpackColor(back->Desc().format, v);
 }
+
+// Each test gets a renderer of the given size over the suite's headless
+// display (opened with HeadlessGl::Open) and an asset manager of its own.
+class HeadlessGlRendererTest : public ::testing::Test {
+ protected:
+  HeadlessGlRendererTest(int width, int height) : width_(width), height_(height) {}
+  void SetUp() override {
+    ASSERT_NE(HeadlessGl::Display(), nullptr);
+    SetAssetManager(&assets_);
+    SetDisplayHost(&host_);
+    renderer = GetRenderer();
+    renderer->Backend().SetDisplay(width_, height_, false, true);
+    ASSERT_NE(renderer->Backend().GetDevice(), nullptr);
+  }
+  void TearDown() override {
+    DestroyRenderer();
+    SetDisplayHost(nullptr);
+    SetAssetManager(nullptr);
+  }
+
+  HeadlessGlHost host_;
+  TAssetManager assets_;
+  TRenderer* renderer = nullptr;
+
+ private:
+  int width_, height_;
+};

@@ -16,23 +16,11 @@
 
 namespace {
 
-class GlSpriteTest : public ::testing::Test {
+class GlSpriteTest : public HeadlessGlRendererTest {
  protected:
+  GlSpriteTest() : HeadlessGlRendererTest(128, 128) {}
   static void SetUpTestSuite() { HeadlessGl::Open("sprites", 128, 128); }
   static void TearDownTestSuite() { HeadlessGl::Close(); }
-  void SetUp() override {
-    ASSERT_NE(HeadlessGl::Display(), nullptr);
-    SetAssetManager(&assets_);
-    SetDisplayHost(&host_);
-    renderer = GetRenderer();
-    renderer->Backend().SetDisplay(128, 128, false, true);
-    ASSERT_NE(renderer->Backend().GetDevice(), nullptr);
-  }
-  void TearDown() override {
-    DestroyRenderer();
-    SetDisplayHost(nullptr);
-    SetAssetManager(nullptr);
-  }
 
   std::shared_ptr<TTexture> Picture(const std::string& file, const std::string& args) {
     EXPECT_TRUE(MakeImage(files / file, args));
@@ -51,9 +39,6 @@ class GlSpriteTest : public ::testing::Test {
   // The back buffer's pixel as 0xRRGGBB.
   uint32_t Pixel(int x, int y) { return BackBufferPixel(x, y) & 0xFFFFFF; }
 
-  HeadlessGlHost host_;
-  TAssetManager assets_;
-  TRenderer* renderer = nullptr;
   TempFolder files;
 };
 

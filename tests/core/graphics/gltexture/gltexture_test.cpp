@@ -12,30 +12,15 @@
 
 namespace {
 
-class GlTextureTest : public ::testing::Test {
+class GlTextureTest : public HeadlessGlRendererTest {
  protected:
+  GlTextureTest() : HeadlessGlRendererTest(128, 128) {}
   static void SetUpTestSuite() { HeadlessGl::Open("textures", 128, 128); }
   static void TearDownTestSuite() { HeadlessGl::Close(); }
-  void SetUp() override {
-    ASSERT_NE(HeadlessGl::Display(), nullptr);
-    SetAssetManager(&assets_);
-    SetDisplayHost(&host_);
-    renderer = GetRenderer();
-    renderer->Backend().SetDisplay(128, 128, false, true);
-    ASSERT_NE(renderer->Backend().GetDevice(), nullptr);
-  }
-  void TearDown() override {
-    DestroyRenderer();
-    SetDisplayHost(nullptr);
-    SetAssetManager(nullptr);
-  }
 
   // The back buffer's pixel as 0xAARRGGBB.
   uint32_t Pixel(int x, int y) { return BackBufferPixel(x, y); }
 
-  HeadlessGlHost host_;
-  TAssetManager assets_;
-  TRenderer* renderer = nullptr;
   TempFolder files;
 };
 

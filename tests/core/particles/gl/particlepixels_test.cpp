@@ -14,28 +14,13 @@
 
 namespace {
 
-class GlParticleTest : public ::testing::Test {
+class GlParticleTest : public HeadlessGlRendererTest {
  protected:
+  GlParticleTest() : HeadlessGlRendererTest(64, 64) {}
   static void SetUpTestSuite() { HeadlessGl::Open("particles", 64, 64); }
   static void TearDownTestSuite() { HeadlessGl::Close(); }
-  void SetUp() override {
-    ASSERT_NE(HeadlessGl::Display(), nullptr);
-    SetAssetManager(&assets_);
-    SetDisplayHost(&host_);
-    renderer = GetRenderer();
-    renderer->Backend().SetDisplay(64, 64, false, true);
-    ASSERT_NE(renderer->Backend().GetDevice(), nullptr);
-  }
-  void TearDown() override {
-    DestroyRenderer();
-    SetDisplayHost(nullptr);
-    SetAssetManager(nullptr);
-  }
   uint32_t Pixel(int x, int y) { return BackBufferPixel(x, y) & 0xFFFFFF; }
 
-  HeadlessGlHost host_;
-  TAssetManager assets_;
-  TRenderer* renderer = nullptr;
   TempFolder files;
 };
 
