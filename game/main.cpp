@@ -2,8 +2,8 @@
 #include "core/platform/commandline.h"
 #include "core/platform/platformmain.h"
 #include "core/platform/services.h"
-#include "game/appidentity.h"
-#include "game/gamemain.h"
+#include "game/startup/appidentity.h"
+#include "game/startup/gamemain.h"
 
 int main(int argc, char** argv) {
   InstallFrameworkServices(GetPlatformServices());

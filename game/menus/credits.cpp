@@ -11,7 +11,7 @@
 #include "core/platform/timesource.h"
 #include "core/windows/windowstyle.h"
 #include "game/menus/buttonnames.h"
-#include "game/modalstack.h"
+#include "game/ui/modalstack.h"
 
 constinit const TClassDescriptor kCreditsClass{"TCredits", &kBoardWidgetClass, &MakeInstance<TWindow, TCredits>};
 

@@ -12,7 +12,7 @@
 #include "core/base/colour.h"
 #include "core/base/rect.h"
 #include "core/text/textblock.h"
-#include "game/boardwidget.h"
+#include "game/ui/boardwidget.h"
 
 extern const TClassDescriptor kCreditsClass;
 

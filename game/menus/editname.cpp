@@ -8,10 +8,10 @@
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowscriptsink.h"
 #include "core/windows/windowstyle.h"
-#include "game/luaquote.h"
+#include "game/util/luaquote.h"
 #include "game/menus/buttonnames.h"
-#include "game/modalstack.h"
-#include "game/playerprofiles.h"
+#include "game/ui/modalstack.h"
+#include "game/data/playerprofiles.h"
 
 constinit const TClassDescriptor kEditNameClass{"TEditName", &kBoardWidgetClass, &MakeInstance<TWindow, TEditName>};
 constinit const TClassDescriptor kAddNameClass{"TAddName", &kEditNameClass, &MakeInstance<TWindow, TAddName>};

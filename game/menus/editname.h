@@ -3,7 +3,7 @@
 // their window script: renaming the current player, adding a player, and
 // the first player's name when there is none. The script stores the name.
 
-#include "game/boardwidget.h"
+#include "game/ui/boardwidget.h"
 
 extern const TClassDescriptor kEditNameClass;
 extern const TClassDescriptor kAddNameClass;

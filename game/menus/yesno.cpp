@@ -2,9 +2,9 @@
 
 #include "core/platform/message.h"
 #include "core/windows/windowstyle.h"
-#include "game/cursormanager.h"
+#include "game/ui/cursormanager.h"
 #include "game/menus/buttonnames.h"
-#include "game/modalstack.h"
+#include "game/ui/modalstack.h"
 
 constinit const TClassDescriptor kYesNoClass{"TYesNo", &kBoardWidgetClass, &MakeInstance<TWindow, TYesNo>};
 

@@ -3,7 +3,7 @@
 // the answer goes to the window that asked, through the modal stack:
 // 1 yes, 2 no.
 
-#include "game/boardwidget.h"
+#include "game/ui/boardwidget.h"
 
 extern const TClassDescriptor kYesNoClass;
 

@@ -2,7 +2,7 @@
 
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
-#include "game/button.h"
+#include "game/ui/button.h"
 
 void ButtonSwop_t::Start(Button_t* first, Button_t* second, float duration) {
   first_ = nullptr;

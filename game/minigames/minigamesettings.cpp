@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/files/log.h"
-#include "game/xmldocs.h"
+#include "game/data/xmldocs.h"
 
 namespace {
 

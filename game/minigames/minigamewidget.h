@@ -12,8 +12,8 @@
 #include <string>
 
 #include "core/base/sharedstring.h"
-#include "game/boardwidget.h"
-#include "game/commonsound.h"
+#include "game/ui/boardwidget.h"
+#include "game/sound/commonsound.h"
 #include "game/minigames/buttonswop.h"
 #include "game/minigames/minigamehooks.h"
 #include "game/minigames/minigamesettings.h"

@@ -15,8 +15,8 @@
 #include "core/windows/modalwindow.h"
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowstyle.h"
-#include "game/animbutton.h"
-#include "game/gamehost.h"
+#include "game/ui/animbutton.h"
+#include "game/startup/gamehost.h"
 
 namespace {
 

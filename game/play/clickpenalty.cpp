@@ -6,8 +6,8 @@
 
 #include "core/graphics/texture.h"
 #include "core/platform/platform.h"
-#include "game/cursormanager.h"
-#include "game/xmldocs.h"
+#include "game/ui/cursormanager.h"
+#include "game/data/xmldocs.h"
 
 namespace {
 

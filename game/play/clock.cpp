@@ -8,11 +8,11 @@
 
 #include "core/graphics/texture.h"
 #include "core/platform/platform.h"
-#include "game/button.h"
-#include "game/curve.h"
-#include "game/gamedata.h"
-#include "game/polygonfill.h"
-#include "game/xmldocs.h"
+#include "game/ui/button.h"
+#include "game/util/curve.h"
+#include "game/data/gamedata.h"
+#include "game/effects/polygonfill.h"
+#include "game/data/xmldocs.h"
 
 namespace {
 

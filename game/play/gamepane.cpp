@@ -7,7 +7,7 @@
 #include "core/files/log.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
-#include "game/descriptorfields.h"
+#include "game/data/descriptorfields.h"
 #include "game/play/descriptorparts.h"
 
 GamePane_t::GamePane_t(int32_t index, TGamePaneEffectHolder_t* listener) : index_(index), listener_(listener) {}

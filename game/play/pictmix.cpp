@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "game/atlasimage.h"
+#include "game/ui/atlasimage.h"
 #include "game/play/pictsmallanim.h"
 #include "game/play/picturedetectors.h"
-#include "game/xmldocs.h"
+#include "game/data/xmldocs.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "core/base/xform.h"
 #include "core/files/log.h"
 #include "core/graphics/texture.h"
-#include "game/gamedata.h"
-#include "game/effholder.h"
-#include "game/picteff.h"
+#include "game/data/gamedata.h"
+#include "game/effects/effholder.h"
+#include "game/effects/picteff.h"
 #include "game/play/pictsmallanim.h"
-#include "game/xmldocs.h"
+#include "game/data/xmldocs.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "core/base/rect.h"
 #include "core/base/vec.h"
-#include "game/atlasimage.h"
-#include "game/gamesound.h"
+#include "game/ui/atlasimage.h"
+#include "game/sound/gamesound.h"
 
 class PictEff_t;
 class PictSmall_t;

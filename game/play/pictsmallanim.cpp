@@ -6,7 +6,7 @@
 #include "core/files/log.h"
 #include "core/graphics/texture.h"
 #include "core/sound/sound.h"
-#include "game/xmldocs.h"
+#include "game/data/xmldocs.h"
 
 namespace {
 

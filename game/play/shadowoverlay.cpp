@@ -8,7 +8,7 @@
 #include "core/graphics/vertexset.h"
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowscriptsink.h"
-#include "game/descriptorfields.h"
+#include "game/data/descriptorfields.h"
 #include "game/play/descriptorparts.h"
 
 namespace {

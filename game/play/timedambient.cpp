@@ -8,7 +8,7 @@
 #include "core/sound/sound.h"
 #include "core/sound/soundinstance.h"
 #include "core/sound/soundmanager.h"
-#include "game/xmldocs.h"
+#include "game/data/xmldocs.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/base/sharedstring.h"
-#include "game/gamesound.h"
+#include "game/sound/gamesound.h"
 
 class TiXmlElement;
 

@@ -1,7 +1,7 @@
 // Ini text: any bytes parsed, then every key of every section looked up.
 #include <cstdint>
 
-#include "game/inifile.h"
+#include "game/data/inifile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IniFile_t ini;

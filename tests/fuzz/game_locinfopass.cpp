@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/files/log.h"
-#include "game/gameprogress.h"
-#include "game/progressstore.h"
+#include "game/data/gameprogress.h"
+#include "game/data/progressstore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = (SetLogFolder(nullptr), true);

@@ -1,14 +1,14 @@
 // Atlas descriptions, alpha masks, frame lookups and hit tests, over the
 // recording texture device.
 
-#include "game/atlasimage.h"
+#include "game/ui/atlasimage.h"
 
 #include <gtest/gtest.h>
 
 #include "core/files/fileindex.h"
 #include "core/graphics/texture.h"
 #include "core/graphics/vertexset.h"
-#include "game/texturequad.h"
+#include "game/ui/texturequad.h"
 #include "tests/core/files/filesystem_fixture.h"
 #include "tests/core/graphics/assettesting.h"
 #include "tests/core/graphics/imagefixtures.h"

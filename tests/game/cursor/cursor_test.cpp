@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "game/cursoranimation.h"
-#include "game/cursormanager.h"
-#include "game/cursorplatform.h"
-#include "game/hidingflag.h"
+#include "game/ui/cursoranimation.h"
+#include "game/ui/cursormanager.h"
+#include "game/ui/cursorplatform.h"
+#include "game/ui/hidingflag.h"
 #include "tests/game/windows/gamewindowtesting.h"
 
 namespace {

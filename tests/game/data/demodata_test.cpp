@@ -4,9 +4,9 @@
 
 #include "core/files/fileindex.h"
 #include "core/files/log.h"
-#include "game/gamedata.h"
-#include "game/gameprogress.h"
-#include "game/xmldocs.h"
+#include "game/data/gamedata.h"
+#include "game/data/gameprogress.h"
+#include "game/data/xmldocs.h"
 #include "tests/core/files/filesystem_fixture.h"
 #include "tests/game/support/recordinghost.h"
 

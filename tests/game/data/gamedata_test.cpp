@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/gamedata.h"
-#include "game/xmldocs.h"
+#include "game/data/gamedata.h"
+#include "game/data/xmldocs.h"
 #include "tests/game/support/gamedatafixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Picture effects: loading, the shared clock with injected time steps, each
 // elementary effect's values over time, the end rules, the turning mesh and
 // the drawing on the recording fake device.
-#include "game/picteff.h"
+#include "game/effects/picteff.h"
 
 #include <gtest/gtest.h>
 

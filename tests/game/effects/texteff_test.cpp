@@ -6,11 +6,11 @@
 #include <set>
 
 #include "core/files/stringtable.h"
-#include "game/gamedata.h"
-#include "game/gametext.h"
+#include "game/data/gamedata.h"
+#include "game/data/gametext.h"
 #include "core/text/fontcache.h"
 #include "core/text/qxminivecdraw.h"
-#include "game/texteff.h"
+#include "game/effects/texteff.h"
 #include "tests/core/graphics/display/displaytestsupport.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Ini parsing: CR LF lines, sections, keys, comments and merging.
 
-#include "game/inifile.h"
+#include "game/data/inifile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/iniparticlesystem.h"
+#include "game/effects/iniparticlesystem.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/graphics/vertexset.h"
-#include "game/inifile.h"
+#include "game/data/inifile.h"
 #include "tests/core/graphics/display/displaytestsupport.h"
 #include "tests/game/windows/gamewindowtesting.h"
 

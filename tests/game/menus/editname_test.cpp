@@ -9,7 +9,7 @@
 #include "core/files/prefs.h"
 #include "core/text/fontcache.h"
 #include "game/menus/customtextedit.h"
-#include "game/playerprofiles.h"
+#include "game/data/playerprofiles.h"
 #include "tests/core/files/tempfolder.h"
 #include "tests/core/text/layoutfonts.h"
 #include "tests/game/menus/menutesting.h"

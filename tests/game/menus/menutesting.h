@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "game/boardwidget.h"
-#include "game/commonvalues.h"
-#include "game/cursormanager.h"
-#include "game/cursorplatform.h"
-#include "game/gameglobals.h"
-#include "game/hidingflag.h"
-#include "game/modalstack.h"
-#include "game/scriptglobals.h"
+#include "game/ui/boardwidget.h"
+#include "game/data/commonvalues.h"
+#include "game/ui/cursormanager.h"
+#include "game/ui/cursorplatform.h"
+#include "game/startup/gameglobals.h"
+#include "game/ui/hidingflag.h"
+#include "game/ui/modalstack.h"
+#include "game/util/scriptglobals.h"
 #include "lua/lua.h"
 #include "tests/core/windows/windowtesting.h"
 #include "tests/game/windows/gamewindowtesting.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/button.h"
+#include "game/ui/button.h"
 #include "game/minigames/buttonswop.h"
 #include "tests/game/windows/gamewindowtesting.h"
 

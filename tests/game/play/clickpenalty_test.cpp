@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "game/cursormanager.h"
+#include "game/ui/cursormanager.h"
 #include "game/play/clickpenalty.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Scene pictures: descriptions, pixel hit tests, drawing and effects.
 #include <gtest/gtest.h>
 
-#include "game/effholder.h"
-#include "game/picteff.h"
+#include "game/effects/effholder.h"
+#include "game/effects/picteff.h"
 #include "game/play/pictmix.h"
 #include "game/play/pictsmall.h"
 #include "tests/game/play/scenepicturetesting.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/graphics/texture.h"
-#include "game/atlasimage.h"
-#include "game/gamedata.h"
+#include "game/ui/atlasimage.h"
+#include "game/data/gamedata.h"
 #include "tests/core/graphics/assettesting.h"
 #include "tests/core/graphics/display/displaytestsupport.h"
 

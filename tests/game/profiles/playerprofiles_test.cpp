@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/files/prefs.h"
-#include "game/gameprogress.h"
-#include "game/playerprofiles.h"
+#include "game/data/gameprogress.h"
+#include "game/data/playerprofiles.h"
 #include "tests/game/support/gamedatafixture.h"
 
 namespace {

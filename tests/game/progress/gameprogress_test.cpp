@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/gameprogress.h"
+#include "game/data/gameprogress.h"
 #include "tests/game/support/gamedatafixture.h"
 
 namespace {

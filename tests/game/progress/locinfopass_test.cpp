@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/files/prefs.h"
-#include "game/gameprogress.h"
-#include "game/progressstore.h"
+#include "game/data/gameprogress.h"
+#include "game/data/progressstore.h"
 #include "tests/game/support/gamedatafixture.h"
 
 namespace {

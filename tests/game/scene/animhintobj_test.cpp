@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "game/animbutton.h"
-#include "game/animhintobj.h"
-#include "game/gamechapter.h"
-#include "game/hintparticles.h"
+#include "game/ui/animbutton.h"
+#include "game/ui/animhintobj.h"
+#include "game/data/gamechapter.h"
+#include "game/ui/hintparticles.h"
 #include "game/particles/particlessystem.h"
 #include "tests/game/scene/scenedrawtest.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include "game/cloudslayer.h"
+#include "game/ui/cloudslayer.h"
 #include "tests/game/scene/scenedrawtest.h"
 
 namespace {

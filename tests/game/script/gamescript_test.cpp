@@ -6,10 +6,10 @@
 #include "core/files/prefs.h"
 #include "core/script/luastackguard.h"
 #include "core/script/script.h"
-#include "game/gamedatabinding.h"
-#include "game/gameprogress.h"
-#include "game/playerprofiles.h"
-#include "game/progressbinding.h"
+#include "game/data/gamedatabinding.h"
+#include "game/data/gameprogress.h"
+#include "game/data/playerprofiles.h"
+#include "game/data/progressbinding.h"
 #include "tests/game/support/gamedatafixture.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The shape hint: descriptor parsing, fades driven by injected time, the
 // delayed "EffShapeText" text, and what is drawn.
-#include "game/shaper.h"
+#include "game/effects/shaper.h"
 
 #include <gtest/gtest.h>
 
-#include "game/gamedata.h"
-#include "game/texteff.h"
+#include "game/data/gamedata.h"
+#include "game/effects/texteff.h"
 #include "tests/core/graphics/display/displaytestsupport.h"
 #include "tests/game/windows/gamewindowtesting.h"
 

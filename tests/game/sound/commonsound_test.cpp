@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "game/commonsound.h"
-#include "game/commonvalues.h"
-#include "game/scriptglobals.h"
+#include "game/sound/commonsound.h"
+#include "game/data/commonvalues.h"
+#include "game/util/scriptglobals.h"
 #include "lua/lauxlib.h"
 #include "lua/lua.h"
 #include "tests/game/sound/soundfixture.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/gamesound.h"
+#include "game/sound/gamesound.h"
 #include "tests/game/sound/soundfixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "core/platform/gamestate.h"
 #include "core/platform/platform.h"
-#include "game/appidentity.h"
+#include "game/startup/appidentity.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/platform/platform.h"
-#include "game/gameglobals.h"
-#include "game/mainloop.h"
+#include "game/startup/gameglobals.h"
+#include "game/startup/mainloop.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "core/files/fileindex.h"
 #include "core/files/log.h"
-#include "game/gamedata.h"
+#include "game/data/gamedata.h"
 #include "tests/core/files/filesystem_fixture.h"
 #include "tests/game/support/recordinghost.h"
 

@@ -1,6 +1,6 @@
 // Point interpolation, arc points and wrapped point access.
 
-#include "game/curve.h"
+#include "game/util/curve.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Rectangles, colours and text descriptors of the game's one-line descriptors.
 
-#include "game/descriptors.h"
+#include "game/data/descriptors.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "game/curve.h"
-#include "game/polygonfill.h"
+#include "game/util/curve.h"
+#include "game/effects/polygonfill.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Descriptor splitting, trimming, tokens and the temporary format buffers.
 
-#include "game/stringutil.h"
+#include "game/util/stringutil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "core/files/stringtable.h"
-#include "game/animbutton.h"
-#include "game/button.h"
-#include "game/gametext.h"
-#include "game/mbutton.h"
+#include "game/ui/animbutton.h"
+#include "game/ui/button.h"
+#include "game/data/gametext.h"
+#include "game/ui/mbutton.h"
 #include "tests/core/windows/windowtesting.h"
 #include "tests/game/sound/soundfixture.h"
 #include "tests/game/windows/gamewindowtesting.h"

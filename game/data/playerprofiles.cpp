@@ -1,0 +1,237 @@
+#include "game/data/playerprofiles.h"
+
+#include "core/files/log.h"
+#include "core/files/prefs.h"
+#include "game/startup/gamehost.h"
+#include "game/data/gameprogress.h"
+#include "game/data/playerprofilesbinding.h"
+#include "game/data/progressstore.h"
+
+namespace {
+
+constexpr int32_t kNoUser = -1;
+constexpr int32_t kGameWidth = 1024;
+constexpr int32_t kGameHeight = 768;
+constexpr int32_t kFirstPlayerLevel = 650;
+constexpr int32_t kDefaultLevel = 500;
+
+std::unique_ptr<PlayerProfiles_t> g_profiles;
+
+TSharedString Lower(const TSharedString& s) {
+  TSharedString copy = s;
+  copy.ToLowerInPlace();
+  return copy;
+}
+
+}  // namespace
+
+PlayerProfiles_t::PlayerProfiles_t() : prefs_(std::make_unique<TPrefs>(true)) { Start(); }
+
+PlayerProfiles_t::PlayerProfiles_t(const TPrefsConfig& config) : prefs_(std::make_unique<TPrefs>(true, config)) {
+  Start();
+}
+
+PlayerProfiles_t::~PlayerProfiles_t() { ClearProfileScriptFunctions(GetGameHost().GetScriptState()); }
+
+void PlayerProfiles_t::Start() {
+  RegisterProfileScriptFunctions(GetGameHost().GetScriptState(), this);
+  gameMode_ = 0;
+  const int32_t u = GetCurrentUser();
+  if (u >= GetNumUsers()) {
+    LogPrintf("The stored current player %d does not exist; no player is loaded", u);
+    return;
+  }
+  prefs_->SetInt("curuser", u, kNoUser, true);
+  if (u >= 0) {
+    ApplyUserSettings();
+    LoadProgress();
+  }
+}
+
+bool PlayerProfiles_t::CanSave() const {
+  const int32_t u = GetCurrentUser();
+  return u == kNoUser || (u >= 0 && u < GetNumUsers());
+}
+
+void PlayerProfiles_t::ApplyStartupSettings() {
+  GameHost_t& host = GetGameHost();
+  host.SetDisplayMode(kGameWidth, kGameHeight, prefs_->GetInt("fullscreen", 1, kNoUser) == 1);
+  host.SetCustomCursor(prefs_->GetInt("CustomCursor", 1, kNoUser) == 1);
+  ApplyUserSettings();
+}
+
+void PlayerProfiles_t::ApplyUserSettings() {
+  GameHost_t& host = GetGameHost();
+  const float sound = static_cast<float>(prefs_->GetInt("soundlevel", kDefaultLevel, 0) / 1000.0);
+  const float ambient = static_cast<float>(prefs_->GetInt("ambientlevel", kDefaultLevel, 0) / 1000.0);
+  const float music = static_cast<float>(prefs_->GetInt("musiclevel", kDefaultLevel, 0) / 1000.0);
+  host.SetGroupVolume(1000, sound);
+  host.SetGroupVolume(0, sound);
+  host.SetGroupVolume(1001, music);
+  host.SetGroupVolume(1002, ambient);
+  host.SetMasterVolume(prefs_->GetInt("soundoff", 0, GetCurrentUser()) != 0 ? 0.0f : 1.0f);
+}
+
+bool PlayerProfiles_t::IsFullScreen() { return GetGameHost().IsFullScreen(); }
+
+void PlayerProfiles_t::SaveFullScreen() { prefs_->SetInt("fullscreen", IsFullScreen() ? 1 : 0, kNoUser, true); }
+
+bool PlayerProfiles_t::ToggleFullScreen() {
+  const bool wanted = !IsFullScreen();
+  if (!GetGameHost().SetFullScreen(wanted)) return false;
+  prefs_->SetInt("fullscreen", wanted ? 1 : 0, kNoUser, true);
+  return true;
+}
+
+void PlayerProfiles_t::ToggleCustomCursor() {
+  GameHost_t& host = GetGameHost();
+  const bool on = !host.IsCustomCursor();
+  host.SetCustomCursor(on);
+  prefs_->SetInt("CustomCursor", on ? 1 : 0, kNoUser, true);
+}
+
+void PlayerProfiles_t::ToggleSoundMute() {
+  GameHost_t& host = GetGameHost();
+  const int32_t user = GetCurrentUser();
+  const int32_t v = (prefs_->GetInt("soundoff", 0, user) + 1) % 2 == 0 ? 0 : 1;
+  host.SetMuteState(v);
+  if (CanSave()) prefs_->SetInt("soundoff", v, user, true);
+  host.SetMasterVolume(host.QueryMuteGame() ? 0.0f : 1.0f);
+}
+
+void PlayerProfiles_t::SetCurrentGameMode(uint32_t mode) {
+  if (mode == 0 || mode == 1) gameMode_ = static_cast<int32_t>(mode);
+}
+
+int32_t PlayerProfiles_t::GetNumUsers() const { return prefs_->GetUserCount(); }
+
+int32_t PlayerProfiles_t::GetCurrentUser() const { return prefs_->GetInt("curuser", kNoUser, kNoUser); }
+
+TSharedString PlayerProfiles_t::GetUserName(int32_t index) const {
+  if (index < 0) return {};
+  return prefs_->GetString("name", "", index);
+}
+
+TSharedString PlayerProfiles_t::GetCurrentUserName() const { return GetUserName(GetCurrentUser()); }
+
+void PlayerProfiles_t::ChangeCurrentUserName(const TSharedString& name) {
+  const int32_t u = GetCurrentUser();
+  if (u < 0 || u >= GetNumUsers()) {
+    LogPrintf("ERROR: no current player to rename");
+    return;
+  }
+  prefs_->SetString("name", name.CStr(), u, true);
+}
+
+bool PlayerProfiles_t::HasUserName(const TSharedString& name) const {
+  const TSharedString wanted = Lower(name);
+  const int32_t n = GetNumUsers();
+  for (int32_t i = 0; i < n; ++i)
+    if (Lower(GetUserName(i)) == wanted) return true;
+  return false;
+}
+
+bool PlayerProfiles_t::IsNameValid(const TSharedString& name) {
+  bool hasNonBlank = false;
+  for (int i = 0; i < name.Length(); ++i) {
+    const char c = name.CharAt(i);
+    if (c == '\'') return false;
+    if (c != ' ') hasNonBlank = true;
+  }
+  return hasNonBlank;
+}
+
+void PlayerProfiles_t::CreateNewUser(const TSharedString& name) {
+  const int32_t n = GetNumUsers();
+  if (n > 0) SaveProgress();
+  prefs_->SetString("name", name.CStr(), n, true);
+  if (n == 0) {
+    prefs_->SetInt("soundlevel", kFirstPlayerLevel, 0, true);
+    prefs_->SetInt("ambientlevel", kFirstPlayerLevel, 0, true);
+    prefs_->SetInt("musiclevel", kFirstPlayerLevel, 0, true);
+    prefs_->SetInt("soundoff", 0, 0, true);
+  }
+  if (GetNumUsers() > n) {
+    prefs_->SetInt("curuser", n, kNoUser, true);
+    ApplyUserSettings();
+    GameProgress_t& progress = GetGameProgress();
+    progress.Reset();
+    progress.playerName = name;
+  }
+}
+
+void PlayerProfiles_t::SetCurrentUser(int32_t index, bool saveFirst) {
+  const int32_t n = GetNumUsers();
+  if (n > 0 && saveFirst) SaveProgress();
+  if (index >= n) return;
+  if (index < kNoUser) {
+    LogPrintf("ERROR: player index %d does not exist", index);
+    return;
+  }
+  prefs_->SetInt("curuser", index, kNoUser, true);
+  if (index >= 0) {
+    ApplyUserSettings();
+    LoadProgress();
+  }
+}
+
+void PlayerProfiles_t::DeleteUser(int32_t index) {
+  // A negative index would leave the current player pointing below the global slot.
+  if (index < 0) return;
+  const int32_t before = GetNumUsers();
+  if (index >= before && index != before) return;
+  // The current player's unsaved progress would be lost when another slot loads.
+  if (GetCurrentUser() != index) SaveProgress();
+  // The shared volume levels live in slot 0; they move to the new first player.
+  const bool keepLevels = index == 0 && before > 1;
+  const int32_t sound = prefs_->GetInt("soundlevel", kDefaultLevel, 0);
+  const int32_t ambient = prefs_->GetInt("ambientlevel", kDefaultLevel, 0);
+  const int32_t music = prefs_->GetInt("musiclevel", kDefaultLevel, 0);
+  prefs_->DeleteUser(index);
+  const int32_t n = GetNumUsers();
+  if (keepLevels) {
+    prefs_->SetInt("soundlevel", sound, 0);
+    prefs_->SetInt("ambientlevel", ambient, 0);
+    prefs_->SetInt("musiclevel", music, 0);
+  }
+  if (index >= n) --index;
+  if (index >= n) {
+    if (keepLevels) prefs_->Save();
+    return;
+  }
+  prefs_->SetInt("curuser", index, kNoUser, true);
+  if (index >= 0) {
+    ApplyUserSettings();
+    LoadProgress();
+  }
+}
+
+void PlayerProfiles_t::QuitToMainMenu() { GetGameHost().CloseModalsAboveScreen(); }
+
+void PlayerProfiles_t::SaveProgress() {
+  if (!CanSave()) {
+    LogPrintf("ERROR: progress not saved: the current player %d does not exist", GetCurrentUser());
+    return;
+  }
+  SaveProgressTo(*prefs_, GetCurrentUser(), GetGameProgress());
+}
+
+void PlayerProfiles_t::LoadProgress() { LoadProgressFrom(*prefs_, GetCurrentUser(), GetGameProgress()); }
+
+void CreatePlayerProfiles() {
+  DestroyPlayerProfiles();
+  g_profiles = std::make_unique<PlayerProfiles_t>();
+}
+
+void CreatePlayerProfiles(const TPrefsConfig& config) {
+  DestroyPlayerProfiles();
+  g_profiles = std::make_unique<PlayerProfiles_t>(config);
+}
+
+void DestroyPlayerProfiles() {
+  if (!g_profiles) return;
+  g_profiles->SaveProgress();
+  g_profiles.reset();
+}
+
+PlayerProfiles_t* GetPlayerProfiles() { return g_profiles.get(); }

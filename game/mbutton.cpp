@@ -1,8 +1,0 @@
-#include "game/mbutton.h"
-
-TWindow* TMButton::Create() { return new TMButton; }
-
-TClassId TMButton::ClassId() {
-  static const TClassDescriptor descriptor{"TMButton", TButton::ClassId(), &MakeInstance<TWindow, TMButton>};
-  return &descriptor;
-}

@@ -1,0 +1,123 @@
+#include "game/startup/gamemain.h"
+
+#include <cstdlib>
+
+#include "core/files/stringtable.h"
+#include "core/graphics/renderer.h"
+#include "core/graphics/texture.h"
+#include "core/platform/platform.h"
+#include "core/platform/platformevent.h"
+#include "core/windows/slider.h"
+#include "core/windows/windowmanager.h"
+#include "core/script/windowscript.h"
+#include "core/text/fontcache.h"
+#include "game/startup/appidentity.h"
+#include "game/data/commonvalues.h"
+#include "game/data/gamechapter.h"
+#include "game/data/gameprogress.h"
+#include "game/util/scriptglobals.h"
+#include "game/data/xmldocs.h"
+#include "game/sound/commonsound.h"
+#include "game/ui/cursormanager.h"
+#include "game/data/gamedata.h"
+#include "game/data/gamedatabinding.h"
+#include "game/startup/gameglobals.h"
+#include "game/startup/gamehost.h"
+#include "game/startup/mainloop.h"
+#include "game/ui/mbutton.h"
+#include "game/menus/credits.h"
+#include "game/menus/customtextedit.h"
+#include "game/menus/editname.h"
+#include "game/menus/yesno.h"
+#include "game/minigames/sudoku.h"
+#include "game/ui/modalstack.h"
+#include "game/data/playerprofiles.h"
+#include "game/data/progressbinding.h"
+
+namespace {
+
+constexpr long kMinTextureMemory = 250000000;
+
+void SetRenderOptions() {
+  if (TRenderer* renderer = GetRenderer()) {
+    renderer->SetOption("new_subtractive", "1");
+    renderer->SetOption("new_render_blend", "1");
+  }
+  const long configured = std::atol(TPlatform::GetSetting("texturememorymax", "").CStr());
+  if (configured < kMinTextureMemory) TPlatform::SetSetting("texturememorymax", "250000000");
+}
+
+// In the order of the game's table of window types; the rest follow as
+// their screens are built.
+void RegisterWindowTypes(TWindowManager& windows) {
+  windows.RegisterWindowType("Slider", TSlider::ClassId());
+  windows.RegisterWindowType("CreditsWindow", TCredits::ClassId());
+  windows.RegisterWindowType("MButton", TMButton::ClassId());
+  windows.RegisterWindowType("YesNo", TYesNo::ClassId());
+  windows.RegisterWindowType("EditName", TEditName::ClassId());
+  windows.RegisterWindowType("AddName", TAddName::ClassId());
+  // Every text field of the game's scripts is the game's own.
+  windows.RegisterWindowType("TextEdit", TCustomTextEdit::ClassId());
+  windows.RegisterWindowType("FirstEnterName", TFirstEnterName::ClassId());
+  windows.RegisterWindowType("Sudoku", TSudoku::ClassId());
+}
+
+TSharedString GetText(TPlatform& platform, const char* label) {
+  TStringTable* table = platform.GetStringTable();
+  return table ? table->GetString(label) : TSharedString(label);
+}
+
+// The shared game classes read main.xml, the progress and the window
+// script through these hooks.
+void ConnectGameFoundation() {
+  SetCommonFloatReader([](const char* key, float def) {
+    float value = def;
+    GetChildFloatAttr(GetMainXml(), "Common", key, value, def);
+    return value;
+  });
+  SetGameChapterSource([] { return GetGameProgress().chapterId; });
+  if (TWindowScript* script = GetRootWindowScript()) SetGameScriptState(script->GetState());
+}
+
+}  // namespace
+
+void GameMain(TPlatform* platform, const TSharedString& commandLine) {
+  if (!ScreenCheckPassed()) {
+    ShowIncorrectScreenResolution();
+    return;
+  }
+  SetRenderOptions();
+  DeclarePlayStatistics();
+  LoadMainXml(false);
+  LoadInfosXml();
+  platform->SetWindowTitle(GetText(*platform, "windowtitle"));
+  CreatePlayerProfiles();
+  GetPlayerProfiles()->ApplyStartupSettings();
+  if (auto cursor = TTexture::GetSimple("cursor/cursor")) platform->SetCursorImage(cursor.get(), 1, 1, 0);
+  TWindowManager* windows = platform->GetWindowManager();
+  if (windows) RegisterWindowTypes(*windows);
+  ConnectGameFoundation();
+  if (TWindowScript* script = GetRootWindowScript()) script->RunScript("scripts/mainloop.lua");
+  RegisterGameDataScriptFunctions(GetGameHost().GetScriptState());
+  RegisterProgressScriptFunctions(GetGameHost().GetScriptState());
+  SetFontOptions("fonts/arialBold.mvec", true, 1.5f);
+
+  TMainLoopHooks hooks;
+  hooks.nextEvent = [platform](TPlatformEvent& event) { return platform->GetEvent(event); };
+  hooks.dispatch = [windows](TPlatformEvent& event) {
+    if (windows) windows->HandleEvent(event);
+  };
+  hooks.refreshSystemCursor = [] { GetCursorManager()->ApplySystemCursor(); };
+  hooks.updateCursor = [] { UpdateCursorForShadow(); };
+  hooks.storeFullScreen = [] {
+    if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveFullScreen();
+  };
+  // A failed screen check ends the game too: the players' progress is still saved.
+  RunMainLoop(hooks);
+  FreeModalStack();
+  DestroyCursorManager();
+  // The music handed over last is released while the sound system still runs.
+  CommonSound_t::ClearCurrentMusic();
+  DestroyPlayerProfiles();
+  SetGameScriptState(nullptr);
+}

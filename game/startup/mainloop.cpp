@@ -1,0 +1,48 @@
+#include "game/startup/mainloop.h"
+
+#include "game/startup/appidentity.h"
+#include "game/startup/gameglobals.h"
+
+namespace {
+
+void Call(const std::function<void()>& hook) {
+  if (hook) hook();
+}
+
+}  // namespace
+
+TMainLoopEnd RunMainLoop(const TMainLoopHooks& hooks) {
+  TPlatformEvent event;
+  event.x = 0;
+  event.y = 0;
+  while (hooks.nextEvent && hooks.nextEvent(event)) {
+    if (event.type == kEventQuit) return TMainLoopEnd::kQuit;
+    if (event.type == kEventCloseRequest) {
+      Call(hooks.saveMainGame);
+      MarkGameQuitting();
+      Call(hooks.runQuitVerify);
+      return TMainLoopEnd::kClosed;
+    }
+    if (event.type == kEventFullScreenSwitched) {
+      Call(hooks.storeFullScreen);
+    } else if (event.type == kEventLeftDown) {
+      SetLastClickPosition(TPixelPoint{event.x, event.y});
+      Call(hooks.refreshSystemCursor);
+    } else if (event.type == kEventMouseMove) {
+      Call(hooks.refreshSystemCursor);
+    } else if (event.type == kEventActivation) {
+      if (event.parameter == 0) {
+        SetAppActive(false);
+      } else {
+        SetAppActive(true);
+        if (!(hooks.checkScreen ? hooks.checkScreen() : CheckScreenOrientation())) {
+          ShowIncorrectScreenResolution();
+          return TMainLoopEnd::kScreenCheckFailed;
+        }
+      }
+    }
+    if (hooks.dispatch) hooks.dispatch(event);
+    Call(hooks.updateCursor);
+  }
+  return TMainLoopEnd::kQuit;
+}

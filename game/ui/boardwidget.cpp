@@ -1,0 +1,197 @@
+#include "game/ui/boardwidget.h"
+
+#include <cmath>
+#include <utility>
+
+#include "core/files/log.h"
+#include "core/graphics/renderer.h"
+#include "core/windows/windowmanager.h"
+#include "core/windows/windowstyle.h"
+#include "game/ui/animbutton.h"
+#include "game/data/commonvalues.h"
+#include "game/ui/cursormanager.h"
+#include "game/startup/gameglobals.h"
+#include "game/ui/hidingflag.h"
+#include "game/ui/modalstack.h"
+#include "game/util/scriptglobals.h"
+#include "lua/lua.h"
+
+constinit const TClassDescriptor kBoardWidgetClass{"TBoardWidget", &kWindowClass, nullptr};
+
+namespace {
+
+constexpr int32_t kDefaultFrameStepMs = 16;
+
+TSharedString ScriptString(qxlua::lua_State* L, int index) {
+  const char* text = qxlua::lua_isstring(L, index) ? qxlua::lua_tostring(L, index) : nullptr;
+  return TSharedString(text ? text : "");
+}
+
+int ScriptStartHiding(qxlua::lua_State* L, void* object) {
+  static_cast<TBoardWidget*>(object)->StartHiding(ScriptString(L, 1), qxlua::lua_toboolean(L, 2) != 0);
+  return 0;
+}
+
+int ScriptStartLighting(qxlua::lua_State*, void* object) {
+  static_cast<TBoardWidget*>(object)->StartLighting();
+  return 0;
+}
+
+TShadowTransitionPreparer& Preparer() {
+  static TShadowTransitionPreparer preparer;
+  return preparer;
+}
+
+}  // namespace
+
+TClassId TBoardWidget::ClassId() { return &kBoardWidgetClass; }
+
+TBoardWidget::TBoardWidget(const TSharedString& name, bool draw2d)
+    : boardName_(name), draw2d_(draw2d) {
+  overlay_.SetScriptWindow(this);
+  SetBoardHidingFlag(false);
+  BindScriptGlobal("StartHiding", this, &ScriptStartHiding);
+  BindScriptGlobal("StartLighting", this, &ScriptStartLighting);
+}
+
+TBoardWidget::~TBoardWidget() {
+  ClearButtons();
+  SetBoardHidingFlag(false);
+  // Only this window's own bindings go: a newer window keeps its globals.
+  UnbindScriptGlobal("StartHiding", this);
+  UnbindScriptGlobal("StartLighting", this);
+  // A dialog that outlives its opener must not report back to it.
+  ForgetModalOpener(this);
+}
+
+void TBoardWidget::PostInit(const TWindowStyle& style) {
+  TWindow::PostInit(style);
+  const float rate = GetCommonFloat("animrate", float(kDefaultFrameStepMs));
+  if (rate >= 1 && rate < 1e6f) {
+    frameStepMs_ = int32_t(rate);
+  } else {
+    LogPrintf("ERROR: animrate %g is not a frame step; using %d ms", double(rate), kDefaultFrameStepMs);
+    frameStepMs_ = kDefaultFrameStepMs;
+  }
+  Animate(uint32_t(frameStepMs_), true, true, false);
+  frameStep_ = float(frameStepMs_ / 1000.0);
+  const TSharedString shadow = style.GetString("shadow", TSharedString());
+  if (!shadow.IsEmpty()) overlay_.Load(shadow.CStr());
+}
+
+void TBoardWidget::DrawButtons() {
+  for (AnimButton_t* button : buttons_) button->Render();
+  if (!(boardName_ == "MainGame")) GetCursorManager()->ApplySystemCursor();
+}
+
+void TBoardWidget::Draw() {
+  TRenderer* renderer = draw2d_ ? PeekRenderer() : nullptr;
+  const bool began = renderer && !renderer->IsIn2d() && renderer->Begin2d();
+  DrawButtons();
+  if (began) renderer->End2d();
+}
+
+bool TBoardWidget::Update() {
+  if (!IsAppActive()) return false;
+  for (AnimButton_t* button : buttons_) button->Update();
+  if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
+  return true;
+}
+
+bool TBoardWidget::OnMouseDown(const TPixelPoint& point) {
+  for (AnimButton_t* button : buttons_) {
+    if (button->OnMouseDown(point.x, point.y)) return true;
+  }
+  return false;
+}
+
+bool TBoardWidget::OnMouseUp(const TPixelPoint& point) {
+  for (AnimButton_t* button : buttons_) {
+    if (button->OnMouseUp(point.x, point.y)) return true;
+  }
+  return false;
+}
+
+bool TBoardWidget::OnMouseMove(const TPixelPoint& point) {
+  bool any = false;
+  for (AnimButton_t* button : buttons_) any = button->OnMouseMove(point.x, point.y) || any;
+  return any;
+}
+
+void TBoardWidget::StartHiding(const TSharedString& script, bool scriptGlobal) {
+  SetBoardHidingFlag(true);
+  overlay_.StartHidingThen(script.CStr(), scriptGlobal);
+}
+
+void TBoardWidget::StartLighting() {
+  SetBoardHidingFlag(false);
+  overlay_.StartLighting();
+}
+
+AnimButton_t* TBoardWidget::AddButton(const std::string& descriptor) {
+  AnimButton_t* button = CreateAnimButton(descriptor, this, 5);
+  buttons_.push_back(button);
+  return button;
+}
+
+void TBoardWidget::AdoptButtons(const std::vector<AnimButton_t*>& buttons, bool owns) {
+  ClearButtons();
+  ownsButtons_ = owns;
+  for (AnimButton_t* button : buttons) {
+    if (!button) continue;
+    buttons_.push_back(button);
+    button->SetOwner(this);
+  }
+}
+
+void TBoardWidget::ClearButtons() {
+  for (AnimButton_t* button : buttons_) {
+    if (ownsButtons_) {
+      delete button;
+    } else {
+      button->SetOwner(nullptr);
+    }
+  }
+  buttons_.clear();
+}
+
+void EraseMatchingPointers(std::vector<AnimButton_t*>& list, const std::vector<AnimButton_t*>& other) {
+  for (AnimButton_t* p : other) {
+    for (auto it = list.begin(); it != list.end(); ++it) {
+      if (*it == p) {
+        list.erase(it);
+        break;
+      }
+    }
+  }
+}
+
+void FreeButtonVector(std::vector<AnimButton_t*>& list) { std::vector<AnimButton_t*>().swap(list); }
+
+void SetShadowTransitionPreparer(TShadowTransitionPreparer preparer) { Preparer() = std::move(preparer); }
+
+void RunShadowTransition(TWindow* window, const TSharedString& script) {
+  if (!window) return;
+  if (Preparer()) Preparer()(window->GetName(), script, false);
+  TWindowManager* manager = GetWindowManager();
+  if (!manager) return;
+  manager->RunLuaForWindow(window, "if(not(StartSoundFade == nil)) then StartSoundFade(); end");
+  manager->RunLuaForWindow(window, "DoModal('scripts/shadow.lua')");
+}
+
+int32_t TextAlignFlags(int32_t xAlign, int32_t yAlign) {
+  int32_t flags = (xAlign == 1 || xAlign == 2) ? xAlign : 0;
+  if (yAlign == 1) flags += 4;
+  if (yAlign == 2) flags += 8;
+  return flags;
+}
+
+int32_t GetStyleInt(const TWindowStyle& style, const TSharedString& key, int32_t defaultValue) {
+  const double v = style.GetNumber(key, double(defaultValue));
+  if (!(v > -2147483649.0 && v < 2147483648.0)) return defaultValue;
+  return int32_t(v);
+}
+
+void SetRectValues(TPixelRect& rect, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  rect = TPixelRect(left, top, right, bottom);
+}
