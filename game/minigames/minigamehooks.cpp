@@ -1,6 +1,7 @@
 #include "game/minigames/minigamehooks.h"
 
 #include "core/files/log.h"
+#include "game/play/maingame.h"
 
 namespace {
 
@@ -10,11 +11,6 @@ TMiniGameTutorFactory& TutorFactory() {
 }
 
 MiniGameRoutes_t* installedRoutes = nullptr;
-
-TSharedString& FinMsgId() {
-  static TSharedString label;
-  return label;
-}
 
 }  // namespace
 
@@ -37,7 +33,7 @@ bool MiniGameRoutes_t::StartLocationGame(TWindow*, const TSharedString&, const T
 
 void MiniGameRoutes_t::SetDiaryOpenParams(const TSharedString&, const TSharedString&, const TSharedString&) {}
 
-void MiniGameRoutes_t::SetGameFinMsgId(const TSharedString& label) { FinMsgId() = label; }
+void MiniGameRoutes_t::SetGameFinMsgId(const TSharedString& label) { ::SetGameFinMsgId(label); }
 
 MiniGameRoutes_t& GetMiniGameRoutes() {
   static MiniGameRoutes_t fallback;
@@ -45,5 +41,3 @@ MiniGameRoutes_t& GetMiniGameRoutes() {
 }
 
 void SetMiniGameRoutes(MiniGameRoutes_t* routes) { installedRoutes = routes; }
-
-const TSharedString& GetGameFinMsgId() { return FinMsgId(); }
