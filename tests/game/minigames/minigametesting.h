@@ -155,7 +155,6 @@ class MiniGameTest : public WindowTest {
     FreeModalStack();
     DestroyCursorManager();
     SetCursorPlatform(nullptr);
-    SetShadowTransitionPreparer(nullptr);
     SetBoardHidingFlag(false);
     GetGameProgress().Reset();
     ResetFileSystemForTests();
