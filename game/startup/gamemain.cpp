@@ -35,6 +35,8 @@
 #include "game/ui/modalstack.h"
 #include "game/data/playerprofiles.h"
 #include "game/data/progressbinding.h"
+#include "game/menus/screenhandover.h"
+#include "game/menus/shadow.h"
 
 namespace {
 
@@ -63,6 +65,8 @@ void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("TextEdit", TCustomTextEdit::ClassId());
   windows.RegisterWindowType("FirstEnterName", TFirstEnterName::ClassId());
   windows.RegisterWindowType("Sudoku", TSudoku::ClassId());
+  // Screen changes and story screens.
+  windows.RegisterWindowType("Shadow", TShadow::ClassId());
 }
 
 TSharedString GetText(TPlatform& platform, const char* label) {
@@ -103,6 +107,7 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   if (TWindowScript* script = GetRootWindowScript()) script->RunScript("scripts/mainloop.lua");
   RegisterGameDataScriptFunctions(GetGameHost().GetScriptState());
   RegisterProgressScriptFunctions(GetGameHost().GetScriptState());
+  RegisterHandOverScriptFunctions(GetGameHost().GetScriptState());
   SetFontOptions("fonts/arialBold.mvec", true, 1.5f);
 
   TMainLoopHooks hooks;
