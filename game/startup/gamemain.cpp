@@ -30,6 +30,7 @@
 #include "game/menus/editname.h"
 #include "game/menus/yesno.h"
 #include "game/minigames/sudoku.h"
+#include "game/minigames/mg10window.h"
 #include "game/ui/modalstack.h"
 #include "game/data/playerprofiles.h"
 #include "game/data/progressbinding.h"
@@ -60,6 +61,7 @@ void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("TextEdit", TCustomTextEdit::ClassId());
   windows.RegisterWindowType("FirstEnterName", TFirstEnterName::ClassId());
   windows.RegisterWindowType("Sudoku", TSudoku::ClassId());
+  windows.RegisterWindowType("MG10Window", TMG10Window::ClassId());
 }
 
 TSharedString GetText(TPlatform& platform, const char* label) {
