@@ -30,6 +30,7 @@
 #include "game/menus/editname.h"
 #include "game/menus/yesno.h"
 #include "game/minigames/sudoku.h"
+#include "game/minigames/mg06window.h"
 #include "game/minigames/mg10window.h"
 #include "game/ui/modalstack.h"
 #include "game/data/playerprofiles.h"
@@ -61,6 +62,7 @@ void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("TextEdit", TCustomTextEdit::ClassId());
   windows.RegisterWindowType("FirstEnterName", TFirstEnterName::ClassId());
   windows.RegisterWindowType("Sudoku", TSudoku::ClassId());
+  windows.RegisterWindowType("MG06Window", TMG06Window::ClassId());
   windows.RegisterWindowType("MG10Window", TMG10Window::ClassId());
 }
 
