@@ -32,6 +32,8 @@
 #include "game/play/maingame.h"
 #include "game/play/maingameres.h"
 #include "game/minigames/sudoku.h"
+#include "game/minigames/mg06window.h"
+#include "game/minigames/mg10window.h"
 #include "game/ui/modalstack.h"
 #include "game/data/playerprofiles.h"
 #include "game/data/progressbinding.h"
@@ -67,6 +69,8 @@ void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("Sudoku", TSudoku::ClassId());
   // Screen changes and story screens.
   windows.RegisterWindowType("Shadow", TShadow::ClassId());
+  windows.RegisterWindowType("MG06Window", TMG06Window::ClassId());
+  windows.RegisterWindowType("MG10Window", TMG10Window::ClassId());
 }
 
 TSharedString GetText(TPlatform& platform, const char* label) {
