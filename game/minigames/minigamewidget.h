@@ -104,7 +104,7 @@ class TMiniGameWidget : public TBoardWidget, public CommonSound_t, public MiniGa
   bool winShown_ = false;
   std::shared_ptr<TTexture> panelImage_;
   TSharedString panelTextString_;
-  ParticlesSystem_t* particles_ = nullptr;  // the game's, not owned
+  ParticlesSystem_t* particles_ = nullptr;  // set by a game; owned: deleted with the window
 
  private:
   void LeaveForMainMenu();

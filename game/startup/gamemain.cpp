@@ -19,11 +19,14 @@
 #include "game/data/xmldocs.h"
 #include "game/sound/commonsound.h"
 #include "game/ui/cursormanager.h"
+#include "game/ui/buttontextcaption.h"
+#include "game/ui/cursorpictanimation.h"
 #include "game/data/gamedata.h"
 #include "game/data/gamedatabinding.h"
 #include "game/startup/gameglobals.h"
 #include "game/startup/gamehost.h"
 #include "game/startup/mainloop.h"
+#include "game/startup/quitverify.h"
 #include "game/ui/mbutton.h"
 #include "game/menus/credits.h"
 #include "game/menus/customtextedit.h"
@@ -98,12 +101,14 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
     return;
   }
   SetRenderOptions();
-  DeclarePlayStatistics();
   LoadMainXml(false);
   LoadInfosXml();
+  DeclarePlayStatistics();
   platform->SetWindowTitle(GetText(*platform, "windowtitle"));
   CreatePlayerProfiles();
   GetPlayerProfiles()->ApplyStartupSettings();
+  InstallCursorPictAnimation();
+  InstallButtonTextCaption();
   if (auto cursor = TTexture::GetSimple("cursor/cursor")) platform->SetCursorImage(cursor.get(), 1, 1, 0);
   TWindowManager* windows = platform->GetWindowManager();
   if (windows) RegisterWindowTypes(*windows);
@@ -125,6 +130,7 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   hooks.storeFullScreen = [] {
     if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveFullScreen();
   };
+  hooks.runQuitVerify = [platform] { return RunQuitVerify(*platform); };
   // A failed screen check ends the game too: the players' progress is still saved.
   RunMainLoop(hooks);
   FreeModalStack();
