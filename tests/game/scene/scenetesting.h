@@ -13,6 +13,7 @@
 #include "core/files/fileindex.h"
 #include "core/files/filepath.h"
 #include "core/files/log.h"
+#include "core/files/prefs.h"
 #include "game/data/gamedata.h"
 #include "game/data/gameprogress.h"
 #include "game/data/playerprofiles.h"
