@@ -19,6 +19,7 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
   if (!updatedOnce) return;
   if (picts) picts->Draw();
   if (panePict) panePict->Draw(1.0f);
+  if (window) window->GetOverlay()->Draw();
 }
 
 void MainGameRes_t::Update(float seconds, int32_t ms) {

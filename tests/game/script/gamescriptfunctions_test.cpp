@@ -77,6 +77,11 @@ TEST_F(GameFunctions, DataAndProgress) {
   GetGameProgress().levelId = 1;
   EXPECT_EQ(Eval("GetLIComicsName()"), "comics1");
   EXPECT_EQ(Eval("GetLIComicsPictName()"), "comics1.jpg");
+  // After the last level the current level names no level at all.
+  GetGameProgress().gameFinished = 1;
+  GetGameProgress().levelId = 3;
+  EXPECT_EQ(Eval("GetLIComicsName()"), "");
+  EXPECT_EQ(Eval("GetLIComicsPictName()"), "");
   EXPECT_TRUE(Run("AddLocInfoPassBefore('attic') AddArt('painting')"));
   EXPECT_EQ(GetGameProgress().chapterId, 2);
   EXPECT_EQ(GetGameProgress().artNames.size(), 1u);
