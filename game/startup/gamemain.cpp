@@ -22,9 +22,9 @@
 #include "game/ui/buttontextcaption.h"
 #include "game/ui/cursorpictanimation.h"
 #include "game/data/gamedata.h"
-#include "game/data/gamedatabinding.h"
 #include "game/startup/gameglobals.h"
 #include "game/startup/gamehost.h"
+#include "game/startup/gamescriptfunctions.h"
 #include "game/startup/mainloop.h"
 #include "game/startup/quitverify.h"
 #include "game/ui/mbutton.h"
@@ -117,6 +117,7 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   RegisterGameDataScriptFunctions(GetGameHost().GetScriptState());
   RegisterProgressScriptFunctions(GetGameHost().GetScriptState());
   RegisterHandOverScriptFunctions(GetGameHost().GetScriptState());
+  RegisterGameScriptFunctions(GetGameHost().GetScriptState());
   SetFontOptions("fonts/arialBold.mvec", true, 1.5f);
 
   TMainLoopHooks hooks;
