@@ -12,7 +12,10 @@
 #include "game/play/clickpenalty.h"
 #include "game/play/itemlist.h"
 #include "game/play/maingameres.h"
+#include "game/play/maingame.h"
+#include "game/play/panepict.h"
 #include "game/play/pictmix.h"
+#include "game/data/gamedata.h"
 #include "tests/game/play/scenepicturetesting.h"
 
 namespace {
@@ -64,6 +67,17 @@ class ScenePlayTest : public ScenePictTest {
   // A scene with the fixture pictures and these List elements.
   void Make(const std::string& listsXml) {
     scene = std::make_unique<MainGameRes_t>();
+    Fill(*scene, listsXml);
+  }
+  // The fixture pictures and these List elements in place of what the scene has.
+  void Fill(MainGameRes_t& target, const std::string& listsXml) {
+    MainGameRes_t* scene = &target;
+    active = scene;
+    scene->DeleteListCells();
+    for (ItemList_t* list : scene->lists) delete list;
+    scene->lists.clear();
+    delete scene->picts;
+    delete scene->pictDesc;
     scene->locationName = "fixture";
     scene->playWatcher = &watcher;
     picturesDoc.Clear();
@@ -87,8 +101,8 @@ class ScenePlayTest : public ScenePictTest {
     return "<List " + std::string(kListKeys) + " " + extra + ">" + items + "</List>";
   }
   bool Click(int32_t x, int32_t y) { return scene->OnMouseDown(TPixelPoint(x, y)); }
-  PictSmall_t* Pict(const char* name) const { return scene->picts->FindPict(name); }
-  ItemList_t* Current() const { return scene->GetCurrentList(); }
+  PictSmall_t* Pict(const char* name) const { return active->picts->FindPict(name); }
+  ItemList_t* Current() const { return active->GetCurrentList(); }
   ListItem_t* Item(const char* pictName) const {
     const int32_t i = Current()->FindItemByInstance(pictName);
     return i < 0 ? nullptr : Current()->GetItem(i);
@@ -99,6 +113,7 @@ class ScenePlayTest : public ScenePictTest {
   }
 
   std::unique_ptr<MainGameRes_t> scene;
+  MainGameRes_t* active = nullptr;  // the scene filled last
   Watcher watcher;
   TiXmlDocument picturesDoc, listsDoc;
 };
@@ -242,6 +257,35 @@ TEST_F(ScenePlayTest, SavingTwiceGivesTheSameRecord) {
   EXPECT_EQ(first.listEntries[1].foundInstances, std::vector<int32_t>{1});     // shoe2 of the pair
   EXPECT_TRUE(first.listEntries[2].foundInstances.empty());                   // the next list's key
   EXPECT_EQ(GetGameProgress().lastNotCompletedLocation, TSharedString("fixture"));
+}
+
+TEST_F(ScenePlayTest, DrawingOrder) {
+  Add("pane", 200, 120);
+  SetEffects("<EffFind><move t1='0' speed='1'/></EffFind><EffOver drawOverAll='1'><move t1='0' speed='1'/></EffOver>");
+  SetNextLocName("fixture");
+  auto window = std::make_unique<TMainGame>();
+  MainGameRes_t* s = window->GetScene();
+  Fill(*s, List("<Item name='cup'/><Item name='key'/>"));
+  s->panePict = PanePict_t::Create("pane,600,440").release();
+  s->AttachWindow(window.get());
+  const TVec2 target(650, 460);
+  // Scene pictures only; the list cells are text, not recorded here.
+  auto pictures = [&] {
+    std::vector<std::string> names = DrawNames([&] { s->Draw(0, false); });
+    return names;
+  };
+  EXPECT_TRUE(pictures().empty());  // nothing before the first update
+  s->updatedOnce = true;
+  ASSERT_TRUE(Pict("cup")->SetEffect("EffFind", nullptr, &target));
+  ASSERT_TRUE(Pict("key")->SetEffect("EffOver", nullptr, &target));
+  Pict("idol")->screen = 2;  // a close-up's picture is not drawn on the main scene
+  EXPECT_EQ(pictures(), (std::vector<std::string>{"back", "cup_", "cup_reflect", "vase", "shoe", "shoe2", "stone",
+                                                  "cup", "pane", "key"}));
+  s->locationEntryFlag = 0;
+  s->AttachWindow(nullptr);
+  EXPECT_TRUE(pictures().empty());  // a scene without a window draws nothing
+  window.reset();
+  SetMainGameRes(nullptr);
 }
 
 }  // namespace
