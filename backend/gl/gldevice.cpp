@@ -16,6 +16,7 @@
 
 #include "backend/gl/gldisplay.h"
 #include "backend/gl/glfuncs.h"
+#include "backend/gl/glscreenshot.h"
 
 namespace {
 
@@ -853,6 +854,7 @@ class GlDevice final : public GfxDevice {
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, backBuffer_->Framebuffer());
+    CaptureRequestedScreenshot(gl, d.width, d.height);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl.Disable(GL_SCISSOR_TEST);
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

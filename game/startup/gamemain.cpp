@@ -20,9 +20,9 @@
 #include "game/sound/commonsound.h"
 #include "game/ui/cursormanager.h"
 #include "game/data/gamedata.h"
-#include "game/data/gamedatabinding.h"
 #include "game/startup/gameglobals.h"
 #include "game/startup/gamehost.h"
+#include "game/startup/gamescriptfunctions.h"
 #include "game/startup/mainloop.h"
 #include "game/ui/mbutton.h"
 #include "game/menus/credits.h"
@@ -34,7 +34,6 @@
 #include "game/minigames/sudoku.h"
 #include "game/ui/modalstack.h"
 #include "game/data/playerprofiles.h"
-#include "game/data/progressbinding.h"
 
 namespace {
 
@@ -101,8 +100,7 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   if (windows) RegisterWindowTypes(*windows);
   ConnectGameFoundation();
   if (TWindowScript* script = GetRootWindowScript()) script->RunScript("scripts/mainloop.lua");
-  RegisterGameDataScriptFunctions(GetGameHost().GetScriptState());
-  RegisterProgressScriptFunctions(GetGameHost().GetScriptState());
+  RegisterGameScriptFunctions(GetGameHost().GetScriptState());
   SetFontOptions("fonts/arialBold.mvec", true, 1.5f);
 
   TMainLoopHooks hooks;
