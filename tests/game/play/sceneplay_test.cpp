@@ -15,6 +15,7 @@
 #include "game/play/maingame.h"
 #include "game/play/panepict.h"
 #include "game/play/pictmix.h"
+#include "game/ui/animbutton.h"
 #include "game/data/gamedata.h"
 #include "tests/game/play/scenepicturetesting.h"
 
@@ -257,6 +258,65 @@ TEST_F(ScenePlayTest, SavingTwiceGivesTheSameRecord) {
   EXPECT_EQ(first.listEntries[1].foundInstances, std::vector<int32_t>{1});     // shoe2 of the pair
   EXPECT_TRUE(first.listEntries[2].foundInstances.empty());                   // the next list's key
   EXPECT_EQ(GetGameProgress().lastNotCompletedLocation, TSharedString("fixture"));
+}
+
+TEST_F(ScenePlayTest, ClicksRightOfAPaneNeverReachThePictures) {
+  struct Case {
+    const char* what;
+    int32_t toolsLeft, secretLeft;
+    bool found;
+  } cases[] = {
+      {"no panes", INT32_MAX, INT32_MAX, true},
+      {"the tools pane starts right of the click", 520, INT32_MAX, true},
+      {"the tools pane starts left of the click", 505, INT32_MAX, false},
+      {"the secret pane starts left of the click", INT32_MAX, 500, false},
+  };
+  for (const Case& c : cases) {
+    Make(List("<Item name='key'/>"));
+    scene->toolsPane = new ToolsPane_t(false);
+    scene->toolsPane->rect = TPixelRect(c.toolsLeft, 0, c.toolsLeft, 768);
+    scene->secretToolsPane = new ToolsPane_t(true);
+    scene->secretToolsPane->rect = TPixelRect(c.secretLeft, 0, c.secretLeft, 768);
+    watcher.Clear();
+    Click(510, 110);
+    EXPECT_EQ(Pict("key")->GetEffect() != nullptr, c.found) << c.what;
+    if (!c.found) EXPECT_TRUE(watcher.sounds.empty()) << c.what;  // not even a wrong click
+  }
+}
+
+TEST_F(ScenePlayTest, QuestHintTimer) {
+  Make(List("<Item name='cup'/>"));
+  scene->SetQuestHint(true, false);
+  for (int i = 0; i < 19; ++i) scene->StepQuestHintTimer(1.0f);
+  EXPECT_FALSE(scene->questHintRunning);
+  scene->StepQuestHintTimer(1.0f);
+  scene->StepQuestHintTimer(1.0f);
+  EXPECT_TRUE(scene->questHintRunning);  // on after 20 s of armed play
+  for (int i = 0; i < 4; ++i) scene->StepQuestHintTimer(1.0f);
+  EXPECT_FALSE(scene->questHintRunning);  // off again after 3 s
+  EXPECT_TRUE(scene->questHintArmed);
+  scene->SetQuestHint(false, false);
+  for (int i = 0; i < 40; ++i) scene->StepQuestHintTimer(1.0f);
+  EXPECT_FALSE(scene->questHintRunning);
+}
+
+TEST_F(ScenePlayTest, SceneButtonPositionsAndTheFirstOfAName) {
+  Make(List("<Item name='cup'/>"));
+  float x = -1, y = -1;
+  EXPECT_FALSE(scene->GetSceneButtonPos("key", x, y));
+  EXPECT_FLOAT_EQ(x, -1);
+  AnimButton_t* first = scene->CreateSceneButton("key;100,40,51,30");
+  AnimButton_t* second = scene->CreateSceneButton("key;300,40,51,30");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  first->SetVisible(false);
+  second->SetVisible(false);
+  ASSERT_TRUE(scene->GetSceneButtonPos("key", x, y));
+  EXPECT_FLOAT_EQ(x, 125.5f);
+  EXPECT_FLOAT_EQ(y, 40);
+  scene->ShowSceneButton("key");
+  EXPECT_TRUE(first->IsVisible());
+  EXPECT_FALSE(second->IsVisible());
 }
 
 TEST_F(ScenePlayTest, DrawingOrder) {
