@@ -4,6 +4,9 @@
 set(qx_scene_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 qx_demo_asset(scenes/garden/back.jpg artgen @OUT@ 1024x620 scene --seed 11 --palette garden)
 qx_demo_asset(scenes/library/back.jpg artgen @OUT@ 1024x620 scene --seed 23 --palette library)
+# Things in front of some hidden items: a bush in the garden, a pile of books in the library.
+qx_demo_asset(scenes/garden/bush.png artgen @OUT@ 110x64 panel --color 3E7D32 --border 24541E --radius 30)
+qx_demo_asset(scenes/library/books.png artgen @OUT@ 84x40 panel --color 7B2D26 --border 3E1410 --radius 4)
 qx_demo_asset(items/umbrella.png artgen @OUT@ 64x64 glyph --char U+2602 --color C0392B --outline FFF8E7 --font ${qx_scene_font})
 qx_demo_asset(items/umbrella_s.png artgen @OUT@ 64x64 glyph --char U+2602 --color 3A3026 --font ${qx_scene_font})
 qx_demo_asset(items/flower.png artgen @OUT@ 64x64 glyph --char U+273F --color D35490 --outline FFF8E7 --font ${qx_scene_font})

@@ -123,13 +123,15 @@ void CSWithSh(const char* popName, const char* script, bool runAsFile, const TSh
 }
 
 bool SetLevelChapter(const TSharedString& text) {
+  // The text is read from a buffer of 96 bytes: longer texts are refused whole.
   std::string trimmed = text.CStr();
+  const bool tooLong = trimmed.size() >= 96;
   const size_t first = trimmed.find_first_not_of(" \t\r\n");
   const size_t last = trimmed.find_last_not_of(" \t\r\n");
   trimmed = first == std::string::npos ? std::string() : trimmed.substr(first, last - first + 1);
   int level = 0, chapter = 0;
   char rest = 0;
-  if (trimmed.size() >= 96 || std::sscanf(trimmed.c_str(), "%d , %d %c", &level, &chapter, &rest) != 2) {
+  if (tooLong || std::sscanf(trimmed.c_str(), "%d , %d %c", &level, &chapter, &rest) != 2) {
     LogPrintf("ERROR: SetLevelChapter('%s'): not \"level,chapter\"", text.CStr());
     return false;
   }

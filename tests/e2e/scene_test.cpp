@@ -64,7 +64,7 @@ TEST(ProgramScene, TheGardenLoadsAndItsPicturesAreDrawn) {
   const ProgramResult result = sandbox.Run(run);
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_NE(result.log.find("scene: loading location 'garden'"), std::string::npos) << result.log;
-  EXPECT_NE(result.log.find("scene: location 'garden' loaded: 13 picture(s)"), std::string::npos) << result.log;
+  EXPECT_NE(result.log.find("scene: location 'garden' loaded: 14 picture(s)"), std::string::npos) << result.log;
   EXPECT_NE(result.log.find("scene: 2 list(s), current list 0"), std::string::npos) << result.log;
 
   Shot shot;
