@@ -20,6 +20,8 @@
 
 namespace {
 
+unsigned ClampByte(int value) { return unsigned(value < 0 ? 0 : value > 255 ? 255 : value); }
+
 constexpr uint32_t kMaxFileBytes = 4u << 20;
 // Tiles per side of one picture; a grid beyond this is a damaged file.
 constexpr int32_t kMaxTilesPerSide = 64;
@@ -77,7 +79,7 @@ CutSceneProgressBar_t::CutSceneProgressBar_t(TWindow* owner, const TiXmlElement&
   if (colour.IsEmpty()) colour = "255,255,0,255";
   int r = 0, g = 0, b = 0, a = 0;
   std::sscanf(colour.CStr(), "%d,%d,%d,%d", &r, &g, &b, &a);
-  colour_.SetFromBytes(r, g, b, a);
+  colour_.SetFromBytes(ClampByte(r), ClampByte(g), ClampByte(b), ClampByte(a));
   const float max = FloatAttr(&element, "maxValue", 1.0f);
   maxValue_ = max > 0 ? max : 1.0f;
   ratio_ = 0;

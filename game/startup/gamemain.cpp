@@ -33,6 +33,7 @@
 #include "game/ui/modalstack.h"
 #include "game/data/playerprofiles.h"
 #include "game/data/progressbinding.h"
+#include "game/menus/comicsspl.h"
 #include "game/menus/screenhandover.h"
 #include "game/menus/shadow.h"
 
@@ -64,6 +65,7 @@ void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("Sudoku", TSudoku::ClassId());
   // Screen changes and story screens.
   windows.RegisterWindowType("Shadow", TShadow::ClassId());
+  windows.RegisterWindowType("ComicsSpl", ComicsSpl_t::ClassId());
 }
 
 TSharedString GetText(TPlatform& platform, const char* label) {
