@@ -1,7 +1,9 @@
 #include "game/minigames/minigamehooks.h"
 
+#include "core/files/log.h"
 #include "game/menus/diaryopenparams.h"
 #include "game/menus/screenhandover.h"
+#include "game/play/maingame.h"
 
 namespace {
 
@@ -11,11 +13,6 @@ TMiniGameTutorFactory& TutorFactory() {
 }
 
 MiniGameRoutes_t* installedRoutes = nullptr;
-
-TSharedString& FinMsgId() {
-  static TSharedString label;
-  return label;
-}
 
 }  // namespace
 
@@ -44,7 +41,7 @@ void MiniGameRoutes_t::SetDiaryOpenParams(const TSharedString& windowToPop, cons
   ::SetDiaryOpenParams(windowToPop, nextPage, revealPage);
 }
 
-void MiniGameRoutes_t::SetGameFinMsgId(const TSharedString& label) { FinMsgId() = label; }
+void MiniGameRoutes_t::SetGameFinMsgId(const TSharedString& label) { ::SetGameFinMsgId(label); }
 
 MiniGameRoutes_t& GetMiniGameRoutes() {
   static MiniGameRoutes_t fallback;
@@ -52,5 +49,3 @@ MiniGameRoutes_t& GetMiniGameRoutes() {
 }
 
 void SetMiniGameRoutes(MiniGameRoutes_t* routes) { installedRoutes = routes; }
-
-const TSharedString& GetGameFinMsgId() { return FinMsgId(); }

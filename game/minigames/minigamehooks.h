@@ -9,6 +9,7 @@
 
 #include "core/base/rect.h"
 #include "core/base/sharedstring.h"
+#include "game/play/gameevents.h"
 
 class TiXmlElement;
 class TWindow;
@@ -27,7 +28,8 @@ class MiniGameTutor_t {
   virtual bool CloseWindow() { return false; }
   virtual void FinishCurrentStep() {}
   virtual void SaveProgress() {}
-  virtual void OnGameEvent(const TSharedString& name) {}
+  // A game event with its value, number and flags; true when a step took it.
+  virtual bool OnGameEvent(const GameEvent_t& event) { return false; }
   // A step waits for that event and shows before the game goes on.
   virtual bool IsStepWaitingFor(const TSharedString& name) const { return false; }
 };
@@ -62,5 +64,5 @@ class MiniGameRoutes_t {
 MiniGameRoutes_t& GetMiniGameRoutes();
 // Null puts the default back.
 void SetMiniGameRoutes(MiniGameRoutes_t* routes);
-// The label last given to SetGameFinMsgId through the default routes.
+// The label last given to SetGameFinMsgId (kept by the main game window).
 const TSharedString& GetGameFinMsgId();

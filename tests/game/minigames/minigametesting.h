@@ -58,13 +58,18 @@ class FakeTutor : public MiniGameTutor_t {
   }
   void FinishCurrentStep() override { log->push_back("tutor finish step"); }
   void SaveProgress() override { log->push_back("tutor save"); }
-  void OnGameEvent(const TSharedString& name) override { log->push_back(std::string("tutor event ") + name.CStr()); }
+  bool OnGameEvent(const GameEvent_t& event) override {
+    log->push_back("tutor event " + event.name);
+    lastEvent = event;
+    return false;
+  }
   bool IsStepWaitingFor(const TSharedString& name) const override { return waiting && name == "OnAllItemsFound"; }
 
   std::vector<std::string>* log;
   bool shown = true;
   bool dependent = false;
   bool waiting = false;
+  GameEvent_t lastEvent;
 };
 
 class FakeRoutes : public MiniGameRoutes_t {

@@ -201,6 +201,8 @@ TEST_F(MiniGameTest, WinMessageWaitsForTheOverlayAndTheTutor) {
   EXPECT_TRUE(g.ShowWinMessage("minigameWinMsg1_1"));
   EXPECT_FALSE(Has("tutor event OnAllItemsFound"));  // told once
   EXPECT_TRUE(Has("tutor event OnLevelEnd"));
+  EXPECT_EQ(lastTutor->lastEvent.number, 1);  // the event carries the number 1 and no value
+  EXPECT_TRUE(lastTutor->lastEvent.value.empty());
   EXPECT_TRUE(Has("win minigameWinMsg1_1"));
   EXPECT_STREQ(g.GetCurrentCursorName().CStr(), "cursor/cursor");
 }
