@@ -39,6 +39,7 @@
 #include "game/data/progressbinding.h"
 #include "game/menus/comicsspl.h"
 #include "game/menus/screenhandover.h"
+#include "game/menus/storyseams.h"
 #include "game/menus/shadow.h"
 
 namespace {
@@ -114,6 +115,7 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   RegisterGameDataScriptFunctions(GetGameHost().GetScriptState());
   RegisterProgressScriptFunctions(GetGameHost().GetScriptState());
   RegisterHandOverScriptFunctions(GetGameHost().GetScriptState());
+  InstallStoryScreenSeams();
   SetFontOptions("fonts/arialBold.mvec", true, 1.5f);
 
   TMainLoopHooks hooks;
