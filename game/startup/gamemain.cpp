@@ -40,7 +40,9 @@
 #include "game/ui/modalstack.h"
 #include "game/data/playerprofiles.h"
 #include "game/data/progressbinding.h"
+#include "game/menus/comicsspl.h"
 #include "game/menus/screenhandover.h"
+#include "game/menus/storyseams.h"
 #include "game/menus/shadow.h"
 
 namespace {
@@ -72,6 +74,7 @@ void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("Sudoku", TSudoku::ClassId());
   // Screen changes and story screens.
   windows.RegisterWindowType("Shadow", TShadow::ClassId());
+  windows.RegisterWindowType("ComicsSpl", ComicsSpl_t::ClassId());
   windows.RegisterWindowType("MG06Window", TMG06Window::ClassId());
   windows.RegisterWindowType("MG10Window", TMG10Window::ClassId());
 }
@@ -118,6 +121,7 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   RegisterProgressScriptFunctions(GetGameHost().GetScriptState());
   RegisterHandOverScriptFunctions(GetGameHost().GetScriptState());
   RegisterGameScriptFunctions(GetGameHost().GetScriptState());
+  InstallStoryScreenSeams();
   SetFontOptions("fonts/arialBold.mvec", true, 1.5f);
 
   TMainLoopHooks hooks;
