@@ -29,6 +29,7 @@
 #include "game/menus/customtextedit.h"
 #include "game/menus/editname.h"
 #include "game/menus/yesno.h"
+#include "game/menus/menuregistry.h"
 #include "game/minigames/sudoku.h"
 #include "game/ui/modalstack.h"
 #include "game/data/playerprofiles.h"
@@ -60,6 +61,7 @@ void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("TextEdit", TCustomTextEdit::ClassId());
   windows.RegisterWindowType("FirstEnterName", TFirstEnterName::ClassId());
   windows.RegisterWindowType("Sudoku", TSudoku::ClassId());
+  RegisterMenuWindowTypes(windows);
 }
 
 TSharedString GetText(TPlatform& platform, const char* label) {
@@ -96,6 +98,7 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   if (auto cursor = TTexture::GetSimple("cursor/cursor")) platform->SetCursorImage(cursor.get(), 1, 1, 0);
   TWindowManager* windows = platform->GetWindowManager();
   if (windows) RegisterWindowTypes(*windows);
+  InstallMenuServices();
   ConnectGameFoundation();
   if (TWindowScript* script = GetRootWindowScript()) script->RunScript("scripts/mainloop.lua");
   RegisterGameDataScriptFunctions(GetGameHost().GetScriptState());

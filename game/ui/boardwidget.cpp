@@ -170,6 +170,8 @@ void FreeButtonVector(std::vector<AnimButton_t*>& list) { std::vector<AnimButton
 
 void SetShadowTransitionPreparer(TShadowTransitionPreparer preparer) { Preparer() = std::move(preparer); }
 
+bool HasShadowTransition() { return static_cast<bool>(Preparer()); }
+
 void RunShadowTransition(TWindow* window, const TSharedString& script) {
   if (!window) return;
   if (Preparer()) Preparer()(window->GetName(), script, false);

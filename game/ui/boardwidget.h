@@ -76,6 +76,7 @@ void RunShadowTransition(TWindow* window, const TSharedString& script);
 using TShadowTransitionPreparer =
     std::function<void(const TSharedString& popName, const TSharedString& script, bool runAsFile)>;
 void SetShadowTransitionPreparer(TShadowTransitionPreparer preparer);
+bool HasShadowTransition();
 
 // xAlign 1 or 2 (else 0), plus 4 for yAlign 1 or 8 for yAlign 2.
 int32_t TextAlignFlags(int32_t xAlign, int32_t yAlign);

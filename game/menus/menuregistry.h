@@ -1,0 +1,9 @@
+#pragma once
+// The menus' window types and the services the program installs for them.
+
+class TWindowManager;
+
+void RegisterMenuWindowTypes(TWindowManager& windows);
+// The screen hand-over used until the shadow transition is installed, and
+// the menus' script functions that live without a window.
+void InstallMenuServices();
