@@ -13,6 +13,7 @@
 #include "core/text/fontcache.h"
 #include "game/data/gamedata.h"
 #include "game/data/gameprogress.h"
+#include "game/data/gametext.h"
 #include "game/data/playerprofiles.h"
 #include "game/minigames/minigamehooks.h"
 #include "tests/core/files/tempfolder.h"
@@ -47,6 +48,7 @@ class PlayerMenuTest : public MenuTest {
     SetLogFolder(dir.path().c_str());
     RegisterFolderFiles(std::string(QX_TEST_DATA_DIR) + "/game/fixtures/data", "");
     host.strings.AddFile("strings.xml");
+    SetGameStringTable(&host.strings);
     LoadMainXml(true);
     InstallTestFonts();
     StartProfiles();
@@ -55,6 +57,7 @@ class PlayerMenuTest : public MenuTest {
   void TearDown() override {
     MenuTest::TearDown();
     SetMiniGameRoutes(nullptr);
+    SetGameStringTable(nullptr);
     DestroyPlayerProfiles();
     DestroyFontCache();
     SetLogFolder(nullptr);
