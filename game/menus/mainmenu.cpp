@@ -48,16 +48,6 @@ void DrawBlock(TTextBlock* block, const TPixelRect& rect) {
   if (block) DrawTextInRect(block, rect, 1.0f, 0, 1.0f, false, nullptr);
 }
 
-// Leaves through the shadow transition when one is installed, else through
-// the screen hand-over.
-void LeaveFor(TWindow* window, const TSharedString& script) {
-  if (HasShadowTransition()) {
-    RunShadowTransition(window, script);
-  } else {
-    GetMiniGameRoutes().SwitchScreen(window, kName, script, TSharedString());
-  }
-}
-
 }  // namespace
 
 void ReloadGameData() {
@@ -190,7 +180,7 @@ void TMainMenu::Follow(const PlayRoute_t& route) {
   MiniGameRoutes_t& routes = GetMiniGameRoutes();
   switch (route.kind) {
     case PlayRoute_t::kMiniGame:
-      LeaveFor(this, route.script);
+      RunShadowTransition(this, route.script);
       break;
     case PlayRoute_t::kFirstLocation:
     case PlayRoute_t::kUnfinishedLocation:
@@ -199,7 +189,7 @@ void TMainMenu::Follow(const PlayRoute_t& route) {
       break;
     case PlayRoute_t::kDiary:
       routes.SetDiaryOpenParams(TSharedString(), route.location, TSharedString());
-      LeaveFor(this, route.script);
+      RunShadowTransition(this, route.script);
       break;
     case PlayRoute_t::kNextLocation:
       if (!routes.StartLocationGame(this, kName, TSharedString())) {

@@ -2,7 +2,6 @@
 
 #include "core/windows/windowmanager.h"
 #include "game/menus/chooseplayer.h"
-#include "game/menus/directhandover.h"
 #include "game/menus/infowin.h"
 #include "game/menus/mainmenu.h"
 #include "game/menus/menucaption.h"
@@ -18,7 +17,6 @@ void RegisterMenuWindowTypes(TWindowManager& windows) {
 }
 
 void InstallMenuServices() {
-  InstallDirectHandOver();
   InstallTextButtonCaptions();
   RegisterInfoScriptFunctions();
 }

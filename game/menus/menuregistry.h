@@ -4,6 +4,5 @@
 class TWindowManager;
 
 void RegisterMenuWindowTypes(TWindowManager& windows);
-// The screen hand-over used until the shadow transition is installed, and
-// the menus' script functions that live without a window.
+// The button captions and the menus' script functions that live without a window.
 void InstallMenuServices();

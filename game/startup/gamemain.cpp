@@ -30,10 +30,16 @@
 #include "game/menus/editname.h"
 #include "game/menus/yesno.h"
 #include "game/menus/menuregistry.h"
+#include "game/play/maingame.h"
+#include "game/play/maingameres.h"
 #include "game/minigames/sudoku.h"
+#include "game/minigames/mg06window.h"
+#include "game/minigames/mg10window.h"
 #include "game/ui/modalstack.h"
 #include "game/data/playerprofiles.h"
 #include "game/data/progressbinding.h"
+#include "game/menus/screenhandover.h"
+#include "game/menus/shadow.h"
 
 namespace {
 
@@ -53,6 +59,7 @@ void SetRenderOptions() {
 void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("Slider", TSlider::ClassId());
   windows.RegisterWindowType("CreditsWindow", TCredits::ClassId());
+  windows.RegisterWindowType("MainGame", TMainGame::ClassId());
   windows.RegisterWindowType("MButton", TMButton::ClassId());
   windows.RegisterWindowType("YesNo", TYesNo::ClassId());
   windows.RegisterWindowType("EditName", TEditName::ClassId());
@@ -61,6 +68,10 @@ void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("TextEdit", TCustomTextEdit::ClassId());
   windows.RegisterWindowType("FirstEnterName", TFirstEnterName::ClassId());
   windows.RegisterWindowType("Sudoku", TSudoku::ClassId());
+  // Screen changes and story screens.
+  windows.RegisterWindowType("Shadow", TShadow::ClassId());
+  windows.RegisterWindowType("MG06Window", TMG06Window::ClassId());
+  windows.RegisterWindowType("MG10Window", TMG10Window::ClassId());
   RegisterMenuWindowTypes(windows);
 }
 
@@ -103,6 +114,7 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   if (TWindowScript* script = GetRootWindowScript()) script->RunScript("scripts/mainloop.lua");
   RegisterGameDataScriptFunctions(GetGameHost().GetScriptState());
   RegisterProgressScriptFunctions(GetGameHost().GetScriptState());
+  RegisterHandOverScriptFunctions(GetGameHost().GetScriptState());
   SetFontOptions("fonts/arialBold.mvec", true, 1.5f);
 
   TMainLoopHooks hooks;
@@ -112,12 +124,14 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   };
   hooks.refreshSystemCursor = [] { GetCursorManager()->ApplySystemCursor(); };
   hooks.updateCursor = [] { UpdateCursorForShadow(); };
+  hooks.saveMainGame = [] { SaveMainGameRes(); };
   hooks.storeFullScreen = [] {
     if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveFullScreen();
   };
   // A failed screen check ends the game too: the players' progress is still saved.
   RunMainLoop(hooks);
   FreeModalStack();
+  FreeGameParticlesSystem();
   DestroyCursorManager();
   // The music handed over last is released while the sound system still runs.
   CommonSound_t::ClearCurrentMusic();

@@ -7,6 +7,7 @@
 
 #include "core/files/file.h"
 #include "game/menus/playroute.h"
+#include "game/menus/shadow.h"
 #include "tests/game/menus/menufixture.h"
 
 namespace {
@@ -32,17 +33,18 @@ TEST_F(MainMenuTest, PlayLeadsWhereTheProgressSays) {
     std::function<void(GameProgress_t&)> setup;
     int locationsLeft;
     std::vector<std::string> calls;
+    const char* shadowTo;  // the script the shadow transition opens, when it is used
     const char* nextLocation;
     std::function<void(GameProgress_t&)> check;
   } cases[] = {
-      {"new player", [](GameProgress_t&) {}, 1, {"switch MainMenu scripts/maingame.lua"}, "garden",
+      {"new player", [](GameProgress_t&) {}, 1, {"switch MainMenu scripts/maingame.lua"}, "", "garden",
        [](GameProgress_t& p) { EXPECT_EQ(p.firstRun, 0); }},
       {"unfinished location",
        [](GameProgress_t& p) {
          p.firstRun = 0;
          p.lastNotCompletedLocation = "hall";
        },
-       1, {"switch MainMenu scripts/maingame.lua"}, "hall",
+       1, {"switch MainMenu scripts/maingame.lua"}, "", "hall",
        [](GameProgress_t& p) { EXPECT_TRUE(p.lastNotCompletedLocation.IsEmpty()); }},
       {"diary due",
        [](GameProgress_t& p) {
@@ -50,20 +52,20 @@ TEST_F(MainMenuTest, PlayLeadsWhereTheProgressSays) {
          p.lastDiaryLocation = "attic";
          p.lastNotCompletedLocation = "hall";
        },
-       1, {"diary attic", "switch MainMenu scripts/diarywin.lua"}, "",
+       1, {"diary attic"}, "scripts/diarywin.lua", "",
        [](GameProgress_t& p) { EXPECT_EQ(p.lastNotCompletedLocation, TSharedString("hall")); }},
-      {"mini-game by name", [](GameProgress_t& p) { p.lastMinigame = "mg01"; }, 1,
-       {"switch MainMenu scripts/mg01.lua"}, "", [](GameProgress_t& p) { EXPECT_EQ(p.firstRun, 1); }},
-      {"mini-game by script", [](GameProgress_t& p) { p.lastMinigame = "scripts/sudoku.lua"; }, 1,
-       {"switch MainMenu scripts/sudoku.lua"}, "", [](GameProgress_t&) {}},
-      {"next location", [](GameProgress_t& p) { p.firstRun = 0; }, 1, {"start MainMenu"}, "",
+      {"mini-game by name", [](GameProgress_t& p) { p.lastMinigame = "mg01"; }, 1, {}, "scripts/mg01.lua", "",
+       [](GameProgress_t& p) { EXPECT_EQ(p.firstRun, 1); }},
+      {"mini-game by script", [](GameProgress_t& p) { p.lastMinigame = "scripts/sudoku.lua"; }, 1, {},
+       "scripts/sudoku.lua", "", [](GameProgress_t&) {}},
+      {"next location", [](GameProgress_t& p) { p.firstRun = 0; }, 1, {"start MainMenu"}, "", "",
        [](GameProgress_t& p) { EXPECT_EQ(p.firstRun, 0); }},
       {"finished game: starts over",
        [](GameProgress_t& p) {
          p.firstRun = 0;
          p.levelId = 9;
        },
-       0, {"start MainMenu", "start MainMenu"}, "",
+       0, {"start MainMenu", "start MainMenu"}, "", "",
        [](GameProgress_t& p) {
          EXPECT_EQ(p.firstRun, 1);
          EXPECT_NE(p.levelId, 9);
@@ -78,15 +80,21 @@ TEST_F(MainMenuTest, PlayLeadsWhereTheProgressSays) {
     SetNextLocName("");
     routes.calls.clear();
     routes.locationsLeft = c.locationsLeft;
+    script.scripts.clear();
+    TShadow::NextScript.clear();
     TMainMenu* menu = OpenMenu();
     Click(10, 10);
     EXPECT_EQ(routes.calls, c.calls);
+    EXPECT_EQ(TShadow::NextScript, c.shadowTo);
+    EXPECT_EQ(CountScript("DoModal('scripts/shadow.lua')"), std::string(c.shadowTo).empty() ? 0u : 1u);
+    if (*c.shadowTo) EXPECT_EQ(TShadow::PopName, "MainMenu");
     EXPECT_EQ(GetNextLocName(), TSharedString(c.nextLocation));
     c.check(progress);
     // A second press while the first is under way does nothing.
     EXPECT_TRUE(menu->IsBusy());
     Click(10, 10);
     EXPECT_EQ(routes.calls.size(), c.calls.size());
+    EXPECT_EQ(CountScript("DoModal('scripts/shadow.lua')"), std::string(c.shadowTo).empty() ? 0u : 1u);
     manager.PopModal();
     Settle();
   }
