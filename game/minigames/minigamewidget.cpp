@@ -336,7 +336,7 @@ void TMiniGameWidget::OnModalClosed(TWindow* closed, int32_t result) {
       RestoreCursor();
     }
     menuOpen_ = false;
-  } else if (closed && closed->GetName() == "Options") {
+  } else if (closed && closed->GetName() == "OptionsWindow") {
     RestoreCursor();
   }
 }

@@ -32,6 +32,7 @@
 #include "game/menus/customtextedit.h"
 #include "game/menus/editname.h"
 #include "game/menus/yesno.h"
+#include "game/menus/menuregistry.h"
 #include "game/play/maingame.h"
 #include "game/play/maingameres.h"
 #include "game/minigames/sudoku.h"
@@ -77,6 +78,7 @@ void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("ComicsSpl", ComicsSpl_t::ClassId());
   windows.RegisterWindowType("MG06Window", TMG06Window::ClassId());
   windows.RegisterWindowType("MG10Window", TMG10Window::ClassId());
+  RegisterMenuWindowTypes(windows);
 }
 
 TSharedString GetText(TPlatform& platform, const char* label) {
@@ -115,6 +117,7 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   if (auto cursor = TTexture::GetSimple("cursor/cursor")) platform->SetCursorImage(cursor.get(), 1, 1, 0);
   TWindowManager* windows = platform->GetWindowManager();
   if (windows) RegisterWindowTypes(*windows);
+  InstallMenuServices();
   ConnectGameFoundation();
   if (TWindowScript* script = GetRootWindowScript()) script->RunScript("scripts/mainloop.lua");
   RegisterGameDataScriptFunctions(GetGameHost().GetScriptState());
