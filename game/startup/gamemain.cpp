@@ -29,6 +29,9 @@
 #include "game/menus/customtextedit.h"
 #include "game/menus/editname.h"
 #include "game/menus/yesno.h"
+#include "game/minigames/mg01window.h"
+#include "game/minigames/mg02window.h"
+#include "game/minigames/mg09window.h"
 #include "game/minigames/sudoku.h"
 #include "game/ui/modalstack.h"
 #include "game/data/playerprofiles.h"
@@ -59,7 +62,10 @@ void RegisterWindowTypes(TWindowManager& windows) {
   // Every text field of the game's scripts is the game's own.
   windows.RegisterWindowType("TextEdit", TCustomTextEdit::ClassId());
   windows.RegisterWindowType("FirstEnterName", TFirstEnterName::ClassId());
+  windows.RegisterWindowType("MG01Window", TMG01Window::ClassId());
   windows.RegisterWindowType("Sudoku", TSudoku::ClassId());
+  windows.RegisterWindowType("MG09Window", TMG09Window::ClassId());
+  windows.RegisterWindowType("MG02Window", TMG02Window::ClassId());
 }
 
 TSharedString GetText(TPlatform& platform, const char* label) {
