@@ -32,6 +32,7 @@
 #include "game/minigames/mg01window.h"
 #include "game/minigames/mg02window.h"
 #include "game/minigames/mg09window.h"
+#include "game/minigames/simonengine.h"
 #include "game/minigames/sudoku.h"
 #include "game/ui/modalstack.h"
 #include "game/data/playerprofiles.h"
@@ -66,6 +67,7 @@ void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("Sudoku", TSudoku::ClassId());
   windows.RegisterWindowType("MG09Window", TMG09Window::ClassId());
   windows.RegisterWindowType("MG02Window", TMG02Window::ClassId());
+  windows.RegisterWindowType("SimonEngine", TSimonEngine::ClassId());
 }
 
 TSharedString GetText(TPlatform& platform, const char* label) {
