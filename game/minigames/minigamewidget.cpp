@@ -383,6 +383,10 @@ void TMiniGameWidget::CloseGame() {
   GetGameProgress().lastMinigame = TSharedString();
 }
 
+void TMiniGameWidget::AddNamedSound(const std::string& name, const TSharedString& path) {
+  sounds_[name] = TSound::Get(path, true, 1000);
+}
+
 void TMiniGameWidget::SetCursor(const TSharedString& name) {
   cursorName_ = name;
   if (CursorManager_t* cursors = GetCursorManager()) cursors->SetCursorByName(name, 0, TSharedString());

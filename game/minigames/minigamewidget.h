@@ -93,6 +93,8 @@ class TMiniGameWidget : public TBoardWidget, public CommonSound_t, public MiniGa
   // the destructor unbinds them.
   void PublishGameScriptFunctions();
   void SetCursor(const TSharedString& name);
+  // A game's own sound, played by name through PlayNamedSound.
+  void AddNamedSound(const std::string& name, const TSharedString& path);
   void StopSkipReveal() { skipReveal_.Forget(); }
 
   TSharedString gameXmlPath_;

@@ -33,6 +33,10 @@
 #include "game/menus/editname.h"
 #include "game/menus/yesno.h"
 #include "game/menus/menuregistry.h"
+#include "game/minigames/mg01window.h"
+#include "game/minigames/mg02window.h"
+#include "game/minigames/mg09window.h"
+#include "game/minigames/simonengine.h"
 #include "game/play/maingame.h"
 #include "game/play/maingameres.h"
 #include "game/minigames/sudoku.h"
@@ -72,7 +76,11 @@ void RegisterWindowTypes(TWindowManager& windows) {
   // Every text field of the game's scripts is the game's own.
   windows.RegisterWindowType("TextEdit", TCustomTextEdit::ClassId());
   windows.RegisterWindowType("FirstEnterName", TFirstEnterName::ClassId());
+  windows.RegisterWindowType("MG01Window", TMG01Window::ClassId());
   windows.RegisterWindowType("Sudoku", TSudoku::ClassId());
+  windows.RegisterWindowType("MG09Window", TMG09Window::ClassId());
+  windows.RegisterWindowType("MG02Window", TMG02Window::ClassId());
+  windows.RegisterWindowType("SimonEngine", TSimonEngine::ClassId());
   // Screen changes and story screens.
   windows.RegisterWindowType("Shadow", TShadow::ClassId());
   windows.RegisterWindowType("ComicsSpl", ComicsSpl_t::ClassId());
