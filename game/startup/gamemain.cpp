@@ -32,6 +32,7 @@
 #include "game/minigames/sudoku.h"
 #include "game/minigames/mg06window.h"
 #include "game/minigames/mg10window.h"
+#include "game/minigames/mg11window.h"
 #include "game/ui/modalstack.h"
 #include "game/data/playerprofiles.h"
 #include "game/data/progressbinding.h"
@@ -64,6 +65,7 @@ void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("Sudoku", TSudoku::ClassId());
   windows.RegisterWindowType("MG06Window", TMG06Window::ClassId());
   windows.RegisterWindowType("MG10Window", TMG10Window::ClassId());
+  windows.RegisterWindowType("MG11Window", TMG11Window::ClassId());
 }
 
 TSharedString GetText(TPlatform& platform, const char* label) {
