@@ -100,8 +100,8 @@ void Compare(benchmark::State& state, const std::string& path, TOurs ours, TBare
     benchmark::DoNotOptimize(image.pixels.data());
     benchmark::DoNotOptimize(plain.data());
   }
-  state.counters["ours"] = n ? oursTotal / double(n) : 0;
-  state.counters["bare"] = n ? bareTotal / double(n) : 0;
+  state.counters["ours[ms]"] = n ? oursTotal / double(n) : 0;
+  state.counters["bare[ms]"] = n ? bareTotal / double(n) : 0;
   state.SetLabel("counters-only");
 }
 

@@ -61,8 +61,8 @@ void BM_Xml(benchmark::State& state) {
     ours += Ms(t0, t1);
     tiny += Ms(t1, t2);
   }
-  state.counters["ours"] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
-  state.counters["tinyxml"] = benchmark::Counter(tiny, benchmark::Counter::kAvgIterations);
+  state.counters["ours[ms]"] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
+  state.counters["tinyxml[ms]"] = benchmark::Counter(tiny, benchmark::Counter::kAvgIterations);
   state.SetLabel("counters-only");
 }
 BENCHMARK(BM_Xml)->Name("xml")->Unit(benchmark::kMillisecond);
@@ -119,8 +119,8 @@ void BM_Pack(benchmark::State& state) {
     pack += ReadAll(names);
   }
   ResetFileSystemForTests();
-  state.counters["ours"] = benchmark::Counter(pack, benchmark::Counter::kAvgIterations);
-  state.counters["disk"] = benchmark::Counter(disk, benchmark::Counter::kAvgIterations);
+  state.counters["ours[ms]"] = benchmark::Counter(pack, benchmark::Counter::kAvgIterations);
+  state.counters["disk[ms]"] = benchmark::Counter(disk, benchmark::Counter::kAvgIterations);
   state.SetLabel("counters-only");
 }
 BENCHMARK(BM_Pack)->Name("pack")->Unit(benchmark::kMillisecond);
@@ -145,7 +145,7 @@ void BM_Index(benchmark::State& state) {
     benchmark::DoNotOptimize(GetPathMap().size());
   }
   ResetFileSystemForTests();
-  state.counters["ms"] = benchmark::Counter(ms, benchmark::Counter::kAvgIterations);
+  state.counters["index[ms]"] = benchmark::Counter(ms, benchmark::Counter::kAvgIterations);
   state.SetLabel("counters-only");
 }
 BENCHMARK(BM_Index)->Name("index")->Unit(benchmark::kMillisecond);

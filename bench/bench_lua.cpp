@@ -69,11 +69,11 @@ void Script(benchmark::State& state, const fs::path& script) {
     return;
   }
   state.SetLabel("counters-only");
-  state.counters["ours"] = ours.seconds;
-  state.counters["lua51"] = ref.seconds;
-  state.counters["ratio"] = ours.seconds / ref.seconds;
-  state.counters["ours_peak_kb"] = ours.peak_kb;
-  state.counters["lua51_peak_kb"] = ref.peak_kb;
+  state.counters["ours[s]"] = ours.seconds;
+  state.counters["lua51[s]"] = ref.seconds;
+  state.counters["ratio[ratio]"] = ours.seconds / ref.seconds;
+  state.counters["ours_peak[KiB]"] = ours.peak_kb;
+  state.counters["lua51_peak[KiB]"] = ref.peak_kb;
 }
 
 const bool registered = [] {

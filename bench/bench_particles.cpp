@@ -76,8 +76,8 @@ class GlHost : public TDisplayHost {
 void update(benchmark::State& state) {
   Effects effects;
   for (auto _ : state) effects.Update();
-  state.counters["live"] = effects.Live();
-  state.counters["particles"] = benchmark::Counter(double(effects.Live()) * double(state.iterations()),
+  state.counters["live[particles]"] = effects.Live();
+  state.counters["particles[per_s]"] = benchmark::Counter(double(effects.Live()) * double(state.iterations()),
                                                    benchmark::Counter::kIsRate);
 }
 BENCHMARK(update);
@@ -99,7 +99,7 @@ void update_and_vertices(benchmark::State& state) {
       host.display.device->draws.clear();
       host.display.device->calls.clear();
     }
-    state.counters["live"] = effects.Live();
+    state.counters["live[particles]"] = effects.Live();
   }
   DestroyRenderer();
   SetDisplayHost(nullptr);
@@ -140,8 +140,8 @@ void gl_frame(benchmark::State& state) {
         renderer->End2d();
         renderer->EndDraw(true);
       }
-      state.counters["live"] = effects.Live();
-      state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+      state.counters["live[particles]"] = effects.Live();
+      state.counters["fps[fps]"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     }
     DestroyRenderer();
     SetDisplayHost(nullptr);

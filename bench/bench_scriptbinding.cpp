@@ -30,7 +30,7 @@ void BoundCall(benchmark::State& state) {
     lua_getglobal(L, "Loop");
     script.RunFunction(0, 0);
   }
-  state.counters["calls_per_s"] = benchmark::Counter(state.iterations() * 1000.0, benchmark::Counter::kIsRate);
+  state.counters["calls[per_s]"] = benchmark::Counter(state.iterations() * 1000.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BoundCall);
 
@@ -43,7 +43,7 @@ void StyleLookup(benchmark::State& state) {
   TLuaTable table(L);
   TLuaWindowStyle style(&table);
   for (auto _ : state) benchmark::DoNotOptimize(style.GetString("font", ""));
-  state.counters["lookups_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+  state.counters["lookups[per_s]"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                        benchmark::Counter::kIsRate);
 }
 BENCHMARK(StyleLookup);
@@ -53,7 +53,7 @@ void MessageToWaitingScript(benchmark::State& state) {
   TWindowScript script;
   script.DoLuaString("return function() while true do WaitForMessage() end end");
   for (auto _ : state) script.HandleMessage(new TMessage(kPressAnyKey, "key"), nullptr);
-  state.counters["messages_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+  state.counters["messages[per_s]"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                         benchmark::Counter::kIsRate);
 }
 BENCHMARK(MessageToWaitingScript);

@@ -79,7 +79,7 @@ void mix32(benchmark::State& state) {
     }
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  state.counters["cpu_percent"] = seconds / double(state.iterations()) * 100.0;
+  state.counters["cpu[percent]"] = seconds / double(state.iterations()) * 100.0;
   streams.clear();
   SetFrameworkTimeSource(nullptr);
   state.SetLabel("counters-only");
@@ -123,8 +123,8 @@ void ogg(benchmark::State& state) {
     ours = std::min(ours, std::chrono::duration<double>(b - a).count());
     reference = std::min(reference, std::chrono::duration<double>(c - b).count());
   }
-  state.counters["ours"] = ours;
-  state.counters["oggdec"] = reference;
+  state.counters["ours[s]"] = ours;
+  state.counters["oggdec[s]"] = reference;
   state.SetLabel("counters-only");
   ResetFileSystemForTests();
   std::filesystem::remove_all(dir);

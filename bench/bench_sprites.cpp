@@ -193,9 +193,9 @@ void fps(benchmark::State& state) {
     ours = OurFps();
     love = LoveFps();
   }
-  state.counters["ours"] = ours;
-  state.counters["love"] = love;
-  state.counters["ratio"] = love > 0 ? ours / love : 0;
+  state.counters["ours[fps]"] = ours;
+  state.counters["love[fps]"] = love;
+  state.counters["ratio[ratio]"] = love > 0 ? ours / love : 0;
   state.SetLabel("counters-only");
 }
 

@@ -35,7 +35,7 @@ void RunTaskList(benchmark::State& state) {
   TTaskList list;
   for (int i = 0; i < state.range(0); ++i) list.Add(new Noop);
   for (auto _ : state) list.Run(0);
-  state.counters["tasks_per_s"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+  state.counters["tasks[per_s]"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
                                                      benchmark::Counter::kIsRate);
 }
 BENCHMARK(RunTaskList)->Arg(10)->Arg(1000);

@@ -40,7 +40,7 @@ void BM_ScanConvert(benchmark::State& state) {
     glyphs += int64_t(GetGlyphs().programs.size());
   }
   draw.EndDraw();
-  state.counters["glyphs"] = benchmark::Counter(double(glyphs), benchmark::Counter::kIsRate);
+  state.counters["glyphs[per_s]"] = benchmark::Counter(double(glyphs), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ScanConvert)->Arg(12)->Arg(24)->Arg(48);
 
@@ -54,7 +54,7 @@ void BM_Replay(benchmark::State& state) {
     glyphs += int64_t(GetGlyphs().programs.size());
   }
   draw.EndDraw();
-  state.counters["glyphs"] = benchmark::Counter(double(glyphs), benchmark::Counter::kIsRate);
+  state.counters["glyphs[per_s]"] = benchmark::Counter(double(glyphs), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Replay)->Arg(24);
 

@@ -27,8 +27,8 @@ void LayoutParagraph(benchmark::State& state) {
     benchmark::DoNotOptimize(block->Layout());
     bytes += text.Length();
   }
-  state.counters["lines"] = static_cast<double>(block->GetLineCount());
-  state.counters["bytes_per_s"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kIsRate);
+  state.counters["lines[lines]"] = static_cast<double>(block->GetLineCount());
+  state.counters["bytes[per_s]"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kIsRate);
 }
 BENCHMARK(LayoutParagraph)->Arg(1)->Arg(10);
 

@@ -1,6 +1,7 @@
 // Shared main for the benchmark programs: runs Google Benchmark and prints
 // every figure as one line "<bench>.<figure>: <value> <unit>", where <bench>
-// is the program's name without "bench_".
+// is the program's name without "bench_". A counter names its unit in
+// brackets ("ours[ms]"); a rate without one is per second.
 #include <benchmark/benchmark.h>
 
 #include <cctype>
@@ -34,9 +35,13 @@ class LineReporter : public benchmark::BenchmarkReporter {
         std::printf("%s.time: %.3f ns\n", figure.c_str(), run.GetAdjustedRealTime());
       }
       for (const auto& [key, counter] : run.counters) {
-        const bool rate = (counter.flags & benchmark::Counter::kIsRate) != 0;
-        std::printf("%s.%s: %.3f %s\n", figure.c_str(), FigureName(key).c_str(), counter.value,
-                    rate ? "per_s" : "units");
+        std::string name = key, unit;
+        if (const size_t open = key.find('['); open != std::string::npos && key.back() == ']') {
+          name = key.substr(0, open);
+          unit = key.substr(open + 1, key.size() - open - 2);
+        }
+        if (unit.empty()) unit = (counter.flags & benchmark::Counter::kIsRate) != 0 ? "per_s" : "count";
+        std::printf("%s.%s: %.3f %s\n", figure.c_str(), FigureName(name).c_str(), counter.value, unit.c_str());
       }
     }
     std::fflush(stdout);

@@ -1,13 +1,15 @@
 #pragma once
 // What a mini-game window needs of the in-game tutor and of the screen
-// hand-over, as small interfaces. The defaults do nothing (a tutor without
-// steps, hand-overs that only log) until the real ones are installed.
+// hand-over, as small interfaces. The tutor's default is a tutor without
+// steps until the real one is installed; the routes' default is the real
+// screen hand-over (tests install fakes).
 
 #include <functional>
 #include <memory>
 
 #include "core/base/rect.h"
 #include "core/base/sharedstring.h"
+#include "game/play/gameevents.h"
 
 class TiXmlElement;
 class TWindow;
@@ -26,7 +28,8 @@ class MiniGameTutor_t {
   virtual bool CloseWindow() { return false; }
   virtual void FinishCurrentStep() {}
   virtual void SaveProgress() {}
-  virtual void OnGameEvent(const TSharedString& name) {}
+  // A game event with its value, number and flags; true when a step took it.
+  virtual bool OnGameEvent(const GameEvent_t& event) { return false; }
   // A step waits for that event and shows before the game goes on.
   virtual bool IsStepWaitingFor(const TSharedString& name) const { return false; }
 };
@@ -61,5 +64,5 @@ class MiniGameRoutes_t {
 MiniGameRoutes_t& GetMiniGameRoutes();
 // Null puts the default back.
 void SetMiniGameRoutes(MiniGameRoutes_t* routes);
-// The label last given to SetGameFinMsgId through the default routes.
+// The label last given to SetGameFinMsgId (kept by the main game window).
 const TSharedString& GetGameFinMsgId();

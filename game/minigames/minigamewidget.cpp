@@ -170,7 +170,7 @@ void TMiniGameWidget::PostInit(const TWindowStyle& style) {
     }
     tutor_ = CreateMiniGameTutor(this, this, root ? root->FirstChildElement("GameTutor") : nullptr, name);
     winEventSent_ = progress.needTestFinished;
-    if (winEventSent_) tutor_->OnGameEvent("OnAllItemsFound");
+    if (winEventSent_) tutor_->OnGameEvent({gameevent::kAllItemsFound, "", 1, false, false});
   }
 
   const double random = settings_.hasMusicCount ? NextSharedRandom() : 0.0;
@@ -340,10 +340,10 @@ bool TMiniGameWidget::ShowWinMessage(const TSharedString& label) {
   if (GetOverlay()->IsShown()) return false;
   if (!winEventSent_) {
     winEventSent_ = true;
-    if (tutor_) tutor_->OnGameEvent("OnAllItemsFound");
+    if (tutor_) tutor_->OnGameEvent({gameevent::kAllItemsFound, "", 1, false, false});
   }
   if (tutor_ && tutor_->IsStepWaitingFor("OnAllItemsFound")) return false;
-  if (tutor_) tutor_->OnGameEvent("OnLevelEnd");
+  if (tutor_) tutor_->OnGameEvent({gameevent::kLevelEnd, "", 1, false, false});
   SetCursor(GetDefaultCursorName());
   GetMiniGameRoutes().SetGameFinMsgId(label);
   if (TWindowManager* manager = GetWindowManager()) {

@@ -32,7 +32,7 @@ struct PictMixDesc_t {
   bool useMask = false;
 };
 
-class PictMix_t : public Object_t {
+class PictMix_t final : public Object_t {
  public:
   PictMix_t(const PictMixDesc_t* desc, int32_t originX, int32_t originY, float scale, int32_t deferredCount,
             PictAnimationListener_t* listener);

@@ -16,6 +16,7 @@ class TimedAmbient_t {
   // "ambientFadeTime<index>" of the level's Common element.
   void Load(const TSharedString& soundName, int32_t index, const TiXmlElement* common);
   void Update(float dt);
+  void Stop() { sound_.Stop(); }
 
   float GetTimer() const { return timer_; }
   float GetPeriod() const { return period_; }

@@ -29,6 +29,8 @@
 #include "game/menus/customtextedit.h"
 #include "game/menus/editname.h"
 #include "game/menus/yesno.h"
+#include "game/play/maingame.h"
+#include "game/play/maingameres.h"
 #include "game/minigames/sudoku.h"
 #include "game/minigames/mg06window.h"
 #include "game/minigames/mg10window.h"
@@ -36,6 +38,8 @@
 #include "game/ui/modalstack.h"
 #include "game/data/playerprofiles.h"
 #include "game/data/progressbinding.h"
+#include "game/menus/screenhandover.h"
+#include "game/menus/shadow.h"
 
 namespace {
 
@@ -55,6 +59,7 @@ void SetRenderOptions() {
 void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("Slider", TSlider::ClassId());
   windows.RegisterWindowType("CreditsWindow", TCredits::ClassId());
+  windows.RegisterWindowType("MainGame", TMainGame::ClassId());
   windows.RegisterWindowType("MButton", TMButton::ClassId());
   windows.RegisterWindowType("YesNo", TYesNo::ClassId());
   windows.RegisterWindowType("EditName", TEditName::ClassId());
@@ -63,6 +68,8 @@ void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("TextEdit", TCustomTextEdit::ClassId());
   windows.RegisterWindowType("FirstEnterName", TFirstEnterName::ClassId());
   windows.RegisterWindowType("Sudoku", TSudoku::ClassId());
+  // Screen changes and story screens.
+  windows.RegisterWindowType("Shadow", TShadow::ClassId());
   windows.RegisterWindowType("MG06Window", TMG06Window::ClassId());
   windows.RegisterWindowType("MG10Window", TMG10Window::ClassId());
   windows.RegisterWindowType("MG11Window", TMG11Window::ClassId());
@@ -106,6 +113,7 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   if (TWindowScript* script = GetRootWindowScript()) script->RunScript("scripts/mainloop.lua");
   RegisterGameDataScriptFunctions(GetGameHost().GetScriptState());
   RegisterProgressScriptFunctions(GetGameHost().GetScriptState());
+  RegisterHandOverScriptFunctions(GetGameHost().GetScriptState());
   SetFontOptions("fonts/arialBold.mvec", true, 1.5f);
 
   TMainLoopHooks hooks;
@@ -115,12 +123,14 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   };
   hooks.refreshSystemCursor = [] { GetCursorManager()->ApplySystemCursor(); };
   hooks.updateCursor = [] { UpdateCursorForShadow(); };
+  hooks.saveMainGame = [] { SaveMainGameRes(); };
   hooks.storeFullScreen = [] {
     if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveFullScreen();
   };
   // A failed screen check ends the game too: the players' progress is still saved.
   RunMainLoop(hooks);
   FreeModalStack();
+  FreeGameParticlesSystem();
   DestroyCursorManager();
   // The music handed over last is released while the sound system still runs.
   CommonSound_t::ClearCurrentMusic();

@@ -58,13 +58,18 @@ class FakeTutor : public MiniGameTutor_t {
   }
   void FinishCurrentStep() override { log->push_back("tutor finish step"); }
   void SaveProgress() override { log->push_back("tutor save"); }
-  void OnGameEvent(const TSharedString& name) override { log->push_back(std::string("tutor event ") + name.CStr()); }
+  bool OnGameEvent(const GameEvent_t& event) override {
+    log->push_back("tutor event " + event.name);
+    lastEvent = event;
+    return false;
+  }
   bool IsStepWaitingFor(const TSharedString& name) const override { return waiting && name == "OnAllItemsFound"; }
 
   std::vector<std::string>* log;
   bool shown = true;
   bool dependent = false;
   bool waiting = false;
+  GameEvent_t lastEvent;
 };
 
 class FakeRoutes : public MiniGameRoutes_t {
@@ -155,7 +160,6 @@ class MiniGameTest : public WindowTest {
     FreeModalStack();
     DestroyCursorManager();
     SetCursorPlatform(nullptr);
-    SetShadowTransitionPreparer(nullptr);
     SetBoardHidingFlag(false);
     GetGameProgress().Reset();
     ResetFileSystemForTests();

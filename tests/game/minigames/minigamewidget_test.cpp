@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/base/mersennetwister.h"
 #include "core/text/textblock.h"
+#include "game/menus/shadow.h"
 #include "tests/game/minigames/minigametesting.h"
 
 namespace {
@@ -161,10 +163,9 @@ TEST_F(MiniGameTest, MainMenuFromTheMenuClearsOrSavesTheTutorProgress) {
   };
   for (const Case& c : cases) {
     events.clear();
-    std::vector<std::string> transitions;
-    SetShadowTransitionPreparer([&](const TSharedString& pop, const TSharedString& script, bool) {
-      transitions.push_back(std::string(pop.CStr()) + " " + script.CStr());
-    });
+    TShadow::PopName.clear();
+    TShadow::NextScript.clear();
+    script.scripts.clear();
     // Saved tutor progress makes the game count as started.
     GetGameProgress().GetLocInfo("MG01Window").tutorialMark = c.started ? 2 : -1;
     TestGame& g = Make(true, true);
@@ -174,9 +175,10 @@ TEST_F(MiniGameTest, MainMenuFromTheMenuClearsOrSavesTheTutorProgress) {
     EXPECT_TRUE(g.IsMenuOpen());
     Answer(c.dialog, c.answer);
     EXPECT_FALSE(g.IsMenuOpen());
-    EXPECT_EQ(transitions.size(), c.leaves ? 1u : 0u) << c.answer;
+    const auto shadows = std::count(script.scripts.begin(), script.scripts.end(), "DoModal('scripts/shadow.lua')");
+    EXPECT_EQ(shadows, c.leaves ? 1 : 0) << c.answer;
     if (c.leaves) {
-      EXPECT_EQ(transitions[0], "MG01Window scripts/mainmenu.lua");
+      EXPECT_EQ(TShadow::PopName + " " + TShadow::NextScript, "MG01Window scripts/mainmenu.lua");
       EXPECT_EQ(GetGameProgress().GetLocInfo("MG01Window").tutorialMark, c.started ? 4 : -1) << c.started;
       EXPECT_EQ(Has("tutor save"), c.started);
     }
@@ -199,6 +201,8 @@ TEST_F(MiniGameTest, WinMessageWaitsForTheOverlayAndTheTutor) {
   EXPECT_TRUE(g.ShowWinMessage("minigameWinMsg1_1"));
   EXPECT_FALSE(Has("tutor event OnAllItemsFound"));  // told once
   EXPECT_TRUE(Has("tutor event OnLevelEnd"));
+  EXPECT_EQ(lastTutor->lastEvent.number, 1);  // the event carries the number 1 and no value
+  EXPECT_TRUE(lastTutor->lastEvent.value.empty());
   EXPECT_TRUE(Has("win minigameWinMsg1_1"));
   EXPECT_STREQ(g.GetCurrentCursorName().CStr(), "cursor/cursor");
 }

@@ -1,0 +1,350 @@
+// Loading a location into an empty scene, in the order the pieces depend on
+// each other, and resuming from the player's saved record of it.
+
+#include <tinyxml.h>
+
+#include "core/files/file.h"
+#include "core/files/log.h"
+#include "core/graphics/texture.h"
+#include "core/platform/platform.h"
+#include "core/text/textblock.h"
+#include "game/data/descriptors.h"
+#include "game/data/gamedata.h"
+#include "game/data/gameprogress.h"
+#include "game/data/inifile.h"
+#include "game/data/xmldocs.h"
+#include "game/effects/iniparticlesystem.h"
+#include "game/effects/shaper.h"
+#include "game/particles/emittermanager.h"
+#include "game/play/clickpenalty.h"
+#include "game/play/gametutor.h"
+#include "game/play/itemlist.h"
+#include "game/play/maingameres.h"
+#include "game/play/panepict.h"
+#include "game/play/pictmix.h"
+#include "game/startup/gamehost.h"
+#include "game/ui/animbutton.h"
+#include "game/ui/animhintobj.h"
+#include "game/ui/button.h"
+#include "game/ui/cursormanager.h"
+
+namespace {
+
+constexpr const char* kSettingsFile = "scripts/maingameres.xml";
+// One threshold for a saved hint charge, at both places that read it.
+constexpr float kHintChargeThreshold = 0.01f;
+
+std::string Descript(const TiXmlElement* root, const char* child, const char* key = "descript") {
+  const TiXmlElement* element = root ? root->FirstChildElement(child) : nullptr;
+  const char* text = element ? element->Attribute(key) : nullptr;
+  return text ? text : "";
+}
+
+bool LoadHintIni(IniFile_t& ini) {
+  std::string bytes;
+  if (!FileReadAll("scripts/hint.ini", bytes)) {
+    LogPrintf("ERROR: scripts/hint.ini cannot be read: no hint sparkles");
+    return false;
+  }
+  ini.Parse(bytes.data(), bytes.size(), true);
+  return true;
+}
+
+const char* const kCompanionSuffixes[] = {"_", "__", "_reflect", "_glow"};
+
+void HideFoundPict(PictSmall_t* pict, bool leaveVisible) {
+  if (!leaveVisible) pict->visible = false;
+  pict->tool.clear();
+  pict->dependOn.clear();
+}
+
+}  // namespace
+
+bool MainGameRes_t::LoadLevelXml(TiXmlDocument& document) const {
+  return LoadXmlFile(document, ("levels/" + locationName + ".xml").c_str());
+}
+
+void MainGameRes_t::HideCompanionPict(PictSmall_t* pict) {
+  if (!pict || !picts) return;
+  for (const char* suffix : kCompanionSuffixes) {
+    if (PictSmall_t* companion = picts->FindPict(pict->name + suffix)) HideFoundPict(companion, false);
+  }
+}
+
+bool MainGameRes_t::AddToolFromLevel(ToolsPane_t* pane, PictSmall_t* pict, ListItem_t* entry, LocInfo_t* record) {
+  (void)record;
+  if (!pane) return false;
+  std::string toolName = pict && !pict->tool.empty() ? pict->tool : std::string();
+  if (toolName.empty() && entry) toolName = entry->tool;
+  if (toolName.empty()) return false;
+  TiXmlDocument document;
+  if (!LoadLevelXml(document) || !document.RootElement()) return false;
+  const TiXmlElement* tools =
+      document.RootElement()->FirstChildElement(pane == toolsPane ? "Tools" : "SecretTools");
+  return pane->LoadTools(tools, toolName);
+}
+
+void MainGameRes_t::Init() {
+  // 1-3: cursor, restore task, hint sparkles.
+  if (CursorManager_t* cursor = GetCursorManager()) cursor->ResetCursor(false);
+  if (TPlatform* platform = TPlatform::Get()) {
+    refreshTask = new MainGameTextureRefreshTask_t(this);
+    platform->AddRestoreTask(refreshTask);
+  }
+  IniFile_t hintIni;
+  hintStarTexture = TTexture::Get("icons/particle_star.png");
+  if (LoadHintIni(hintIni)) hintParticles = new IniParticleSystem_t(hintIni, "hint", hintStarTexture);
+
+  // 4-7: game mode, screen-wide settings, location name, colours.
+  GetGameProgress().isTimedGame = 0;
+  TiXmlDocument settingsDoc;
+  LoadXmlFile(settingsDoc, kSettingsFile);
+  const TiXmlElement* settings = settingsDoc.RootElement();
+  if (settings) {
+    ReadSettings(*settings);
+    const std::string hintDescriptor = Descript(settings, "hintdef");
+    if (!hintDescriptor.empty())
+      hintObject = AnimHintObj_t::Create(hintDescriptor, Descript(settings, "hintdef", "buthint"), nullptr, true);
+    if (const TiXmlElement* cursorQuest = settings->FirstChildElement("CursorQuest")) {
+      if (CursorManager_t* cursor = GetCursorManager()) cursor->SetCursorPict(cursorQuest);
+    }
+    const std::string shapeDescriptor = Descript(settings, "shapedef");
+    if (!shapeDescriptor.empty()) shaper = CreateShaper(shapeDescriptor.c_str(), true);
+  } else {
+    LogPrintf("ERROR: %s has no root element: the scene uses its defaults", kSettingsFile);
+  }
+  locationName = GetNextLocName().CStr();
+  finalMessageId = "finmsg_" + locationName;
+  if (settings) ReadColours(*settings);
+  LogPrintf("scene: loading location '%s'", locationName.c_str());
+
+  // 8: the level file.
+  TiXmlDocument levelDoc;
+  LoadLevelXml(levelDoc);
+  const TiXmlElement* root = levelDoc.RootElement();
+  const TiXmlElement* common = root ? root->FirstChildElement("Common") : nullptr;
+  LocInfo_t& record = GetGameProgress().GetLocInfo(locationName.c_str());
+  if (!common) {
+    // The parts every other piece relies on still exist.
+    LogPrintf("ERROR: levels/%s.xml has no Common element: the location is empty", locationName.c_str());
+    lists.push_back(new ItemList_t);
+    tutor = new GameTutor_t(nullptr, this, locationName);
+    screenInfo = new GameScreenSet_t;
+    toolsPane = new ToolsPane_t(false);
+    toolsPane->Setup(Descript(settings, "panetools"), Descript(settings, "panetools", "panetoolsplaces"), nullptr,
+                     &record, nullptr);
+    LoadSounds();
+    return;
+  }
+
+  // 9-10: the level's options, the secret-tool buttons.
+  std::string pane = ReadTextAttr(common, "pane").CStr();
+  if (!common->Attribute("pane")) pane = Descript(settings, "pane", "not_timed");
+  if (!pane.empty()) panePict = PanePict_t::Create(pane).release();
+  ReadCommon(*common, *root);
+  const std::string secretDescriptor = Descript(settings, "but_SecretTool");
+  if (!secretDescriptor.empty()) {
+    secretToolButton = CreateSceneButton(secretDescriptor);
+    if (secretToolButton) {
+      secretToolButton->SetDisabled(!enableSecretToolButton);
+      if (hideSecretToolButton) secretToolButton->SetVisible(false);
+    }
+  }
+  const std::string hideSecretDescriptor = Descript(settings, "but_HideSecretTool");
+  if (!hideSecretDescriptor.empty()) {
+    hideSecretToolsButton = CreateAnimButton(hideSecretDescriptor, nullptr, 5);
+    if (hideSecretToolsButton) hideSecretToolsButton->SetVisible(false);
+  }
+
+  // 11: pictures.
+  if (const TiXmlElement* pict = root->FirstChildElement("Pict")) {
+    pictDesc = new PictMixDesc_t;
+    pictDesc->Load(*pict);
+    atlasXml = ReadTextAttr(pict, "atlas_xml").CStr();
+    if (const char* pos = pict->Attribute("pos")) {
+      if (std::sscanf(pos, "%d,%d", &sceneX, &sceneY) != 2) LogPrintf("ERROR: Pict pos '%s' is not x,y", pos);
+    }
+    ReadFloatAttr(pict, "scale", scale);
+    picts = new PictMix_t(pictDesc, sceneX, sceneY, scale, 0, this);
+    if (picts->Count() > 0 && !pictDesc->startEffectForLastPict.empty()) {
+      PictSmall_t* last = picts->GetPict(picts->Count() - 1);
+      if (record.firstEntry != 0) {
+        last->SetEffect(pictDesc->startEffectForLastPict, this, nullptr);
+        locationEntryFlag = 1;
+      } else {
+        last->visible = false;
+      }
+    }
+    // Removed pictures are stored by their index in the set.
+    for (int32_t index : record.removedPictures) {
+      if (PictSmall_t* removed = picts->GetPict(index)) removed->visible = false;
+    }
+  }
+
+  // 12: item lists, restored from the record.
+  int32_t counter = 0;
+  for (const TiXmlElement* listElement = root->FirstChildElement("List"); listElement;
+       listElement = listElement->NextSiblingElement("List")) {
+    auto* list = new ItemList_t;
+    list->Load(*listElement, picts, counter);
+    list->Prepare(&record.listEntries, 0, picts);
+    lists.push_back(list);
+  }
+  if (lists.empty()) lists.push_back(new ItemList_t);
+  if (record.hintCharge > kHintChargeThreshold && hintObject && hintObject->GetButton())
+    hintObject->GetButton()->SetDisabled(true);
+  currentList = 0;
+  for (ItemList_t* list : lists) {
+    for (ListItem_t* entry : list->items) {
+      for (const ListInstance_t& instance : entry->instances) {
+        if (!instance.found) continue;
+        PictSmall_t* pict = picts ? picts->FindPict(instance.name) : nullptr;
+        if (pict && (entry->questType == ListItem_t::kOrdinary || entry->questType == ListItem_t::kQuestBeforeAll)) {
+          HideFoundPict(pict, entry->leaveVisiblePict);
+          HideCompanionPict(pict);
+        }
+        if (!entry->showButton.empty()) ShowSceneButton(entry->showButton);
+      }
+    }
+    // Only an unbroken run of done lists from the first moves the index on.
+    if (currentList < lists.size() && list == lists[currentList] && !list->items.empty() && list->IsComplete())
+      ++currentList;
+  }
+  LogPrintf("scene: %zu list(s), current list %u", lists.size(), currentList);
+
+  // 13: emitter manager.
+  if (const TiXmlElement* emitters = root->FirstChildElement("EmitterManager")) {
+    emitterManager = new EmitterManager_t;
+    emitterManager->Load(*emitters, GetGameParticlesSystem());
+  }
+
+  // 14: tutorial.
+  tutor = new GameTutor_t(root->FirstChildElement("GameTutor"), this, locationName);
+  if (ItemList_t* current = GetCurrentList())
+    tutor->OnGameEvent(gameevent::kChangeItemsList, current->name, gameevent::kNoNumber, false, false);
+
+  // 15: a list that waits before it starts.
+  if (ItemList_t* current = GetCurrentList()) {
+    if (current->pauseBeforeEnter > 0 && !current->IsStarted()) {
+      current->ShowPictsAtVisibleMoment(picts);
+      if (currentList > 0) {
+        --currentList;
+      } else {
+        lists.insert(lists.begin(), new ItemList_t);
+      }
+    } else if (current->IsStarted()) {
+      record.listDone = 0;
+    }
+  }
+
+  // 16-17: close-ups, completion pending.
+  screenInfo = new GameScreenSet_t;
+  screenInfo->Load(root->FirstChildElement("ScreenInfo"), picts);
+  completionPending = GetGameProgress().needTestFinished;
+  if (completionPending) tutor->OnGameEvent(gameevent::kAllItemsFound, "", 1, false, false);
+
+  // 18: free-standing effects.
+  if (const TiXmlElement* fxs = root->FirstChildElement("FXs")) {
+    for (const TiXmlElement* fx = fxs->FirstChildElement("FX"); fx; fx = fx->NextSiblingElement("FX")) {
+      const char* section = fx->Attribute("name");
+      if (!section) continue;
+      auto* effect = new IniParticleSystem_t(hintIni, section, TTexture::Get(ReadTextAttr(fx, "text")));
+      int32_t x = 0, y = 0;
+      ReadIntAttr(fx, "x", x);
+      ReadIntAttr(fx, "y", y);
+      effect->FireAt(static_cast<float>(x), static_cast<float>(y));
+      effects.push_back(effect);
+    }
+  }
+
+  // 19: pause text.
+  {
+    TextDescriptor_t text;
+    ParseTextDescriptor(Descript(settings, "pausetext").c_str(), 5, pauseTextRect, text);
+    pauseText = new TTextBlock(GetGameHost().GetString("GamePaused"), pauseTextRect.right - pauseTextRect.left,
+                               pauseTextRect.bottom - pauseTextRect.top, text.alignFlags, text.font, text.fontSize,
+                               text.color);
+  }
+
+  // 20: hint recharge.
+  if (record.hintCharge > kHintChargeThreshold && hintObject) {
+    hintObject->SetFull(false);
+    hintObject->SetCharge(record.hintCharge);
+  }
+
+  // 21-22: tool panes and the tools earned on earlier visits.
+  toolsPane = new ToolsPane_t(false);
+  toolsPane->Setup(Descript(settings, "panetools"), Descript(settings, "panetools", "panetoolsplaces"),
+                   root->FirstChildElement("Tools"), &record, picts);
+  if (const TiXmlElement* secret = root->FirstChildElement("SecretTools")) {
+    secretToolsPane = new ToolsPane_t(true);
+    secretToolsPane->Setup(Descript(settings, "paneSecretTools"),
+                           Descript(settings, "paneSecretTools", "panetoolsplaces"), secret, &record, picts);
+    if (autoShowSecretTool && currentList == 0) OnSecretToolOpened("");
+  }
+  for (uint32_t l = 0; l <= currentList && l < lists.size(); ++l) {
+    for (ListItem_t* entry : lists[l]->items) {
+      if (entry->questType == ListItem_t::kQuestIdle) continue;
+      for (const ListInstance_t& instance : entry->instances) {
+        PictSmall_t* pict = instance.found && picts ? picts->FindPict(instance.name) : nullptr;
+        if (!pict) continue;
+        if (!AddToolFromLevel(toolsPane, pict, nullptr, &record) &&
+            !AddToolFromLevel(secretToolsPane, pict, nullptr, &record))
+          toolsPane->OnPictFound(pict);
+      }
+      if (entry->done) {
+        if (!AddToolFromLevel(toolsPane, nullptr, entry, &record))
+          AddToolFromLevel(secretToolsPane, nullptr, entry, &record);
+      }
+    }
+  }
+
+  // 23-24: sounds, buttons and objects of the screen-wide settings.
+  LoadSounds();
+  const std::string overlay = Descript(settings, "shadow_switch_screen");
+  if (!overlay.empty() && !screenSwitchOverlay.Load(overlay))
+    LogPrintf("ERROR: %s: shadow_switch_screen '%s' does not parse", kSettingsFile, overlay.c_str());
+  const std::string closeButton = Descript(settings, "but_x");
+  if (!closeButton.empty()) closeUpCloseButton = CreateButton(closeButton, nullptr);
+  const std::string skipVideo = Descript(settings, "butSkipVideo");
+  if (!skipVideo.empty()) {
+    skipVideoButton = CreateAnimButton(skipVideo, nullptr, 5);
+    if (skipVideoButton) skipVideoButton->SetVisible(false);
+  }
+  const std::string menu = Descript(settings, "buttmenu");
+  if (!menu.empty()) menuButton = CreateSceneButton(menu);
+  if (const TiXmlElement* collector = settings ? settings->FirstChildElement("EmptyClickCollector") : nullptr) {
+    clickPenalty = new ClickPenalty_t;
+    clickPenalty->Load(collector);
+  }
+  hotSpotInformer.Load(settings ? settings->FirstChildElement("HotSpotInformer") : nullptr, screenInfo);
+
+  // 25: pane consistency and list cells.
+  SyncToolPanes();
+  StepBackForSecretTool();
+  SkipSecretToolLists();
+  BuildListCells();
+  if (ItemList_t* current = GetCurrentList()) current->SetupQuestDetectors(picts);
+
+  // 26: portals.
+  portals.Load(root->FirstChildElement("Portals"), picts);
+  record.waitingPortals = portals.CountWaiting(false);
+  if (ItemList_t* current = GetCurrentList()) {
+    if (!current->items.empty() && current->CompleteIdleQuests() && current->allowAccessToPortal &&
+        record.waitingPortals > 0)
+      tutor->OnGameEvent(gameevent::kAllItemsDoneHasPortal, "", portals.IsLastWaiting() ? 1 : record.waitingPortals,
+                         false, false);
+  }
+
+  // 27: access to the items.
+  RefreshItemAccess();
+  if (ItemList_t* current = GetCurrentList()) {
+    if (static_cast<int32_t>(listCells.size()) == record.accessibleCount) current->ShowPictsAtAllItemsAccessible(picts);
+    if (current->IsComplete()) current->HidePictsAtAllItemsDone(picts);
+  }
+
+  // 28-29: picture text effect, letter.
+  pictTextEffect.Load(root->FirstChildElement("PictTextEffect"));
+  LogPartNotBuilt("InfogameLetter", root->FirstChildElement("InfogameLetter"));
+  LogPrintf("scene: location '%s' loaded: %d picture(s)", locationName.c_str(), picts ? picts->Count() : 0);
+}

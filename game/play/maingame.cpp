@@ -1,0 +1,309 @@
+#include "game/play/maingame.h"
+
+#include <cctype>
+
+#include "core/files/log.h"
+#include "core/graphics/renderer.h"
+#include "core/platform/gamestate.h"
+#include "core/platform/message.h"
+#include "core/windows/modalwindow.h"
+#include "core/windows/windowmanager.h"
+#include "game/data/gamedata.h"
+#include "game/data/gameprogress.h"
+#include "game/data/xmldocs.h"
+#include "game/play/maingameres.h"
+#include "game/startup/gameglobals.h"
+#include "game/ui/animbutton.h"
+#include "game/ui/cursormanager.h"
+#include "game/ui/modalstack.h"
+#include "game/util/luaquote.h"
+#include "game/util/scriptglobals.h"
+#include "lua/lua.h"
+
+constinit const TClassDescriptor kMainGameClass{"TMainGame", &kBoardWidgetClass, &MakeInstance<TWindow, TMainGame>};
+
+namespace {
+
+MainGameRes_t* preloadedScene = nullptr;
+int32_t windowCount = 0;
+
+TSharedString& FinMsgId() {
+  static TSharedString id;
+  return id;
+}
+
+const char* const kBoundNames[] = {"ProcessGameClose", "ProcessGameReplay", "SetGameVFFin"};
+
+int ScriptProcessGameClose(qxlua::lua_State* L, void* object) {
+  static_cast<TMainGame*>(object)->ProcessGameClose(qxlua::lua_toboolean(L, 1) != 0);
+  return 0;
+}
+int ScriptProcessGameReplay(qxlua::lua_State*, void* object) {
+  static_cast<TMainGame*>(object)->ProcessGameReplay();
+  return 0;
+}
+int ScriptSetGameVFFin(qxlua::lua_State*, void* object) {
+  static_cast<TMainGame*>(object)->SetGameVFFin();
+  return 0;
+}
+
+void SetScriptGlobalNil(const char* name) {
+  if (qxlua::lua_State* L = GetGameScriptState()) {
+    qxlua::lua_pushnil(L);
+    qxlua::lua_setglobal(L, name);
+  }
+}
+
+// A scene that a live window shows.
+bool IsSceneAttached(const MainGameRes_t* scene) { return scene && scene->GetWindow() != nullptr; }
+
+}  // namespace
+
+// Process-wide values.
+
+void SetMainGameRes(MainGameRes_t* scene) {
+  if (scene == preloadedScene) return;
+  // A window still showing the old scene keeps it; the window deletes it when it owns it.
+  if (preloadedScene && !IsSceneAttached(preloadedScene)) delete preloadedScene;
+  preloadedScene = scene;
+  if (!scene) return;
+  GetGameParticlesSystem();
+  scene->Init();
+}
+
+MainGameRes_t* GetMainGameRes() { return preloadedScene; }
+
+void SaveMainGameRes() {
+  if (preloadedScene) preloadedScene->SaveLocationState();
+}
+
+int32_t GetMainGameWindowCount() { return windowCount; }
+
+void SetGameFinMsgId(const TSharedString& id) { FinMsgId() = id; }
+const TSharedString& GetGameFinMsgId() { return FinMsgId(); }
+
+// The window.
+
+TMainGame::TMainGame() : TBoardWidget("MainGame", true) {
+  SetName("MainGame");
+  ++windowCount;
+  ownsScene_ = preloadedScene == nullptr;
+  GetGameParticlesSystem();
+  if (ownsScene_) {
+    scene_ = new MainGameRes_t;
+    scene_->Init();
+    if (!GetGameProgress().levelSelect) {
+      preloadedScene = scene_;
+      ownsScene_ = false;
+    }
+  } else {
+    scene_ = preloadedScene;
+    scene_->PlayLevelMusic();
+  }
+  SetCursorUpdateEnabled(1);
+  paused_ = false;
+  BindScriptGlobal("ProcessGameClose", this, &ScriptProcessGameClose);
+  BindScriptGlobal("ProcessGameReplay", this, &ScriptProcessGameReplay);
+  BindScriptGlobal("SetGameVFFin", this, &ScriptSetGameVFFin);
+  GetChildIntAttr(GetMainXml(), "Common", "Cheet", developerFlag_, 0);
+}
+
+TMainGame::~TMainGame() {
+  windowCount = windowCount > 0 ? windowCount - 1 : 0;
+  SetCursorUpdateEnabled(windowCount);
+  // Only this window's closures go; a newer window keeps its globals.
+  for (const char* name : kBoundNames) UnbindScriptGlobal(name, this);
+  if (windowCount == 0) {
+    for (const char* name : kBoundNames) SetScriptGlobalNil(name);
+  }
+  if (scene_) {
+    scene_->AttachWindow(nullptr);
+    scene_->StopAll();
+    scene_->StopSceneSounds();
+    ClearButtons();
+    if (ownsScene_ || IsGameQuitting()) {
+      if (scene_ == preloadedScene) preloadedScene = nullptr;
+      delete scene_;
+      scene_ = nullptr;
+      if (IsGameQuitting()) {
+        delete preloadedScene;
+        preloadedScene = nullptr;
+      }
+    }
+  }
+  if (windowCount == 0 && !scene_) FreeGameParticlesSystem();
+}
+
+TWindow* TMainGame::Create() { return new TMainGame; }
+TClassId TMainGame::ClassId() { return &kMainGameClass; }
+
+void TMainGame::Init(const TWindowStyle& style) {
+  TWindow::Init(style);
+  if (TModalWindow* parent = GetModalParent()) parent->SetFocusChild(this);
+  if (scene_) scene_->RegisterScriptFunctions();
+}
+
+void TMainGame::PostInit(const TWindowStyle& style) {
+  TBoardWidget::PostInit(style);
+  if (!scene_) return;
+  AdoptButtons(scene_->sceneButtons, false);
+  scene_->AttachWindow(this);
+}
+
+void TMainGame::Draw() {
+  if (!scene_) return;
+  TRenderer* renderer = PeekRenderer();
+  const bool began = renderer && !renderer->IsIn2d() && renderer->Begin2d();
+  const TModalWindow* parent = GetModalParent();
+  const float now = parent ? static_cast<float>(const_cast<TModalWindow*>(parent)->GetClock()->GetTime()) : 0.0f;
+  scene_->Draw(now, paused_);
+  if (began) renderer->End2d();
+}
+
+bool TMainGame::Update() {
+  if (paused_) {
+    GetOverlay()->Update(GetFrameStep());
+    if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
+    return true;
+  }
+  if (scene_) scene_->DropUsedTool();
+  if (!IsAppActive()) Pause();
+  if (TGameState* state = TGameState::Get()) {
+    if (state->QueryRestartMode()) ClearBreakRequest();
+  }
+  if (scene_) scene_->Update(GetFrameStep(), GetFrameStepMs());
+  // Only a hiding started under "map" restarts the screen; the pause never does.
+  GetOverlay()->Update(GetFrameStep());
+  TBoardWidget::Update();
+  return true;
+}
+
+void TMainGame::Pause() {
+  paused_ = true;
+  if (scene_) {
+    scene_->PauseSounds(true);
+    scene_->SetListCellsFlag(true);
+  }
+  GetOverlay()->StartHiding();
+  LogPrintf("scene: paused");
+}
+
+void TMainGame::Resume() {
+  StartLighting();
+  paused_ = false;
+  if (scene_) {
+    scene_->PauseSounds(false);
+    scene_->SetListCellsFlag(false);
+  }
+  LogPrintf("scene: resumed");
+}
+
+void TMainGame::ClearBreakRequest() {
+  if (TGameState* state = TGameState::Get()) state->SetStateInt("breaknow", 0);
+}
+
+bool TMainGame::OnMouseDown(const TPixelPoint& point) {
+  if (paused_ || !scene_) return false;
+  if (scene_->OnMouseDown(point)) return true;
+  if (scene_->IsTutorHoldingScene()) return false;
+  return TBoardWidget::OnMouseDown(point);
+}
+
+bool TMainGame::OnMouseButton(const TPixelPoint&, int32_t button) {
+  if (button == 1 && scene_) scene_->DeselectToolsOnModal();
+  return false;
+}
+
+bool TMainGame::OnMouseUp(const TPixelPoint& point) {
+  if (paused_) {
+    Resume();
+    return false;
+  }
+  if (scene_ && scene_->OnMouseUp(point)) return true;
+  return TBoardWidget::OnMouseUp(point);
+}
+
+bool TMainGame::OnMouseMove(const TPixelPoint& point) {
+  if (paused_) return false;
+  bool taken = scene_ && scene_->OnMouseMove(point);
+  taken = TBoardWidget::OnMouseMove(point) || taken;
+  return taken;
+}
+
+bool TMainGame::OnKeyDown(uint8_t key, uint32_t) {
+  if (developerFlag_ != 1 || !scene_) return false;
+  switch (std::toupper(key)) {
+    case kKeyPause:
+      paused_ = true;
+      GetOverlay()->StartHiding();
+      break;
+    case kKeyFinish:
+      scene_->FinishAllItems();
+      break;
+    case kKeyHint:
+      scene_->ChargeHint();
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+bool TMainGame::OnMessage(TMessage* message) {
+  if (!message) return false;
+  const int32_t type = message->GetType();
+  if (type == 1001 || type == 1002) return true;
+  if (type == 3 && message->GetName() == "butdiary") {
+    // The diary's opening parameters are cleared by the diary window itself once it exists.
+    RunShadowTransition(this, "scripts/diarywin.lua");
+    return false;
+  }
+  return scene_ && scene_->OnMessage(message);
+}
+
+void TMainGame::OnModalClosed(TWindow* closed, int32_t result) {
+  if (!closed) return;
+  const TSharedString& name = closed->GetName();
+  if (name == "YesNo" || name == "LocMenu") {
+    switch (result) {
+      case 1:
+      case 6:
+        GoToMainMenu();
+        break;
+      case 2:
+      case 5:
+        if (scene_) scene_->SetListCellsFlag(false);
+        break;
+      case 7:
+        if (ModalStack_t* stack = GetModalStack()) stack->DoModalScript(this, "scripts/options.lua", 3);
+        break;
+      default:
+        break;
+    }
+  } else if (name == "KeyItemWin") {
+    if (scene_) scene_->SetListCellsFlag(false);
+  }
+}
+
+void TMainGame::GoToMainMenu() {
+  if (scene_) {
+    scene_->StopAll();
+    scene_->SaveLocationState();
+  }
+  if (ownsScene_) GetGameProgress().levelSelect = false;
+  RunShadowTransition(this, "scripts/mainmenu.lua");
+}
+
+void TMainGame::ProcessGameClose(bool) {
+  if (scene_) scene_->SaveLocationState();
+}
+
+void TMainGame::ProcessGameReplay() {
+  SetScriptGlobalNil("StartSoundFade");
+  SetScriptGlobalNil("CSStep");
+  if (scene_) GetGameProgress().RemoveLocInfo(scene_->GetLocationName().c_str());
+}
+
+void TMainGame::SetGameVFFin() {
+  if (scene_) scene_->finalSequenceDone = true;
+}

@@ -1,0 +1,271 @@
+#include "game/play/maingameres.h"
+
+#include <ctime>
+
+#include <tinyxml.h>
+
+#include "core/files/log.h"
+#include "core/platform/platform.h"
+#include "core/sound/sound.h"
+#include "core/graphics/texture.h"
+#include "core/text/textblock.h"
+#include "game/data/descriptorfields.h"
+#include "game/data/gameprogress.h"
+#include "game/data/playerprofiles.h"
+#include "game/data/xmldocs.h"
+#include "game/effects/iniparticlesystem.h"
+#include "game/effects/shaper.h"
+#include "game/particles/emittermanager.h"
+#include "game/particles/movingemitter.h"
+#include "game/particles/particlessystem.h"
+#include "game/play/clickpenalty.h"
+#include "game/play/gametutor.h"
+#include "game/play/itemlist.h"
+#include "game/play/maingame.h"
+#include "game/play/panepict.h"
+#include "game/play/pictmix.h"
+#include "game/play/pictsmallanim.h"
+#include "game/play/timedambient.h"
+#include "game/ui/animbutton.h"
+#include "game/ui/animhintobj.h"
+#include "game/ui/atlasimage.h"
+#include "game/ui/button.h"
+#include "game/ui/cloudslayer.h"
+
+const SceneSoundName_t kSceneSounds[13] = {
+    {"shot", "audio/sfx/shot.ogg"},
+    {"item_wrong", "audio/sfx/item_wrong.ogg"},
+    {"item_wrong_pair", "audio/sfx/wrong.ogg"},
+    {"coin_finding", "audio/sfx/coin_finding.ogg"},
+    {"coin_placing", "audio/sfx/coin_placing.ogg"},
+    {"hint", "audio/sfx/hint.ogg"},
+    {"hint_show", "audio/sfx/hint_show.ogg"},
+    {"item_finding", "audio/sfx/item_finding.ogg"},
+    {"item_obliterating", "audio/sfx/item_obliterating.ogg"},
+    {"artifact_finding", "audio/sfx/artifact_finding.ogg"},
+    {"artifact_placing", "audio/sfx/artifact_placing.ogg"},
+    {"level_complete", "audio/sfx/level_complete.ogg"},
+    {"tool_add", "audio/sfx/tools.ogg"},
+};
+
+namespace {
+
+ParticlesSystem_t* sharedParticles = nullptr;
+
+// A colour attribute "r,g,b,a"; a missing or bad one keeps the default and is logged.
+void ReadColour(const TiXmlElement& root, const char* key, TRgbaColor& colour) {
+  const char* text = root.Attribute(key);
+  if (!text || !ParseDescriptorColour(text, colour))
+    LogPrintf("WARNING: scripts/maingameres.xml: '%s' missing, default colour used", key);
+}
+
+float MsToSeconds(const TiXmlElement& root, const char* key, float absent) {
+  int32_t ms = 0;
+  return ReadIntAttr(&root, key, ms) ? static_cast<float>(ms) / 1000.0f : absent;
+}
+
+}  // namespace
+
+bool MainGameTextureRefreshTask_t::Run() {
+  scene_->RefreshTextures();
+  return true;
+}
+
+ParticlesSystem_t* GetGameParticlesSystem() {
+  if (sharedParticles) return sharedParticles;
+  sharedParticles = new ParticlesSystem_t;
+  TiXmlDocument document;
+  if (LoadXmlFile(document, "scripts/maingameres.xml") && document.RootElement()) {
+    sharedParticles->Load(*document.RootElement(), true);
+  } else {
+    LogPrintf("ERROR: scripts/maingameres.xml: the main game's particles have no description");
+  }
+  return sharedParticles;
+}
+
+bool HasGameParticlesSystem() { return sharedParticles != nullptr; }
+
+void FreeGameParticlesSystem() {
+  delete sharedParticles;
+  sharedParticles = nullptr;
+}
+
+MainGameRes_t::MainGameRes_t() {
+  random.Seed(static_cast<uint32_t>(std::time(nullptr)));
+  // Defined colours for a configuration that lacks them.
+  obliterateColor = TRgbaColor(0.55f, 0.55f, 0.55f, 1.0f);
+  inaccessibleColor = TRgbaColor(0.35f, 0.35f, 0.35f, 1.0f);
+  artListColor = TRgbaColor(0.9f, 0.75f, 0.25f, 1.0f);
+}
+
+MainGameRes_t::~MainGameRes_t() {
+  // The hot-spot informer has no emitter yet.
+  delete picts;
+  picts = nullptr;
+  delete pictDesc;
+  pictDesc = nullptr;
+  for (ItemList_t* list : lists) delete list;
+  lists.clear();
+  DeleteListCells();
+
+  delete panePict;
+  if (hintObject && !HasGameParticlesSystem()) hintObject->StopHighlight(false);
+  delete hintObject;
+  hintObject = nullptr;
+  shaper.reset();
+  for (SceneEffect_t* effect : runningEffects) delete effect;
+  runningEffects.clear();
+  delete toolsPane;
+  delete secretToolsPane;
+  toolsPane = secretToolsPane = nullptr;
+
+  delete infoSchedule;
+  delete hintParticles;
+  delete clouds;
+  for (IniParticleSystem_t* effect : effects) delete effect;
+  effects.clear();
+  delete screenInfo;
+  if (window) window->ClearButtons();
+  for (AnimButton_t* button : sceneButtons) delete button;
+  sceneButtons.clear();
+  secretToolButton = menuButton = nullptr;
+  delete closeUpCloseButton;
+
+  delete tutor;
+  tutor = nullptr;
+  if (refreshTask) {
+    // A task handed back by the list is ours; one the list no longer holds it deleted.
+    TPlatform* platform = TPlatform::Get();
+    if (platform && platform->RemoveRestoreTask(refreshTask)) delete refreshTask;
+    refreshTask = nullptr;
+  }
+  delete secondAmbient;
+
+  if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveProgress();
+
+  delete emitterManager;
+  delete letter;
+  delete clickPenalty;
+
+  if (!atlasXml.empty()) UnloadAtlases(GetAtlasSet(), atlasXml.c_str());
+
+  for (MovingEmitter_t* hint : flyingHints) {
+    hint->Stop();
+    delete hint;
+  }
+  flyingHints.clear();
+  delete hideSecretToolsButton;
+  delete skipVideoButton;
+  delete pauseText;
+  delete listCellText;
+}
+
+void MainGameRes_t::AttachWindow(TMainGame* newWindow) {
+  window = newWindow;
+  if (secretToolButton) secretToolButton->SetOwner(window);
+  if (skipVideoButton) skipVideoButton->SetOwner(window);
+  if (infoSchedule) infoSchedule->SetOwner(window);
+  if (toolsPane) toolsPane->SetOwner(window);
+  if (secretToolsPane) secretToolsPane->SetOwner(window);
+  if (closeUpCloseButton) closeUpCloseButton->SetOwner(window);
+  if (hintObject && hintObject->GetButton()) hintObject->GetButton()->SetOwner(window);
+  if (!window) return;
+  SetQuestHint(true, false);
+  if (hintObject) hintObject->SetParticles(GetGameParticlesSystem());
+  if (!locationName.empty()) GetGameProgress().GetLocInfo(locationName.c_str()).firstEntry = 0;
+  if (emitterManager) {
+    emitterManager->Update(0.2f);
+    emitterManager->Update(0.8f);
+  }
+}
+
+void MainGameRes_t::StopSceneSounds() {
+  if (picts) {
+    for (PictSmall_t* pict : picts->pictures) {
+      if (pict) pict->Stop();
+    }
+  }
+  if (secondAmbient) secondAmbient->Stop();
+}
+
+void MainGameRes_t::RefreshTextures() {
+  if (picts) {
+    for (PictSmall_t* pict : picts->pictures) {
+      if (auto* anim = dynamic_cast<PictSmallAnim_t*>(pict)) anim->RecutFrames();
+    }
+  }
+  if (HasGameParticlesSystem()) GetGameParticlesSystem()->ApplyTexturesDir();
+  if (emitterManager) emitterManager->ApplyTexturesDir();
+  pictTextEffect.DrawCaption();
+}
+
+std::shared_ptr<TSound> MainGameRes_t::GetSceneSound(const std::string& soundName) const {
+  auto it = sounds.find(soundName);
+  return it == sounds.end() ? nullptr : it->second;
+}
+
+void MainGameRes_t::LoadSounds() {
+  for (const SceneSoundName_t& entry : kSceneSounds) sounds[entry.name] = TSound::Get(entry.file, true, 1000);
+}
+
+ItemList_t* MainGameRes_t::GetCurrentList() const {
+  return currentList < lists.size() ? lists[currentList] : nullptr;
+}
+
+void MainGameRes_t::ReadSettings(const TiXmlElement& root) {
+  if (const char* text = root.Attribute("autotyping_sound")) typingSound = text;
+  int32_t ms = 0;
+  if (ReadIntAttr(&root, "autotyping_interval", ms)) typingInterval = static_cast<float>(ms) / 1000.0f;
+  itemTextPause = MsToSeconds(root, "ShowItemTextPauseTime", 0);
+  textDelayAfterObliterate = MsToSeconds(root, "showItemTextAfterObliterateTime", 0);
+  ReadFloatAttr(&root, "speedFlyHintEff", flySpeed);
+  ReadFloatAttr(&root, "testHintQuestTime", testHintQuestTime);
+  ReadFloatAttr(&root, "infoHintQuestTime", infoHintQuestTime);
+  if (const char* pos = root.Attribute("GenderLettersImgPos")) {
+    TPixelRect rect;
+    if (ParseDescriptorRect(std::string(pos) + ",0,0", rect)) {
+      genderLettersX = rect.left;
+      genderLettersY = rect.top;
+    }
+  }
+  // The timed info windows ("infos") belong to the menus' info schedule, not built here.
+}
+
+void MainGameRes_t::ReadColours(const TiXmlElement& root) {
+  ReadColour(root, "artListColor", artListColor);
+  ReadColour(root, "obliterateColor", obliterateColor);
+  ReadColour(root, "inaccessibleColor", inaccessibleColor);
+}
+
+void MainGameRes_t::ReadCommon(const TiXmlElement& common, const TiXmlElement& levelRoot) {
+  diarySheetAfterDone = ReadTextAttr(&common, "DiarySheetNameAfterDone").CStr();
+  ReadIntAttr(&common, "OpenDiaryPage", openDiaryPage);
+  int32_t flag = 0;
+  if (ReadIntAttr(&common, "AutoExitAfterAllItemsDoneAndHasPortal", flag)) autoExitWithPortal = flag != 0;
+  flag = 0;
+  if (ReadIntAttr(&common, "ContinueMusicSoundForCutScene", flag)) keepMusicForCutScenes = flag != 0;
+  flag = 1;
+  if (ReadIntAttr(&common, "ShowFinalMessageBox", flag)) showFinalMessageBox = flag != 0;
+  flag = 0;
+  hideSecretToolButton = ReadIntAttr(&common, "HideButtonSecretTool", flag) && flag != 0;
+  flag = 0;
+  enableSecretToolButton = ReadIntAttr(&common, "EnableButtonSecretTool", flag) && flag != 0;
+  flag = 0;
+  autoShowSecretTool = ReadIntAttr(&common, "AutoShowSecretTool", flag) && flag != 0;
+  if (const TiXmlElement* cloudsElement = levelRoot.FirstChildElement("Clouds")) {
+    clouds = new CloudsLayer_t;
+    if (!clouds->Load(*cloudsElement)) {
+      delete clouds;
+      clouds = nullptr;
+    }
+  }
+  music = ReadTextAttr(&common, "music").CStr();
+  ambient = ReadTextAttr(&common, "ambient").CStr();
+  PlayMusicAndAmbient(music, ambient, true);
+  if (const char* second = common.Attribute("ambient2")) {
+    secondAmbient = new TimedAmbient_t;
+    secondAmbient->Load(second, 2, &common);
+  }
+  if (const char* script = common.Attribute("InfoGameWinScript")) winScript = script;
+  if (const char* letters = common.Attribute("GenderLettersImg")) genderLettersTexture = TTexture::Get(letters);
+}

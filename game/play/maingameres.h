@@ -1,0 +1,332 @@
+#pragma once
+// The scene of one location: everything the hidden-object screen shows and
+// plays apart from the window itself. Loaded once (Init, in
+// locationloading.cpp), attached to a main game window, updated and drawn
+// each frame, then detached and either kept as the preloaded scene for the
+// next window or deleted. Main thread only.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/base/colour.h"
+#include "core/base/mersennetwister.h"
+#include "core/base/rect.h"
+#include "core/base/sharedstring.h"
+#include "core/platform/task.h"
+#include "game/effects/effholder.h"
+#include "game/play/gameevents.h"
+#include "game/play/gamepane.h"
+#include "game/play/pictsmall.h"
+#include "game/play/scenecutscene.h"
+#include "game/play/sceneplaceholders.h"
+#include "game/play/shadowoverlay.h"
+#include "game/sound/commonsound.h"
+
+class AnimButton_t;
+class AnimHintObj_t;
+class Button_t;
+class TMessage;
+class ClickPenalty_t;
+class CloudsLayer_t;
+class CutScene_t;
+class EmitterManager_t;
+class GameTutor_t;
+class IniParticleSystem_t;
+class ItemList_t;
+class ListCell_t;
+class ListItem_t;
+class MainGameRes_t;
+class MovingEmitter_t;
+class PanePict_t;
+class ParticlesSystem_t;
+class PictMix_t;
+class TMainGame;
+class TSound;
+class TTextBlock;
+class TText;
+class TTexture;
+class TiXmlDocument;
+class TiXmlElement;
+class TimedAmbient_t;
+struct LocInfo_t;
+struct PictMixDesc_t;
+
+// Renews what a lost display took from the scene.
+class MainGameTextureRefreshTask_t : public TTask {
+ public:
+  explicit MainGameTextureRefreshTask_t(MainGameRes_t* scene) : scene_(scene) {}
+  bool Run() override;
+
+ private:
+  MainGameRes_t* scene_;
+};
+
+// A transient effect of the scene, advanced each frame and deleted once done.
+class SceneEffect_t {
+ public:
+  virtual ~SceneEffect_t() = default;
+  // False when the effect has ended.
+  virtual bool Update(float dt) = 0;
+  virtual void Draw() {}
+};
+
+// The 13 named sounds of the scene: name and file.
+struct SceneSoundName_t {
+  const char* name;
+  const char* file;
+};
+extern const SceneSoundName_t kSceneSounds[13];
+
+class MainGameRes_t : public CommonSound_t,
+                      public TEffHolder_t,
+                      public PictAnimationListener_t,
+                      public TGamePaneEffectHolder_t,
+                      public GameTutorListener_t {
+ public:
+  MainGameRes_t();
+  ~MainGameRes_t() override;
+  MainGameRes_t(const MainGameRes_t&) = delete;
+  MainGameRes_t& operator=(const MainGameRes_t&) = delete;
+
+  // Loads the location named by GetNextLocName (locationloading.cpp).
+  void Init();
+  bool LoadLevelXml(TiXmlDocument& document) const;
+  // Gives a tool named by the picture (or else by the entry) back to the pane.
+  bool AddToolFromLevel(ToolsPane_t* pane, PictSmall_t* pict, ListItem_t* entry, LocInfo_t* record);
+
+  void AttachWindow(TMainGame* window);
+  void StopSceneSounds();
+  void RefreshTextures();
+  // The shared sound of that name from the sound table; null when unknown.
+  std::shared_ptr<TSound> GetSceneSound(const std::string& soundName) const;
+  void HideCompanionPict(PictSmall_t* pict);
+  void ShowSceneButton(const std::string& buttonName);
+  // A scene button from a descriptor, kept with the scene buttons; null when it does not parse.
+  AnimButton_t* CreateSceneButton(const std::string& descriptor);
+
+  // Screen-wide settings of "scripts/maingameres.xml" (root attributes).
+  void ReadSettings(const TiXmlElement& root);
+  void ReadColours(const TiXmlElement& root);
+  // The level's Common attributes.
+  void ReadCommon(const TiXmlElement& common, const TiXmlElement& levelRoot);
+  void LoadSounds();
+
+  ItemList_t* GetCurrentList() const;
+  TMainGame* GetWindow() const { return window; }
+  const std::string& GetLocationName() const { return locationName; }
+
+  // --- play: click, find, lists, update, drawing, buttons ---
+  // Bodies in sceneplay's files (scene_play_stubs.cpp until they exist).
+  virtual void Draw(float timeMs, bool paused);
+  void Update(float seconds, int32_t ms);
+  bool OnMouseDown(const TPixelPoint& point);
+  bool OnMouseUp(const TPixelPoint& point);
+  bool OnMouseMove(const TPixelPoint& point);
+  bool OnMessage(TMessage* message);
+  void DeselectToolsOnModal();
+  void DropUsedTool();
+  void SetListCellsFlag(bool paused);
+  void PlayLevelMusic();
+  void FinishAllItems();
+  void ChargeHint();
+  bool IsTutorHoldingScene() const;
+  void SetQuestHint(bool on, bool immediate);
+  void SyncToolPanes();
+  void StepBackForSecretTool();
+  void SkipSecretToolLists();
+  void BuildListCells();
+  void RefreshItemAccess();
+  void OnSecretToolOpened(const std::string& toolName);
+  void DeleteListCells();
+  bool PlaySound(const std::string& soundName);
+  // Writes lists, tools and flags into the location's record and saves it.
+  void SaveLocationState();
+  // Click on the scene.
+  bool ClickScene(const TPixelPoint& point, PictSmall_t* pict, bool hit, int32_t index, ListItem_t* item,
+                  int32_t screenBefore, bool primary);
+  bool WrongClick(PictSmall_t* pict, ListItem_t* item, bool toolInHand);
+  bool WrongClickEvents(PictSmall_t* pict, ListItem_t* item, bool toolInHand);
+  bool MayTakeByHand(const PictSmall_t* pict, bool toolInHand) const;
+  bool CloseUpHasItems(int32_t screen) const;
+  bool IsToolPaneBusy() const;
+  bool HasToolInHand() const;
+  bool HasScreenTool() const;
+  bool PanesHaveTool(const std::string& toolName, bool present) const;
+  bool ClickToolPanes(const TPixelPoint& point);
+  bool OfferToTutorStep(const TPixelPoint& point, int32_t phase);
+  bool ClickHintButton(const TPixelPoint& point);
+  void ClearHint();
+  void HideCompanionPict(PictSmall_t* pict, const std::string& suffix);
+  void EnterScreen(const TPixelPoint& point, bool toolInHand, int32_t previousScreen);
+  bool ClickPortalItem(PictSmall_t* pict, int32_t itemIndex, const TPixelPoint& point);
+  bool ClickPortal(PictSmall_t* pict, const TPixelPoint& point);
+  // Tells the tutorial; true when a step took the event.
+  bool RaiseEvent(const std::string& name, const std::string& value, int32_t number, bool screenTool,
+                  bool toolInHand);
+  // Find effect and its end.
+  void StartFindEffect(PictSmall_t* pict, ListItem_t* item, bool primary);
+  void FindEnd(PictSmall_t* pict, bool& keep);
+  void RefreshListDisplay(ListItem_t* item);
+  void OnToolAppearanceEnd(PictSmall_t* appearance, bool& out);
+  void StartPendingCutScene();
+  static int32_t RemainingOf(ListItem_t* item);
+  // List display and progression.
+  LocInfo_t& CurrentRecord();
+  ListCell_t* FindListCell(const ListItem_t* item) const;
+  ListCell_t* AddListCell(ItemList_t* list, ListItem_t* item, TText* normal, TText* found, bool typed);
+  void AddItemCell(ItemList_t* list, ListItem_t* item);
+  void AddCellsForNewItems();
+  static void SetCellText(ListCell_t* cell, const std::string& value);
+  void LayoutListCells();
+  bool IsPictAccessible(const PictSmall_t* pict, int32_t depth) const;
+  bool AreFreeItemsDone() const;
+  bool IsLastListDone();
+  void RefreshPortals(bool someAccessible);
+  bool OpenPortalItemPortal();
+  void AdvanceItemList(float dt);
+  bool ShowPendingItemInfo();
+  // Update, completion and leaving.
+  bool StepWinning(float seconds);
+  void CompleteLevel(bool runWinScript);
+  float HintChargeForRecord() const;
+  void StepQuestHintTimer(float seconds);
+  void AnnounceNewTools(ToolsPane_t* pane);
+  void ShowToolNotice(const std::string& first, const std::string& second, const std::string& key);
+  // Drawing and pointer.
+  bool IsMoveGated() const;
+  // Buttons and messages.
+  void HideSecretTools();
+  void UpdateSecretToolButton();
+  bool GetSceneButtonPos(const std::string& buttonName, float& x, float& y) const;
+  void ResetParticles();
+  bool IsSecretPaneOpen() const;
+  bool IsSecretPaneMoving() const;
+  bool IsSecretPane(const GamePane_t* pane) const;
+  bool PaneContains(const ToolsPane_t* pane, const TPixelPoint& point) const;
+  int32_t PaneLeft(const ToolsPane_t* pane) const;
+  void SlideSecretPane(bool open, const std::string& toolName);
+  // Parts not built yet, answered "nothing there".
+  bool IsPictTextEffectRunning() const { return false; }
+  bool IsLetterOpen() const { return false; }
+  bool IsPortalOpening() const { return false; }
+  bool IsEmitterManagerRunning() const;
+  bool TutorTakesMouseDown(const TPixelPoint& point) { (void)point; return false; }
+  bool CloseTutorWindow() { return false; }
+  void TutorPictureClicked(PictSmall_t* pict) { (void)pict; }
+  void TutorDropStepsOfEmptyScreen(int32_t screen) { (void)screen; }
+
+  std::unique_ptr<SceneCutScene_t> cutScene;
+  std::string artName;
+  // Sees the scene's events and named sounds as they happen (tests, diagnostics).
+  struct PlayWatcher_t {
+    virtual ~PlayWatcher_t() = default;
+    virtual void OnEvent(const std::string& name, const std::string& value, int32_t number) {}
+    virtual void OnSound(const std::string& soundName) {}
+  };
+  PlayWatcher_t* playWatcher = nullptr;
+  // --- end play ---
+
+  // The listener slots; the find effect and pane bodies are sceneplay's.
+  void OnEffect(PictSmall_t* pict, const std::string& effectName, bool& keep) override;
+  void OnPictAnimation(PictSmall_t* pict) override;
+  void OnPaneMoved(bool opened, GamePane_t* pane, const std::string& paneName) override;
+  void OnTutorNotify() override;
+
+  // Fields, in the scene's order.
+  std::vector<AnimButton_t*> sceneButtons;
+  bool updatedOnce = false;
+  AnimButton_t* skipVideoButton = nullptr;
+  std::string hintTargetName;
+  std::string locationName;
+  PictMixDesc_t* pictDesc = nullptr;
+  PictMix_t* picts = nullptr;
+  PortalList_t portals;
+  std::vector<ItemList_t*> lists;
+  uint32_t currentList = 0;
+  std::vector<ListCell_t*> listCells;
+  TMersenneTwister random;
+  TRgbaColor obliterateColor;
+  TRgbaColor inaccessibleColor;
+  Button_t* closeUpCloseButton = nullptr;
+  PanePict_t* panePict = nullptr;
+  AnimHintObj_t* hintObject = nullptr;
+  std::unique_ptr<class Shaper_t> shaper;
+  std::vector<SceneEffect_t*> runningEffects;
+  ToolsPane_t* toolsPane = nullptr;
+  ToolsPane_t* secretToolsPane = nullptr;
+  bool completionPending = false;
+  bool levelFinished = false;
+  bool finalSequenceDone = false;
+  TTextBlock* listCellText = nullptr;
+  TRgbaColor artListColor;
+  InfoSchedule_t* infoSchedule = nullptr;
+  IniParticleSystem_t* hintParticles = nullptr;
+  std::shared_ptr<TTexture> hintStarTexture;
+  std::shared_ptr<TTexture> genderLettersTexture;
+  int32_t genderLettersX = 0, genderLettersY = 0;
+  std::string finalMessageId;
+  CloudsLayer_t* clouds = nullptr;
+  std::map<std::string, std::shared_ptr<TSound>> sounds;
+  std::vector<IniParticleSystem_t*> effects;
+  TTextBlock* pauseText = nullptr;
+  TPixelRect pauseTextRect;
+  int32_t currentScreen = 1;
+  int32_t lastFindScreen = -1;
+  ShadowOverlay_t screenSwitchOverlay;
+  GameScreenSet_t* screenInfo = nullptr;
+  AnimButton_t* secretToolButton = nullptr;
+  AnimButton_t* hideSecretToolsButton = nullptr;
+  AnimButton_t* menuButton = nullptr;
+  TMainGame* window = nullptr;
+  int32_t sceneX = 0, sceneY = 0;
+  float scale = 1.0f;
+  MainGameTextureRefreshTask_t* refreshTask = nullptr;
+  GameTutor_t* tutor = nullptr;
+  std::string diarySheetAfterDone;
+  int32_t openDiaryPage = -1;
+  TimedAmbient_t* secondAmbient = nullptr;
+  std::string typingSound;
+  float typingInterval = 0.1f;
+  std::string winScript = "DoModal('scripts/infogamewin.lua')";
+  EmitterManager_t* emitterManager = nullptr;
+  std::string portalTarget;
+  float hintGlowTime = -1.0f;
+  InfogameLetter_t* letter = nullptr;
+  bool keyItemNoticeShown = false;
+  int32_t locationEntryFlag = 0;
+  bool toolsChanged = false;
+  bool autoExitWithPortal = false;
+  bool exitPending = false;
+  bool keepMusicForCutScenes = false;
+  std::string music, ambient;
+  ClickPenalty_t* clickPenalty = nullptr;
+  HotSpotInformer_t hotSpotInformer;
+  float itemTextPause = 0, textDelayAfterObliterate = 0;
+  std::vector<MovingEmitter_t*> flyingHints;
+  float flySpeed = 500.0f;
+  CutScene_t* video = nullptr;  // the screen hand-over's cut-scenes are not built yet: never set
+  std::string pendingCutScene;
+  PictTextEffect_t pictTextEffect;
+  std::string pendingTutorEvent;
+  PictSmall_t* pendingTutorPict = nullptr;
+  bool pointerOverScene = true;
+  float testHintQuestTime = 20.0f, infoHintQuestTime = 3.0f;
+  float questHintTimer = 0;
+  bool questHintArmed = false, questHintRunning = false;
+  bool scenePaused = false;
+  bool flyingToButton = false;
+  bool showFinalMessageBox = true;
+
+  // Kept from loading so that the destructor needs no second parse.
+  std::string atlasXml;
+  std::string pausePicture;  // "pane" descriptor chosen at load
+  bool hideSecretToolButton = false, enableSecretToolButton = false, autoShowSecretTool = false;
+};
+
+// The main game's one particle system, built from "scripts/maingameres.xml" on demand.
+ParticlesSystem_t* GetGameParticlesSystem();
+bool HasGameParticlesSystem();
+void FreeGameParticlesSystem();

@@ -1,0 +1,145 @@
+// artgen: paints the demo game's pictures.
+//
+//   artgen OUT WIDTHxHEIGHT glyph --char U+2602 [--color RRGGBB] [--outline RRGGBB] [--font FILE] [--frames N]
+//   artgen OUT WIDTHxHEIGHT scene --seed N [--palette NAME]
+//   artgen OUT WIDTHxHEIGHT panel [--color RRGGBB[AA]] [--border RRGGBB[AA]] [--radius N] [--alpha A] [--frames N]
+//   artgen OUT WIDTHxHEIGHT text --text WORDS [--size PX] [--color RRGGBB] [--outline RRGGBB] [--font FILE]
+//
+// glyph: one character of the DejaVu fonts (or FILE), fitted into the box,
+// with an outline and a soft shadow on a transparent ground. scene: a painted
+// background; palettes garden, library, attic, harbour, lighthouse, night,
+// sea, paper. panel: a rounded bevelled panel for buttons, panes and dialogs.
+// text: words on one line, fitted and centred. --frames N writes a strip of
+// N frames side by side that pulse softly (for animations). OUT ending in .jpg
+// writes JPEG (scene pictures), anything else PNG.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "canvas.h"
+#include "glyphs.h"
+#include "shapes.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: artgen OUT WIDTHxHEIGHT glyph|scene|panel|text [options]\n"
+               "  glyph --char U+XXXX [--color RRGGBB] [--outline RRGGBB] [--font FILE] [--frames N]\n"
+               "  scene --seed N [--palette garden|library|attic|harbour|lighthouse|night|sea|paper]\n"
+               "  panel [--color RRGGBB[AA]] [--border RRGGBB[AA]] [--radius N] [--alpha A] [--frames N]\n"
+               "  text --text WORDS [--size PX] [--color RRGGBB] [--outline RRGGBB] [--font FILE]\n");
+  return 2;
+}
+
+// "WxH" with each side 1..8192.
+bool ParseSize(const std::string& text, int& w, int& h) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+  char* end = nullptr;
+  const long lw = std::strtol(text.c_str(), &end, 10);
+  if (end != text.c_str() + x) return false;
+  const long lh = std::strtol(text.c_str() + x + 1, &end, 10);
+  if (*end != '\0' || lw < 1 || lh < 1 || lw > 8192 || lh > 8192) return false;
+  w = int(lw), h = int(lh);
+  return true;
+}
+
+bool ParseCodePoint(std::string text, uint32_t& out) {
+  if (text.rfind("U+", 0) == 0 || text.rfind("u+", 0) == 0) text = text.substr(2);
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    return false;
+  out = uint32_t(std::strtoul(text.c_str(), nullptr, 16));
+  return out > 0 && out <= 0x10FFFF;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) return Usage();
+  const std::string out = argv[1], kind = argv[3];
+  int w = 0, h = 0;
+  if (!ParseSize(argv[2], w, h)) {
+    std::fprintf(stderr, "artgen: bad size '%s' (WIDTHxHEIGHT, 1..8192 each)\n", argv[2]);
+    return 2;
+  }
+  std::map<std::string, std::string> opt;
+  for (int i = 4; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("--", 0) != 0 || i + 1 >= argc) {
+      std::fprintf(stderr, "artgen: option '%s' needs a value\n", a.c_str());
+      return Usage();
+    }
+    opt[a.substr(2)] = argv[++i];
+  }
+  auto colour = [&](const char* key, const char* fallback, TColor& c) {
+    const std::string text = opt.count(key) ? opt[key] : fallback;
+    if (ParseHexColor(text, c)) return true;
+    std::fprintf(stderr, "artgen: bad colour '%s' for --%s\n", text.c_str(), key);
+    return false;
+  };
+  const int frames = opt.count("frames") ? std::atoi(opt["frames"].c_str()) : 1;
+  if (frames < 1 || frames > 64 || long(w) * frames > 8192) {
+    std::fprintf(stderr, "artgen: --frames must be 1..64 and the strip at most 8192 wide\n");
+    return 2;
+  }
+  TCanvas canvas(w * frames, h);
+  bool opaque = false;
+
+  if (kind == "glyph" || kind == "text") {
+    TColor fill, outline;
+    if (!colour("color", kind == "glyph" ? "D8A040" : "FFF4D8", fill) || !colour("outline", "2A1A0A", outline)) return 2;
+    const auto fonts = FontCandidates(opt.count("font") ? opt["font"] : "");
+    TMask mask;
+    for (int f = 0; f < frames; ++f) {
+      const float pulse = frames > 1 ? 0.5f - 0.5f * std::cos(6.2831853f * float(f) / float(frames)) : 0;
+      const float margin = float(std::min(w, h)) * (0.08f + 0.04f * (1 - pulse));
+      bool ok;
+      if (kind == "glyph") {
+        uint32_t cp = 0;
+        if (!opt.count("char") || !ParseCodePoint(opt["char"], cp)) {
+          std::fprintf(stderr, "artgen: glyph needs --char U+XXXX\n");
+          return 2;
+        }
+        ok = RenderGlyphMask(cp, w, h, margin, fonts, mask);
+      } else {
+        if (!opt.count("text")) return Usage();
+        const int size = opt.count("size") ? std::atoi(opt["size"].c_str()) : h * 3 / 4;
+        ok = RenderTextMask(opt["text"], w, h, size, fonts, mask);
+      }
+      if (!ok) return 1;
+      DrawSticker(canvas, mask, f * w, 0, Scaled(fill, 1 + 0.25f * pulse), outline,
+                  std::max(1.0f, float(std::min(w, h)) / 40.0f));
+    }
+  } else if (kind == "scene") {
+    const uint32_t seed = opt.count("seed") ? uint32_t(std::strtoul(opt["seed"].c_str(), nullptr, 10)) : 1;
+    const std::string palette = opt.count("palette") ? opt["palette"] : "garden";
+    if (!PaintScene(canvas, palette, seed)) {
+      std::fprintf(stderr, "artgen: unknown palette '%s'\n", palette.c_str());
+      return 2;
+    }
+    opaque = true;
+  } else if (kind == "panel") {
+    TColor fill, border;
+    if (!colour("color", "5A7AA8", fill) || !colour("border", "1E2A40", border)) return 2;
+    const float alpha = opt.count("alpha") ? float(std::atof(opt["alpha"].c_str())) : 1.0f;
+    fill.a *= alpha, border.a *= alpha;
+    const float radius = opt.count("radius") ? float(std::atof(opt["radius"].c_str())) : float(std::min(w, h)) / 5;
+    for (int f = 0; f < frames; ++f) {
+      TCanvas one(w, h);
+      const float pulse = frames > 1 ? 0.5f - 0.5f * std::cos(6.2831853f * float(f) / float(frames)) : 0;
+      PaintPanel(one, Scaled(fill, 1 + 0.3f * pulse), border, radius);
+      canvas.Paste(one, f * w, 0);
+    }
+  } else {
+    std::fprintf(stderr, "artgen: unknown kind '%s'\n", kind.c_str());
+    return Usage();
+  }
+  if (!canvas.Save(out, opaque)) {
+    std::fprintf(stderr, "artgen: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  return 0;
+}
