@@ -32,6 +32,7 @@
 #include "game/play/maingame.h"
 #include "game/play/maingameres.h"
 #include "game/minigames/sudoku.h"
+#include "game/minigames/clothesmatch.h"
 #include "game/minigames/mg06window.h"
 #include "game/minigames/mg10window.h"
 #include "game/minigames/mg11window.h"
@@ -71,6 +72,7 @@ void RegisterWindowTypes(TWindowManager& windows) {
   // Screen changes and story screens.
   windows.RegisterWindowType("Shadow", TShadow::ClassId());
   windows.RegisterWindowType("MG06Window", TMG06Window::ClassId());
+  windows.RegisterWindowType("ClothesMatch", TClothesMatch::ClassId());
   windows.RegisterWindowType("MG10Window", TMG10Window::ClassId());
   windows.RegisterWindowType("MG11Window", TMG11Window::ClassId());
 }
