@@ -20,7 +20,6 @@ TEST(ProgramTrafficJunction, TwoLightsSwitchedBringTheRedCarToTheFinish) {
   const fs::path fixtures = fs::path(QX_SOURCE_DIR) / "tests" / "e2e" / "fixtures" / "mg10";
   fs::create_directories(assets / "scripts");
   fs::copy_file(fixtures / "mainloop.lua", assets / "scripts" / "mainloop.lua", fs::copy_options::overwrite_existing);
-  fs::copy_file(fixtures / "mg10e2e.lua", assets / "scripts" / "mg10e2e.lua", fs::copy_options::overwrite_existing);
 
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
