@@ -26,6 +26,7 @@ qx_demo_asset(minigame/button_hover.png imagegen @OUT@ 150x44 --kind rgba --patt
 qx_demo_asset(minigame/button_pressed.png imagegen @OUT@ 150x44 --kind rgba --pattern solid:5A3820FF)
 qx_demo_asset(minigame/button_disabled.png imagegen @OUT@ 150x44 --kind rgba --pattern solid:5A5048A0)
 qx_demo_asset(minigame/shadow.png imagegen @OUT@ 16x16 --kind rgba --pattern solid:000000FF)
+qx_demo_asset(minigame/hintcharge.png artgen @OUT@ 150x80 glyph --char U+2726 --color F2C14E --outline 5A3A10)
 
 # Picture-cycling tables: painted paper, a sign with the model row, a frame
 # per place and every alternative of every place as a picture of its own
@@ -117,3 +118,6 @@ endforeach()
 qx_demo_asset(audio/sfx/clothes/select.ogg ogggen --kind tone --freq 740 --seconds 0.1 --amplitude 0.3 @OUT@)
 qx_demo_asset(audio/sfx/clothes/happy.ogg ogggen --kind tone --freq 988 --seconds 0.8 --amplitude 0.3 @OUT@)
 qx_demo_asset(audio/sfx/clothes/nothappy.ogg ogggen --kind tone --freq 165 --seconds 0.7 --amplitude 0.35 @OUT@)
+# The hint charge's sounds: a soft rising chime when the hint is taken.
+qx_demo_asset(audio/sfx/hint.ogg ogggen --kind tone --freq 1046 --seconds 0.3 --amplitude 0.25 @OUT@)
+qx_demo_asset(audio/sfx/hint_show.ogg ogggen --kind tone --freq 1318 --seconds 0.5 --amplitude 0.25 @OUT@)
