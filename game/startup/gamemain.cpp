@@ -40,8 +40,10 @@
 #include "game/play/maingame.h"
 #include "game/play/maingameres.h"
 #include "game/minigames/sudoku.h"
+#include "game/minigames/clothesmatch.h"
 #include "game/minigames/mg06window.h"
 #include "game/minigames/mg10window.h"
+#include "game/minigames/mg11window.h"
 #include "game/ui/modalstack.h"
 #include "game/data/playerprofiles.h"
 #include "game/data/progressbinding.h"
@@ -85,8 +87,10 @@ void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("Shadow", TShadow::ClassId());
   windows.RegisterWindowType("ComicsSpl", ComicsSpl_t::ClassId());
   windows.RegisterWindowType("MG06Window", TMG06Window::ClassId());
+  windows.RegisterWindowType("ClothesMatch", TClothesMatch::ClassId());
   windows.RegisterWindowType("MG10Window", TMG10Window::ClassId());
   RegisterMenuWindowTypes(windows);
+  windows.RegisterWindowType("MG11Window", TMG11Window::ClassId());
 }
 
 TSharedString GetText(TPlatform& platform, const char* label) {
