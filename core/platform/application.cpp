@@ -64,8 +64,8 @@ void TApplication::SetScale(float scale) {
 
 void TApplication::ToGame(int32_t windowX, int32_t windowY, int32_t& x, int32_t& y) const {
   // Positions are signed 16-bit values, as the window system delivers them.
-  x = static_cast<int16_t>(static_cast<int32_t>(windowX / mScale));
-  y = static_cast<int16_t>(static_cast<int32_t>(windowY / mScale));
+  x = static_cast<int16_t>(static_cast<int32_t>((windowX - mOriginX) / mScale));
+  y = static_cast<int16_t>(static_cast<int32_t>((windowY - mOriginY) / mScale));
 }
 
 void TApplication::SetShown(bool shown) {
@@ -123,7 +123,11 @@ void TApplication::HandleOsEvent(const TOsEvent& os) {
       // The pump has already given the redraw event for it.
       if (mServices->HasWindowManager()) mServices->InvalidateWindows();
       break;
+    case TOsEventKind::kMouseMove:
+      mServices->MoveSoftwareCursor(mMouseX, mMouseY);
+      break;
     case TOsEventKind::kMouseLeave:
+      mServices->EraseSoftwareCursor();
       mHoverArmed = false;
       mMouseLeftPending = true;
       break;

@@ -62,6 +62,13 @@ class TApplication {
   // Game coordinates times the scale give window coordinates.
   void SetScale(float scale);
   float GetScale() const { return mScale; }
+  // Where the game's top-left corner lies in the window.
+  void SetOrigin(int32_t x, int32_t y) {
+    mOriginX = x;
+    mOriginY = y;
+  }
+  int32_t GetOriginX() const { return mOriginX; }
+  int32_t GetOriginY() const { return mOriginY; }
   // The last pointer position, in game coordinates.
   int32_t GetMouseX() const { return mMouseX; }
   int32_t GetMouseY() const { return mMouseY; }
@@ -98,6 +105,7 @@ class TApplication {
   TTaskList mFrameTasks;
 
   float mScale = 1.0f;
+  int32_t mOriginX = 0, mOriginY = 0;
   bool mWideMode = false;
   bool mFirstCallDone = false;
   bool mQuitPosted = false;

@@ -229,7 +229,11 @@ bool TScript::DoLuaString(const char* text, int32_t length, int32_t results) {
   } else {
     const int status = RunFunction(0, results == 0 ? 1 : results);
     if (status == 0) {
-      if (results == 0 && lua_gettop(mState) > 0 && !IsYielded()) lua_pop(mState, 1);
+      // The results asked for stay on the stack for the caller to pop; a
+      // chunk handed to the waiting coroutine has given none yet.
+      if (results > 0 && !IsYielded()) lua_settop(mState, guard.GetSavedTop() + results);
+      else lua_settop(mState, guard.GetSavedTop());
+      guard.Release();
       return true;
     }
     phase = "running";
