@@ -38,6 +38,7 @@
 #include "game/data/playerprofiles.h"
 #include "game/data/progressbinding.h"
 #include "game/menus/comicsspl.h"
+#include "game/menus/diarywin.h"
 #include "game/menus/screenhandover.h"
 #include "game/menus/storyseams.h"
 #include "game/menus/shadow.h"
@@ -72,6 +73,7 @@ void RegisterWindowTypes(TWindowManager& windows) {
   // Screen changes and story screens.
   windows.RegisterWindowType("Shadow", TShadow::ClassId());
   windows.RegisterWindowType("ComicsSpl", ComicsSpl_t::ClassId());
+  windows.RegisterWindowType("DiaryWin", DiaryWin_t::ClassId());
   windows.RegisterWindowType("MG06Window", TMG06Window::ClassId());
   windows.RegisterWindowType("MG10Window", TMG10Window::ClassId());
 }
