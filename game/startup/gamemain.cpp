@@ -46,6 +46,7 @@
 #include "game/minigames/mg11window.h"
 #include "game/ui/modalstack.h"
 #include "game/data/playerprofiles.h"
+#include "game/data/gamedatabinding.h"
 #include "game/data/progressbinding.h"
 #include "game/menus/comicsspl.h"
 #include "game/menus/diarywin.h"
@@ -136,7 +137,6 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   if (TWindowScript* script = GetRootWindowScript()) script->RunScript("scripts/mainloop.lua");
   RegisterGameDataScriptFunctions(GetGameHost().GetScriptState());
   RegisterProgressScriptFunctions(GetGameHost().GetScriptState());
-  RegisterHandOverScriptFunctions(GetGameHost().GetScriptState());
   RegisterGameScriptFunctions(GetGameHost().GetScriptState());
   InstallStoryScreenSeams();
   SetFontOptions("fonts/arialBold.mvec", true, 1.5f);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "game/startup/gamescriptfunctions.h"
 #include "lua/lauxlib.h"
 #include "tests/game/menus/handovertesting.h"
 
@@ -86,7 +87,7 @@ TEST_F(ScreenHandOver, AComicsIsOfferedOnceAndTheCallersBackgroundWaitsForIt) {
 }
 
 TEST_F(ScreenHandOver, ScriptFunctionsFillTheTransition) {
-  RegisterHandOverScriptFunctions(L);
+  RegisterGameScriptFunctions(L);
   const char* code =
       "CSWithSh('Map', 'StartThing()', true, 'bg/map')\n"
       "SetSplashInfo('splash/x.xml', 'comics/x', 'scripts/next.lua')\n";
