@@ -50,7 +50,6 @@
 #include "game/minigames/mg11window.h"
 #include "game/ui/modalstack.h"
 #include "game/data/playerprofiles.h"
-#include "game/data/gamedatabinding.h"
 #include "game/data/progressbinding.h"
 #include "game/menus/comicsspl.h"
 #include "game/menus/diarywin.h"
