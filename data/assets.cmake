@@ -21,4 +21,5 @@ foreach(n 1 2 3 4)
   qx_demo_asset(audio/sfx/sfx_typing_0${n}.ogg ogggen --kind noise --seconds 0.05 --amplitude 0.3 --seed ${n}
     @OUT@)
 endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/assets-sceneplay.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/assets-scene.cmake)

@@ -65,6 +65,8 @@ class TMainGame : public TBoardWidget {
   void Pause();
   void Resume();
   void GoToMainMenu();
+  // Forgets the preloaded scene: this window owns (and deletes) its scene from now on.
+  void OwnSceneFromNowOn();
 
   MainGameRes_t* scene_ = nullptr;
   bool paused_ = false;

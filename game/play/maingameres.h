@@ -20,6 +20,7 @@
 #include "game/play/gameevents.h"
 #include "game/play/gamepane.h"
 #include "game/play/pictsmall.h"
+#include "game/play/scenecutscene.h"
 #include "game/play/sceneplaceholders.h"
 #include "game/play/shadowoverlay.h"
 #include "game/sound/commonsound.h"
@@ -45,6 +46,7 @@ class PictMix_t;
 class TMainGame;
 class TSound;
 class TTextBlock;
+class TText;
 class TTexture;
 class TiXmlDocument;
 class TiXmlElement;
@@ -142,6 +144,89 @@ class MainGameRes_t : public CommonSound_t,
   bool PlaySound(const std::string& soundName);
   // Writes lists, tools and flags into the location's record and saves it.
   void SaveLocationState();
+  // Click on the scene.
+  bool ClickScene(const TPixelPoint& point, PictSmall_t* pict, bool hit, int32_t index, ListItem_t* item,
+                  int32_t screenBefore, bool primary);
+  bool WrongClick(PictSmall_t* pict, ListItem_t* item, bool toolInHand);
+  bool WrongClickEvents(PictSmall_t* pict, ListItem_t* item, bool toolInHand);
+  bool MayTakeByHand(const PictSmall_t* pict, bool toolInHand) const;
+  bool CloseUpHasItems(int32_t screen) const;
+  bool IsToolPaneBusy() const;
+  bool HasToolInHand() const;
+  bool HasScreenTool() const;
+  bool PanesHaveTool(const std::string& toolName, bool present) const;
+  bool ClickToolPanes(const TPixelPoint& point);
+  bool OfferToTutorStep(const TPixelPoint& point, int32_t phase);
+  bool ClickHintButton(const TPixelPoint& point);
+  void ClearHint();
+  void HideCompanionPict(PictSmall_t* pict, const std::string& suffix);
+  void EnterScreen(const TPixelPoint& point, bool toolInHand, int32_t previousScreen);
+  bool ClickPortalItem(PictSmall_t* pict, int32_t itemIndex, const TPixelPoint& point);
+  bool ClickPortal(PictSmall_t* pict, const TPixelPoint& point);
+  // Tells the tutorial; true when a step took the event.
+  bool RaiseEvent(const std::string& name, const std::string& value, int32_t number, bool screenTool,
+                  bool toolInHand);
+  // Find effect and its end.
+  void StartFindEffect(PictSmall_t* pict, ListItem_t* item, bool primary);
+  void FindEnd(PictSmall_t* pict, bool& keep);
+  void RefreshListDisplay(ListItem_t* item);
+  void OnToolAppearanceEnd(PictSmall_t* appearance, bool& out);
+  void StartPendingCutScene();
+  static int32_t RemainingOf(ListItem_t* item);
+  // List display and progression.
+  LocInfo_t& CurrentRecord();
+  ListCell_t* FindListCell(const ListItem_t* item) const;
+  ListCell_t* AddListCell(ItemList_t* list, ListItem_t* item, TText* normal, TText* found, bool typed);
+  void AddItemCell(ItemList_t* list, ListItem_t* item);
+  void AddCellsForNewItems();
+  static void SetCellText(ListCell_t* cell, const std::string& value);
+  void LayoutListCells();
+  bool IsPictAccessible(const PictSmall_t* pict, int32_t depth) const;
+  bool AreFreeItemsDone() const;
+  bool IsLastListDone();
+  void RefreshPortals(bool someAccessible);
+  bool OpenPortalItemPortal();
+  void AdvanceItemList(float dt);
+  bool ShowPendingItemInfo();
+  // Update, completion and leaving.
+  bool StepWinning(float seconds);
+  void CompleteLevel(bool runWinScript);
+  float HintChargeForRecord() const;
+  void StepQuestHintTimer(float seconds);
+  void AnnounceNewTools(ToolsPane_t* pane);
+  void ShowToolNotice(const std::string& first, const std::string& second, const std::string& key);
+  // Drawing and pointer.
+  bool IsMoveGated() const;
+  // Buttons and messages.
+  void HideSecretTools();
+  void UpdateSecretToolButton();
+  bool GetSceneButtonPos(const std::string& buttonName, float& x, float& y) const;
+  void ResetParticles();
+  bool IsSecretPaneOpen() const;
+  bool IsSecretPaneMoving() const;
+  bool IsSecretPane(const GamePane_t* pane) const;
+  bool PaneContains(const ToolsPane_t* pane, const TPixelPoint& point) const;
+  int32_t PaneLeft(const ToolsPane_t* pane) const;
+  void SlideSecretPane(bool open, const std::string& toolName);
+  // Parts not built yet, answered "nothing there".
+  bool IsPictTextEffectRunning() const { return false; }
+  bool IsLetterOpen() const { return false; }
+  bool IsPortalOpening() const { return false; }
+  bool IsEmitterManagerRunning() const;
+  bool TutorTakesMouseDown(const TPixelPoint& point) { (void)point; return false; }
+  bool CloseTutorWindow() { return false; }
+  void TutorPictureClicked(PictSmall_t* pict) { (void)pict; }
+  void TutorDropStepsOfEmptyScreen(int32_t screen) { (void)screen; }
+
+  std::unique_ptr<SceneCutScene_t> cutScene;
+  std::string artName;
+  // Sees the scene's events and named sounds as they happen (tests, diagnostics).
+  struct PlayWatcher_t {
+    virtual ~PlayWatcher_t() = default;
+    virtual void OnEvent(const std::string& name, const std::string& value, int32_t number) {}
+    virtual void OnSound(const std::string& soundName) {}
+  };
+  PlayWatcher_t* playWatcher = nullptr;
   // --- end play ---
 
   // The listener slots; the find effect and pane bodies are sceneplay's.

@@ -1,0 +1,179 @@
+// The scene's own buttons and the answers to the window's messages: map,
+// menu, options, pause, close-up close, list, letter, secret tools, video skip.
+
+#include "core/files/log.h"
+#include "core/platform/message.h"
+#include "core/windows/windowmanager.h"
+#include "game/data/gamedata.h"
+#include "game/effects/shaper.h"
+#include "game/particles/particlessystem.h"
+#include "game/play/itemlist.h"
+#include "game/play/maingame.h"
+#include "game/play/maingameres.h"
+#include "game/play/scenecutscene.h"
+#include "game/ui/animbutton.h"
+#include "game/ui/animhintobj.h"
+#include "game/ui/modalstack.h"
+
+bool MainGameRes_t::OnMessage(TMessage* message) {
+  if (!window || !message || message->GetType() != 3) return false;
+  const std::string name = message->GetName().CStr();
+  if (IsToolId(message->GetName())) {
+    // The information windows are not built yet.
+    LogPrintf("Scene: information window for '%s' not shown: no information windows", name.c_str());
+    return true;
+  }
+  if (name == "map") {
+    if (!levelFinished)
+      if (ModalStack_t* stack = GetModalStack()) stack->PushWithShadow(window, "TestGameAsk2Map()", 3);
+    return true;
+  }
+  if (name == "menu") {
+    if (!levelFinished) {
+      SetListCellsFlag(true);
+      if (ModalStack_t* stack = GetModalStack()) stack->DoModalScript(window, "scripts/LocMenu.lua", 3);
+    }
+    return true;
+  }
+  if (name == "options") {
+    if (ModalStack_t* stack = GetModalStack()) stack->DoModalScript(window, "scripts/options.lua", 3);
+    return true;
+  }
+  if (name == "pause") {
+    if (!levelFinished) window->StartHiding("pause", false);
+    return true;
+  }
+  if (name == "but_x") {
+    currentScreen = 1;
+    // The close-ups and the tool panes are not built yet: no screen sound, no tool to put back.
+    ClearHint();
+    return true;
+  }
+  if (name == "list") {
+    if (shaper) shaper->Start(nullptr);
+    return true;
+  }
+  if (name == "butLetter_ok") {
+    if (letter) finalSequenceDone = true;  // the letter itself is not built yet
+    return false;
+  }
+  if (name == "but_SecretTool") {
+    if (!secretToolsPane) return false;
+    if (IsSecretPaneOpen())
+      HideSecretTools();
+    else
+      OnSecretToolOpened("");
+    return true;
+  }
+  if (name == "but_HideSecretTool") {
+    HideSecretTools();
+    return false;
+  }
+  if (name == "butSkipVideo") {
+    if (cutScene) cutScene->Stop();
+    return false;
+  }
+  return false;
+}
+
+// The secret tools pane is a placeholder without a slide yet.
+bool MainGameRes_t::IsSecretPaneOpen() const { return false; }
+bool MainGameRes_t::IsSecretPaneMoving() const { return false; }
+bool MainGameRes_t::IsSecretPane(const GamePane_t* pane) const {
+  (void)pane;
+  return false;
+}
+bool MainGameRes_t::PaneContains(const ToolsPane_t* pane, const TPixelPoint& point) const {
+  if (!pane) return false;
+  const TPixelRect& r = pane->rect;
+  return point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom;
+}
+int32_t MainGameRes_t::PaneLeft(const ToolsPane_t* pane) const { return pane ? pane->rect.left : INT32_MAX; }
+void MainGameRes_t::SlideSecretPane(bool open, const std::string& toolName) {
+  (void)open;
+  (void)toolName;
+}
+
+void MainGameRes_t::HideSecretTools() {
+  if (secretToolsPane) SlideSecretPane(false, "");
+  if (hideSecretToolsButton) hideSecretToolsButton->SetVisible(false);
+}
+
+void MainGameRes_t::OnSecretToolOpened(const std::string& toolName) {
+  if (!secretToolsPane) return;
+  SlideSecretPane(true, toolName);
+  UpdateSecretToolButton();
+}
+
+void MainGameRes_t::UpdateSecretToolButton() {
+  if (!secretToolButton || secretToolButton->IsDisabled() || !secretToolsPane) return;
+  if (!IsSecretPaneMoving() || !IsSecretPaneOpen()) return;
+  secretToolButton->SetHighlight(true);
+  if (hideSecretToolsButton) secretToolButton->SetDisabled(true);
+}
+
+bool MainGameRes_t::GetSceneButtonPos(const std::string& buttonName, float& x, float& y) const {
+  for (const AnimButton_t* button : sceneButtons) {
+    if (std::string(button->GetName().CStr()) != buttonName) continue;
+    const TPixelRect& r = button->GetRect();
+    x = static_cast<float>(r.left) + static_cast<float>(r.right - r.left) * 0.5f;
+    y = static_cast<float>(r.top);
+    return true;
+  }
+  return false;
+}
+
+void MainGameRes_t::DropUsedTool() {
+  // The tool panes hold no tools yet: nothing is used up.
+}
+
+void MainGameRes_t::DeselectToolsOnModal() {
+  // No tool can be in hand yet: a right click changes nothing.
+}
+
+void MainGameRes_t::PlayLevelMusic() { PlayMusicAndAmbient(music, ambient, false); }
+
+void MainGameRes_t::ResetParticles() {
+  if (!HasGameParticlesSystem()) return;
+  GetGameParticlesSystem()->Reset();
+}
+
+void MainGameRes_t::FinishAllItems() {
+  SetQuestHint(false, false);
+  for (ItemList_t* list : lists) {
+    for (ListItem_t* item : list->items) {
+      if (item->done) continue;
+      for (ListInstance_t& instance : item->instances) {
+        if (instance.found) continue;
+        if (item->art) artName = instance.name;
+        instance.found = true;
+      }
+    }
+  }
+  levelFinished = true;
+  if (letter)
+    completionPending = true;
+  else
+    CompleteLevel(true);
+}
+
+void MainGameRes_t::ChargeHint() {
+  if (hintObject) hintObject->SetFull(true);
+}
+
+bool MainGameRes_t::IsTutorHoldingScene() const { return !pendingTutorEvent.empty(); }
+
+AnimButton_t* MainGameRes_t::CreateSceneButton(const std::string& descriptor) {
+  AnimButton_t* button = CreateAnimButton(descriptor, nullptr, 5);
+  if (button) sceneButtons.push_back(button);
+  return button;
+}
+
+void MainGameRes_t::ShowSceneButton(const std::string& buttonName) {
+  for (AnimButton_t* button : sceneButtons) {
+    if (std::string(button->GetName().CStr()) != buttonName) continue;
+    button->SetVisible(true);
+    if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
+    return;
+  }
+}

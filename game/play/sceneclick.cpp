@@ -1,0 +1,260 @@
+// The scene's answer to a left button-down: the ordered offers to what lies
+// over the scene, the picture hit test, and what the hit means for the
+// current list.
+
+#include "core/base/rect.h"
+#include "game/data/gameprogress.h"
+#include "game/play/gametutor.h"
+#include "game/play/itemlist.h"
+#include "game/play/maingameres.h"
+#include "game/play/pictmix.h"
+#include "core/sound/sound.h"
+#include "game/particles/emittermanager.h"
+#include "game/play/clickpenalty.h"
+#include "game/play/panepict.h"
+#include "game/ui/animbutton.h"
+#include "game/ui/cursormanager.h"
+
+using namespace gameevent;
+
+bool MainGameRes_t::RaiseEvent(const std::string& name, const std::string& value, int32_t number,
+                               bool screenTool, bool toolInHand) {
+  if (playWatcher) playWatcher->OnEvent(name, value, number);
+  return tutor && tutor->OnGameEvent(name, value, number, screenTool, toolInHand);
+}
+
+bool MainGameRes_t::IsToolPaneBusy() const {
+  const bool appearing = (toolsPane && toolsPane->IsBusy()) || (secretToolsPane && secretToolsPane->IsBusy());
+  return appearing || flyingToButton;
+}
+
+// Tools are not built yet: no pane holds or shows one, none is in hand.
+bool MainGameRes_t::HasToolInHand() const { return false; }
+bool MainGameRes_t::HasScreenTool() const { return false; }
+bool MainGameRes_t::PanesHaveTool(const std::string& toolName, bool present) const {
+  (void)toolName;
+  (void)present;
+  return false;
+}
+bool MainGameRes_t::ClickToolPanes(const TPixelPoint& point) {
+  (void)point;
+  return false;
+}
+// The tutorial's step window and the hint button are not built yet.
+bool MainGameRes_t::OfferToTutorStep(const TPixelPoint& point, int32_t phase) {
+  (void)point;
+  (void)phase;
+  return false;
+}
+bool MainGameRes_t::ClickHintButton(const TPixelPoint& point) {
+  (void)point;
+  return false;
+}
+void MainGameRes_t::ClearHint() { hintTargetName.clear(); }
+
+void MainGameRes_t::HideCompanionPict(PictSmall_t* pict, const std::string& suffix) {
+  if (!pict || !picts) return;
+  PictSmall_t* companion = picts->FindPict(pict->name + suffix);
+  if (!companion) return;
+  companion->visible = false;
+  companion->forTool.clear();
+  companion->dependOn.clear();
+}
+
+void MainGameRes_t::EnterScreen(const TPixelPoint& point, bool toolInHand, int32_t previousScreen) {
+  (void)point;
+  (void)previousScreen;
+  ClearHint();
+  if (currentScreen <= 1) {
+    screenSwitchOverlay.StartLighting();
+  } else {
+    RaiseEvent(kOpenedHotSpotScreen, "", currentScreen, false, toolInHand);
+    screenSwitchOverlay.StartHiding();
+  }
+  // The close-up screens themselves are not built yet: nothing to activate.
+}
+
+bool MainGameRes_t::ClickPortalItem(PictSmall_t* pict, int32_t itemIndex, const TPixelPoint& point) {
+  (void)point;
+  const bool portal = pict->portalPict || (pict->effectPartner && pict->effectPartner->portalPict);
+  if (!portal || itemIndex < -1) return false;
+  ItemList_t* list = GetCurrentList();
+  if (!list) return false;
+  if (itemIndex == -1) itemIndex = list->FindItemByInstance(pict->name);
+  if (itemIndex < 0) return false;
+  // Portals are not built yet: no portal takes the click or opens.
+  return false;
+}
+
+bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
+  if (locationEntryFlag == 1) return true;
+  if (clickPenalty && clickPenalty->IsActive()) return true;
+  if (IsPictTextEffectRunning()) return true;
+  if (levelFinished && !letter) return true;
+  if (cutScene) {
+    if (cutScene->ShowsLoadingBar()) return true;
+    if (skipVideoButton && skipVideoButton->OnMouseDown(point.x, point.y)) return true;
+    if (!cutScene->SkipToNextPoint()) cutScene->Stop();
+    return true;
+  }
+  if (IsToolPaneBusy()) return true;
+  if (IsLetterOpen()) return true;
+  if (tutor && TutorTakesMouseDown(point)) return true;
+  if (panePict && currentScreen == 1) {
+    const TPixelRect& r = panePict->GetRect();
+    const bool outside = point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom;
+    if (outside && (CloseTutorWindow() || !pendingTutorEvent.empty())) return true;
+  }
+  const int32_t screenBefore = currentScreen;
+  if (tutor && tutor->IsStepShown() && OfferToTutorStep(point, 1)) return true;
+  if (IsPortalOpening() || IsEmitterManagerRunning()) return true;
+  const bool toolInHand = HasToolInHand();
+  if (currentScreen > 1 && closeUpCloseButton && closeUpCloseButton->OnMouseDown(point.x, point.y)) return true;
+  if (!toolInHand && hideSecretToolsButton && hideSecretToolsButton->OnMouseDown(point.x, point.y)) return true;
+  if (CursorManager_t* cursor = GetCursorManager()) cursor->SetPosOnMouseDown(point.x, point.y);
+  if (!toolInHand && ClickHintButton(point)) return true;
+
+  // Hit test, only left of the panes.
+  int32_t index = -1;
+  bool hit = false;
+  const bool leftOfPanes = (!secretToolsPane || point.x < PaneLeft(secretToolsPane)) &&
+                           (!toolsPane || point.x < PaneLeft(toolsPane));
+  if (leftOfPanes && picts) hit = picts->PictAt(point.x, point.y, index, currentScreen);
+
+  PictSmall_t* pict = nullptr;
+  ListItem_t* item = nullptr;
+  ItemList_t* list = GetCurrentList();
+  if (index >= 0 && picts) {
+    pict = picts->GetPict(index);
+    const int32_t itemIndex = list && pict ? list->FindItemByInstance(pict->name) : -1;
+    if (pict && ClickPortalItem(pict, itemIndex, point)) return true;
+    if (pict && itemIndex == -1) {
+      if (pict->screen == screenBefore && list && list->allowAccessToPortal && ClickPortal(pict, point)) return true;
+      if (pict->needTutorExplanation && !toolInHand) RaiseEvent(kClickOnPict, pict->name, kNoNumber, HasScreenTool(), false);
+      if (pict->needCaptureClick) {
+        pict->ReleaseClickHold();
+        if (!pict->needCaptureClick) CurrentRecord().removedPictures.push_back(index);
+      }
+    } else if (pict) {
+      ListItem_t* listed = list->GetItem(itemIndex);
+      const bool screenChanged = currentScreen != screenBefore;
+      if (screenChanged && !listed->showExplainingText) {
+        // The click opened a close-up: no item is taken with it.
+      } else if (listed->done) {
+        return true;
+      } else if (listed->questType == ListItem_t::kQuestAfterAll &&
+                 list->HasOpenItemOtherThan(ListItem_t::kQuestAfterAll)) {
+        RaiseEvent(kClickOnPict, pict->name, kNoNumber, HasScreenTool(), false);
+        return false;
+      } else if (!toolInHand && listed->questType == ListItem_t::kQuestIdle &&
+                 list->HasOpenItemOtherThan(ListItem_t::kQuestIdle) && listed->detectAsQuest == 1) {
+        RaiseEvent(kClickOnPict, pict->name, kNoNumber, PanesHaveTool(pict->forTool, true), false);
+        return false;
+      } else if (list->collectMode == ItemList_t::kPair && listed->questType != ListItem_t::kQuestIdle &&
+                 list->SelectPairHalf(listed, pict, picts, point.x, point.y)) {
+        PlaySound("item_finding");
+        RaiseEvent(kClickOnPict, pict->name, kNoNumber, HasScreenTool() || toolInHand, toolInHand);
+        return true;
+      } else {
+        // A tool that does not fit would turn this into a wrong click; tools
+        // are not built yet, so the listed item is taken.
+        item = listed;
+      }
+    }
+  }
+
+  const bool result = ClickScene(point, pict, hit, index, item, screenBefore, true);
+  if (item && list) {
+    const PairState_t pair = list->TakePairState();
+    if (pair.picture && pair.picture != pict && picts) {
+      const TPixelPoint first(pair.data[0], pair.data[1]);
+      ClickScene(first, pair.picture, true, picts->IndexOfPict(pair.picture->name), item, screenBefore, false);
+    }
+  }
+  return result;
+}
+
+bool MainGameRes_t::ClickScene(const TPixelPoint& point, PictSmall_t* pict, bool hit, int32_t index,
+                               ListItem_t* item, int32_t screenBefore, bool primary) {
+  const bool toolInHand = HasToolInHand();
+  bool toolUsed = false;
+  // Tool step.
+  if (toolsPane) {
+    if (toolInHand && ClickToolPanes(point)) return true;
+    // The close-ups take no tool yet (not built): the offer is never taken.
+    if (ClickToolPanes(point)) return true;
+  }
+  (void)toolUsed;
+
+  ItemList_t* list = GetCurrentList();
+  if (hit && index >= 0 && pict) {
+    if (currentScreen != screenBefore) {
+      if (currentScreen > 1 && !CloseUpHasItems(currentScreen)) {
+        currentScreen = screenBefore;
+        PlaySound("item_wrong");
+        return true;
+      }
+      EnterScreen(point, toolInHand, screenBefore);
+      if (clickPenalty) clickPenalty->Reset();
+      if (!item || !item->showExplainingText) return true;
+    }
+    if (!item) return WrongClick(pict, item, toolInHand);
+    if (pict->GetEffect()) return WrongClickEvents(pict, item, toolInHand);
+    if (clickPenalty) clickPenalty->Reset();
+    if (!toolUsed && !MayTakeByHand(pict, toolInHand)) {
+      // Blocked: only a picture that needs a tool tells the tutorial.
+      if (currentScreen > 1 || !pict->forTool.empty())
+        RaiseEvent(kClickOnPict, pict->name, kNoNumber, HasScreenTool(), false);
+      PlaySound("item_wrong");
+      return false;
+    }
+    StartFindEffect(pict, item, primary);
+  }
+  (void)list;
+  return toolInHand;
+}
+
+bool MainGameRes_t::WrongClick(PictSmall_t* pict, ListItem_t* item, bool toolInHand) {
+  ItemList_t* list = GetCurrentList();
+  if (list && list->collectMode == ItemList_t::kPair) {
+    PlaySound(list->pairPicture ? "item_wrong_pair" : "item_wrong");
+  } else {
+    PlaySound("item_wrong");
+    if (clickPenalty) clickPenalty->OnWrongClick();
+  }
+  return WrongClickEvents(pict, item, toolInHand);
+}
+
+bool MainGameRes_t::WrongClickEvents(PictSmall_t* pict, ListItem_t* item, bool toolInHand) {
+  if (toolInHand) return true;
+  bool raise = !pict->forTool.empty() && item;
+  if (!raise && !pict->dependOn.empty() && picts) {
+    const PictSmall_t* blocker = picts->FindPict(pict->dependOn);
+    raise = blocker && !blocker->visible && !blocker->forTool.empty();
+  }
+  if (raise) RaiseEvent(kClickOnPict, pict->name, kNoNumber, HasScreenTool(), false);
+  return toolInHand;
+}
+
+bool MainGameRes_t::MayTakeByHand(const PictSmall_t* pict, bool toolInHand) const {
+  // Without tools a picture that names one cannot be taken; close-ups take
+  // the pictures of their own screen.
+  if (!pict->forTool.empty() && !toolInHand) return false;
+  return pict->screen <= 1 || pict->screen == currentScreen;
+}
+
+bool MainGameRes_t::CloseUpHasItems(int32_t screen) const {
+  const ItemList_t* list = GetCurrentList();
+  bool activeOnly = true;
+  return list && list->HasOpenOnScreen(screen, activeOnly, picts);
+}
+
+bool MainGameRes_t::IsEmitterManagerRunning() const { return emitterManager && emitterManager->IsAnyRunning(); }
+
+bool MainGameRes_t::PlaySound(const std::string& soundName) {
+  if (playWatcher) playWatcher->OnSound(soundName);
+  const auto found = sounds.find(soundName);
+  if (found == sounds.end() || !found->second) return false;
+  found->second->Play(false);
+  return true;
+}

@@ -1,0 +1,146 @@
+// The scene's layers in the order the player sees them stacked, and how
+// hover states and the cursor follow the pointer.
+
+#include <vector>
+
+#include "core/graphics/renderer.h"
+#include "core/graphics/texture.h"
+#include "core/text/textblock.h"
+#include "game/effects/picteff.h"
+#include "game/effects/iniparticlesystem.h"
+#include "game/effects/shaper.h"
+#include "game/particles/emittermanager.h"
+#include "game/particles/particlessystem.h"
+#include "game/play/autotypedcell.h"
+#include "game/play/clickpenalty.h"
+#include "game/play/gametutor.h"
+#include "game/play/itemlist.h"
+#include "game/play/maingame.h"
+#include "game/play/maingameres.h"
+#include "game/play/panepict.h"
+#include "game/play/pictmix.h"
+#include "game/play/scenecutscene.h"
+#include "game/ui/animbutton.h"
+#include "game/ui/animhintobj.h"
+#include "game/ui/cloudslayer.h"
+#include "game/ui/cursormanager.h"
+
+void MainGameRes_t::Draw(float timeMs, bool paused) {
+  (void)timeMs;
+  if (!window) return;
+  if (!updatedOnce) {
+    // Nothing shows before the first update has placed everything.
+    if (emitterManager) emitterManager->Update(0.02f);
+    return;
+  }
+  TRenderer* renderer = PeekRenderer();
+  const bool entered = renderer && !renderer->IsIn2d() && renderer->Begin2d();
+  if (clouds && clouds->DrawsBehindPictures()) clouds->Draw();
+
+  std::vector<PictSmall_t*> overAll, afterScreens;
+  if (picts) {
+    for (PictSmall_t* pict : picts->pictures) {
+      const PictEff_t* effect = pict->GetEffect();
+      if (effect && !effect->keepZOrder) {
+        (effect->drawOverAll ? overAll : afterScreens).push_back(pict);
+      } else if (pict->screen == 1) {
+        pict->Draw(0, 0);
+      }
+    }
+  }
+  ItemList_t* list = GetCurrentList();
+  if (list) list->DrawPairSelection();
+  if (currentScreen > 1 || cutScene) screenSwitchOverlay.Draw();
+  if (clouds && !clouds->DrawsBehindPictures()) clouds->Draw();
+  // The close-up screens are not built yet: nothing to draw for them.
+  for (PictSmall_t* pict : afterScreens) pict->Draw(0, 0);
+  for (IniParticleSystem_t* fx : effects) fx->Render(TVec2());
+  if (HasGameParticlesSystem()) GetGameParticlesSystem()->Draw(currentScreen, 0);
+  if (emitterManager) emitterManager->Draw(currentScreen);
+  if (hideSecretToolsButton) hideSecretToolsButton->Render();
+  if (panePict) panePict->Draw(1.0f);
+  if (genderLettersTexture)
+    genderLettersTexture->DrawAt(static_cast<float>(genderLettersX) + genderLettersTexture->GetWidth() * 0.5f,
+                                 static_cast<float>(genderLettersY) + genderLettersTexture->GetHeight() * 0.5f, 1.0f,
+                                 1.0f, 0, 0);
+  if (currentScreen > 1 && closeUpCloseButton) closeUpCloseButton->Render();
+  if (!lists.empty() && locationEntryFlag != 1) {
+    if (list && (list->collectMode == ItemList_t::kPair || list->collectMode == ItemList_t::kSolvePuzzle)) {
+      if (!listCells.empty()) listCells.front()->Draw(list->CountRemaining() == 0, renderer);
+    } else {
+      for (ListCell_t* cell : listCells) cell->Draw(cell->item && cell->item->done, renderer);
+    }
+  }
+  for (AnimButton_t* button : sceneButtons) button->Render();
+  if (hintObject) hintObject->Draw();
+  if (shaper) shaper->Draw();
+  if (HasGameParticlesSystem()) GetGameParticlesSystem()->Draw(currentScreen, 1);
+  for (PictSmall_t* pict : overAll) pict->Draw(0, 0);
+  if (cutScene) {
+    cutScene->Draw();
+    if (skipVideoButton) skipVideoButton->Render();
+  }
+  if (window->GetOverlay()) window->GetOverlay()->Draw();
+  if (paused && pauseText)
+    DrawTextInRect(pauseText, pauseTextRect, 1.0f, 0, 1.0f, false, nullptr);
+  const bool penaltyDrew = clickPenalty && clickPenalty->IsActive() && clickPenalty->Draw();
+  if (!penaltyDrew)
+    if (CursorManager_t* cursor = GetCursorManager()) cursor->Draw();
+  if (entered) renderer->End2d();
+}
+
+bool MainGameRes_t::IsMoveGated() const {
+  return locationEntryFlag == 1 || (clickPenalty && clickPenalty->IsActive()) || IsPictTextEffectRunning() ||
+         (levelFinished && !letter);
+}
+
+bool MainGameRes_t::OnMouseMove(const TPixelPoint& point) {
+  if (IsMoveGated() || !pendingTutorEvent.empty()) return true;
+  if (cutScene) {
+    if (skipVideoButton) skipVideoButton->OnMouseMove(point.x, point.y);
+    return true;
+  }
+  if (IsToolPaneBusy()) return true;
+  if (IsLetterOpen()) return true;
+  if (tutor && tutor->IsStepShown() && OfferToTutorStep(point, 2)) return true;
+  if (IsPortalOpening() || IsEmitterManagerRunning()) return true;
+  CursorManager_t* cursor = GetCursorManager();
+  if (currentScreen > 1 && closeUpCloseButton && closeUpCloseButton->OnMouseMove(point.x, point.y)) {
+    if (cursor) cursor->ResetCursor(false);
+    return false;
+  }
+  const bool toolInHand = HasToolInHand();
+  if (!toolInHand && hideSecretToolsButton) hideSecretToolsButton->OnMouseMove(point.x, point.y);
+  if (cursor) cursor->SetPos(point.x, point.y);
+  if (secretToolsPane && PaneContains(secretToolsPane, point)) {
+    if (pointerOverScene && !toolInHand && cursor) cursor->ResetCursor(false);
+    pointerOverScene = false;
+    return false;
+  }
+  pointerOverScene = true;
+  // The close-ups and portals are not built yet: no hover test of theirs runs.
+  if (toolInHand) return true;
+  if (hintObject) hintObject->OnMouseMove(point.x, point.y);
+  return false;
+}
+
+bool MainGameRes_t::OnMouseUp(const TPixelPoint& point) {
+  if (IsMoveGated()) return true;
+  if (cutScene && (cutScene->ShowsLoadingBar() ||
+                   (skipVideoButton && skipVideoButton->OnMouseUp(point.x, point.y))))
+    return true;
+  if (IsToolPaneBusy()) return true;
+  if (IsLetterOpen()) return true;
+  const bool toolInHand = HasToolInHand();
+  if (currentScreen > 1 && closeUpCloseButton && closeUpCloseButton->OnMouseUp(point.x, point.y)) return true;
+  if (toolInHand) return true;
+  if (hideSecretToolsButton && hideSecretToolsButton->OnMouseUp(point.x, point.y)) return true;
+  if (hintObject && hintObject->OnMouseUp(point.x, point.y)) return true;
+  if (CursorManager_t* cursor = GetCursorManager()) cursor->SetPosOnMouseUp(point.x, point.y);
+  return false;
+}
+
+void MainGameRes_t::SetListCellsFlag(bool paused) {
+  scenePaused = paused;
+  for (ListCell_t* cell : listCells) cell->PauseSound(paused);
+}

@@ -1,0 +1,298 @@
+// A found picture's effect: its start with the click, the end that marks the
+// item found and moves the list on, and the listeners that finish work a
+// find began (tutorial window closed, picture animation ended, pane slid).
+
+#include "core/files/log.h"
+#include "game/data/gameprogress.h"
+#include "game/particles/particlessystem.h"
+#include "game/effects/shaper.h"
+#include "game/play/autotypedcell.h"
+#include "game/play/findeffect.h"
+#include "game/play/maingame.h"
+#include "game/play/gametutor.h"
+#include "game/play/itemlist.h"
+#include "game/play/maingameres.h"
+#include "game/play/pictmix.h"
+#include "game/play/scenecutscene.h"
+#include "game/ui/animbutton.h"
+#include "game/ui/cursormanager.h"
+
+using namespace gameevent;
+
+namespace {
+const char* const kCompanionSuffixes[] = {"_", "__", "_reflect", "_glow"};
+}
+
+void MainGameRes_t::StartFindEffect(PictSmall_t* clicked, ListItem_t* item, bool primary) {
+  PictSmall_t* pict = clicked;
+  ListCell_t* cell = FindListCell(item);
+  FindEffectInput_t in;
+  if (cell) in.slot = cell->Rect();
+  if (!item->effFindPictName.empty()) {
+    PictSmall_t* substitute = picts ? picts->FindPict(item->effFindPictName) : nullptr;
+    if (substitute) {
+      substitute->effectPartner = clicked;
+      substitute->visible = true;
+      pict = substitute;
+    } else {
+      item->effFindName.clear();
+    }
+  }
+  in.pict = pict->screenRect;
+  in.effFindName = item->effFindName;
+  if (!item->showButton.empty()) {
+    in.hasButton = true;
+    float x = 0, y = 0;
+    in.buttonFound = GetSceneButtonPos(item->showButton, x, y);
+    in.buttonPos = TVec2(x, y);
+  }
+  in.mainScreen = pict->screen <= 1;
+  const FindEffectPlan_t plan = PlanFindEffect(in);
+  if (plan.flyToButton) flyingToButton = true;
+  if (plan.fall && !pict->effectPartner) pict->visible = true;
+  if (plan.sparkle) {
+    if (HasGameParticlesSystem()) {
+      const float cx = static_cast<float>(pict->screenRect.left + pict->screenRect.right) * 0.5f;
+      const float cy = static_cast<float>(pict->screenRect.top + pict->screenRect.bottom) * 0.5f;
+      GetGameParticlesSystem()->StartCopyAt("mg6_2", cx, cy, currentScreen, 1);
+    }
+  } else if (plan.disableMenu && menuButton) {
+    menuButton->SetDisabled(true);
+  }
+  // Saving before the effect ends keeps the find.
+  item->MarkTouched(clicked->name);
+  pict->ShowFrame(true, 0);
+  if (pict->SetEffectChain({{plan.effectName, plan.target}}, this)) {
+    pict->dependOn.clear();
+    for (const char* suffix : kCompanionSuffixes) HideCompanionPict(pict, suffix);
+    const std::string sound =
+        FindSoundName(item->sound, pict->forTool, pict->hideAfterEndEffectPartOnly, primary);
+    if (!sound.empty()) PlaySound(sound);
+  } else {
+    LogPrintf("Scene: find effect '%s' of '%s' did not start", plan.effectName.c_str(), pict->name.c_str());
+  }
+  if (item->questType != ListItem_t::kOrdinary) SetQuestHint(false, false);
+  if (hintTargetName == pict->name) ClearHint();
+  ItemList_t* list = GetCurrentList();
+  if (list && list->HasWaitingItemFor(pict->name)) ShowToolNotice(pict->name, pict->name + "_back", "");
+  if (primary) {
+    const bool toolInHand = HasToolInHand();
+    if (!RaiseEvent(kClickOnPict, pict->name, kNoNumber, HasScreenTool() || toolInHand, toolInHand)) {
+      bool whole = item->instances.size() > 1 && RemainingOf(item) == 1;
+      if (!whole && item->instances.size() == 2 && item->HasInstance(pict->name) && picts) {
+        const std::string& other =
+            item->instances[0].name == pict->name ? item->instances[1].name : item->instances[0].name;
+        const PictSmall_t* partner = picts->FindPict(other);
+        whole = partner && partner->GetEffect();
+      }
+      if (whole) RaiseEvent(kClickOnPict, item->name, kNoNumber, HasScreenTool(), toolInHand);
+    }
+  }
+  if (shaper && list && shaper->GetShape() && list->GetSilhouetteOf(pict->name) == shaper->GetShape())
+    shaper->Start(nullptr);
+  lastFindScreen = currentScreen;
+}
+
+int32_t MainGameRes_t::RemainingOf(ListItem_t* item) {
+  item->CountRemaining();
+  return item->remaining;
+}
+
+void MainGameRes_t::OnEffect(PictSmall_t* pict, const std::string& effectName, bool& keep) {
+  if (!pict) return;
+  if (effectName == "EffHint") {
+    // The hint's hold on an instance is its touched mark.
+    if (ItemList_t* list = GetCurrentList())
+      for (ListItem_t* item : list->items)
+        for (ListInstance_t& instance : item->instances)
+          if (instance.name == pict->name) instance.touched = false;
+    return;
+  }
+  if (effectName == "EffEnterToLoc" || (pictDesc && effectName == pictDesc->startEffectForLastPict)) {
+    pict->visible = false;
+    locationEntryFlag = 0;
+    return;
+  }
+  if (effectName.find("EffFind") != std::string::npos) {
+    FindEnd(pict, keep);
+    return;
+  }
+  if (effectName == "EffCoin") {
+    pict->visible = false;
+    PlaySound("coin_placing");
+  }
+}
+
+void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
+  const int32_t screenAtStart = currentScreen;
+  if (pict->effectPartner) {
+    keep = pict->hideAfterEndEffectPartOnly;
+    pict->visible = !pict->hideAfterEndEffectPartOnly;
+    pict = pict->effectPartner;
+  }
+  ItemList_t* list = GetCurrentList();
+  const int32_t index = list ? list->FindItemByInstance(pict->name) : -1;
+  ListItem_t* item = index >= 0 ? list->GetItem(index) : nullptr;
+  if (!(item && item->leaveVisiblePict)) pict->visible = false;
+  if (pict->hideHotspot && picts) picts->TakeHotspotScreen(pict);
+  if (item) {
+    // The picture-text effect is not built yet: it never takes the end.
+    if (tutor) TutorPictureClicked(pict);
+    list->MarkFound(pict->name);
+    if (!item->showButton.empty()) {
+      flyingToButton = false;
+      ShowSceneButton(item->showButton);
+      item->showButton.clear();
+      if (tutor && tutor->IsStepShown()) {
+        pendingTutorEvent = kClickOnPict;
+        pendingTutorPict = pict;
+        return;
+      }
+    }
+    if (pict->screen > 1 && tutor) TutorDropStepsOfEmptyScreen(pict->screen);
+    list->ActivateWaitingAfter(pict->name);
+    AddCellsForNewItems();
+    RefreshListDisplay(item);
+    if (item->questType == ListItem_t::kOrdinary) PlaySound("item_obliterating");
+    LocInfo_t* record = &CurrentRecord();
+    bool toolAdded = AddToolFromLevel(toolsPane, pict, nullptr, record) ||
+                     AddToolFromLevel(secretToolsPane, pict, nullptr, record);
+    if (!toolAdded && item->done)
+      toolAdded = AddToolFromLevel(toolsPane, nullptr, item, record) ||
+                  AddToolFromLevel(secretToolsPane, nullptr, item, record);
+    if (!toolAdded && !pict->tool.empty() && toolsPane) toolsPane->OnPictFound(pict);
+    RefreshItemAccess();
+    if (!item->showInfo.empty() && item->done && !item->instances.empty()) {
+      PictSmall_t* first = picts ? picts->FindPict(item->instances.front().name) : nullptr;
+      if (first && first->tool.empty() && item->instances.size() < 2)
+        ShowToolNotice(first->name, item->showInfo, first->tool);
+    }
+    if (lastFindScreen > 1 && !CloseUpHasItems(lastFindScreen)) {
+      if (lastFindScreen == currentScreen) {
+        currentScreen = 1;
+        if (CursorManager_t* cursor = GetCursorManager()) cursor->ResetCursor(false);
+        screenSwitchOverlay.StartLighting();
+      }
+      lastFindScreen = -1;
+    }
+    pendingCutScene = item->showScriptVideo;
+  }
+  if (list && list->CompleteIdleQuests()) {
+    CurrentRecord().listDone = 1;
+    if (CursorManager_t* cursor = GetCursorManager()) cursor->ResetCursor(false);
+    const bool last = currentList + 1 >= lists.size();
+    if (last || (autoExitWithPortal && list->allowExitToCutScene)) {
+      const int32_t waiting = portals.CountWaiting(false);
+      if (waiting == 0 && !(portals.IsLastWaiting() && !letter)) {
+        completionPending = true;
+        RaiseEvent(kAllItemsFound, "", 1, false, false);
+        if (!letter) currentScreen = screenAtStart;
+      } else {
+        if (last) {
+          CurrentRecord().state = 2;
+          CurrentRecord().waitingPortals = waiting;
+        }
+        if (portals.IsLastWaiting()) {
+          if (autoExitWithPortal && list->allowExitToCutScene)
+            exitPending = true;
+          else if (list->allowAccessToPortal)
+            RaiseEvent(kAllItemsDoneHasPortal, "", waiting, false, false);
+        } else if (list->allowAccessToPortal) {
+          RaiseEvent(kAllItemsDoneHasPortal, "", waiting, false, false);
+        }
+      }
+    }
+  } else if (item) {
+    const int32_t done = list->CountDone();
+    if (!RaiseEvent(kItemsFoundCount, "", done, false, false) &&
+        !RaiseEvent(kObliterateItem, pict->name, kNoNumber, false, false) && AreFreeItemsDone())
+      RaiseEvent(kItemsFoundCountAndFreeOfToolItemsDone, "", done, false, false);
+    SetQuestHint(true, false);
+  }
+}
+
+void MainGameRes_t::RefreshListDisplay(ListItem_t* item) {
+  ItemList_t* list = GetCurrentList();
+  if (!list) return;
+  if (list->collectMode == ItemList_t::kPair || list->collectMode == ItemList_t::kSolvePuzzle) {
+    if (!listCells.empty()) listCells.front()->listDone = list->CompleteIdleQuests();
+    return;
+  }
+  if (ListCell_t* cell = FindListCell(item)) {
+    const std::string text = item->GetDisplayText();
+    SetCellText(cell, text);
+    LayoutListCells();
+  }
+}
+
+void MainGameRes_t::OnPictAnimation(PictSmall_t* pict) {
+  if (!pict) return;
+  if (!pict->showPictOnEndAnimation.empty()) {
+    if (pict->hideOnEndAnimation) pict->visible = false;
+    PictSmall_t* shown = picts ? picts->FindPict(pict->showPictOnEndAnimation) : nullptr;
+    if (shown) {
+      if (shown->dependOn == pict->name) {
+        shown->visible = true;
+        shown->active = true;
+        shown->dependOn.clear();
+        RefreshItemAccess();
+      }
+      if (shown->screen == 1 && currentScreen != 1) currentScreen = 1;
+    }
+  }
+  RaiseEvent(kEndPictSmallAnimation, pict->name, kNoNumber, false, false);
+}
+
+void MainGameRes_t::OnTutorNotify() {
+  const std::string event = pendingTutorEvent;
+  PictSmall_t* pict = pendingTutorPict;
+  pendingTutorEvent.clear();
+  pendingTutorPict = nullptr;
+  if (event == kToolAppearanceEndEff) {
+    if (secretToolsPane) SlideSecretPane(false, "");
+    if (hideSecretToolsButton) hideSecretToolsButton->SetVisible(false);
+  } else if (event == kClickOnPict && pict) {
+    bool keep = true;
+    OnEffect(pict, "EffFind", keep);
+    if (tutor) {
+      tutor->FinishCurrentStep();
+      tutor->Update(0);
+    }
+  }
+}
+
+void MainGameRes_t::OnToolAppearanceEnd(PictSmall_t* appearance, bool& out) {
+  if (RaiseEvent(kToolAppearanceEndEff, appearance ? appearance->name : std::string(), kNoNumber, false, false)) {
+    out = false;
+    pendingTutorEvent = kToolAppearanceEndEff;
+    pendingTutorPict = nullptr;
+  } else {
+    out = true;
+  }
+}
+
+void MainGameRes_t::OnPaneMoved(bool opened, GamePane_t* pane, const std::string& paneName) {
+  if (!pane || !IsSecretPane(pane)) return;
+  if (opened) {
+    if (paneName.empty() && hideSecretToolsButton) hideSecretToolsButton->SetVisible(true);
+    return;
+  }
+  if (secretToolButton) {
+    secretToolButton->SetHighlight(false);
+    if (hideSecretToolsButton) secretToolButton->SetDisabled(false);
+  }
+}
+
+void MainGameRes_t::StartPendingCutScene() {
+  if (pendingCutScene.empty()) return;
+  const std::string name = pendingCutScene;
+  pendingCutScene.clear();
+  std::unique_ptr<SceneCutScene_t> player = MakeSceneCutScene(window, name);
+  if (!player || !player->Start(name)) return;
+  cutScene = std::move(player);
+  if (cutScene->NeedsBackgroundShadow()) {
+    screenSwitchOverlay.SetFadeTime(cutScene->EntryTime());
+    screenSwitchOverlay.StartHiding();
+  }
+  if (skipVideoButton) skipVideoButton->SetVisible(!cutScene->NeedsBackgroundShadow());
+}

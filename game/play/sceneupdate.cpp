@@ -1,0 +1,272 @@
+// The time-driven side of a location: the per-frame update, noticing the win,
+// completing the level and writing the location's state into the progress.
+
+#include "core/files/log.h"
+#include "core/windows/windowmanager.h"
+#include "game/data/gameprogress.h"
+#include "game/data/playerprofiles.h"
+#include "game/effects/iniparticlesystem.h"
+#include "game/effects/shaper.h"
+#include "game/particles/emittermanager.h"
+#include "game/particles/movingemitter.h"
+#include "game/particles/particlessystem.h"
+#include "game/play/autotypedcell.h"
+#include "game/play/clickpenalty.h"
+#include "game/play/gametutor.h"
+#include "game/play/itemlist.h"
+#include "game/play/maingame.h"
+#include "game/play/maingameres.h"
+#include "game/play/pictmix.h"
+#include "game/play/scenecutscene.h"
+#include "game/play/timedambient.h"
+#include "game/ui/animbutton.h"
+#include "game/ui/animhintobj.h"
+#include "game/ui/cloudslayer.h"
+#include "game/ui/cursormanager.h"
+
+using namespace gameevent;
+
+void MainGameRes_t::Update(float seconds, int32_t ms) {
+  if (!window) return;
+  updatedOnce = true;
+  if (!pendingTutorEvent.empty()) {
+    if (tutor) tutor->Update(seconds);
+    return;
+  }
+  if (!IsToolPaneBusy()) {
+    if (ShowPendingItemInfo()) return;
+    StartPendingCutScene();
+  }
+  if (cutScene) {
+    const bool playing = cutScene->Update(seconds);
+    if (skipVideoButton) skipVideoButton->Update();
+    if (playing) {
+      if (cutScene->AtLastEntry() && !screenSwitchOverlay.IsRunning()) {
+        screenSwitchOverlay.SetFadeTime(cutScene->EntryTime());
+        screenSwitchOverlay.StartLighting();
+      }
+      screenSwitchOverlay.Update(seconds);
+      return;
+    }
+    cutScene.reset();
+    if (skipVideoButton) skipVideoButton->SetVisible(false);
+  }
+  if (portalTarget.empty()) AdvanceItemList(seconds);
+  if (toolsChanged) {
+    AnnounceNewTools(toolsPane);
+    toolsChanged = false;
+  }
+  if (picts && !picts->loaded) picts->LoadDeferred(picts->Count() - 1, scale);
+  if (clickPenalty) clickPenalty->Update(seconds);
+  StepQuestHintTimer(seconds);
+  if (tutor) tutor->Update(seconds);
+  if (clouds) clouds->Update(seconds);
+  for (IniParticleSystem_t* fx : effects) fx->Update(static_cast<float>(ms));
+  if (picts) picts->Update(seconds);
+  if (hintObject) hintObject->Update(seconds);
+  if (keyItemNoticeShown) {
+    keyItemNoticeShown = false;
+    return;
+  }
+  if (emitterManager) {
+    const bool wasRunning = emitterManager->IsAnyRunning();
+    if (emitterManager->Update(seconds)) return;
+    ItemList_t* list = GetCurrentList();
+    if (wasRunning && portals.IsLastWaiting() && list && list->allowAccessToPortal && !cutScene)
+      RaiseEvent(kAllItemsDoneHasPortal, "", 1, false, false);
+  }
+  if (completionPending && !StepWinning(seconds)) return;
+  if (finalSequenceDone) {
+    completionPending = false;
+    finalSequenceDone = false;
+    if (window) window->LeaveLocation();
+    return;
+  }
+  if (exitPending) {
+    if (keepMusicForCutScenes) SetCurrentMusic(2);
+    if (window) window->GoToNextLocation();
+    SaveLocationState();
+    exitPending = false;
+    if (ItemList_t* list = GetCurrentList(); list && list->CompleteIdleQuests()) {
+      if (portals.IsLastWaiting() && list->allowAccessToPortal && !cutScene)
+        RaiseEvent(kAllItemsDoneHasPortal, "", 1, false, false);
+      if (listCells.size() == 1) DeleteListCells();
+    }
+  }
+  if (hintParticles) hintParticles->Update(static_cast<float>(ms));
+  if (shaper) shaper->Update(seconds);
+  for (size_t i = 0; i < runningEffects.size();) {
+    if (runningEffects[i]->Update(seconds)) {
+      ++i;
+    } else {
+      delete runningEffects[i];
+      runningEffects.erase(runningEffects.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  if (currentScreen > 1) screenSwitchOverlay.Update(seconds);
+  if (hideSecretToolsButton) hideSecretToolsButton->Update();
+  if (locationEntryFlag != 1) {
+    bool removed = false;
+    for (size_t i = 0; i < listCells.size();) {
+      if (listCells[i]->Update(seconds, scenePaused)) break;
+      if (listCells[i]->IsFadeDone()) {
+        delete listCells[i];
+        listCells.erase(listCells.begin() + static_cast<std::ptrdiff_t>(i));
+        removed = true;
+      } else {
+        ++i;
+      }
+    }
+    if (removed) LayoutListCells();
+  }
+  if (secondAmbient) secondAmbient->Update(seconds);
+  if (HasGameParticlesSystem()) {
+    GetGameParticlesSystem()->RemoveFinished();
+    GetGameParticlesSystem()->Update(seconds);
+  }
+  if (!portalTarget.empty()) {
+    // Portals are not built yet: a target can only come from a portal click.
+    portalTarget.clear();
+    SetQuestHint(false, false);
+  }
+  if (CursorManager_t* cursor = GetCursorManager()) cursor->UpdateAnimation(seconds);
+}
+
+bool MainGameRes_t::StepWinning(float seconds) {
+  if (emitterManager && emitterManager->StartForWindow(1)) return false;
+  const bool tutorTook = tutor && tutor->OnAllItemsFound();
+  levelFinished = !tutorTook && (!portals.Empty() || !IsToolPaneBusy());
+  if (!levelFinished) return false;
+  if (listCells.size() == 1 && listCells.front()->HasPendingLetters()) {
+    listCells.front()->Update(seconds, scenePaused);
+    return false;
+  }
+  // The letter is not built yet: the win goes on at once.
+  completionPending = false;
+  RaiseEvent(kLevelEnd, "", 1, false, false);
+  CompleteLevel(!letter);
+  return true;
+}
+
+void MainGameRes_t::CompleteLevel(bool runWinScript) {
+  completionPending = false;
+  if (!window) return;
+  LocInfo_t& record = CurrentRecord();
+  record.state = 1;
+  record.waitingPortals = 0;
+  GameProgress_t& progress = GetGameProgress();
+  if (!artName.empty()) progress.AddArtName(TSharedString(artName.c_str()));
+  if (!record.artName.IsEmpty()) {
+    progress.AddArtName(record.artName);
+    record.artName = TSharedString();
+  }
+  finalMessageId = "finmsg_" + locationName;
+  SetGameFinMsgId(TSharedString(finalMessageId.c_str()));
+  if (CursorManager_t* cursor = GetCursorManager()) cursor->ResetCursor(false);
+  if (showFinalMessageBox) PlaySound("level_complete");
+  // The passed location reaches the preferences file now: a kill later loses nothing.
+  if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveProgress();
+  if (runWinScript) {
+    if (showFinalMessageBox) {
+      if (TWindowManager* manager = GetWindowManager())
+        manager->RunLuaForWindow(window, TSharedString(winScript.c_str()));
+    } else {
+      finalSequenceDone = true;
+    }
+  } else if (!showFinalMessageBox) {
+    finalSequenceDone = true;
+  }
+}
+
+void MainGameRes_t::SaveLocationState() {
+  LocInfo_t& record = CurrentRecord();
+  record.listEntries.clear();
+  record.artName = TSharedString(artName.c_str());
+  record.hintCharge = HintChargeForRecord();
+  record.freeItemsDone = AreFreeItemsDone() ? 1 : 0;
+  if (ItemList_t* list = GetCurrentList()) {
+    if (ListItem_t* committed = list->CommitTouched()) {
+      const bool last = currentList + 1 >= lists.size();
+      if (last && list->CompleteIdleQuests() && portals.CountWaiting(true) == 0 &&
+          (!portals.IsLastWaiting() || letter)) {
+        completionPending = true;
+        if (committed->needItemMessOnEnter && !committed->showInfo.empty() && !committed->instances.empty())
+          GetGameProgress().itemMessOnEnterLoc = TSharedString(committed->instances.front().name.c_str());
+      }
+      // Tools are not built yet: the entry's tool is not given back.
+    }
+  }
+  for (ItemList_t* list : lists) {
+    auto save = [&](const std::vector<ListItem_t*>& items) {
+      for (const ListItem_t* item : items) {
+        ListEntryState_t entry;
+        entry.entryIndex = item->index;
+        entry.instanceCount = static_cast<int32_t>(item->instances.size());
+        for (size_t i = 0; i < item->instances.size(); ++i)
+          if (item->done || item->instances[i].found) entry.foundInstances.push_back(static_cast<int32_t>(i));
+        record.listEntries.push_back(entry);
+      }
+    };
+    save(list->items);
+    save(list->waitingItems);
+  }
+  // Tool panes and the tutorial's progress are not built yet: nothing more to save.
+  GameProgress_t& progress = GetGameProgress();
+  progress.needTestFinished = completionPending;
+  ClearHint();
+  progress.lastNotCompletedLocation = record.state == 1 ? TSharedString() : TSharedString(locationName.c_str());
+  if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveProgress();
+}
+
+float MainGameRes_t::HintChargeForRecord() const {
+  // The hint button's charge is not built yet: a fresh record keeps 0.
+  return 0;
+}
+
+void MainGameRes_t::SetQuestHint(bool on, bool immediate) {
+  // The quest hint's blinking is not built yet; its timer is.
+  if (!on) {
+    questHintRunning = false;
+    if (!immediate) questHintArmed = false;
+  } else {
+    if (immediate) {
+      questHintRunning = true;
+    } else {
+      questHintArmed = true;
+      questHintRunning = false;
+    }
+  }
+  questHintTimer = 0;
+}
+
+void MainGameRes_t::StepQuestHintTimer(float seconds) {
+  if (!questHintArmed) return;
+  if (questHintRunning) {
+    if (questHintTimer >= infoHintQuestTime) {
+      SetQuestHint(false, true);
+      return;
+    }
+  } else if (questHintTimer >= testHintQuestTime) {
+    SetQuestHint(true, true);
+    return;
+  }
+  questHintTimer += seconds;
+}
+
+void MainGameRes_t::AnnounceNewTools(ToolsPane_t* pane) {
+  // The panes hold no tools yet: nothing to announce.
+  (void)pane;
+}
+
+void MainGameRes_t::ShowToolNotice(const std::string& first, const std::string& second, const std::string& key) {
+  (void)key;
+  // The key-item window is not built yet: the notice is only logged.
+  LogPrintf("Scene: key-item notice for '%s' ('%s') not shown: no key-item window", first.c_str(), second.c_str());
+}
+
+bool MainGameRes_t::ClickPortal(PictSmall_t* pict, const TPixelPoint& point) {
+  (void)point;
+  // Portals are not built yet: no portal lies under any point.
+  if (!pict || portals.Empty()) return false;
+  return false;
+}

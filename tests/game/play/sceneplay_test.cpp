@@ -1,0 +1,351 @@
+// Playing a scene over a small fixture level: the click's gates and hit test,
+// quest order, pair halves, the find end, list progression, completion and
+// the saved record.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/data/gameprogress.h"
+#include "game/play/autotypedcell.h"
+#include "game/play/clickpenalty.h"
+#include "game/play/itemlist.h"
+#include "game/play/maingameres.h"
+#include "game/play/maingame.h"
+#include "game/play/panepict.h"
+#include "game/play/pictmix.h"
+#include "game/ui/animbutton.h"
+#include "game/data/gamedata.h"
+#include "tests/game/play/scenepicturetesting.h"
+
+namespace {
+
+struct Watcher : MainGameRes_t::PlayWatcher_t {
+  void OnEvent(const std::string& name, const std::string& value, int32_t number) override {
+    events.push_back(name + "(" + value + "," + std::to_string(number) + ")");
+  }
+  void OnSound(const std::string& soundName) override { sounds.push_back(soundName); }
+  void Clear() {
+    events.clear();
+    sounds.clear();
+  }
+  std::vector<std::string> events, sounds;
+};
+
+// cup and vase overlap (vase on top); cup_ and cup_reflect are cup's companions.
+const char* kPictures =
+    "<Item name='back' CanSelect='0'/>"
+    "<Item name='cup' pos='100,100'/>"
+    "<Item name='cup_' pos='300,300'/>"
+    "<Item name='cup_reflect' pos='360,300'/>"
+    "<Item name='vase' pos='120,120'/>"
+    "<Item name='key' pos='500,100'/>"
+    "<Item name='idol' pos='200,400'/>"
+    "<Item name='shoe' pos='300,100'/>"
+    "<Item name='shoe2' pos='380,100'/>"
+    "<Item name='stone' pos='450,400'/>";
+
+const char* kListKeys =
+    "lineHeight='20' lineShiftY='24' lineShiftX='160' fontname='' color='20,20,20,255' rect='600,450,150,22' "
+    "numRows='3'";
+
+class ScenePlayTest : public ScenePictTest {
+ protected:
+  void SetUp() override {
+    ScenePictTest::SetUp();
+    Add("back", 800, 600);
+    for (const char* name : {"cup", "cup_", "cup_reflect", "vase", "key", "idol", "shoe", "shoe2", "stone"})
+      Add(name, 40, 40);
+    SetEffects("<EffFind><move t1='0' speed='4000'/></EffFind><EffFindFall><move t1='0' speed='4000'/></EffFindFall>");
+    GetGameProgress().Reset();
+  }
+  void TearDown() override {
+    scene.reset();
+    GetGameProgress().Reset();
+    ScenePictTest::TearDown();
+  }
+  // A scene with the fixture pictures and these List elements.
+  void Make(const std::string& listsXml) {
+    scene = std::make_unique<MainGameRes_t>();
+    Fill(*scene, listsXml);
+  }
+  // The fixture pictures and these List elements in place of what the scene has.
+  void Fill(MainGameRes_t& target, const std::string& listsXml) {
+    MainGameRes_t* scene = &target;
+    active = scene;
+    scene->DeleteListCells();
+    for (ItemList_t* list : scene->lists) delete list;
+    scene->lists.clear();
+    delete scene->picts;
+    delete scene->pictDesc;
+    scene->locationName = "fixture";
+    scene->playWatcher = &watcher;
+    picturesDoc.Clear();
+    picturesDoc.Parse((std::string("<Pict name='scene'>") + kPictures + "</Pict>").c_str());
+    auto* desc = new PictMixDesc_t();
+    desc->Load(*picturesDoc.RootElement());
+    scene->pictDesc = desc;
+    scene->picts = new PictMix_t(desc, 0, 0, 1.0f, 0, nullptr);
+    listsDoc.Clear();
+    listsDoc.Parse(("<Lists>" + listsXml + "</Lists>").c_str());
+    int32_t counter = 0;
+    for (const TiXmlElement* e = listsDoc.RootElement()->FirstChildElement("List"); e;
+         e = e->NextSiblingElement("List")) {
+      auto* list = new ItemList_t();
+      list->Load(*e, scene->picts, counter);
+      scene->lists.push_back(list);
+    }
+    scene->BuildListCells();
+  }
+  static std::string List(const std::string& items, const std::string& extra = "") {
+    return "<List " + std::string(kListKeys) + " " + extra + ">" + items + "</List>";
+  }
+  bool Click(int32_t x, int32_t y) { return scene->OnMouseDown(TPixelPoint(x, y)); }
+  PictSmall_t* Pict(const char* name) const { return active->picts->FindPict(name); }
+  ItemList_t* Current() const { return active->GetCurrentList(); }
+  ListItem_t* Item(const char* pictName) const {
+    const int32_t i = Current()->FindItemByInstance(pictName);
+    return i < 0 ? nullptr : Current()->GetItem(i);
+  }
+  // Runs the scene's pictures until every effect has ended.
+  void FinishEffects() {
+    for (int i = 0; i < 200; ++i) scene->picts->Update(0.05f);
+  }
+
+  std::unique_ptr<MainGameRes_t> scene;
+  MainGameRes_t* active = nullptr;  // the scene filled last
+  Watcher watcher;
+  TiXmlDocument picturesDoc, listsDoc;
+};
+
+TEST_F(ScenePlayTest, TheTopmostOfTwoOverlappingPicturesIsFound) {
+  Make(List("<Item name='cup'/><Item name='vase'/>"));
+  EXPECT_FALSE(Click(130, 130));  // a find without a tool leaves the click to the buttons
+  EXPECT_NE(Pict("vase")->GetEffect(), nullptr);
+  EXPECT_EQ(Pict("cup")->GetEffect(), nullptr);
+  EXPECT_EQ(watcher.sounds, std::vector<std::string>{"item_finding"});
+  ASSERT_FALSE(watcher.events.empty());
+  EXPECT_EQ(watcher.events.front(), "nameAfterClickOnPict(vase,-2)");
+}
+
+TEST_F(ScenePlayTest, ClicksThatHitNothingOrAFoundItem) {
+  Make(List("<Item name='cup'/><Item name='key'/>"));
+  struct Case {
+    const char* what;
+    int32_t x, y;
+    bool result;
+    std::vector<std::string> sounds;
+  } cases[] = {
+      {"empty background plays nothing", 700, 50, false, {}},
+      {"a picture not on the list is a wrong click", 210, 410, false, {"item_wrong"}},
+  };
+  for (const Case& c : cases) {
+    watcher.Clear();
+    EXPECT_EQ(Click(c.x, c.y), c.result) << c.what;
+    EXPECT_EQ(watcher.sounds, c.sounds) << c.what;
+  }
+  Item("key")->MarkFound("key");
+  watcher.Clear();
+  EXPECT_TRUE(Click(510, 110));  // swallowed silently
+  EXPECT_TRUE(watcher.sounds.empty());
+  EXPECT_TRUE(watcher.events.empty());
+  EXPECT_EQ(Pict("key")->GetEffect(), nullptr);
+}
+
+TEST_F(ScenePlayTest, GatesSwallowEveryClick) {
+  Make(List("<Item name='cup'/>"));
+  struct Gate {
+    const char* what;
+    std::function<void(MainGameRes_t&)> set;
+  } gates[] = {
+      {"location entry effect", [](MainGameRes_t& s) { s.locationEntryFlag = 1; }},
+      {"level finished without a letter", [](MainGameRes_t& s) { s.levelFinished = true; }},
+      {"an item flying to a button", [](MainGameRes_t& s) { s.flyingToButton = true; }},
+  };
+  for (const Gate& g : gates) {
+    Make(List("<Item name='cup'/>"));
+    g.set(*scene);
+    watcher.Clear();
+    for (const TPixelPoint p : {TPixelPoint(110, 110), TPixelPoint(700, 50), TPixelPoint(210, 410)})
+      EXPECT_TRUE(scene->OnMouseDown(p)) << g.what;
+    EXPECT_TRUE(watcher.sounds.empty()) << g.what;
+    EXPECT_EQ(Pict("cup")->GetEffect(), nullptr) << g.what;
+  }
+}
+
+TEST_F(ScenePlayTest, AnItemForAfterAllWaitsForTheOthers) {
+  Make(List("<Item name='cup'/><Item name='idol' QuestType='QUEST_AFTER_ALL'/>"));
+  EXPECT_FALSE(Click(210, 410));
+  EXPECT_EQ(Pict("idol")->GetEffect(), nullptr);
+  EXPECT_EQ(watcher.events, std::vector<std::string>{"nameAfterClickOnPict(idol,-2)"});
+  EXPECT_TRUE(watcher.sounds.empty());
+  Item("cup")->MarkFound("cup");
+  EXPECT_FALSE(Click(210, 410));
+  EXPECT_NE(Pict("idol")->GetEffect(), nullptr);
+}
+
+TEST_F(ScenePlayTest, PairHalves) {
+  Make(List("<Item name='shoe,shoe2'/><Item name='cup'/>", "collectMode='MODE_PAIR' CommonString='pairs'"));
+  EXPECT_TRUE(Click(310, 110));  // the first half is picked and stays
+  EXPECT_EQ(watcher.sounds, std::vector<std::string>{"item_finding"});
+  EXPECT_EQ(Current()->pairPicture, Pict("shoe"));
+  watcher.Clear();
+  EXPECT_FALSE(Click(460, 410));  // stone is on no list
+  EXPECT_EQ(watcher.sounds, std::vector<std::string>{"item_wrong_pair"});
+  EXPECT_EQ(Current()->pairPicture, Pict("shoe"));
+  watcher.Clear();
+  Click(390, 110);  // the other half finds both
+  EXPECT_NE(Pict("shoe")->GetEffect(), nullptr);
+  EXPECT_NE(Pict("shoe2")->GetEffect(), nullptr);
+  EXPECT_EQ(Current()->pairPicture, nullptr);
+  FinishEffects();
+  EXPECT_TRUE(Item("shoe")->done);
+}
+
+TEST_F(ScenePlayTest, TheFindEndMarksHidesCompanionsAndMovesTheListOn) {
+  Make(List("<Item name='cup'/>") + List("<Item name='key'/>"));
+  ASSERT_EQ(scene->listCells.size(), 1u);
+  EXPECT_FALSE(Click(110, 110));
+  EXPECT_FALSE(Pict("cup_")->visible);
+  EXPECT_FALSE(Pict("cup_reflect")->visible);
+  watcher.Clear();
+  FinishEffects();
+  EXPECT_FALSE(Pict("cup")->visible);
+  EXPECT_TRUE(Item("cup")->done);
+  EXPECT_EQ(watcher.sounds, std::vector<std::string>{"item_obliterating"});
+  EXPECT_FALSE(scene->completionPending);  // one more list
+  // While the finished list's cell is shown the next list waits.
+  scene->AdvanceItemList(0.016f);
+  EXPECT_EQ(scene->currentList, 0u);
+  scene->DeleteListCells();
+  watcher.Clear();
+  scene->AdvanceItemList(0.016f);
+  EXPECT_EQ(scene->currentList, 1u);
+  ASSERT_EQ(scene->listCells.size(), 1u);
+  EXPECT_EQ(scene->listCells.front()->item, Item("key"));
+  EXPECT_EQ(watcher.events, std::vector<std::string>{"OnChangeItemsList(,-2)"});
+}
+
+TEST_F(ScenePlayTest, TheLastFindMakesTheCompletionPending) {
+  Make(List("<Item name='cup'/><Item name='key'/>"));
+  Click(110, 110);
+  FinishEffects();
+  EXPECT_FALSE(scene->completionPending);
+  EXPECT_NE(std::find(watcher.events.begin(), watcher.events.end(), "OnItemsFoundCount(,1)"), watcher.events.end());
+  Click(510, 110);
+  FinishEffects();
+  EXPECT_TRUE(scene->completionPending);
+  EXPECT_NE(std::find(watcher.events.begin(), watcher.events.end(), "OnAllItemsFound(,1)"), watcher.events.end());
+}
+
+TEST_F(ScenePlayTest, SavingTwiceGivesTheSameRecord) {
+  Make(List("<Item name='cup'/><Item name='shoe,shoe2'/>") + List("<Item name='key'/>"));
+  Item("shoe")->MarkFound("shoe2");
+  Click(110, 110);  // the find is still flying: saving keeps it
+  scene->SaveLocationState();
+  const LocInfo_t first = GetGameProgress().GetLocInfo("fixture");
+  scene->SaveLocationState();
+  const LocInfo_t& second = GetGameProgress().GetLocInfo("fixture");
+  ASSERT_EQ(first.listEntries.size(), 3u);
+  ASSERT_EQ(second.listEntries.size(), first.listEntries.size());
+  for (size_t i = 0; i < first.listEntries.size(); ++i) {
+    EXPECT_EQ(second.listEntries[i].entryIndex, first.listEntries[i].entryIndex);
+    EXPECT_EQ(second.listEntries[i].instanceCount, first.listEntries[i].instanceCount);
+    EXPECT_EQ(second.listEntries[i].foundInstances, first.listEntries[i].foundInstances);
+  }
+  EXPECT_EQ(first.listEntries[0].foundInstances, std::vector<int32_t>{0});     // cup, mid-flight
+  EXPECT_EQ(first.listEntries[1].foundInstances, std::vector<int32_t>{1});     // shoe2 of the pair
+  EXPECT_TRUE(first.listEntries[2].foundInstances.empty());                   // the next list's key
+  EXPECT_EQ(GetGameProgress().lastNotCompletedLocation, TSharedString("fixture"));
+}
+
+TEST_F(ScenePlayTest, ClicksRightOfAPaneNeverReachThePictures) {
+  struct Case {
+    const char* what;
+    int32_t toolsLeft, secretLeft;
+    bool found;
+  } cases[] = {
+      {"no panes", INT32_MAX, INT32_MAX, true},
+      {"the tools pane starts right of the click", 520, INT32_MAX, true},
+      {"the tools pane starts left of the click", 505, INT32_MAX, false},
+      {"the secret pane starts left of the click", INT32_MAX, 500, false},
+  };
+  for (const Case& c : cases) {
+    Make(List("<Item name='key'/>"));
+    scene->toolsPane = new ToolsPane_t(false);
+    scene->toolsPane->rect = TPixelRect(c.toolsLeft, 0, c.toolsLeft, 768);
+    scene->secretToolsPane = new ToolsPane_t(true);
+    scene->secretToolsPane->rect = TPixelRect(c.secretLeft, 0, c.secretLeft, 768);
+    watcher.Clear();
+    Click(510, 110);
+    EXPECT_EQ(Pict("key")->GetEffect() != nullptr, c.found) << c.what;
+    if (!c.found) EXPECT_TRUE(watcher.sounds.empty()) << c.what;  // not even a wrong click
+  }
+}
+
+TEST_F(ScenePlayTest, QuestHintTimer) {
+  Make(List("<Item name='cup'/>"));
+  scene->SetQuestHint(true, false);
+  for (int i = 0; i < 19; ++i) scene->StepQuestHintTimer(1.0f);
+  EXPECT_FALSE(scene->questHintRunning);
+  scene->StepQuestHintTimer(1.0f);
+  scene->StepQuestHintTimer(1.0f);
+  EXPECT_TRUE(scene->questHintRunning);  // on after 20 s of armed play
+  for (int i = 0; i < 4; ++i) scene->StepQuestHintTimer(1.0f);
+  EXPECT_FALSE(scene->questHintRunning);  // off again after 3 s
+  EXPECT_TRUE(scene->questHintArmed);
+  scene->SetQuestHint(false, false);
+  for (int i = 0; i < 40; ++i) scene->StepQuestHintTimer(1.0f);
+  EXPECT_FALSE(scene->questHintRunning);
+}
+
+TEST_F(ScenePlayTest, SceneButtonPositionsAndTheFirstOfAName) {
+  Make(List("<Item name='cup'/>"));
+  float x = -1, y = -1;
+  EXPECT_FALSE(scene->GetSceneButtonPos("key", x, y));
+  EXPECT_FLOAT_EQ(x, -1);
+  AnimButton_t* first = scene->CreateSceneButton("key;100,40,51,30");
+  AnimButton_t* second = scene->CreateSceneButton("key;300,40,51,30");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  first->SetVisible(false);
+  second->SetVisible(false);
+  ASSERT_TRUE(scene->GetSceneButtonPos("key", x, y));
+  EXPECT_FLOAT_EQ(x, 125.5f);
+  EXPECT_FLOAT_EQ(y, 40);
+  scene->ShowSceneButton("key");
+  EXPECT_TRUE(first->IsVisible());
+  EXPECT_FALSE(second->IsVisible());
+}
+
+TEST_F(ScenePlayTest, DrawingOrder) {
+  Add("pane", 200, 120);
+  SetEffects("<EffFind><move t1='0' speed='1'/></EffFind><EffOver drawOverAll='1'><move t1='0' speed='1'/></EffOver>");
+  SetNextLocName("fixture");
+  auto window = std::make_unique<TMainGame>();
+  MainGameRes_t* s = window->GetScene();
+  Fill(*s, List("<Item name='cup'/><Item name='key'/>"));
+  s->panePict = PanePict_t::Create("pane,600,440").release();
+  s->AttachWindow(window.get());
+  const TVec2 target(650, 460);
+  // Scene pictures only; the list cells are text, not recorded here.
+  auto pictures = [&] {
+    std::vector<std::string> names = DrawNames([&] { s->Draw(0, false); });
+    return names;
+  };
+  EXPECT_TRUE(pictures().empty());  // nothing before the first update
+  s->updatedOnce = true;
+  ASSERT_TRUE(Pict("cup")->SetEffect("EffFind", nullptr, &target));
+  ASSERT_TRUE(Pict("key")->SetEffect("EffOver", nullptr, &target));
+  Pict("idol")->screen = 2;  // a close-up's picture is not drawn on the main scene
+  EXPECT_EQ(pictures(), (std::vector<std::string>{"back", "cup_", "cup_reflect", "vase", "shoe", "shoe2", "stone",
+                                                  "cup", "pane", "key"}));
+  s->locationEntryFlag = 0;
+  s->AttachWindow(nullptr);
+  EXPECT_TRUE(pictures().empty());  // a scene without a window draws nothing
+  window.reset();
+  SetMainGameRes(nullptr);
+}
+
+}  // namespace
