@@ -46,7 +46,6 @@
 #include "game/minigames/mg11window.h"
 #include "game/ui/modalstack.h"
 #include "game/data/playerprofiles.h"
-#include "game/data/progressbinding.h"
 #include "game/menus/comicsspl.h"
 #include "game/menus/screenhandover.h"
 #include "game/menus/storyseams.h"
@@ -132,9 +131,7 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   InstallMenuServices();
   ConnectGameFoundation();
   if (TWindowScript* script = GetRootWindowScript()) script->RunScript("scripts/mainloop.lua");
-  RegisterGameDataScriptFunctions(GetGameHost().GetScriptState());
-  RegisterProgressScriptFunctions(GetGameHost().GetScriptState());
-  RegisterHandOverScriptFunctions(GetGameHost().GetScriptState());
+  // The 22 game functions, "CSWithSh" and "SetSplashInfo" of the hand-over among them.
   RegisterGameScriptFunctions(GetGameHost().GetScriptState());
   InstallStoryScreenSeams();
   SetFontOptions("fonts/arialBold.mvec", true, 1.5f);
