@@ -53,13 +53,15 @@ qx_demo_asset(ui/hint_h.png artgen @OUT@ 100x100 glyph --char U+2605 --color F9E
 qx_demo_asset(ui/menu_n.png artgen @OUT@ 110x44 panel --color 8A5A2B --border 4A2E12 --radius 10)
 qx_demo_asset(ui/menu_p.png artgen @OUT@ 110x44 panel --color 6E4420 --border 4A2E12 --radius 10)
 qx_demo_asset(ui/menu_h.png artgen @OUT@ 110x44 panel --color A8743E --border 4A2E12 --radius 10)
-# The scene's sounds that no other part of the demo makes (hint, hint_show and
-# tools come with the mini-games).
+# The scene's sounds that the playing side does not make itself.
 qx_demo_asset(audio/sfx/shot.ogg ogggen --kind noise --seconds 0.12 --amplitude 0.35 --seed 3 @OUT@)
 qx_demo_asset(audio/sfx/coin_finding.ogg ogggen --kind tone --freq 1760 --seconds 0.2 --amplitude 0.3 @OUT@)
 qx_demo_asset(audio/sfx/coin_placing.ogg ogggen --kind tone --freq 1175 --seconds 0.2 --amplitude 0.3 @OUT@)
+qx_demo_asset(audio/sfx/hint.ogg ogggen --kind tone --freq 988 --seconds 0.4 --amplitude 0.3 @OUT@)
+qx_demo_asset(audio/sfx/hint_show.ogg ogggen --kind tone --freq 1319 --seconds 0.3 --amplitude 0.25 @OUT@)
 qx_demo_asset(audio/sfx/artifact_finding.ogg ogggen --kind tone --freq 784 --seconds 0.5 --amplitude 0.3 @OUT@)
 qx_demo_asset(audio/sfx/artifact_placing.ogg ogggen --kind tone --freq 659 --seconds 0.4 --amplitude 0.3 @OUT@)
+qx_demo_asset(audio/sfx/tools.ogg ogggen --kind tone --freq 587 --seconds 0.3 --amplitude 0.3 @OUT@)
 # Calm low tones for the two locations, and soft air as their ambience.
 qx_demo_asset(audio/music/garden.ogg ogggen --kind tone --freq 196 --seconds 8 --amplitude 0.12 --loop @OUT@)
 qx_demo_asset(audio/music/library.ogg ogggen --kind tone --freq 174.6 --seconds 8 --amplitude 0.12 --loop @OUT@)

@@ -7,6 +7,8 @@
 #include "core/files/stringtable.h"
 #include "core/platform/platform.h"
 #include "core/script/luabinder.h"
+#include "core/script/windowscript.h"
+#include "core/windows/windowmanager.h"
 #include "game/data/gamedata.h"
 #include "game/data/gameprogress.h"
 #include "game/data/playerprofiles.h"
@@ -15,6 +17,8 @@
 #include "game/menus/screenhandover.h"
 #include "game/minigames/minigamelevel.h"
 #include "game/play/maingame.h"
+#include "game/util/luaquote.h"
+#include "game/util/stringutil.h"
 
 namespace {
 
@@ -23,8 +27,8 @@ void SaveProgress() {
 }
 
 // Adapters for the signatures the binder takes.
-void ScriptCSWithSh(TSharedString popName, TSharedString script, bool runAsText, TSharedString background) {
-  CSWithSh(popName.CStr(), script.CStr(), runAsText, background);
+void ScriptCSWithSh(TSharedString popName, TSharedString script, bool runScriptAsText, TSharedString background) {
+  CSWithSh(popName.CStr(), script.CStr(), runScriptAsText, background);
 }
 bool ScriptTestLocName(TSharedString name) { return TestLocName(name); }
 void ScriptSetNextLocName(TSharedString name) { SetNextLocName(name); }
@@ -113,3 +117,4 @@ void StatUrl(const TSharedString& label) {
 bool IsGameNameInUse(const TSharedString& name, bool excludeCurrent) { return IsNameInUse(name, excludeCurrent); }
 
 void SelectEnteredMGLevel(int32_t level) { SelectedMiniGameLevel = level; }
+

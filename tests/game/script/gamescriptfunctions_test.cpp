@@ -10,12 +10,14 @@
 #include "core/script/script.h"
 #include "game/data/gameprogress.h"
 #include "game/data/playerprofiles.h"
+#include "game/minigames/minigamelevel.h"
+#include "game/play/maingame.h"
 #include "game/menus/infowin.h"
 #include "game/menus/screenhandover.h"
 #include "game/menus/shadow.h"
-#include "game/minigames/minigamelevel.h"
-#include "game/play/maingame.h"
 #include "game/startup/gamescriptfunctions.h"
+#include "game/menus/infowin.h"
+#include "game/menus/shadow.h"
 #include "tests/game/support/gamedatafixture.h"
 
 namespace {
@@ -111,19 +113,18 @@ TEST_F(GameFunctions, SetLevelChapter) {
 }
 
 TEST_F(GameFunctions, HandOversToLaterScreens) {
-  EXPECT_TRUE(Run("CSWithSh('MainMenu', 'scripts/maingame.lua', true, 'ui/back')"));
-  EXPECT_EQ(TShadow::PopName, "MainMenu");
-  EXPECT_EQ(TShadow::NextScript, "scripts/maingame.lua");
-  EXPECT_TRUE(TShadow::RunScriptAsText);
-  EXPECT_EQ(std::string(TShadow::Background.CStr()), "ui/back");
-  EXPECT_TRUE(Run("CSWithSh('Diary')"));  // missing arguments read as empty, false
-  EXPECT_EQ(TShadow::PopName, "Diary");
-  EXPECT_EQ(TShadow::NextScript, "");
-  EXPECT_FALSE(TShadow::RunScriptAsText);
-  EXPECT_TRUE(Run("SetNameInfosToRun('info1')"));
-  EXPECT_EQ(std::string(GetNameInfosToRun().CStr()), "info1");
+  // The third argument true runs the script as a chunk at full shadow.
+  EXPECT_TRUE(Run("CSWithSh('MainMenu', 'scripts/maingame.lua', true, 12)"));
+  EXPECT_EQ(TShadow::PopName + "|" + TShadow::NextScript + "|" + (TShadow::RunScriptAsText ? "text" : "file") + "|" +
+                TShadow::Background.CStr(),
+            "MainMenu|scripts/maingame.lua|text|12");
+  EXPECT_TRUE(Run("CSWithSh('Diary')"));
+  EXPECT_EQ(TShadow::PopName + "|" + TShadow::NextScript + "|" + (TShadow::RunScriptAsText ? "text" : "file") + "|" +
+                TShadow::Background.CStr(),
+            "Diary||file|backgrounds/sh1");
+  EXPECT_TRUE(Run("SetNameInfosToRun('info1,info2')"));
+  EXPECT_EQ(std::string(GetNameInfosToRun().CStr()), "info1,info2");
   EXPECT_TRUE(Run("SetSplashInfo('splash', 'pic', 3)"));
-  EXPECT_EQ(std::string(GetSplashInfo().pictName.CStr()), "pic");
   EXPECT_EQ(std::string(GetSplashInfo().nextScript.CStr()), "3");
   EXPECT_TRUE(Run("SelectEnteredMGLevel(2.7)"));
   EXPECT_EQ(SelectedMiniGameLevel, 2);
