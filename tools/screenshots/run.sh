@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Pictures of the real program's screens, taken headless through the
+# end-to-end harness and written as PNG files.
+#   tools/screenshots/run.sh OUTDIR [--size WxH] [--build DIR] [NAME...]
+# NAMEs (default: all): mainmenu-name mainmenu-player options garden traffic
+# --size reduces each picture (e.g. 512x384, as docs/screenshots holds).
+# Needs a built tree: the program, the harness (build/e2e/qxHarness.so),
+# ppm2png and the demo data (build/demo).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$root/build
+size=
+names=()
+out=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --size) size=$2; shift 2 ;;
+    --build) build=$(cd "$2" && pwd); shift 2 ;;
+    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) if [ -z "$out" ]; then out=$1; else names+=("$1"); fi; shift ;;
+  esac
+done
+[ -n "$out" ] || { sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+[ ${#names[@]} -gt 0 ] || names=(mainmenu-name mainmenu-player options garden traffic)
+for f in "$build/bin/quillmere" "$build/e2e/qxHarness.so" "$build/bin/ppm2png" "$build/demo/assets"; do
+  [ -e "$f" ] || { echo "screenshots: $f is missing; build first (cmake --build build -j 3)" >&2; exit 1; }
+done
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qxshots.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+# The program loads the harness from its own folder, so it runs from a copy.
+mkdir -p "$work/bin"
+ln "$build/bin/quillmere" "$work/bin/quillmere" 2>/dev/null || cp "$build/bin/quillmere" "$work/bin/quillmere"
+cp "$build/e2e/qxHarness.so" "$work/bin/qxHarness.so"
+
+wanted() { local n; for n in "${names[@]}"; do [ "$n" = "$1" ] && return 0; done; return 1; }
+
+# The demo data linked file by file, with MAINLOOP (a file) as the first screen when given.
+demo_data() {
+  local dir=$1 mainloop=${2:-}
+  rm -rf "$dir"
+  cp -rs "$build/demo" "$dir"
+  if [ -n "$mainloop" ]; then
+    rm -f "$dir/assets/scripts/mainloop.lua"
+    cp "$mainloop" "$dir/assets/scripts/mainloop.lua"
+  fi
+}
+
+# run NAME DATA EVENTS: one start of the program with a fresh player folder.
+run() {
+  local name=$1 data=$2 events=$3 home=$work/run-$1
+  mkdir -p "$home/user" "$home/runtime"
+  if ! env XDG_RUNTIME_DIR="$home/runtime" XDG_DATA_HOME="$home/xdg" \
+      QX_USER_FOLDER="$home/user" QX_COMMON_FOLDER="$home/common" \
+      SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+      QX_HARNESS_COMMANDLINE="-wd=$data" QX_HARNESS_EVENTS="$events" \
+      timeout -k 5 90 "$work/bin/quillmere" >"$home/output.txt" 2>&1; then
+    echo "screenshots: run '$name' did not end cleanly; its log: $home/user/logfile.txt" >&2
+    cat "$home/output.txt" >&2
+  fi
+}
+
+# convert NAME: the run's PPM frame into OUTDIR/NAME.png.
+convert() {
+  local ppm=$work/$1.ppm
+  if [ ! -s "$ppm" ]; then
+    echo "screenshots: no frame for $1" >&2
+    return 1
+  fi
+  "$build/bin/ppm2png" "$ppm" "$out/$1.png" $size
+  echo "$out/$1.png"
+}
+
+status=0
+# Menu positions come from the demo's scripts/mainmenu.lua and its dialogs.
+if wanted mainmenu-name || wanted mainmenu-player || wanted options; then
+  demo_data "$work/demo"
+  run menus "$work/demo" "window;wait 2500;shot $work/mainmenu-name.ppm;type Robin;wait 300;click 512 461;wait 1200;move 700 700;wait 300;shot $work/mainmenu-player.ppm;click 512 516;wait 1200;shot $work/options.ppm;click 512 632;wait 600;click 512 644;wait 900;click 402 461;wait 1500;term"
+  for n in mainmenu-name mainmenu-player options; do
+    if wanted $n; then convert $n || status=1; fi
+  done
+fi
+if wanted garden; then
+  printf '%s\n' 'return function()' '  Pause(10)' '  SetNextLocName("garden")' '  DoMainWindow("scripts/maingame.lua")' 'end' >"$work/garden.lua"
+  demo_data "$work/garden" "$work/garden.lua"
+  run garden "$work/garden" "window;wait 3000;move 600 400;wait 500;shot $work/garden.ppm;wait 300;term"
+  convert garden || status=1
+fi
+if wanted traffic; then
+  demo_data "$work/traffic" "$root/tests/e2e/fixtures/mg10/mainloop.lua"
+  run traffic "$work/traffic" "window;wait 3000;click 480 420;wait 1500;shot $work/traffic.ppm;wait 300;term"
+  convert traffic || status=1
+fi
+exit $status
