@@ -1,7 +1,8 @@
 // Shared main for the benchmark programs: runs Google Benchmark and prints
 // every figure as one line "<bench>.<figure>: <value> <unit>", where <bench>
 // is the program's name without "bench_". A counter names its unit in
-// brackets ("ours[ms]"); a rate without one is per second.
+// brackets ("ours[ms]"); a rate without one is per second. A counter that is
+// only a unit ("[MiB]") prints as the benchmark's own figure.
 #include <benchmark/benchmark.h>
 
 #include <cctype>
@@ -41,7 +42,11 @@ class LineReporter : public benchmark::BenchmarkReporter {
           unit = key.substr(open + 1, key.size() - open - 2);
         }
         if (unit.empty()) unit = (counter.flags & benchmark::Counter::kIsRate) != 0 ? "per_s" : "count";
-        std::printf("%s.%s: %.3f %s\n", figure.c_str(), FigureName(name).c_str(), counter.value, unit.c_str());
+        // A counter with only a unit ("[MiB]") is the benchmark's own figure.
+        if (name.empty())
+          std::printf("%s: %.3f %s\n", figure.c_str(), counter.value, unit.c_str());
+        else
+          std::printf("%s.%s: %.3f %s\n", figure.c_str(), FigureName(name).c_str(), counter.value, unit.c_str());
       }
     }
     std::fflush(stdout);
