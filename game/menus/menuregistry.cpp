@@ -3,6 +3,7 @@
 #include "core/windows/windowmanager.h"
 #include "game/menus/chooseplayer.h"
 #include "game/menus/infowin.h"
+#include "game/menus/locmenu.h"
 #include "game/menus/mainmenu.h"
 #include "game/menus/menucaption.h"
 #include "game/menus/options.h"
@@ -14,6 +15,9 @@ void RegisterMenuWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("Infos", Infos_t::ClassId());
   windows.RegisterWindowType("MiniTutor", MiniTutor_t::ClassId());
   windows.RegisterWindowType("KeyItemWin", KeyItemWin_t::ClassId());
+  windows.RegisterWindowType("LocMenu", TLocMenu::ClassId());
+  windows.RegisterWindowType("LocMenuMiniGame", TLocMenuMiniGame::ClassId());
+  windows.RegisterWindowType("GameMenu", TGMenu::ClassId());
 }
 
 void InstallMenuServices() {
