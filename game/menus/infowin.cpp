@@ -8,7 +8,6 @@
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
 #include "core/platform/message.h"
-#include "core/script/luabinder.h"
 #include "core/windows/windowstyle.h"
 #include "game/data/commonvalues.h"
 #include "game/data/gamedata.h"
@@ -28,9 +27,9 @@ constinit const TClassDescriptor kKeyItemWinClass{"KeyItemWin_t", &kMiniTutorCla
 
 namespace {
 
-TSharedString& InfoNameToRun() {
-  static TSharedString name;
-  return name;
+std::vector<TSharedString>& InfosToRun() {
+  static std::vector<TSharedString> names;
+  return names;
 }
 
 TSharedString& OverrideText() {
@@ -74,12 +73,6 @@ std::unique_ptr<InfoFragment_t> ReadFragment(const TiXmlElement* e) {
   return f;
 }
 
-int ScriptSetNameInfosToRun(qxlua::lua_State* L) {
-  const char* name = qxlua::lua_isstring(L, 1) ? qxlua::lua_tostring(L, 1) : "";
-  SetNameInfosToRun(name ? name : "");
-  return 0;
-}
-
 }  // namespace
 
 std::unique_ptr<InfoDesc_t> LoadInfoDesc(const TSharedString& name) {
@@ -96,13 +89,17 @@ std::unique_ptr<InfoDesc_t> LoadInfoDesc(const TSharedString& name) {
   return nullptr;
 }
 
-void SetNameInfosToRun(const TSharedString& name) { InfoNameToRun() = name; }
-TSharedString GetNameInfosToRun() { return InfoNameToRun(); }
+void SetNameInfosToRun(const TSharedString& names) {
+  InfosToRun().clear();
+  SplitString(names.CStr(), ',', InfosToRun());
+}
 
-void RegisterInfoScriptFunctions() {
-  if (qxlua::lua_State* state = GetGameHost().GetScriptState()) {
-    qxlua::lua_register(state, "SetNameInfosToRun", &ScriptSetNameInfosToRun);
-  }
+TSharedString GetNameInfosToRun() { return InfosToRun().empty() ? TSharedString() : InfosToRun().front(); }
+
+std::vector<TSharedString> TakeNameInfosToRun() {
+  std::vector<TSharedString> names;
+  names.swap(InfosToRun());
+  return names;
 }
 
 // MiniTutor_t
@@ -117,7 +114,7 @@ void MiniTutor_t::Init(const TWindowStyle& style) {
   const TSharedString name = GetName();
   TBoardWidget::Init(style);
   KeepDialogName(*this, name.CStr());
-  desc_ = LoadInfoDesc(InfoNameToRun());
+  desc_ = LoadInfoDesc(GetNameInfosToRun());
 }
 
 void MiniTutor_t::PostInit(const TWindowStyle& style) {

@@ -4,8 +4,8 @@
 #include "game/menus/chooseplayer.h"
 #include "game/menus/infowin.h"
 #include "game/menus/locmenu.h"
+#include "game/menus/mapmenu.h"
 #include "game/menus/mainmenu.h"
-#include "game/menus/menucaption.h"
 #include "game/menus/options.h"
 
 void RegisterMenuWindowTypes(TWindowManager& windows) {
@@ -18,9 +18,5 @@ void RegisterMenuWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("LocMenu", TLocMenu::ClassId());
   windows.RegisterWindowType("LocMenuMiniGame", TLocMenuMiniGame::ClassId());
   windows.RegisterWindowType("GameMenu", TGMenu::ClassId());
-}
-
-void InstallMenuServices() {
-  InstallTextButtonCaptions();
-  RegisterInfoScriptFunctions();
+  windows.RegisterWindowType("MapMGMenu", TMapMGMenu::ClassId());
 }

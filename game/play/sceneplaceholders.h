@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/base/rect.h"
+#include "game/menus/infowin.h"
 
 class PictMix_t;
 class PictSmall_t;
@@ -70,7 +71,3 @@ class PictTextEffect_t {
   void DrawCaption() {}
 };
 
-class InfoSchedule_t {
- public:
-  void SetOwner(TWindow* owner) { (void)owner; }
-};

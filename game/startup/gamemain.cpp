@@ -22,6 +22,7 @@
 #include "game/ui/buttontextcaption.h"
 #include "game/ui/cursorpictanimation.h"
 #include "game/data/gamedata.h"
+#include "game/data/gamedatabinding.h"
 #include "game/startup/gameglobals.h"
 #include "game/startup/gamehost.h"
 #include "game/startup/gamescriptfunctions.h"
@@ -129,7 +130,6 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   if (auto cursor = TTexture::GetSimple("cursor/cursor")) platform->SetCursorImage(cursor.get(), 1, 1, 0);
   TWindowManager* windows = platform->GetWindowManager();
   if (windows) RegisterWindowTypes(*windows);
-  InstallMenuServices();
   ConnectGameFoundation();
   if (TWindowScript* script = GetRootWindowScript()) script->RunScript("scripts/mainloop.lua");
   RegisterGameDataScriptFunctions(GetGameHost().GetScriptState());
