@@ -66,4 +66,19 @@ TEST_F(ProgramMenus, ANewPlayerChangesTheMusicAndKeepsItAfterARestart) {
   EXPECT_NE(prefs.find("musiclevel = \"398\""), std::string::npos) << prefs;
 }
 
+TEST_F(ProgramMenus, PlayReachesTheFirstLocationAndTheLocationMenuLeadsBack) {
+  // Play; the level's comics page goes on with a click; the location's menu
+  // button, "Main menu" and yes; then the main menu quits as always.
+  ProgramResult run = Start("type Robin;wait 300;click 512 461;wait 1000;click 512 388;wait 3000;click 300 300;"
+                            "wait 4000;click 835 722;wait 1500;click 512 464;wait 900;click 402 461;wait 3500;" +
+                            std::string(kQuitAndYes));
+  ASSERT_EQ(run.exitCode, 0) << run.log << run.output;
+  EXPECT_NE(run.log.find("scene: location 'garden' loaded"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("Lua"), std::string::npos) << run.log;
+  // The location was left unfinished with its state saved: "play" goes back to it.
+  const std::string prefs = Prefs();
+  EXPECT_NE(prefs.find("sLastNotCompletedLocation = \"garden\""), std::string::npos) << prefs;
+  EXPECT_NE(prefs.find("firstRun = \"0\""), std::string::npos) << prefs;
+}
+
 }  // namespace
