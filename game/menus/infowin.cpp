@@ -8,6 +8,7 @@
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
 #include "core/platform/message.h"
+#include "core/script/luabinder.h"
 #include "core/windows/windowstyle.h"
 #include "game/data/commonvalues.h"
 #include "game/data/gamedata.h"
@@ -27,9 +28,9 @@ constinit const TClassDescriptor kKeyItemWinClass{"KeyItemWin_t", &kMiniTutorCla
 
 namespace {
 
-std::vector<TSharedString>& InfosToRun() {
-  static std::vector<TSharedString> names;
-  return names;
+TSharedString& InfoNameToRun() {
+  static TSharedString name;
+  return name;
 }
 
 TSharedString& OverrideText() {
@@ -89,18 +90,8 @@ std::unique_ptr<InfoDesc_t> LoadInfoDesc(const TSharedString& name) {
   return nullptr;
 }
 
-void SetNameInfosToRun(const TSharedString& names) {
-  InfosToRun().clear();
-  SplitString(names.CStr(), ',', InfosToRun());
-}
-
-TSharedString GetNameInfosToRun() { return InfosToRun().empty() ? TSharedString() : InfosToRun().front(); }
-
-std::vector<TSharedString> TakeNameInfosToRun() {
-  std::vector<TSharedString> names;
-  names.swap(InfosToRun());
-  return names;
-}
+void SetNameInfosToRun(const TSharedString& name) { InfoNameToRun() = name; }
+TSharedString GetNameInfosToRun() { return InfoNameToRun(); }
 
 // MiniTutor_t
 
@@ -114,7 +105,7 @@ void MiniTutor_t::Init(const TWindowStyle& style) {
   const TSharedString name = GetName();
   TBoardWidget::Init(style);
   KeepDialogName(*this, name.CStr());
-  desc_ = LoadInfoDesc(GetNameInfosToRun());
+  desc_ = LoadInfoDesc(InfoNameToRun());
 }
 
 void MiniTutor_t::PostInit(const TWindowStyle& style) {

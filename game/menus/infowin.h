@@ -31,11 +31,8 @@ struct InfoDesc_t {
 // The first "Info" of infos.xml with that id; null when there is none.
 std::unique_ptr<InfoDesc_t> LoadInfoDesc(const TSharedString& name);
 
-// "a,b": the infos to show next, in order; the windows show the first.
-void SetNameInfosToRun(const TSharedString& names);
+void SetNameInfosToRun(const TSharedString& name);
 TSharedString GetNameInfosToRun();
-// The names, leaving none.
-std::vector<TSharedString> TakeNameInfosToRun();
 
 extern const TClassDescriptor kInfosClass;
 extern const TClassDescriptor kMiniTutorClass;
@@ -97,8 +94,7 @@ struct InfoSchedule_t {
   float waitInfosTime = 0;
   float waitInfosTimeNext = 0;
 
-  void SetOwner(TWindow* window) { owner = window; }
-
   // Null for an empty descriptor; the names are split at commas and trimmed.
   static std::unique_ptr<InfoSchedule_t> Create(TWindow* owner, const TSharedString& descriptor);
 };
+

@@ -13,6 +13,8 @@
 #include "game/data/gameprogress.h"
 #include "game/data/playerprofiles.h"
 #include "game/menus/editname.h"
+#include "game/menus/infowin.h"
+#include "game/menus/screenhandover.h"
 #include "game/minigames/minigamelevel.h"
 #include "game/play/maingame.h"
 #include "game/util/luaquote.h"
@@ -25,8 +27,8 @@ void SaveProgress() {
 }
 
 // Adapters for the signatures the binder takes.
-void ScriptCSWithSh(TSharedString popName, TSharedString script, bool runAsText, TSharedString background) {
-  CSWithSh(popName.CStr(), script.CStr(), runAsText, background);
+void ScriptCSWithSh(TSharedString popName, TSharedString script, bool runScriptAsText, TSharedString background) {
+  CSWithSh(popName.CStr(), script.CStr(), runScriptAsText, background);
 }
 bool ScriptTestLocName(TSharedString name) { return TestLocName(name); }
 void ScriptSetNextLocName(TSharedString name) { SetNextLocName(name); }
@@ -115,5 +117,4 @@ void StatUrl(const TSharedString& label) {
 bool IsGameNameInUse(const TSharedString& name, bool excludeCurrent) { return IsNameInUse(name, excludeCurrent); }
 
 void SelectEnteredMGLevel(int32_t level) { SelectedMiniGameLevel = level; }
-
 

@@ -4,12 +4,9 @@
 // those that only hand a choice over to a screen opened later.
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "core/base/sharedstring.h"
-#include "game/menus/infowin.h"
-#include "game/menus/screenhandover.h"
 
 namespace qxlua {
 struct lua_State;
@@ -17,7 +14,8 @@ struct lua_State;
 
 void RegisterGameScriptFunctions(qxlua::lua_State* state);
 
-// "CSWithSh" fills the shadow transition of the screen hand-over.
+// "CSWithSh" and "SetSplashInfo" fill the screen hand-over's transition and
+// comics data (game/menus/screenhandover.h).
 
 // Level and chapter from "level,chapter" (blanks around allowed); false, nothing
 // changed, when the text is not two integers separated by a comma.
@@ -27,5 +25,3 @@ void StatUrl(const TSharedString& label);
 bool IsGameNameInUse(const TSharedString& name, bool excludeCurrent);
 void SelectEnteredMGLevel(int32_t level);
 
-// "SetNameInfosToRun" and "SetSplashInfo" store through the info windows and
-// the screen hand-over.

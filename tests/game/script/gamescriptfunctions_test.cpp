@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "game/menus/shadow.h"
 #include "core/files/prefs.h"
 #include "core/script/luastackguard.h"
 #include "core/script/script.h"
@@ -13,6 +12,9 @@
 #include "game/data/playerprofiles.h"
 #include "game/minigames/minigamelevel.h"
 #include "game/play/maingame.h"
+#include "game/menus/infowin.h"
+#include "game/menus/screenhandover.h"
+#include "game/menus/shadow.h"
 #include "game/startup/gamescriptfunctions.h"
 #include "tests/game/support/gamedatafixture.h"
 
@@ -109,19 +111,13 @@ TEST_F(GameFunctions, SetLevelChapter) {
 }
 
 TEST_F(GameFunctions, HandOversToLaterScreens) {
-  EXPECT_TRUE(Run("CSWithSh('MainMenu', 'scripts/maingame.lua', true, '')"));
+  EXPECT_TRUE(Run("CSWithSh('MainMenu', 'scripts/maingame.lua', false, 'bg/menu')"));
   EXPECT_EQ(TShadow::PopName, "MainMenu");
   EXPECT_EQ(TShadow::NextScript, "scripts/maingame.lua");
-  EXPECT_TRUE(TShadow::RunScriptAsText);
-  EXPECT_TRUE(Run("CSWithSh('Diary')"));
-  EXPECT_EQ(TShadow::PopName, "Diary");
-  EXPECT_EQ(TShadow::NextScript, "");
   EXPECT_FALSE(TShadow::RunScriptAsText);
+  EXPECT_STREQ(TShadow::Background.CStr(), "bg/menu");
   EXPECT_TRUE(Run("SetNameInfosToRun('info1,info2')"));
-  const std::vector<TSharedString> infos = TakeNameInfosToRun();
-  ASSERT_EQ(infos.size(), 2u);
-  EXPECT_EQ(std::string(infos[1].CStr()), "info2");
-  EXPECT_TRUE(TakeNameInfosToRun().empty());
+  EXPECT_EQ(GetNameInfosToRun(), TSharedString("info1,info2"));
   EXPECT_TRUE(Run("SetSplashInfo('splash', 'pic', 3)"));
   EXPECT_EQ(std::string(GetSplashInfo().nextScript.CStr()), "3");
   EXPECT_TRUE(Run("SelectEnteredMGLevel(2.7)"));

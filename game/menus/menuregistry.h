@@ -1,6 +1,0 @@
-#pragma once
-// The menus' window types.
-
-class TWindowManager;
-
-void RegisterMenuWindowTypes(TWindowManager& windows);
