@@ -1,6 +1,5 @@
 #include "game/menus/screenhandover.h"
 
-#include "core/script/luabinder.h"
 #include "core/windows/windowmanager.h"
 #include "game/data/gamedata.h"
 #include "game/data/gameprogress.h"

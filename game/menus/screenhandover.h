@@ -8,9 +8,6 @@
 #include "core/base/sharedstring.h"
 
 class TWindow;
-namespace qxlua {
-struct lua_State;
-}
 
 // What the comics window plays and where it goes afterwards.
 struct SplashInfo_t {

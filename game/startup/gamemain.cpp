@@ -53,6 +53,7 @@
 #include "game/data/playerprofiles.h"
 #include "game/data/progressbinding.h"
 #include "game/menus/comicsspl.h"
+#include "game/menus/diarywin.h"
 #include "game/menus/screenhandover.h"
 #include "game/menus/storyseams.h"
 #include "game/menus/shadow.h"
@@ -95,6 +96,7 @@ void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("TextEdit", TCustomTextEdit::ClassId());
   windows.RegisterWindowType("FirstEnterName", TFirstEnterName::ClassId());
   windows.RegisterWindowType("KeyItemWin", KeyItemWin_t::ClassId());
+  windows.RegisterWindowType("DiaryWin", DiaryWin_t::ClassId());
   windows.RegisterWindowType("MG01Window", TMG01Window::ClassId());
   windows.RegisterWindowType("MG02Window", TMG02Window::ClassId());
   windows.RegisterWindowType("MG06Window", TMG06Window::ClassId());

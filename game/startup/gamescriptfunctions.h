@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/base/sharedstring.h"
+#include "game/menus/screenhandover.h"
 
 namespace qxlua {
 struct lua_State;

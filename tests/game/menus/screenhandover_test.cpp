@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "game/startup/gamescriptfunctions.h"
 #include "lua/lauxlib.h"
 #include "tests/game/menus/handovertesting.h"
 

@@ -16,6 +16,8 @@
 #include "game/menus/screenhandover.h"
 #include "game/menus/shadow.h"
 #include "game/startup/gamescriptfunctions.h"
+#include "game/menus/infowin.h"
+#include "game/menus/shadow.h"
 #include "tests/game/support/gamedatafixture.h"
 
 namespace {
@@ -111,13 +113,17 @@ TEST_F(GameFunctions, SetLevelChapter) {
 }
 
 TEST_F(GameFunctions, HandOversToLaterScreens) {
-  EXPECT_TRUE(Run("CSWithSh('MainMenu', 'scripts/maingame.lua', false, 'bg/menu')"));
-  EXPECT_EQ(TShadow::PopName, "MainMenu");
-  EXPECT_EQ(TShadow::NextScript, "scripts/maingame.lua");
-  EXPECT_FALSE(TShadow::RunScriptAsText);
-  EXPECT_STREQ(TShadow::Background.CStr(), "bg/menu");
+  // The third argument true runs the script as a chunk at full shadow.
+  EXPECT_TRUE(Run("CSWithSh('MainMenu', 'scripts/maingame.lua', true, 12)"));
+  EXPECT_EQ(TShadow::PopName + "|" + TShadow::NextScript + "|" + (TShadow::RunScriptAsText ? "text" : "file") + "|" +
+                TShadow::Background.CStr(),
+            "MainMenu|scripts/maingame.lua|text|12");
+  EXPECT_TRUE(Run("CSWithSh('Diary')"));
+  EXPECT_EQ(TShadow::PopName + "|" + TShadow::NextScript + "|" + (TShadow::RunScriptAsText ? "text" : "file") + "|" +
+                TShadow::Background.CStr(),
+            "Diary||file|backgrounds/sh1");
   EXPECT_TRUE(Run("SetNameInfosToRun('info1,info2')"));
-  EXPECT_EQ(GetNameInfosToRun(), TSharedString("info1,info2"));
+  EXPECT_EQ(std::string(GetNameInfosToRun().CStr()), "info1,info2");
   EXPECT_TRUE(Run("SetSplashInfo('splash', 'pic', 3)"));
   EXPECT_EQ(std::string(GetSplashInfo().nextScript.CStr()), "3");
   EXPECT_TRUE(Run("SelectEnteredMGLevel(2.7)"));
