@@ -35,7 +35,8 @@
 #include "game/menus/chooseplayer.h"
 #include "game/menus/infowin.h"
 #include "game/menus/mainmenu.h"
-#include "game/menus/menuregistry.h"
+#include "game/menus/locmenu.h"
+#include "game/menus/mapmenu.h"
 #include "game/menus/options.h"
 #include "game/minigames/mg01window.h"
 #include "game/minigames/mg02window.h"
@@ -81,9 +82,13 @@ void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("MainGame", TMainGame::ClassId());
   windows.RegisterWindowType("MButton", TMButton::ClassId());
   windows.RegisterWindowType("Shadow", TShadow::ClassId());
+  windows.RegisterWindowType("GameMenu", TGMenu::ClassId());
   windows.RegisterWindowType("Infos", Infos_t::ClassId());
   windows.RegisterWindowType("MiniTutor", MiniTutor_t::ClassId());
+  windows.RegisterWindowType("MapMGMenu", TMapMGMenu::ClassId());
   windows.RegisterWindowType("YesNo", TYesNo::ClassId());
+  windows.RegisterWindowType("LocMenu", TLocMenu::ClassId());
+  windows.RegisterWindowType("LocMenuMiniGame", TLocMenuMiniGame::ClassId());
   windows.RegisterWindowType("EditName", TEditName::ClassId());
   windows.RegisterWindowType("AddName", TAddName::ClassId());
   windows.RegisterWindowType("ComicsSpl", ComicsSpl_t::ClassId());
@@ -139,7 +144,6 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   if (auto cursor = TTexture::GetSimple("cursor/cursor")) platform->SetCursorImage(cursor.get(), 1, 1, 0);
   TWindowManager* windows = platform->GetWindowManager();
   if (windows) RegisterWindowTypes(*windows);
-  InstallMenuServices();
   ConnectGameFoundation();
   if (TWindowScript* script = GetRootWindowScript()) script->RunScript("scripts/mainloop.lua");
   RegisterProgressScriptFunctions(GetGameHost().GetScriptState());
