@@ -21,5 +21,8 @@ foreach(n 1 2 3 4)
   qx_demo_asset(audio/sfx/sfx_typing_0${n}.ogg ogggen --kind noise --seconds 0.05 --amplitude 0.3 --seed ${n}
     @OUT@)
 endforeach()
-include(${CMAKE_CURRENT_LIST_DIR}/assets-sceneplay.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/assets-scene.cmake)
+# Each area of the demo lists its own assets in assets-<area>.cmake.
+file(GLOB qx_area_asset_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/assets-*.cmake)
+foreach(list ${qx_area_asset_lists})
+  include(${list})
+endforeach()

@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -16,7 +17,6 @@
 
 #include "backend/gl/gldisplay.h"
 #include "backend/gl/glfuncs.h"
-#include "backend/gl/glscreenshot.h"
 
 namespace {
 
@@ -53,6 +53,8 @@ void NativeToFloats(GfxFormat format, uint32_t value, float out[4]) {
     out[i] = static_cast<float>((value & m) >> shift) / static_cast<float>(m >> shift);
   }
 }
+
+std::atomic<GlFrameObserver> gFrameObserver{nullptr};
 
 class GlSurface;
 
@@ -854,7 +856,6 @@ class GlDevice final : public GfxDevice {
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, backBuffer_->Framebuffer());
-    CaptureRequestedScreenshot(gl, d.width, d.height);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl.Disable(GL_SCISSOR_TEST);
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -870,6 +871,10 @@ class GlDevice final : public GfxDevice {
       const int oy = (dh - oh) / 2;
       gl.BlitFramebuffer(0, 0, d.width, d.height, ox, oy + oh, ox + ow, oy, GL_COLOR_BUFFER_BIT,
                          ow == d.width && oh == d.height ? GL_NEAREST : GL_LINEAR);
+    }
+    if (GlFrameObserver observer = gFrameObserver.load()) {
+      gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+      observer();
     }
     SDL_GL_SwapWindow(window_);
     dirty_ = true;
@@ -1321,3 +1326,5 @@ std::unique_ptr<GfxDisplay> CreateGlDisplay(void* sdlWindow, void* glContext) {
   return std::make_unique<GlDisplay>(static_cast<SDL_Window*>(sdlWindow),
                                      static_cast<SDL_GLContext>(glContext));
 }
+
+void SetGlFrameObserver(GlFrameObserver observer) { gFrameObserver = observer; }

@@ -1,8 +1,6 @@
--- TEMPORARY, until the main menu's own main loop replaces this file: the game
--- opens straight into the first demo location.
+-- The game's window script: the main menu opens first; every later screen
+-- opens from the one before it.
 return function()
-  -- The game registers its script functions once this script has started.
-  Pause(10)
-  SetNextLocName("garden")
-  DoMainWindow("scripts/maingame.lua")
+  DoModal( "scripts/mainmenu.lua" )
+  while true do WaitForMessage() end
 end

@@ -124,6 +124,16 @@ const ChapterDesc_t* FindChapter(int32_t levelId, int32_t chapterId) {
   return nullptr;
 }
 
+bool SetLevelIntro(int32_t levelId, const TSharedString& intro) {
+  for (LevelDesc_t& level : Data().levels) {
+    if (level.id == levelId) {
+      level.intro = intro;
+      return true;
+    }
+  }
+  return false;
+}
+
 TSharedString FindLocationText(int32_t id) {
   for (const LocationName_t& name : Data().locationNames)
     if (name.id == id) return name.text;

@@ -58,6 +58,8 @@ const std::vector<TSharedString>& GetToolIds();
 
 const LevelDesc_t* FindLevel(int32_t id);
 const ChapterDesc_t* FindChapter(int32_t levelId, int32_t chapterId);
+// A location entry's own comics becomes the level's comics; false without that level.
+bool SetLevelIntro(int32_t levelId, const TSharedString& intro);
 TSharedString FindLocationText(int32_t id);
 bool IsToolId(const TSharedString& name);
 

@@ -1,6 +1,8 @@
 #include "game/minigames/minigamehooks.h"
 
 #include "core/files/log.h"
+#include "game/menus/diaryopenparams.h"
+#include "game/menus/screenhandover.h"
 #include "game/play/maingame.h"
 
 namespace {
@@ -24,14 +26,20 @@ std::unique_ptr<MiniGameTutor_t> CreateMiniGameTutor(TWindow* window, MiniGameTu
   return tutor;
 }
 
-void MiniGameRoutes_t::SwitchScreen(TWindow*, const TSharedString& popName, const TSharedString& script,
-                                    const TSharedString&) {
-  LogPrintf("ERROR: no screen hand-over to leave %s for %s", popName.CStr(), script.CStr());
+void MiniGameRoutes_t::SwitchScreen(TWindow* window, const TSharedString& popName, const TSharedString& script,
+                                    const TSharedString& background) {
+  ::SwitchScreen(window, popName, script, background);
 }
 
-bool MiniGameRoutes_t::StartLocationGame(TWindow*, const TSharedString&, const TSharedString&) { return false; }
+bool MiniGameRoutes_t::StartLocationGame(TWindow* window, const TSharedString& popName,
+                                         const TSharedString& background) {
+  return ::StartLocationGame(window, popName, background);
+}
 
-void MiniGameRoutes_t::SetDiaryOpenParams(const TSharedString&, const TSharedString&, const TSharedString&) {}
+void MiniGameRoutes_t::SetDiaryOpenParams(const TSharedString& windowToPop, const TSharedString& nextPage,
+                                          const TSharedString& revealPage) {
+  ::SetDiaryOpenParams(windowToPop, nextPage, revealPage);
+}
 
 void MiniGameRoutes_t::SetGameFinMsgId(const TSharedString& label) { ::SetGameFinMsgId(label); }
 

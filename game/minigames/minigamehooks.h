@@ -1,7 +1,8 @@
 #pragma once
 // What a mini-game window needs of the in-game tutor and of the screen
-// hand-over, as small interfaces. The defaults do nothing (a tutor without
-// steps, hand-overs that only log) until the real ones are installed.
+// hand-over, as small interfaces. The tutor's default is a tutor without
+// steps until the real one is installed; the routes' default is the real
+// screen hand-over (tests install fakes).
 
 #include <functional>
 #include <memory>

@@ -13,6 +13,7 @@
 #include "game/startup/gameglobals.h"
 #include "game/ui/hidingflag.h"
 #include "game/ui/modalstack.h"
+#include "game/menus/screenhandover.h"
 #include "game/util/scriptglobals.h"
 #include "lua/lua.h"
 
@@ -35,11 +36,6 @@ int ScriptStartHiding(qxlua::lua_State* L, void* object) {
 int ScriptStartLighting(qxlua::lua_State*, void* object) {
   static_cast<TBoardWidget*>(object)->StartLighting();
   return 0;
-}
-
-TShadowTransitionPreparer& Preparer() {
-  static TShadowTransitionPreparer preparer;
-  return preparer;
 }
 
 }  // namespace
@@ -168,15 +164,12 @@ void EraseMatchingPointers(std::vector<AnimButton_t*>& list, const std::vector<A
 
 void FreeButtonVector(std::vector<AnimButton_t*>& list) { std::vector<AnimButton_t*>().swap(list); }
 
-void SetShadowTransitionPreparer(TShadowTransitionPreparer preparer) { Preparer() = std::move(preparer); }
-
 void RunShadowTransition(TWindow* window, const TSharedString& script) {
   if (!window) return;
-  if (Preparer()) Preparer()(window->GetName(), script, false);
-  TWindowManager* manager = GetWindowManager();
-  if (!manager) return;
-  manager->RunLuaForWindow(window, "if(not(StartSoundFade == nil)) then StartSoundFade(); end");
-  manager->RunLuaForWindow(window, "DoModal('scripts/shadow.lua')");
+  auto* board = dynamic_cast<TBoardWidget*>(window);
+  const TSharedString popName = board ? board->GetBoardName() : window->GetName();
+  CSWithSh(popName.CStr(), script.CStr(), false, TSharedString());
+  RunTransitionLines(window);
 }
 
 int32_t TextAlignFlags(int32_t xAlign, int32_t yAlign) {

@@ -1,12 +1,12 @@
 // The real program opens a demo location (garden) straight from its main
 // loop script and draws it: the scene's log lines and a screenshot.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "tests/e2e/frame.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -34,29 +34,12 @@ void LinkDemo(const fs::path& from, const fs::path& to) {
   }
 }
 
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgba;
-  const unsigned char* At(int x, int y) const { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
-};
-
-bool ReadShot(const std::string& path, Shot& shot) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGBA;
-  shot.width = int(image.width);
-  shot.height = int(image.height);
-  shot.rgba.resize(PNG_IMAGE_SIZE(image));
-  return png_image_finish_read(&image, nullptr, shot.rgba.data(), 0, nullptr) != 0;
-}
-
 TEST(ProgramScene, TheGardenLoadsAndItsPicturesAreDrawn) {
   ProgramSandbox sandbox;
   const fs::path data = fs::path(sandbox.folder().path()) / "data";
   LinkDemo(fs::path(QX_BINARY_DIR) / "demo", data);
   std::ofstream(data / "assets" / "scripts" / "mainloop.lua") << kMainLoop;
-  const std::string shotPath = (fs::path(sandbox.folder().path()) / "garden.png").string();
+  const std::string shotPath = (fs::path(sandbox.folder().path()) / "garden.ppm").string();
 
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
@@ -67,8 +50,8 @@ TEST(ProgramScene, TheGardenLoadsAndItsPicturesAreDrawn) {
   EXPECT_NE(result.log.find("scene: location 'garden' loaded: 14 picture(s)"), std::string::npos) << result.log;
   EXPECT_NE(result.log.find("scene: 2 list(s), current list 0"), std::string::npos) << result.log;
 
-  Shot shot;
-  ASSERT_TRUE(ReadShot(shotPath, shot)) << "no screenshot\n" << result.log << result.output;
+  const Frame shot = ReadFrame(shotPath);
+  ASSERT_GT(shot.width, 0) << "no screenshot\n" << result.log << result.output;
   ASSERT_EQ(shot.width, 1024);
   ASSERT_EQ(shot.height, 768);
   // The red umbrella at (130, 380) and the yellow star at (600, 160), 64 x 64 each.

@@ -160,7 +160,6 @@ class MiniGameTest : public WindowTest {
     FreeModalStack();
     DestroyCursorManager();
     SetCursorPlatform(nullptr);
-    SetShadowTransitionPreparer(nullptr);
     SetBoardHidingFlag(false);
     GetGameProgress().Reset();
     ResetFileSystemForTests();

@@ -3,6 +3,7 @@
 #include "core/files/log.h"
 #include "game/ui/animbutton.h"
 #include "game/ui/boardwidget.h"
+#include "game/menus/shadow.h"
 #include "game/data/commonvalues.h"
 #include "game/ui/cursormanager.h"
 #include "game/ui/cursorplatform.h"
@@ -62,7 +63,6 @@ class BoardTest : public WindowTest {
     DestroyCursorManager();
     SetCommonFloatReader(nullptr);
     SetCursorPlatform(nullptr);
-    SetShadowTransitionPreparer(nullptr);
     SetBoardHidingFlag(false);
   }
   void TearDown() override {
@@ -355,14 +355,17 @@ TEST_F(BoardTest, SmallHelpers) {
 }
 
 TEST_F(BoardTest, ShadowTransitionPreparesThenFadesAndOpensTheShadow) {
-  std::vector<std::string> prepared;
-  SetShadowTransitionPreparer([&](const TSharedString& pop, const TSharedString& s, bool asFile) {
-    prepared.push_back(std::string(pop.CStr()) + "|" + s.CStr() + "|" + (asFile ? "file" : "text"));
-  });
+  TShadow::FadingIn = false;
+  TShadow::RunScriptAsText = true;
   TestBoard window("MainMenu", &log);
   window.SetName("mainmenu");
   RunShadowTransition(&window, "scripts/maingame.lua");
-  EXPECT_EQ(prepared, std::vector<std::string>{"mainmenu|scripts/maingame.lua|text"});
+  // The transition pops the board's name, whatever the window is called.
+  EXPECT_EQ(TShadow::PopName, "MainMenu");
+  EXPECT_EQ(TShadow::NextScript, "scripts/maingame.lua");
+  EXPECT_TRUE(TShadow::FadingIn);
+  EXPECT_FALSE(TShadow::RunScriptAsText);
+  EXPECT_EQ(TShadow::Background, TSharedString("backgrounds/sh1"));
   EXPECT_EQ(script.scripts, (std::vector<std::string>{"if(not(StartSoundFade == nil)) then StartSoundFade(); end",
                                                       "DoModal('scripts/shadow.lua')"}));
   EXPECT_EQ(script.pushed, (std::vector<TWindow*>{&window, &window}));
