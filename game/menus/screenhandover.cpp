@@ -1,6 +1,5 @@
 #include "game/menus/screenhandover.h"
 
-#include "core/script/luabinder.h"
 #include "core/windows/windowmanager.h"
 #include "game/data/gamedata.h"
 #include "game/data/gameprogress.h"
@@ -25,15 +24,6 @@ TSharedString FirstOpenLocation(const ChapterDesc_t& chapter, TSharedString* ent
     return location.filename;
   }
   return {};
-}
-
-void ScriptCSWithSh(const TSharedString& popName, const TSharedString& script, bool asText,
-                    const TSharedString& background) {
-  CSWithSh(popName.CStr(), script.CStr(), asText, background);
-}
-
-void ScriptSetSplashInfo(const TSharedString& name, const TSharedString& pict, const TSharedString& next) {
-  SetSplashInfo(name, pict, next);
 }
 
 }  // namespace
@@ -117,9 +107,4 @@ bool StartLocationGame(TWindow* window, const TSharedString& popName, const TSha
     SwitchScreen(window, popName, "scripts/maingame.lua", background);
   }
   return true;
-}
-
-void RegisterHandOverScriptFunctions(qxlua::lua_State* state) {
-  LuaRegisterFunction(state, "CSWithSh", &ScriptCSWithSh);
-  LuaRegisterFunction(state, "SetSplashInfo", &ScriptSetSplashInfo);
 }

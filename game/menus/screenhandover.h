@@ -8,9 +8,6 @@
 #include "core/base/sharedstring.h"
 
 class TWindow;
-namespace qxlua {
-struct lua_State;
-}
 
 // What the comics window plays and where it goes afterwards.
 struct SplashInfo_t {
@@ -36,5 +33,3 @@ bool StartLocationGame(TWindow* window, const TSharedString& popName, const TSha
 // The sound fade and the shadow window, for the window that leaves.
 void RunTransitionLines(TWindow* window);
 
-// "CSWithSh" and "SetSplashInfo".
-void RegisterHandOverScriptFunctions(qxlua::lua_State* state);

@@ -103,7 +103,7 @@ TEST(ScenePlayProgram, TheFirstLocationIsPlayedToItsEnd) {
   }
   ASSERT_GE(lists, 1);
   // The win message's OK, then time to leave for the next location.
-  steps += ";click 512 468;wait 3000;close";
+  steps += ";click 512 468;wait 3000;quit";  // a close request would ask first
 
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();

@@ -1,10 +1,12 @@
 #include "game/menus/screenhandover.h"
+#include "game/startup/gamescriptfunctions.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "game/startup/gamescriptfunctions.h"
 #include "lua/lauxlib.h"
 #include "tests/game/menus/handovertesting.h"
 
@@ -86,7 +88,7 @@ TEST_F(ScreenHandOver, AComicsIsOfferedOnceAndTheCallersBackgroundWaitsForIt) {
 }
 
 TEST_F(ScreenHandOver, ScriptFunctionsFillTheTransition) {
-  RegisterHandOverScriptFunctions(L);
+  RegisterGameScriptFunctions(L);  // as the game registers them
   const char* code =
       "CSWithSh('Map', 'StartThing()', true, 'bg/map')\n"
       "SetSplashInfo('splash/x.xml', 'comics/x', 'scripts/next.lua')\n";
