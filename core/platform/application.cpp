@@ -5,19 +5,41 @@
 #include "core/platform/appservices.h"
 #include "core/platform/gamestate.h"
 #include "core/platform/timesource.h"
+#include "core/script/scriptinterrupt.h"
+
+namespace {
+// How often a stuck script asks the window system for an end request.
+constexpr uint32_t kEndPeekInterval = 50;
+}  // namespace
 
 TApplication::TApplication(std::unique_ptr<TOsEventSource> source, TAppServices* services)
     : mSource(std::move(source)), mDefaultServices(std::make_unique<TAppServices>()), mServices(nullptr) {
   SetServices(services);
+  mLastPumpTime = GetFrameworkTime();
+  SetScriptStopCheck([this] { return ScriptMustStop(); });
 }
 
 TApplication::~TApplication() {
+  SetScriptStopCheck(nullptr);
   StopCursorThread();
   mFrameTasks.Clear();
 }
 
 void TApplication::SetServices(TAppServices* services) {
   mServices = services ? services : mDefaultServices.get();
+}
+
+bool TApplication::ScriptMustStop() {
+  const uint32_t now = GetFrameworkTime();
+  if (now - mLastPumpTime < kScriptStuckTime) return false;
+  if (!mQuitPosted) {
+    if (now - mLastEndPeek < kEndPeekInterval) return false;
+    mLastEndPeek = now;
+    if (!mSource->PeekEndRequest()) return false;
+    LogPrintf("The program was asked to end while a script ran on");
+    mQuitPosted = true;
+  }
+  return true;
 }
 
 bool TApplication::GuardSingleInstance(const std::string& programPath, const std::string& folder) {

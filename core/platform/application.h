@@ -50,6 +50,12 @@ class TApplication {
 
   // Like a quit message posted to the queue: the pump gives a quit event.
   void PostQuit() { mQuitPosted = true; }
+  // Asked by a script that runs on: true when the pump has not run for
+  // kScriptStuckTime and the program is to end (a quit waits, or the window's
+  // close button, which then ends the program like a quit: no script can run
+  // the usual close dialog while one is stuck).
+  bool ScriptMustStop();
+  static constexpr uint32_t kScriptStuckTime = 1000;
   void RequestRedraw() { mRedrawRequested = true; }
   void NotifyDisplayModeChanged() { mDisplayModeChanged = true; }
 
@@ -103,6 +109,8 @@ class TApplication {
   bool mWideMode = false;
   bool mFirstCallDone = false;
   bool mQuitPosted = false;
+  uint32_t mLastPumpTime = 0;
+  uint32_t mLastEndPeek = 0;
   bool mDisplayModeChanged = false;
   bool mShown = true;
   bool mShownChangePending = false;

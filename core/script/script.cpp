@@ -9,6 +9,7 @@
 #include "core/script/luastackguard.h"
 #include "core/script/scriptcode.h"
 #include "core/script/scriptfileloader.h"
+#include "core/script/scriptinterrupt.h"
 #include "lua/lauxlib.h"
 #include "lua/lualib.h"
 
@@ -114,6 +115,7 @@ TScript::TScript(lua_State* state) {
   if (!state) {
     mState = lua_open();
     LuaSetRootState(mState);
+    InstallScriptInterrupt(mState);
     lua_pushlightuserdata(mState, &gScriptKey);
     lua_pushlightuserdata(mState, this);
     lua_rawset(mState, LUA_REGISTRYINDEX);

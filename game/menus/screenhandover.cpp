@@ -74,6 +74,7 @@ void CSWithSh(const char* popName, const char* script, bool runScriptAsText, con
   TShadow::PopName = popName ? popName : "";
   TShadow::NextScript = script ? script : "";
   TShadow::FadingIn = true;
+  ++TShadow::TransitionSerial;
   TShadow::RunScriptAsText = runScriptAsText;
   TShadow::Background = background.IsEmpty() ? TShadow::DefaultBackground : background;
 }

@@ -336,7 +336,7 @@ void TMiniGameWidget::OnModalClosed(TWindow* closed, int32_t result) {
       RestoreCursor();
     }
     menuOpen_ = false;
-  } else if (closed && closed->GetName() == "Options") {
+  } else if (closed && closed->GetName() == "OptionsWindow") {
     RestoreCursor();
   }
 }
@@ -383,6 +383,10 @@ void TMiniGameWidget::CloseGame() {
   GetGameProgress().lastMinigame = TSharedString();
 }
 
+void TMiniGameWidget::AddNamedSound(const std::string& name, const TSharedString& path) {
+  sounds_[name] = TSound::Get(path, true, 1000);
+}
+
 void TMiniGameWidget::SetCursor(const TSharedString& name) {
   cursorName_ = name;
   if (CursorManager_t* cursors = GetCursorManager()) cursors->SetCursorByName(name, 0, TSharedString());
@@ -415,6 +419,8 @@ bool TMiniGameWidget::UpdateGameCursor(const TPixelPoint& point, const TSharedSt
   return true;
 }
 
+void TMiniGameWidget::ReplacePane(std::unique_ptr<PanePict_t> pane) { pane_ = std::move(pane); }
+
 void TMiniGameWidget::RefreshTextures() {
   if (particles_) particles_->ApplyTexturesDir();
 }
@@ -424,6 +430,11 @@ void TMiniGameWidget::Draw() {
 }
 
 void TMiniGameWidget::DrawCommon(bool drawTutor) {
+  DrawCommonUnderOverlay(drawTutor);
+  DrawCommonOverlay();
+}
+
+void TMiniGameWidget::DrawCommonUnderOverlay(bool drawTutor) {
   if (pane_) pane_->Draw(1.0f);
   if (panelImage_) panelImage_->DrawAt(float(panelImagePos_.x), float(panelImagePos_.y), 1.0f, 1.0f, 0.0f, 8);
   if (hintObject_) hintObject_->Draw();
@@ -437,6 +448,9 @@ void TMiniGameWidget::DrawCommon(bool drawTutor) {
     tutor_->Draw();
     if (hintButton_ && hintButton_->IsVisible()) hintButton_->Render();
   }
+}
+
+void TMiniGameWidget::DrawCommonOverlay() {
   GetOverlay()->Draw();
   if (paused_) DrawTextBlock(pauseText_.get(), pauseTextRect_);
 }

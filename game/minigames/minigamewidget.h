@@ -93,7 +93,16 @@ class TMiniGameWidget : public TBoardWidget, public CommonSound_t, public MiniGa
   // the destructor unbinds them.
   void PublishGameScriptFunctions();
   void SetCursor(const TSharedString& name);
+  // A game's own sound, played by name through PlayNamedSound.
+  void AddNamedSound(const std::string& name, const TSharedString& path);
   void StopSkipReveal() { skipReveal_.Forget(); }
+  // DrawCommon in two parts, for a game that draws between them: everything
+  // up to the tutor, then the shadow overlay and the pause caption.
+  void DrawCommonUnderOverlay(bool drawTutor);
+  void DrawCommonOverlay();
+  // A game whose level names its own pane and panel text place.
+  void ReplacePane(std::unique_ptr<PanePict_t> pane);
+  void SetPanelTextRect(const TPixelRect& rect) { panelTextRect_ = rect; }
 
   TSharedString gameXmlPath_;
   bool hintEnabled_ = false;

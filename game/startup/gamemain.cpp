@@ -22,9 +22,9 @@
 #include "game/ui/buttontextcaption.h"
 #include "game/ui/cursorpictanimation.h"
 #include "game/data/gamedata.h"
-#include "game/data/gamedatabinding.h"
 #include "game/startup/gameglobals.h"
 #include "game/startup/gamehost.h"
+#include "game/startup/gamescriptfunctions.h"
 #include "game/startup/mainloop.h"
 #include "game/startup/quitverify.h"
 #include "game/ui/mbutton.h"
@@ -32,15 +32,24 @@
 #include "game/menus/customtextedit.h"
 #include "game/menus/editname.h"
 #include "game/menus/yesno.h"
+#include "game/menus/menuregistry.h"
+#include "game/minigames/mg01window.h"
+#include "game/minigames/mg02window.h"
+#include "game/minigames/mg09window.h"
+#include "game/minigames/simonengine.h"
 #include "game/play/maingame.h"
 #include "game/play/maingameres.h"
 #include "game/minigames/sudoku.h"
+#include "game/minigames/clothesmatch.h"
 #include "game/minigames/mg06window.h"
 #include "game/minigames/mg10window.h"
+#include "game/minigames/mg11window.h"
 #include "game/ui/modalstack.h"
 #include "game/data/playerprofiles.h"
 #include "game/data/progressbinding.h"
+#include "game/menus/comicsspl.h"
 #include "game/menus/screenhandover.h"
+#include "game/menus/storyseams.h"
 #include "game/menus/shadow.h"
 
 namespace {
@@ -69,11 +78,19 @@ void RegisterWindowTypes(TWindowManager& windows) {
   // Every text field of the game's scripts is the game's own.
   windows.RegisterWindowType("TextEdit", TCustomTextEdit::ClassId());
   windows.RegisterWindowType("FirstEnterName", TFirstEnterName::ClassId());
+  windows.RegisterWindowType("MG01Window", TMG01Window::ClassId());
   windows.RegisterWindowType("Sudoku", TSudoku::ClassId());
+  windows.RegisterWindowType("MG09Window", TMG09Window::ClassId());
+  windows.RegisterWindowType("MG02Window", TMG02Window::ClassId());
+  windows.RegisterWindowType("SimonEngine", TSimonEngine::ClassId());
   // Screen changes and story screens.
   windows.RegisterWindowType("Shadow", TShadow::ClassId());
+  windows.RegisterWindowType("ComicsSpl", ComicsSpl_t::ClassId());
   windows.RegisterWindowType("MG06Window", TMG06Window::ClassId());
+  windows.RegisterWindowType("ClothesMatch", TClothesMatch::ClassId());
   windows.RegisterWindowType("MG10Window", TMG10Window::ClassId());
+  RegisterMenuWindowTypes(windows);
+  windows.RegisterWindowType("MG11Window", TMG11Window::ClassId());
 }
 
 TSharedString GetText(TPlatform& platform, const char* label) {
@@ -112,11 +129,14 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   if (auto cursor = TTexture::GetSimple("cursor/cursor")) platform->SetCursorImage(cursor.get(), 1, 1, 0);
   TWindowManager* windows = platform->GetWindowManager();
   if (windows) RegisterWindowTypes(*windows);
+  InstallMenuServices();
   ConnectGameFoundation();
   if (TWindowScript* script = GetRootWindowScript()) script->RunScript("scripts/mainloop.lua");
   RegisterGameDataScriptFunctions(GetGameHost().GetScriptState());
   RegisterProgressScriptFunctions(GetGameHost().GetScriptState());
   RegisterHandOverScriptFunctions(GetGameHost().GetScriptState());
+  RegisterGameScriptFunctions(GetGameHost().GetScriptState());
+  InstallStoryScreenSeams();
   SetFontOptions("fonts/arialBold.mvec", true, 1.5f);
 
   TMainLoopHooks hooks;

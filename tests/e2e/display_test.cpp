@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/frame.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -25,26 +26,9 @@ end
 const char* kEmptyScreen = R"(Window{ name = "root", x = 0, y = 0, w = 800, h = 600 }()
 )";
 
-struct Frame {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  bool IsCursorFill(int x, int y) const {
-    const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-    return p[0] < 60 && p[1] > 200 && p[2] < 60;  // the picture's green
-  }
-};
-
-Frame ReadFrame(const std::string& path) {
-  Frame f;
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int max = 0;
-  in >> magic >> f.width >> f.height >> max;
-  in.get();
-  if (magic != "P6" || f.width <= 0 || f.height <= 0) return Frame{};
-  f.rgb.resize(static_cast<size_t>(f.width) * f.height * 3);
-  in.read(reinterpret_cast<char*>(f.rgb.data()), static_cast<std::streamsize>(f.rgb.size()));
-  return f;
+bool IsCursorFill(const Frame& f, int x, int y) {
+  const unsigned char* p = f.At(x, y);
+  return p[0] < 60 && p[1] > 200 && p[2] < 60;  // the picture's green
 }
 
 // The top-left corner of the cursor's fill in the frame; (-1, -1) when absent.
@@ -52,7 +36,7 @@ std::pair<int, int> CursorCorner(const Frame& f) {
   int minX = -1, minY = -1;
   for (int y = 0; y < f.height; ++y)
     for (int x = 0; x < f.width; ++x)
-      if (f.IsCursorFill(x, y)) {
+      if (IsCursorFill(f, x, y)) {
         if (minX < 0 || x < minX) minX = x;
         if (minY < 0 || y < minY) minY = y;
       }

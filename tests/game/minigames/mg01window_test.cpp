@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/minigames/mg01window.h"
+#include "game/minigames/minigameinfos.h"
+#include "game/play/pictsmall.h"
+#include "tests/core/sound/soundtestutil.h"
+#include "tests/game/minigames/minigametesting.h"
+
+namespace {
+
+using Cells = std::vector<MG01Cell_t>;
+
+TEST(MG01Maze, PointsFallIntoTheCellWhoseBoundsLieBelowThem) {
+  struct Case {
+    int32_t x, y;
+    MG01Cell_t cell;
+  };
+  const Case cases[] = {{0, 0, {0, 0}},     {57, 88, {0, 0}},     {58, 89, {1, 1}},
+                        {512, 400, {8, 7}}, {1024, 768, {14, 14}}, {-5, 2000, {0, 14}}};
+  for (const Case& c : cases) {
+    const MG01Cell_t cell = MG01Maze::PointToCell(c.x, c.y);
+    EXPECT_EQ(cell.column, c.cell.column) << c.x;
+    EXPECT_EQ(cell.row, c.cell.row) << c.y;
+  }
+}
+
+TEST(MG01Maze, PathsAreShortestAndPreferTheFirstNeighbourOrder) {
+  struct Case {
+    MG01Cell_t from, to;
+    size_t length;
+    MG01Cell_t second;  // the cell before `to`
+  };
+  const Case cases[] = {
+      // Two equal routes: the one through the right-hand neighbour was found first.
+      {{1, 9}, {9, 13}, 13, {9, 12}},
+      {{6, 13}, {2, 4}, 20, {3, 4}},
+      {{2, 4}, {8, 1}, 10, {7, 1}},
+  };
+  for (const Case& c : cases) {
+    const Cells path = MG01Maze::FindPath(c.from, c.to);
+    ASSERT_EQ(path.size(), c.length) << c.to.column << "," << c.to.row;
+    EXPECT_EQ(path.front(), c.to);
+    EXPECT_EQ(path.back(), c.from);
+    EXPECT_EQ(path[1], c.second);
+    for (size_t i = 1; i < path.size(); ++i) {
+      EXPECT_TRUE(MG01Maze::IsFree(path[i]));
+      EXPECT_EQ(std::abs(path[i].column - path[i - 1].column) + std::abs(path[i].row - path[i - 1].row), 1);
+    }
+  }
+  // The same cell, a wall and a cell outside leave the man where he is.
+  for (const MG01Cell_t& to : {MG01Cell_t{6, 13}, MG01Cell_t{0, 0}, MG01Cell_t{20, 3}}) {
+    const Cells path = MG01Maze::FindPath({6, 13}, to);
+    ASSERT_EQ(path.size(), 1u);
+    EXPECT_EQ(path[0], (MG01Cell_t{6, 13}));
+  }
+}
+
+TEST(MG01Maze, TowersTurnClockwiseAndLightTheirBlock) {
+  MG01Tower_t tower;
+  tower.column = 1;
+  tower.effTime = 2.0f;
+  // The float steps decide when the move happens.
+  int expected = 0;
+  for (float t = 0; t < 2.0f; t += 0.016f) ++expected;
+  const int32_t states[] = {1, 3, 2, 0};
+  const MG01Cell_t points[] = {{3, 0}, {3, 1}, {2, 1}, {2, 0}};
+  for (int k = 0; k < 4; ++k) {
+    int updates = 0;
+    const int32_t before = tower.state;
+    while (tower.state == before && updates < 1000) {
+      tower.Update(0.016f);
+      ++updates;
+    }
+    EXPECT_EQ(updates, expected);
+    EXPECT_EQ(tower.state, states[k]);
+    EXPECT_EQ(tower.LightPoint(), points[k]);
+  }
+  // Block (3, 0) is columns 12 to 14, rows 0 to 2.
+  EXPECT_TRUE(MG01Maze::BlockHolds({3, 0}, {13, 1}));
+  EXPECT_FALSE(MG01Maze::BlockHolds({3, 0}, {11, 1}));
+  EXPECT_FALSE(MG01Maze::BlockHolds({3, 0}, {13, 3}));
+}
+
+TEST(MG01Maze, LitPixelsFadeBetweenSixtyAndEightyFivePixels) {
+  const std::array<TPixelPoint, 4> lights{TPixelPoint{100, 100}, TPixelPoint{100, 300}, TPixelPoint{300, 100},
+                                          TPixelPoint{300, 300}};
+  struct Case {
+    int32_t x, y;
+    uint8_t alpha;
+  };
+  const Case cases[] = {{100, 100, 255}, {160, 100, 255}, {170, 100, 153}, {184, 100, 10},
+                        {185, 100, 0},   {200, 200, 0},   {300, 240, 255}};
+  for (const Case& c : cases) EXPECT_EQ(MG01Maze::LightAlpha(c.x, c.y, lights), c.alpha) << c.x << "," << c.y;
+}
+
+// Key at (2, 4); tower 0 (top-left quarter) turns every 3 s, the others hardly.
+std::string LevelXml(const std::string& common, const std::string& towers) {
+  return "<level><Common mainCursor='cur/main' secondCursor='cur/other' man='mg01/man' stop='' left='' right='' "
+         "up='' down='' richAimSound='' " + common + "/>"
+         "<KeyPict name='mg01/key' pos='120,280'/><GatePict name='mg01/gate' pos='460,100'/>" + towers +
+         "<ShadowExit texture='pics/exit'/></level>";
+}
+const char* const kTowers =
+    "<Towers><Tower state='0' effTime='3'/><Tower state='1' effTime='100'/>"
+    "<Tower state='2' effTime='100'/><Tower state='3' effTime='100'/></Towers>";
+
+class MG01Test : public MiniGameTest {
+ protected:
+  MG01Test() {
+    tutorShown = false;
+    for (const char* name : {"MG01/back00", "MG01/back01", "MG01/back10", "MG01/back11"}) shelf.Add(name, 417, 384);
+    shelf.Add("backgrounds/sh1", 64, 64);
+    shelf.Add("mg01/man", 30, 50);
+    shelf.Add("mg01/key", 30, 20);
+    shelf.Add("mg01/gate", 40, 60);
+  }
+  void TearDown() override {
+    SetMiniGameInfoShower(nullptr);
+    mg.reset();
+    MiniGameTest::TearDown();
+  }
+  TMG01Window& MakeMG01(const std::string& xml, bool start = true) {
+    WriteFile("assets/minigame1_1.xml", xml);
+    mg = std::make_unique<TMG01Window>();
+    mg->Init(MapStyle{});
+    mg->PostInit(MapStyle{});
+    current = mg.get();
+    if (start) Press("butstart");
+    return *mg;
+  }
+  void Click(const MG01Cell_t& cell) {
+    const TPixelPoint p = MG01Maze::CellCentre(cell);
+    mg->OnMouseDown(p);
+    mg->OnMouseUp(p);
+  }
+  // Updates until the man stands still.
+  int Walk(int limit = 2000) {
+    int updates = 0;
+    while (mg->GetPath().size() > 1 && updates < limit) {
+      mg->Update();
+      ++updates;
+    }
+    return updates;
+  }
+
+  std::unique_ptr<TMG01Window> mg;
+};
+
+TEST_F(MG01Test, ClicksPlanWalksOnlyOnFreeCellsOnceStarted) {
+  TMG01Window& g = MakeMG01(LevelXml("", kTowers), false);
+  Click({5, 9});
+  EXPECT_EQ(g.GetPath().size(), 1u);  // before the start
+  Press("butstart");
+  struct Case {
+    MG01Cell_t click;
+    MG01Cell_t target;
+    size_t length;
+  };
+  const Case cases[] = {
+      {{0, 0}, {6, 13}, 1},   // a wall
+      {{6, 13}, {6, 13}, 1},  // his own cell
+      {{9, 0}, {8, 1}, 29},   // stands for the gate
+      {{8, 0}, {8, 1}, 29},
+      {{9, 11}, {9, 11}, 6},
+  };
+  for (const Case& c : cases) {
+    Click(c.click);
+    EXPECT_EQ(g.GetPath().front(), c.target) << c.click.column << "," << c.click.row;
+    EXPECT_EQ(g.GetPath().size(), c.length) << c.click.column << "," << c.click.row;
+    EXPECT_FLOAT_EQ(g.GetStepTimer(), c.length > 1 ? 0.2f : 0.0f);
+  }
+  // One cell takes 13 updates of 0.016 s.
+  int updates = 0;
+  while (g.GetPath().size() == 6) {
+    g.Update();
+    ++updates;
+  }
+  EXPECT_EQ(updates, 13);
+  EXPECT_EQ(g.GetManCell(), (MG01Cell_t{7, 13}));
+  EXPECT_EQ(Walk(), 13 * 4);
+  EXPECT_EQ(g.GetManCell(), (MG01Cell_t{9, 11}));
+}
+
+TEST_F(MG01Test, PauseIgnoresClicksAndStopsTheGame) {
+  TMG01Window& g = MakeMG01(LevelXml("", kTowers));
+  SetAppActive(false);
+  g.Update();
+  ASSERT_TRUE(g.IsPaused());
+  Click({5, 9});
+  EXPECT_EQ(g.GetPath().size(), 1u);
+  const float elapsed = g.GetTowers()[0].elapsed;
+  g.Update();
+  EXPECT_EQ(g.GetTowers()[0].elapsed, elapsed);
+  SetAppActive(true);
+  g.OnMouseUp({5, 5});  // the button-up that ends the pause is no click
+  Click({9, 11});
+  EXPECT_EQ(g.GetPath().size(), 6u);
+}
+
+TEST_F(MG01Test, TheGateBeforeTheKeyDoesNotWin) {
+  TMG01Window& g = MakeMG01(LevelXml("", kTowers));
+  ASSERT_EQ(g.GetTargets().size(), 2u);
+  EXPECT_EQ(g.GetKeyCell(), (MG01Cell_t{2, 4}));
+  // Straight to the gate, in the dark: standing on it wins nothing.
+  g.GetTowers().clear();
+  Click({8, 1});
+  Walk();
+  g.Update();
+  EXPECT_EQ(g.GetManCell(), (MG01Cell_t{8, 1}));
+  EXPECT_FALSE(g.IsWon());
+  EXPECT_EQ(g.GetTargets().size(), 2u);
+  EXPECT_TRUE(g.GetKeyPict()->visible);
+}
+
+TEST_F(MG01Test, WalkingIntoTheLightLosesAndTheTryStartsAgain) {
+  struct Case {
+    const char* common;
+    bool takeKeyFirst;
+    MG01Cell_t restartCell;
+    int32_t towerStates[4];
+  };
+  const Case cases[] = {
+      {"", false, {6, 13}, {0, 1, 2, 3}},
+      {"restartAfterLastRichAim='0'", true, {6, 13}, {0, 1, 2, 3}},
+      {"restartAfterLastRichAim='1'", true, {2, 4}, {0, 2, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    TMG01Window& g = MakeMG01(LevelXml(c.common, kTowers));
+    std::vector<std::string> shown;
+    SetMiniGameInfoShower([&shown](TBoardWidget*, const TSharedString& name) {
+      shown.push_back(name.CStr());
+      return true;
+    });
+    if (c.takeKeyFirst) {
+      Click(g.GetKeyCell());
+      Walk();
+      g.Update();
+      ASSERT_FALSE(g.GetKeyPict()->visible) << c.common;
+    }
+    // Row 1 left of column 5 lies in tower 0's lit block (state 0).
+    g.GetTowers()[0].state = 0;
+    g.GetTowers()[0].effTime = 1000;
+    Click({3, 1});
+    for (int i = 0; i < 2000 && !g.IsCaught(); ++i) g.Update();
+    ASSERT_TRUE(g.IsCaught()) << c.common;
+    g.Update();
+    EXPECT_TRUE(g.IsEnded());
+    ASSERT_EQ(shown, std::vector<std::string>{"infolosegame"});
+    EXPECT_EQ(g.GetPath().size(), 1u);
+    Click({5, 9});  // ignored while the message shows
+    EXPECT_EQ(g.GetPath().size(), 1u);
+    Answer("Infos", 3);
+    EXPECT_FALSE(g.IsCaught());
+    EXPECT_FALSE(g.IsEnded());
+    EXPECT_EQ(g.GetManCell(), c.restartCell) << c.common;
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(g.GetTowers()[i].state, c.towerStates[i]) << c.common << " " << i;
+    EXPECT_EQ(g.GetTargets().size(), (c.restartCell == MG01Cell_t{6, 13}) ? 2u : 1u);
+    SetMiniGameInfoShower(nullptr);
+  }
+}
+
+TEST_F(MG01Test, WithoutTheInfoWindowALossIsLoggedAndRetriedAtOnce) {
+  LogCapture log;
+  TMG01Window& g = MakeMG01(LevelXml("", kTowers));
+  g.GetTowers()[0].effTime = 1000;
+  Click({3, 1});
+  for (int i = 0; i < 2000 && !g.IsCaught(); ++i) g.Update();
+  g.Update();
+  EXPECT_FALSE(g.IsEnded());
+  EXPECT_EQ(g.GetManCell(), (MG01Cell_t{6, 13}));
+  EXPECT_TRUE(log.Contains("info \"infolosegame\" is not shown")) << log.Text();
+  EXPECT_FALSE(Has("win minigameWinMsg1_1"));
+}
+
+TEST_F(MG01Test, BadTowerListsAreReportedAndLightNothing) {
+  const char* lists[] = {
+      "",
+      "<Towers><Tower state='0' effTime='3'/><Tower state='1' effTime='3'/><Tower state='2' effTime='3'/></Towers>",
+      "<Towers><Tower state='0'/><Tower state='1'/><Tower state='1'/><Tower state='3'/></Towers>",
+      "<Towers><Tower state='0'/><Tower state='1'/><Tower state='2'/><Tower state='7'/></Towers>",
+  };
+  for (const char* towers : lists) {
+    LogCapture log;
+    TMG01Window& g = MakeMG01(LevelXml("", towers));
+    EXPECT_TRUE(g.GetTowers().empty()) << towers;
+    EXPECT_TRUE(log.Contains("\"Towers\" needs four")) << towers;
+    Click({3, 1});
+    Walk();
+    g.Update();
+    EXPECT_FALSE(g.IsCaught()) << towers;
+    g.Draw();
+  }
+}
+
+TEST_F(MG01Test, MissingRequiredPicturesAreLogged) {
+  LogCapture log;
+  TMG01Window& g = MakeMG01("<level><Common/>" + std::string(kTowers) + "</level>");
+  EXPECT_TRUE(log.Contains("the man's picture is missing"));
+  EXPECT_TRUE(log.Contains("\"KeyPict\" and \"GatePict\" are required"));
+  // Without a key only the gate is left to reach.
+  EXPECT_EQ(g.GetTargets().size(), 1u);
+  g.Update();
+  g.Draw();
+}
+
+TEST_F(MG01Test, SkipPutsTheManOnTheGateAndWinsNextFrame) {
+  TMG01Window& g = MakeMG01(LevelXml("", kTowers));
+  Click({5, 9});
+  g.Update();
+  Press("butskip");
+  Answer("YesNo", 1);
+  for (int i = 0; i < 100 && !Has("win minigameWinMsg1_1"); ++i) g.Update();
+  EXPECT_TRUE(g.IsWon());
+  EXPECT_EQ(g.GetManCell(), (MG01Cell_t{8, 1}));
+  EXPECT_FALSE(g.GetKeyPict()->visible);
+  ASSERT_TRUE(Has("win minigameWinMsg1_1"));
+  g.Update();
+  EXPECT_EQ(events.back(), "location MG01Window [pics/exit]");
+}
+
+TEST_F(MG01Test, PlayedToTheWinWithClicks) {
+  TMG01Window& g = MakeMG01(LevelXml("", kTowers));
+  Click({2, 4});
+  Walk();
+  g.Update();
+  EXPECT_FALSE(g.GetKeyPict()->visible);
+  EXPECT_TRUE(g.GetGatePict()->visible);
+  // Wait for tower 0 to light the block away from the way up.
+  for (int i = 0; i < 2000 && g.GetTowers()[0].state != 3; ++i) g.Update();
+  Click({9, 0});
+  Walk();
+  for (int i = 0; i < 100 && !Has("win minigameWinMsg1_1"); ++i) g.Update();
+  EXPECT_FALSE(g.IsCaught());
+  ASSERT_TRUE(Has("win minigameWinMsg1_1"));
+  EXPECT_FALSE(g.GetGatePict()->visible);
+  g.Update();
+  EXPECT_EQ(events.back(), "location MG01Window [pics/exit]");
+  g.Draw();
+}
+
+}  // namespace
