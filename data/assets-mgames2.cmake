@@ -87,7 +87,6 @@ qx_demo_asset(audio/sfx/mg11/disable.ogg ogggen --kind tone --freq 140 --seconds
 qx_demo_asset(audio/sfx/mg11/paper.ogg ogggen --kind noise --seconds 0.2 --amplitude 0.2 --seed 7 @OUT@)
 qx_demo_asset(audio/sfx/mg11/card.ogg ogggen --kind noise --seconds 0.12 --amplitude 0.3 --seed 9 @OUT@)
 qx_demo_asset(audio/sfx/mg11/turn.ogg ogggen --kind tone --freq 220 --seconds 0.9 --amplitude 0.3 @OUT@)
-qx_demo_asset(audio/sfx/tools.ogg ogggen --kind noise --seconds 0.08 --amplitude 0.25 --seed 3 @OUT@)
 
 # Dress matching: the figure, the five photos (each a figure dressed in one
 # colour) and every piece of every colour in the figure's frame, so the
@@ -119,5 +118,3 @@ qx_demo_asset(audio/sfx/clothes/select.ogg ogggen --kind tone --freq 740 --secon
 qx_demo_asset(audio/sfx/clothes/happy.ogg ogggen --kind tone --freq 988 --seconds 0.8 --amplitude 0.3 @OUT@)
 qx_demo_asset(audio/sfx/clothes/nothappy.ogg ogggen --kind tone --freq 165 --seconds 0.7 --amplitude 0.35 @OUT@)
 # The hint charge's sounds: a soft rising chime when the hint is taken.
-qx_demo_asset(audio/sfx/hint.ogg ogggen --kind tone --freq 1046 --seconds 0.3 --amplitude 0.25 @OUT@)
-qx_demo_asset(audio/sfx/hint_show.ogg ogggen --kind tone --freq 1318 --seconds 0.5 --amplitude 0.25 @OUT@)

@@ -74,12 +74,6 @@ std::unique_ptr<InfoFragment_t> ReadFragment(const TiXmlElement* e) {
   return f;
 }
 
-int ScriptSetNameInfosToRun(qxlua::lua_State* L) {
-  const char* name = qxlua::lua_isstring(L, 1) ? qxlua::lua_tostring(L, 1) : "";
-  SetNameInfosToRun(name ? name : "");
-  return 0;
-}
-
 }  // namespace
 
 std::unique_ptr<InfoDesc_t> LoadInfoDesc(const TSharedString& name) {
@@ -98,12 +92,6 @@ std::unique_ptr<InfoDesc_t> LoadInfoDesc(const TSharedString& name) {
 
 void SetNameInfosToRun(const TSharedString& name) { InfoNameToRun() = name; }
 TSharedString GetNameInfosToRun() { return InfoNameToRun(); }
-
-void RegisterInfoScriptFunctions() {
-  if (qxlua::lua_State* state = GetGameHost().GetScriptState()) {
-    qxlua::lua_register(state, "SetNameInfosToRun", &ScriptSetNameInfosToRun);
-  }
-}
 
 // MiniTutor_t
 

@@ -98,5 +98,3 @@ struct InfoSchedule_t {
   static std::unique_ptr<InfoSchedule_t> Create(TWindow* owner, const TSharedString& descriptor);
 };
 
-// "SetNameInfosToRun" for the scripts.
-void RegisterInfoScriptFunctions();

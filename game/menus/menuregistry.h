@@ -1,8 +1,5 @@
 #pragma once
-// The menus' window types and the services the program installs for them.
+// The services the program installs for the menus.
 
-class TWindowManager;
-
-void RegisterMenuWindowTypes(TWindowManager& windows);
-// The button captions and the menus' script functions that live without a window.
+// The text captions of the menus' buttons.
 void InstallMenuServices();

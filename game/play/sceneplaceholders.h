@@ -70,7 +70,3 @@ class PictTextEffect_t {
   void DrawCaption() {}
 };
 
-class InfoSchedule_t {
- public:
-  void SetOwner(TWindow* owner) { (void)owner; }
-};

@@ -32,7 +32,11 @@
 #include "game/menus/customtextedit.h"
 #include "game/menus/editname.h"
 #include "game/menus/yesno.h"
+#include "game/menus/chooseplayer.h"
+#include "game/menus/infowin.h"
+#include "game/menus/mainmenu.h"
 #include "game/menus/menuregistry.h"
+#include "game/menus/options.h"
 #include "game/minigames/mg01window.h"
 #include "game/minigames/mg02window.h"
 #include "game/minigames/mg09window.h"
@@ -68,29 +72,33 @@ void SetRenderOptions() {
 // In the order of the game's table of window types; the rest follow as
 // their screens are built.
 void RegisterWindowTypes(TWindowManager& windows) {
+  windows.RegisterWindowType("MainMenu", TMainMenu::ClassId());
+  windows.RegisterWindowType("OptionsWindow", TOptions::ClassId());
   windows.RegisterWindowType("Slider", TSlider::ClassId());
+  windows.RegisterWindowType("ChoosePlayerWindow", TChoosePlayer::ClassId());
   windows.RegisterWindowType("CreditsWindow", TCredits::ClassId());
   windows.RegisterWindowType("MainGame", TMainGame::ClassId());
   windows.RegisterWindowType("MButton", TMButton::ClassId());
+  windows.RegisterWindowType("Shadow", TShadow::ClassId());
+  windows.RegisterWindowType("Infos", Infos_t::ClassId());
+  windows.RegisterWindowType("MiniTutor", MiniTutor_t::ClassId());
   windows.RegisterWindowType("YesNo", TYesNo::ClassId());
   windows.RegisterWindowType("EditName", TEditName::ClassId());
   windows.RegisterWindowType("AddName", TAddName::ClassId());
+  windows.RegisterWindowType("ComicsSpl", ComicsSpl_t::ClassId());
   // Every text field of the game's scripts is the game's own.
   windows.RegisterWindowType("TextEdit", TCustomTextEdit::ClassId());
   windows.RegisterWindowType("FirstEnterName", TFirstEnterName::ClassId());
+  windows.RegisterWindowType("KeyItemWin", KeyItemWin_t::ClassId());
   windows.RegisterWindowType("MG01Window", TMG01Window::ClassId());
-  windows.RegisterWindowType("Sudoku", TSudoku::ClassId());
-  windows.RegisterWindowType("MG09Window", TMG09Window::ClassId());
   windows.RegisterWindowType("MG02Window", TMG02Window::ClassId());
-  windows.RegisterWindowType("SimonEngine", TSimonEngine::ClassId());
-  // Screen changes and story screens.
-  windows.RegisterWindowType("Shadow", TShadow::ClassId());
-  windows.RegisterWindowType("ComicsSpl", ComicsSpl_t::ClassId());
   windows.RegisterWindowType("MG06Window", TMG06Window::ClassId());
-  windows.RegisterWindowType("ClothesMatch", TClothesMatch::ClassId());
+  windows.RegisterWindowType("MG09Window", TMG09Window::ClassId());
   windows.RegisterWindowType("MG10Window", TMG10Window::ClassId());
-  RegisterMenuWindowTypes(windows);
   windows.RegisterWindowType("MG11Window", TMG11Window::ClassId());
+  windows.RegisterWindowType("Sudoku", TSudoku::ClassId());
+  windows.RegisterWindowType("SimonEngine", TSimonEngine::ClassId());
+  windows.RegisterWindowType("ClothesMatch", TClothesMatch::ClassId());
 }
 
 TSharedString GetText(TPlatform& platform, const char* label) {
@@ -132,9 +140,7 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   InstallMenuServices();
   ConnectGameFoundation();
   if (TWindowScript* script = GetRootWindowScript()) script->RunScript("scripts/mainloop.lua");
-  RegisterGameDataScriptFunctions(GetGameHost().GetScriptState());
   RegisterProgressScriptFunctions(GetGameHost().GetScriptState());
-  RegisterHandOverScriptFunctions(GetGameHost().GetScriptState());
   RegisterGameScriptFunctions(GetGameHost().GetScriptState());
   InstallStoryScreenSeams();
   SetFontOptions("fonts/arialBold.mvec", true, 1.5f);

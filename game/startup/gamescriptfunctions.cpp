@@ -13,6 +13,8 @@
 #include "game/data/gameprogress.h"
 #include "game/data/playerprofiles.h"
 #include "game/menus/editname.h"
+#include "game/menus/infowin.h"
+#include "game/menus/screenhandover.h"
 #include "game/minigames/minigamelevel.h"
 #include "game/play/maingame.h"
 #include "game/util/luaquote.h"
@@ -20,28 +22,13 @@
 
 namespace {
 
-TCSWithShHandler& CSWithShHandler() {
-  static TCSWithShHandler handler;
-  return handler;
-}
-
-std::vector<TSharedString>& InfosToRun() {
-  static std::vector<TSharedString> names;
-  return names;
-}
-
-SplashInfo_t& Splash() {
-  static SplashInfo_t info;
-  return info;
-}
-
 void SaveProgress() {
   if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveProgress();
 }
 
 // Adapters for the signatures the binder takes.
-void ScriptCSWithSh(TSharedString popName, TSharedString script, bool runAsFile, TSharedString caption) {
-  CSWithSh(popName.CStr(), script.CStr(), runAsFile, caption);
+void ScriptCSWithSh(TSharedString popName, TSharedString script, bool runScriptAsText, TSharedString background) {
+  CSWithSh(popName.CStr(), script.CStr(), runScriptAsText, background);
 }
 bool ScriptTestLocName(TSharedString name) { return TestLocName(name); }
 void ScriptSetNextLocName(TSharedString name) { SetNextLocName(name); }
@@ -102,26 +89,6 @@ void RegisterGameScriptFunctions(qxlua::lua_State* state) {
   LuaRegisterFunction(state, "SelectEnteredMGLevel", &ScriptSelectEnteredMGLevel);
 }
 
-void SetCSWithShHandler(TCSWithShHandler handler) { CSWithShHandler() = std::move(handler); }
-
-void CSWithSh(const char* popName, const char* script, bool runAsFile, const TSharedString& caption) {
-  if (CSWithShHandler()) {
-    CSWithShHandler()(popName, script, runAsFile, caption);
-    return;
-  }
-  // No transition window yet: the screen changes at once, without the shadow.
-  LogPrintf("WARNING: CSWithSh without a transition window: popping '%s' and running '%s' at once", popName,
-            script);
-  TWindowScript* root = GetRootWindowScript();
-  if (!root) return;
-  root->DoLuaString(("PopModal(" + LuaQuote(popName) + ")").c_str());
-  if (runAsFile) {
-    root->DoLuaString(("DoModal(" + LuaQuote(script) + ")").c_str());
-  } else {
-    root->DoLuaString(script);
-  }
-}
-
 bool SetLevelChapter(const TSharedString& text) {
   // The text is read from a buffer of 96 bytes: longer texts are refused whole.
   std::string trimmed = text.CStr();
@@ -151,19 +118,3 @@ bool IsGameNameInUse(const TSharedString& name, bool excludeCurrent) { return Is
 
 void SelectEnteredMGLevel(int32_t level) { SelectedMiniGameLevel = level; }
 
-void SetNameInfosToRun(const TSharedString& names) {
-  InfosToRun().clear();
-  SplitString(names.CStr(), ',', InfosToRun());
-}
-
-std::vector<TSharedString> TakeNameInfosToRun() {
-  std::vector<TSharedString> names;
-  names.swap(InfosToRun());
-  return names;
-}
-
-void SetSplashInfo(const TSharedString& first, const TSharedString& second, const TSharedString& third) {
-  Splash() = {first, second, third};
-}
-
-const SplashInfo_t& GetSplashInfo() { return Splash(); }

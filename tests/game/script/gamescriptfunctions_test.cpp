@@ -12,6 +12,9 @@
 #include "game/data/playerprofiles.h"
 #include "game/minigames/minigamelevel.h"
 #include "game/play/maingame.h"
+#include "game/menus/infowin.h"
+#include "game/menus/screenhandover.h"
+#include "game/menus/shadow.h"
 #include "game/startup/gamescriptfunctions.h"
 #include "tests/game/support/gamedatafixture.h"
 
@@ -32,7 +35,6 @@ class GameFunctions : public GameDataTest {
     RegisterGameScriptFunctions(script.GetState());
   }
   void TearDown() override {
-    SetCSWithShHandler(nullptr);
     SetGameFinMsgId("");
     SelectedMiniGameLevel = 0;
     DestroyPlayerProfiles();
@@ -109,22 +111,15 @@ TEST_F(GameFunctions, SetLevelChapter) {
 }
 
 TEST_F(GameFunctions, HandOversToLaterScreens) {
-  std::vector<std::string> calls;
-  SetCSWithShHandler([&calls](const TSharedString& pop, const TSharedString& script, bool file,
-                              const TSharedString& caption) {
-    calls.push_back(std::string(pop.CStr()) + "|" + script.CStr() + "|" + (file ? "file" : "text") + "|" +
-                    caption.CStr());
-  });
-  EXPECT_TRUE(Run("CSWithSh('MainMenu', 'scripts/maingame.lua', true, 12)"));
-  EXPECT_TRUE(Run("CSWithSh('Diary')"));
-  EXPECT_EQ(calls, (std::vector<std::string>{"MainMenu|scripts/maingame.lua|file|12", "Diary||text|"}));
+  EXPECT_TRUE(Run("CSWithSh('MainMenu', 'scripts/maingame.lua', false, 'bg/menu')"));
+  EXPECT_EQ(TShadow::PopName, "MainMenu");
+  EXPECT_EQ(TShadow::NextScript, "scripts/maingame.lua");
+  EXPECT_FALSE(TShadow::RunScriptAsText);
+  EXPECT_STREQ(TShadow::Background.CStr(), "bg/menu");
   EXPECT_TRUE(Run("SetNameInfosToRun('info1,info2')"));
-  const std::vector<TSharedString> infos = TakeNameInfosToRun();
-  ASSERT_EQ(infos.size(), 2u);
-  EXPECT_EQ(std::string(infos[1].CStr()), "info2");
-  EXPECT_TRUE(TakeNameInfosToRun().empty());
+  EXPECT_EQ(GetNameInfosToRun(), TSharedString("info1,info2"));
   EXPECT_TRUE(Run("SetSplashInfo('splash', 'pic', 3)"));
-  EXPECT_EQ(std::string(GetSplashInfo().third.CStr()), "3");
+  EXPECT_EQ(std::string(GetSplashInfo().nextScript.CStr()), "3");
   EXPECT_TRUE(Run("SelectEnteredMGLevel(2.7)"));
   EXPECT_EQ(SelectedMiniGameLevel, 2);
   EXPECT_EQ(Eval("GetGameFinMsgId()"), "");  // before any win
