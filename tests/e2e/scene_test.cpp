@@ -43,7 +43,8 @@ TEST(ProgramScene, TheGardenLoadsAndItsPicturesAreDrawn) {
 
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
-  run.events = "window;wait 2500;shot " + shotPath + ";wait 300;close";
+  // Closing asks the demo's quit question: "Yes" (centred on the game) ends the run.
+  run.events = "window;wait 2500;shot " + shotPath + ";wait 300;close;wait 1500;click 427 441";
   const ProgramResult result = sandbox.Run(run);
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_NE(result.log.find("scene: loading location 'garden'"), std::string::npos) << result.log;

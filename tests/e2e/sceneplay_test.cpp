@@ -103,7 +103,8 @@ TEST(ScenePlayProgram, TheFirstLocationIsPlayedToItsEnd) {
   }
   ASSERT_GE(lists, 1);
   // The win message's OK, then time to leave for the next location.
-  steps += ";click 512 468;wait 3000;close";
+  // Closing asks the demo's quit question: "Yes" (centred on the game) ends the run.
+  steps += ";click 512 468;wait 3000;close;wait 1500;click 427 441";
 
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
