@@ -29,6 +29,7 @@
 #include "game/menus/customtextedit.h"
 #include "game/menus/editname.h"
 #include "game/menus/yesno.h"
+#include "game/minigames/hunter.h"
 #include "game/minigames/mg01window.h"
 #include "game/minigames/mg02window.h"
 #include "game/minigames/mg09window.h"
@@ -74,6 +75,7 @@ void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("Sudoku", TSudoku::ClassId());
   windows.RegisterWindowType("MG09Window", TMG09Window::ClassId());
   windows.RegisterWindowType("MG02Window", TMG02Window::ClassId());
+  windows.RegisterWindowType("Shooter", THunter::ClassId());
   windows.RegisterWindowType("SimonEngine", TSimonEngine::ClassId());
   // Screen changes and story screens.
   windows.RegisterWindowType("Shadow", TShadow::ClassId());
