@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "core/particles/luaparticlesystem.h"
@@ -132,6 +134,36 @@ TEST_F(FxSpriteTest, ReloadingKeepsTheScriptStateAndAResetClearsIt) {
   auto broken = TFxSprite::Create(1, "missing/effect.lua", &task);
   EXPECT_TRUE(log.Contains("effect script \"missing/effect.lua\" cannot be loaded"));
   EXPECT_EQ(task.GetLiveCount(), 1u);
+}
+
+TEST_F(FxSpriteTest, TheDemoEffectsBurstOnAHitAndSparkleWhileStarsAreOn) {
+  const char* const values[] = {"_20", "10", "20", "30", "40", "50", "60"};
+  for (const char* value : values) {
+    for (const std::string& kind : {std::string("spin"), std::string("m_")}) {
+      const std::string name = "shooter/fx/" + kind + value + ".lua";
+      std::ifstream in(std::string(QX_SOURCE_DIR) + "/data/" + name);
+      std::stringstream text;
+      text << in.rdbuf();
+      ASSERT_FALSE(text.str().empty()) << name;
+      WriteFile(name, text.str());
+    }
+    TFxSpriteAnimTask task;
+    const std::string spin = std::string("shooter/fx/spin") + value + ".lua";
+    auto fx = TFxSprite::Create(1, spin.c_str(), &task);
+    ASSERT_EQ(fx->GetScriptName(), spin.c_str());
+    fx->RunScript("gStarsActive = false;");
+    fx->Draw(TDrawParams());
+    Advance(15);
+    task.Tick();
+    EXPECT_EQ(fx->GetSystem()->GetParticleCount(), 0) << value;
+    const std::string score = std::string("shooter/fx/m_") + value + ".lua";
+    ASSERT_TRUE(fx->Load(score.c_str(), &task, false)) << value;
+    fx->RunScript("gStarsActive = not gStarsActive;");
+    Advance(15);
+    task.Tick();
+    EXPECT_GT(fx->GetSystem()->GetParticleCount(), 3) << value;
+    EXPECT_FALSE(fx->GetSystem()->IsDone());
+  }
 }
 
 }  // namespace
