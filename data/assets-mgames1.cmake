@@ -94,3 +94,5 @@ qx_demo_asset(audio/sfx/shooter/lost.ogg ogggen --kind tone --freq 180 --seconds
 qx_demo_asset(audio/sfx/shooter/after.ogg ogggen --kind noise --seconds 0.05 --amplitude 0.15 --seed 6 @OUT@)
 qx_demo_asset(audio/sfx/shooter/prize.ogg ogggen --kind tone --freq 1047 --seconds 1.2 --amplitude 0.3 @OUT@)
 qx_demo_asset(shooter/anim/shot.png artgen @OUT@ 60x60 glyph --char U+2739 --color FFD040 --outline A03010 --frames 4)
+qx_demo_asset(mg01/walk.png artgen @OUT@ 34x48 glyph --char U+265F --color 3050A0 --outline F0F0FF --frames 4)
+qx_demo_asset(simon/final.png artgen @OUT@ 160x160 glyph --char U+2739 --color F2C14E --outline 8A5A10 --frames 4)

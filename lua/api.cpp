@@ -688,4 +688,24 @@ void lua_settypemetatable(lua_State* L, int tag) {
   L->top--;
 }
 
+// ---------------------------------------------------------------- hooks
+
+int lua_sethook(lua_State* L, lua_Hook func, int mask, int count) {
+  if (!func || count <= 0) mask = 0;
+  mask &= LUA_MASKCOUNT;  // the only event there is
+  if (mask == 0) func = nullptr;
+  L->hook = func;
+  L->hookmask = mask;
+  L->basehookcount = count;
+  L->hookcount = count;
+  return 1;
+}
+
+lua_Hook lua_gethook(lua_State* L) { return L->hook; }
+int lua_gethookmask(lua_State* L) { return L->hookmask; }
+int lua_gethookcount(lua_State* L) { return L->basehookcount; }
+
+void lua_setinterrupted(lua_State* L, int interrupted) { G(L)->interrupted = interrupted != 0; }
+int lua_isinterrupted(lua_State* L) { return G(L)->interrupted ? 1 : 0; }
+
 }  // namespace qxlua

@@ -361,6 +361,7 @@ int base_unpack(lua_State* L) {
 int base_pcall(lua_State* L) {
   luaL_checkany(L, 1);
   const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+  if (status != 0 && lua_isinterrupted(L)) lua_error(L);
   lua_pushboolean(L, status == 0);
   lua_insert(L, 1);
   return lua_gettop(L);
@@ -371,6 +372,7 @@ int base_xpcall(lua_State* L) {
   lua_settop(L, 2);
   lua_insert(L, 1);  // the handler goes below the function
   const int status = lua_pcall(L, 0, LUA_MULTRET, 1);
+  if (status != 0 && lua_isinterrupted(L)) lua_error(L);
   lua_pushboolean(L, status == 0);
   lua_replace(L, 1);
   return lua_gettop(L);

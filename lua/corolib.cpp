@@ -28,6 +28,7 @@ int co_resume(lua_State* L) {
   luaL_argcheck(L, co != nullptr, 1, "coroutine expected");
   const int r = Resume(L, co, lua_gettop(L) - 1);
   if (r < 0) {
+    if (lua_isinterrupted(L)) lua_error(L);
     lua_pushboolean(L, 0);
     lua_insert(L, -2);
     return 2;

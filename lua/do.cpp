@@ -1,5 +1,7 @@
 #include "lua/do.h"
 
+#include <exception>
+
 #include "lua/debug.h"
 #include "lua/function.h"
 #include "lua/gc.h"
@@ -194,6 +196,35 @@ int luaD_rawrunprotected(lua_State* L, Pfunc f, void* ud) {
   }
   L->nprotected--;
   return status;
+}
+
+void luaD_callhook(lua_State* L, int event) {
+  lua_Hook hook = L->hook;
+  if (!hook || !L->allowhook) return;
+  const ptrdiff_t top = savestack(L, L->top);
+  const ptrdiff_t ciTop = savestack(L, L->ci->top);
+  lua_Debug ar;
+  ar.event = event;
+  ar.i_ci = int(L->ci - L->base_ci);
+  luaD_checkstack(L, LUA_MINSTACK);
+  L->ci->top = L->top + LUA_MINSTACK;
+  // Restored on the way out, also when the hook raises an error; the top
+  // then stays, as the error object lies on it.
+  struct Restore {
+    lua_State* L;
+    ptrdiff_t ci, top, ciTop;
+    int exceptions = std::uncaught_exceptions();
+    ~Restore() {
+      L->allowhook = true;
+      L->base_ci[ci].top = restorestack(L, ciTop);
+      if (std::uncaught_exceptions() == exceptions) L->top = restorestack(L, top);
+    }
+  };
+  L->allowhook = false;
+  {
+    Restore restore{L, L->ci - L->base_ci, top, ciTop};
+    hook(L, &ar);
+  }
 }
 
 int luaD_pcall(lua_State* L, Pfunc func, void* u, ptrdiff_t old_top, ptrdiff_t ef) {

@@ -23,6 +23,8 @@ inline void luaD_poscall(lua_State* L, int wanted, TValue* firstResult) {
   L->top = res;
 }
 void luaD_call(lua_State* L, TValue* func, int nResults);
+// Runs the thread's hook for an event (nothing without one, or inside it).
+void luaD_callhook(lua_State* L, int event);
 int luaD_pcall(lua_State* L, Pfunc func, void* u, ptrdiff_t oldtop, ptrdiff_t ef);
 int luaD_rawrunprotected(lua_State* L, Pfunc f, void* ud);
 [[noreturn]] void luaD_throw(lua_State* L, int errcode);

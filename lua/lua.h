@@ -211,4 +211,21 @@ struct lua_Debug {
 int lua_getstack(lua_State* L, int level, lua_Debug* ar);
 int lua_getinfo(lua_State* L, const char* what, lua_Debug* ar);
 
+// Hooks: only the count event exists. The hook runs every `count` VM
+// instructions of the thread (mask LUA_MASKCOUNT); it may raise an error.
+// Threads made later take their creator's hook, as in Lua 5.0.
+constexpr int LUA_HOOKCOUNT = 3;
+constexpr int LUA_MASKCOUNT = 1 << LUA_HOOKCOUNT;
+typedef void (*lua_Hook)(lua_State* L, lua_Debug* ar);
+int lua_sethook(lua_State* L, lua_Hook func, int mask, int count);
+lua_Hook lua_gethook(lua_State* L);
+int lua_gethookmask(lua_State* L);
+int lua_gethookcount(lua_State* L);
+
+// While a state is marked interrupted (the host is ending it), errors pass
+// through the script's own pcall, xpcall and coroutine.resume, so that no
+// script can catch its way around the end; the host's lua_pcall still returns.
+void lua_setinterrupted(lua_State* L, int interrupted);
+int lua_isinterrupted(lua_State* L);
+
 }  // namespace qxlua

@@ -67,6 +67,11 @@ void preinit_state(lua_State* L, global_State* g) {
   L->openupval = nullptr;
   L->status = 0;
   L->gclist = nullptr;
+  L->hook = nullptr;
+  L->hookmask = 0;
+  L->basehookcount = 0;
+  L->hookcount = 0;
+  L->allowhook = true;
   setnilvalue(&L->gt);
 }
 
@@ -146,6 +151,10 @@ lua_State* luaE_newthread(lua_State* L) {
   luaC_link(L, reinterpret_cast<GCObject*>(L1));
   stack_init(L1, L);
   setobj(&L1->gt, &L->gt);
+  L1->hook = L->hook;
+  L1->hookmask = L->hookmask;
+  L1->basehookcount = L->basehookcount;
+  L1->hookcount = L->basehookcount;
   return L1;
 }
 

@@ -59,6 +59,7 @@ struct global_State {
   lua_CFunction panic;
   bool gcrunning;       // a collection is in progress
   int nresumes;         // nested lua_resume calls (they share the native stack)
+  bool interrupted;     // lua_setinterrupted: script-level catches pass errors on
 };
 
 struct lua_longjmp;
@@ -82,6 +83,11 @@ struct lua_State : GCObject {
   TValue gt;          // globals table
   ptrdiff_t errfunc;  // stack offset of the current error handler
   int nprotected;     // active protected calls and resumes on this thread
+  lua_Hook hook;      // the count hook (lua_sethook)
+  int hookmask;
+  int basehookcount;
+  int hookcount;      // instructions left until the hook runs
+  bool allowhook;     // false while the hook itself runs
 };
 
 constexpr uint8_t LUA_YIELD_STATUS = 1;

@@ -381,6 +381,17 @@ reentry:
   for (;;) {
     const Instruction i = *pc++;
     ci->savedpc = pc;
+    if ((L->hookmask & LUA_MASKCOUNT) && --L->hookcount == 0) {
+      L->hookcount = L->basehookcount;
+      // The hook may push: keep the frame's registers and any pending call
+      // results below where it starts.
+      const ptrdiff_t top = savestack(L, L->top);
+      if (L->top < ci->top) L->top = ci->top;
+      luaD_callhook(L, LUA_HOOKCOUNT);
+      L->top = restorestack(L, top);
+      ci = L->ci;  // the call-info array may have moved
+      base = L->base;
+    }
     TValue* ra = base + GETARG_A(i);
 #define RB() (base + GETARG_B(i))
 #define RKB() (ISK(GETARG_B(i)) ? k + (GETARG_B(i) - MAXSTACK) : base + GETARG_B(i))

@@ -7,5 +7,5 @@ set_target_properties(qxharness PROPERTIES
   PREFIX "" OUTPUT_NAME qxHarness SUFFIX ".so"
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/e2e)
 if(TARGET test_e2e)
-  add_dependencies(test_e2e qxharness quillmere)
+  add_dependencies(test_e2e qxharness quillmere cursorgen qxmod_test)
 endif()

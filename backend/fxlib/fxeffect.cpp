@@ -4,12 +4,66 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace fxlib {
 
 namespace {
 
 constexpr int kMaxDepth = 32;
+// The XML parser recurses once per element level (and so does freeing its
+// tree): deeper files are refused before it sees them. The framework's own
+// XML reader has the same cap.
+constexpr int kMaxElementDepth = 256;
+constexpr size_t kMaxFileSize = 64u << 20;
+
+// The deepest element nesting of an XML text, scanned without recursion;
+// stops counting once past `limit`. Comments, CDATA, declarations and quoted
+// attribute values are skipped, so their brackets do not count.
+int ElementDepth(const std::string& text, int limit) {
+  int depth = 0, deepest = 0;
+  size_t i = 0;
+  const size_t n = text.size();
+  auto skipPast = [&](const char* end) {
+    const size_t at = text.find(end, i);
+    i = at == std::string::npos ? n : at + std::char_traits<char>::length(end);
+  };
+  while (i < n && deepest <= limit) {
+    if (text[i] != '<') {
+      ++i;
+      continue;
+    }
+    if (text.compare(i, 4, "<!--") == 0) {
+      skipPast("-->");
+    } else if (text.compare(i, 9, "<![CDATA[") == 0) {
+      skipPast("]]>");
+    } else if (text.compare(i, 2, "<?") == 0) {
+      skipPast("?>");
+    } else if (text.compare(i, 2, "<!") == 0) {
+      skipPast(">");
+    } else if (text.compare(i, 2, "</") == 0) {
+      skipPast(">");
+      if (depth > 0) --depth;
+    } else {
+      char quote = 0;
+      size_t j = i + 1;
+      for (; j < n; ++j) {
+        if (quote) {
+          if (text[j] == quote) quote = 0;
+        } else if (text[j] == '"' || text[j] == '\'') {
+          quote = text[j];
+        } else if (text[j] == '>') {
+          break;
+        }
+      }
+      if (j >= n) break;
+      if (text[j - 1] != '/' && ++depth > deepest) deepest = depth;
+      i = j + 1;
+    }
+  }
+  return deepest;
+}
 constexpr int32_t kMaxFrameSide = 4096;
 
 float Number(const TiXmlElement& e, const char* key, float def) {
@@ -116,8 +170,24 @@ bool ReadFolder(const TiXmlElement& e, FolderDesc& out, int depth, std::string& 
 }  // namespace
 
 bool ReadEffectFile(const std::string& path, FolderDesc& root, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "the file cannot be opened";
+    return false;
+  }
+  std::string text;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (text.size() > kMaxFileSize) {
+    error = "the file is too large";
+    return false;
+  }
+  if (ElementDepth(text, kMaxElementDepth) > kMaxElementDepth) {
+    error = "elements nested too deeply";
+    return false;
+  }
   TiXmlDocument doc;
-  if (!doc.LoadFile(path.c_str())) {
+  doc.Parse(text.c_str());
+  if (doc.Error()) {
     error = doc.ErrorDesc();
     return false;
   }

@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -52,6 +53,8 @@ void NativeToFloats(GfxFormat format, uint32_t value, float out[4]) {
     out[i] = static_cast<float>((value & m) >> shift) / static_cast<float>(m >> shift);
   }
 }
+
+std::atomic<GlFrameObserver> gFrameObserver{nullptr};
 
 class GlSurface;
 
@@ -869,6 +872,10 @@ class GlDevice final : public GfxDevice {
       gl.BlitFramebuffer(0, 0, d.width, d.height, ox, oy + oh, ox + ow, oy, GL_COLOR_BUFFER_BIT,
                          ow == d.width && oh == d.height ? GL_NEAREST : GL_LINEAR);
     }
+    if (GlFrameObserver observer = gFrameObserver.load()) {
+      gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+      observer();
+    }
     SDL_GL_SwapWindow(window_);
     dirty_ = true;
     return GlErrorResult(gl);
@@ -1319,3 +1326,5 @@ std::unique_ptr<GfxDisplay> CreateGlDisplay(void* sdlWindow, void* glContext) {
   return std::make_unique<GlDisplay>(static_cast<SDL_Window*>(sdlWindow),
                                      static_cast<SDL_GLContext>(glContext));
 }
+
+void SetGlFrameObserver(GlFrameObserver observer) { gFrameObserver = observer; }

@@ -9,3 +9,8 @@
 // glContext its SDL_GLContext, or null to have the display create one. Both stay
 // owned by the caller except a context the display created itself.
 std::unique_ptr<GfxDisplay> CreateGlDisplay(void* sdlWindow, void* glContext);
+
+// Called on the drawing thread with each finished frame in the window's back
+// buffer, just before it is shown (the test harness reads it there).
+using GlFrameObserver = void (*)();
+void SetGlFrameObserver(GlFrameObserver observer);

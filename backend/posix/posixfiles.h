@@ -17,6 +17,8 @@ bool DeleteFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
 // Flushes a file's data to the disk (for write-then-rename saves).
 bool SyncFile(const std::string& path);
+// This process's id (for names no other process uses).
+int ProcessId();
 // Absolute form of a path (lexical; the file need not exist). Empty on failure.
 std::string FullPath(const std::string& path);
 

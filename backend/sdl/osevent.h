@@ -51,6 +51,9 @@ class TOsEventSource {
   virtual bool Poll(TOsEvent& event) = 0;
   // Takes a waiting quit request out of the queue, leaving the rest.
   virtual bool TakeQuit() = 0;
+  // True when a quit request or the window's close button waits; the queue
+  // stays as it is. Asked while a script keeps the pump from running.
+  virtual bool PeekEndRequest() { return false; }
   // Waits until input arrives or the time passes.
   virtual void Wait(uint32_t ms) = 0;
   // Brings the main window to the front (another copy of the program was started).

@@ -259,6 +259,18 @@ class TSdlEventSource : public TOsEventSource {
     return SDL_PeepEvents(&sdl, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0;
   }
 
+  bool PeekEndRequest() override {
+    for (const TOsEvent& e : mPending)
+      if (e.kind == TOsEventKind::kQuit || e.kind == TOsEventKind::kCloseRequest) return true;
+    SDL_PumpEvents();  // also turns a caught SIGTERM or SIGINT into SDL_QUIT
+    SDL_Event events[64];
+    if (SDL_PeepEvents(events, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
+    const int n = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < n; ++i)
+      if (events[i].window.event == SDL_WINDOWEVENT_CLOSE) return true;
+    return false;
+  }
+
   void Wait(uint32_t ms) override {
     if (mPending.empty()) SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
   }

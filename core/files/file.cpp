@@ -4,9 +4,6 @@
 #include "core/files/filepath.h"
 #include "core/files/packfile.h"
 
-namespace {
-
-// Creates the missing folders of a write target below the user or common root.
 void MakeParentFolders(const std::string& target) {
   std::string root;
   for (const std::string* r : {&GetUserRoot(), &GetCommonRoot()}) {
@@ -26,8 +23,6 @@ void MakeParentFolders(const std::string& target) {
     pos = slash + 1;
   }
 }
-
-}  // namespace
 
 bool TFile::Open(const std::string& path, int32_t mode) {
   data_.reset();

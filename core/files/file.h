@@ -51,6 +51,8 @@ int FileNotOpen(TFile* file);
 bool FileExists(const std::string& path);
 bool FileDelete(const std::string& path);
 
+// Creates the missing folders of a real write target below the user or common root.
+void MakeParentFolders(const std::string& realPath);
 // Reads a whole file; false when it cannot be opened or is larger than `limit`.
 bool FileReadAll(const std::string& path, std::string& out, int32_t mode = kFileReadBinary,
                  uint32_t limit = 256u << 20);

@@ -107,7 +107,8 @@ bool FindNextMappedFile(const std::string& folder, std::string& current, bool re
   for (; it != map.end(); ++it) {
     const std::string& key = it->first;
     if (key.compare(0, f.size(), f) != 0) return false;
-    if (it->second.empty()) continue;
+    // An empty key could never be stepped past: listing would not end.
+    if (it->second.empty() || key.empty()) continue;
     if (!recursive && key.size() > f.size() + 1 && key.find('/', f.size() + 1) != std::string::npos)
       continue;
     current = key;

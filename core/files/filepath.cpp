@@ -50,6 +50,13 @@ std::string TFileTarget::Describe() const {
   }
 }
 
+bool IsRootedPathKey(const std::string& key) {
+  return StartsWith(key, "::", 2) || StartsWith(key, "user:", 5) || StartsWith(key, "common:", 7) ||
+         StartsWith(key, "desktop:", 8);
+}
+
+bool HasParentPathSegment(const std::string& path) { return HasParentSegment(path); }
+
 std::string PathKey(const std::string& path) {
   std::string key = path;
   for (char& c : key) {
@@ -80,15 +87,18 @@ const std::string& GetDesktopRoot() { return Roots().desktop; }
 TFileTarget TranslatePath(const std::string& path, bool mustExist) {
   const std::string key = PathKey(path);
   TPathMap& map = GetPathMap();
-  auto it = map.find(key);
-  if (it != map.end() && !it->second.empty()) return it->second;
-
   if (StartsWith(key, "::", 2)) {
     std::string rest = path.substr(2);
     for (char& c : rest)
       if (c == '\\') c = '/';
     return posixfs::Access(rest, 4) ? TFileTarget::Disk(rest) : TFileTarget();
   }
+  // Under a root only real files count: a pack or memory entry of such a name
+  // (refused when made, but never trusted) must not shadow the player's files.
+  auto it = map.find(key);
+  if (it != map.end() && !it->second.empty() &&
+      (it->second.kind == TFileTarget::kDisk || !IsRootedPathKey(key)))
+    return it->second;
 
   if (mustExist && GetExclusionList().count(key)) return TFileTarget();
 

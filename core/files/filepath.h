@@ -15,6 +15,12 @@ using TPathMap = std::map<std::string, TFileTarget>;
 // every path-map key.
 std::string PathKey(const std::string& path);
 
+// True for keys under a root ("user:", "common:", "desktop:", "::"), which
+// name real folders and so must never be taken by a pack or memory entry.
+bool IsRootedPathKey(const std::string& key);
+// True when a path has a ".." segment (either separator).
+bool HasParentPathSegment(const std::string& path);
+
 // The process-wide path map, exclusion list and roots.
 TPathMap& GetPathMap();
 std::set<std::string>& GetExclusionList();

@@ -75,18 +75,20 @@ std::string GetLogPath() {
   return s.path;
 }
 
-void LogPrintfV(const char* format, va_list args) {
-  std::string line = TimeStamp() + ": " + FormatV(format, args) + "\n";
+namespace {
+
+// Returns whether the line went to stderr already (no log configured yet).
+bool WriteLogLine(const std::string& line) {
   LogState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!s.configured) {
     std::fputs(line.c_str(), stderr);
-    return;
+    return true;
   }
-  if (s.path.empty()) return;
+  if (s.path.empty()) return false;
   std::FILE* f = std::fopen(s.path.c_str(), "r+b");
   if (!f) f = std::fopen(s.path.c_str(), "wb");
-  if (!f) return;
+  if (!f) return false;
   if (s.offset <= kLogWrapAt) {
     std::fseek(f, static_cast<long>(s.offset), SEEK_SET);
   } else {
@@ -99,6 +101,21 @@ void LogPrintfV(const char* format, va_list args) {
   if (pos >= 0) s.offset = static_cast<unsigned long>(pos);
   std::fflush(f);
   std::fclose(f);
+  return false;
+}
+
+}  // namespace
+
+void LogPrintfV(const char* format, va_list args) {
+  WriteLogLine(TimeStamp() + ": " + FormatV(format, args) + "\n");
+}
+
+void LogErrorPrintf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = FormatV(format, args);
+  va_end(args);
+  if (!WriteLogLine(TimeStamp() + ": " + text + "\n")) std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 void LogPrintf(const char* format, ...) {

@@ -13,6 +13,9 @@ void SetLogFolder(const char* folder);
 std::string GetLogPath();
 
 void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// For failures that lose the player's data (a save that did not happen): the
+// line goes to standard error as well, since the log may be what cannot be written.
+void LogErrorPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogPrintfV(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
 // The framework keeps no memory counters.

@@ -5,6 +5,7 @@
 
 #include "backend/posix/posixfiles.h"
 #include "core/files/file.h"
+#include "core/files/filepath.h"
 #include "core/files/log.h"
 
 namespace {
@@ -38,6 +39,18 @@ bool SeekPosition(int32_t& position, int32_t size, int32_t offset, int32_t origi
   }
   position = static_cast<int32_t>(p);
   return true;
+}
+
+// Names that would hang a listing (empty), reach outside the assets (".."), or
+// shadow the player's real files (a root prefix) are refused.
+bool IsPackNameAllowed(const std::string& pack, const std::string& name) {
+  const char* why = nullptr;
+  if (name.empty()) why = "an empty name";
+  else if (IsRootedPathKey(PathKey(name))) why = "a root prefix";
+  else if (HasParentPathSegment(name)) why = "a \"..\" segment";
+  if (!why) return true;
+  LogPrintf("Pack %s: entry \"%s\" refused: %s", pack.c_str(), name.c_str(), why);
+  return false;
 }
 
 }  // namespace
@@ -132,7 +145,7 @@ void OpenPackFile(TPathMap& map, const std::string& path) {
           LogPrintf("Pack %s: entry %s lies outside the file", path.c_str(), name.c_str());
           continue;
         }
-        map[PathKey(name)] = TFileTarget::Pack(number, off, size);
+        if (IsPackNameAllowed(path, name)) map[PathKey(name)] = TFileTarget::Pack(number, off, size);
       }
     }
   }
@@ -150,6 +163,10 @@ void OpenAllPackFiles(const std::string& folder, TPathMap& map) {
 
 void RegisterMemoryFile(const std::string& name, const void* address, std::size_t size) {
   const std::string key = PathKey(name);
+  if (key.empty()) {
+    LogPrintf("A memory file with an empty name is refused");
+    return;
+  }
   if (!address) GetPathMap().erase(key);
   else GetPathMap()[key] = TFileTarget::Memory(address, size);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "backend/posix/filelock.h"
 #include "backend/posix/posixfiles.h"
 #include "core/files/file.h"
 #include "core/files/filepath.h"
@@ -45,9 +46,18 @@ std::vector<uint8_t> TextValue(const std::string& s) {
   return v;
 }
 
-// Writes bytes to `path` through a temporary file renamed over it.
+// How long a save waits for another copy of the game that is saving into the
+// same folder.
+constexpr int kSaveLockWaitMs = 10000;
+// Kept-aside copies beyond this many refuse further saves rather than lose one.
+constexpr int kMaxAsideCopies = 1000;
+
+// Writes bytes to `path` through a temporary file renamed over it. The
+// temporary name is unique, so that two processes never write the same one.
 bool WriteReplacing(const std::string& path, const std::string& bytes) {
-  const std::string tmp = path + ".tmp";
+  static unsigned counter = 0;
+  const std::string tmp = path + ".tmp." + std::to_string(posixfs::ProcessId()) + "." +
+                          std::to_string(++counter);
   std::FILE* f = std::fopen(tmp.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -56,6 +66,18 @@ bool WriteReplacing(const std::string& path, const std::string& bytes) {
   ok = ok && posixfs::SyncFile(tmp) && posixfs::RenameFile(tmp, path);
   if (!ok) posixfs::DeleteFile(tmp);
   return ok;
+}
+
+// The first free name for a copy kept aside: "x.bad", then "x.bad.1", ...
+// Empty when all are taken. Earlier copies are never overwritten.
+std::string FreeAsideName(const std::string& path) {
+  const std::string base = path + ".bad";
+  if (!posixfs::Access(base, 0)) return base;
+  for (int i = 1; i < kMaxAsideCopies; ++i) {
+    std::string name = base + "." + std::to_string(i);
+    if (!posixfs::Access(name, 0)) return name;
+  }
+  return std::string();
 }
 
 }  // namespace
@@ -77,7 +99,13 @@ TPrefs::TPrefs(bool save, const TPrefsConfig& config)
       path_(config.path),
       installKey_(config.installKey.empty() ? "unknown" : config.installKey),
       save_(save) {
-  if (encryptionKey_.empty()) LogPrintf("ERROR: No encryption key set before TPrefs construction!");
+  if (encryptionKey_.empty()) {
+    LogPrintf("ERROR: No encryption key set before TPrefs construction!");
+    // A file saved under the filler key cannot be read once the key is back,
+    // so nothing is saved: the players live in memory until the next start.
+    if (save_) LogErrorPrintf("Preferences: without an encryption key nothing is saved this time");
+    save_ = false;
+  }
   Load();
 }
 
@@ -113,6 +141,13 @@ void TPrefs::Load() {
     }
     return;
   }
+  if (bytes.empty()) {
+    // Left by a save that was cut short: not a new install.
+    LogPrintf("Preferences file %s is empty; it is kept aside as prefs.dat.bad", path_.c_str());
+    incomplete_ = true;
+    moveAside_ = true;
+    return;
+  }
   if (bytes.size() >= 2 && bytes[0] == '<' && bytes[1] == '>') {
     LoadXml(bytes, install, installText);
     if (incomplete_) damaged_ = bytes;
@@ -127,6 +162,21 @@ void TPrefs::Load() {
 }
 
 void TPrefs::LoadRecords(const std::string& bytes, InstallFile install) {
+  std::string firstKey;
+  const RecordsRead read = ReadRecords(bytes, sections_, firstKey);
+  if (read == RecordsRead::kNoFirstKey) {
+    incomplete_ = !bytes.empty();
+    return;
+  }
+  if (install == InstallFile::kEmpty) {
+    installKey_ = firstKey;
+    SelectSection();
+  }
+  if (read == RecordsRead::kStopped) incomplete_ = true;
+}
+
+TPrefs::RecordsRead TPrefs::ReadRecords(const std::string& bytes, std::map<std::string, Section>& into,
+                                        std::string& firstKey) const {
   size_t pos = 0;
   // One record: false when it is damaged or the file ends.
   auto readRecord = [&](char& tag, std::string& plain) -> bool {
@@ -148,49 +198,51 @@ void TPrefs::LoadRecords(const std::string& bytes, InstallFile install) {
 
   char tag = 0;
   std::string plain;
-  if (!readRecord(tag, plain) || tag != 'I') {
-    incomplete_ = !bytes.empty();
-    return;
-  }
-  if (install == InstallFile::kEmpty) {
-    installKey_ = TextUpToNul(plain);
-    SelectSection();
-  }
-  std::string section = Lower(TextUpToNul(plain));
+  if (!readRecord(tag, plain) || tag != 'I') return RecordsRead::kNoFirstKey;
+  firstKey = TextUpToNul(plain);
+  std::string section = Lower(firstKey);
   size_t slot = 0;
   bool haveSlot = false;
   // Anything that stops the reading leaves the rest of the file unread.
-  auto stop = [this] { incomplete_ = true; };
   while (pos < bytes.size()) {
-    if (!readRecord(tag, plain)) {
-      incomplete_ = true;
-      return;
-    }
+    if (!readRecord(tag, plain)) return RecordsRead::kStopped;
     if (tag == 'I') {
       section = Lower(TextUpToNul(plain));
-      sections_[section];
+      into[section];
       haveSlot = false;
     } else if (tag == 'U') {
-      if (plain.size() != 2) return stop();
+      if (plain.size() != 2) return RecordsRead::kStopped;
       uint32_t index = uint32_t(static_cast<unsigned char>(plain[0])) |
                        uint32_t(static_cast<unsigned char>(plain[1])) << 8;
-      if (index > kMaxUserIndex) return stop();
-      Section& s = sections_[section];
+      if (index > kMaxUserIndex) return RecordsRead::kStopped;
+      Section& s = into[section];
       if (s.size() <= index) s.resize(index + 1);
       slot = index;
       haveSlot = true;
     } else if (tag == 'K') {
-      if (!haveSlot || plain.size() < 2) return stop();
+      if (!haveSlot || plain.size() < 2) return RecordsRead::kStopped;
       size_t n = uint32_t(static_cast<unsigned char>(plain[0])) |
                  uint32_t(static_cast<unsigned char>(plain[1])) << 8;
-      if (n < 1 || plain.size() < n + 2) return stop();
+      if (n < 1 || plain.size() < n + 2) return RecordsRead::kStopped;
       std::string key = TextUpToNul(plain.substr(2, n - 1));
       std::vector<uint8_t> value(plain.begin() + static_cast<long>(n + 2), plain.end());
-      sections_[section][slot][key] = std::move(value);
+      into[section][slot][key] = std::move(value);
     } else {
-      return stop();
+      return RecordsRead::kStopped;
     }
   }
+  return RecordsRead::kWhole;
+}
+
+void TPrefs::TakeOtherSectionsFromDisk() {
+  std::string bytes;
+  if (!FileReadAll(path_, bytes, kFileReadBinary, 1u << 30) || bytes.empty()) return;
+  std::map<std::string, Section> onDisk;
+  std::string firstKey;
+  // Only a file that reads whole is trusted; otherwise ours is written as it is.
+  if (ReadRecords(bytes, onDisk, firstKey) != RecordsRead::kWhole) return;
+  for (auto& [name, section] : onDisk)
+    if (name != installKey_) sections_[name] = std::move(section);
 }
 
 void TPrefs::LoadXml(const std::string& bytes, InstallFile install, const std::string& installText) {
@@ -377,27 +429,43 @@ bool TPrefs::Save() {
   if (!save_) return false;
   TFileTarget target = TranslatePath(path_, false);
   if (target.kind != TFileTarget::kDisk) {
-    LogPrintf("Preferences: cannot save to %s", path_.c_str());
+    LogErrorPrintf("Preferences: cannot save to %s", path_.c_str());
     return false;
   }
-  // Create the folders the way any write would.
-  if (TFile* probe = FileOpen(path_ + ".tmp", kFileWriteBinary)) FileClose(probe);
+  MakeParentFolders(target.path);
+  // Another copy of the game may share the folder: one save at a time.
+  posixfs::FileLock lock(target.path + ".lock", kSaveLockWaitMs);
+  if (!lock.Held()) {
+    LogErrorPrintf("Preferences: cannot lock %s for saving; not saving", target.path.c_str());
+    return false;
+  }
   if (moveAside_) {
-    if (posixfs::Access(target.path, 0) && !posixfs::RenameFile(target.path, target.path + ".bad")) {
-      LogPrintf("Preferences: cannot move the unreadable file aside; not saving");
-      return false;
+    if (posixfs::Access(target.path, 0)) {
+      const std::string aside = FreeAsideName(target.path);
+      if (aside.empty() || !posixfs::RenameFile(target.path, aside)) {
+        LogErrorPrintf("Preferences: cannot move the unreadable file %s aside; not saving",
+                       target.path.c_str());
+        return false;
+      }
+      LogPrintf("Preferences: the unreadable file is kept as %s", aside.c_str());
     }
     moveAside_ = false;
   }
+  // Another install sharing the folder may have saved its players since we
+  // loaded: keep its sections as they are now.
+  TakeOtherSectionsFromDisk();
   if (!damaged_.empty()) {
-    if (!WriteReplacing(target.path + ".bad", damaged_)) {
-      LogPrintf("Preferences: cannot keep the damaged file as %s.bad; not saving", target.path.c_str());
+    const std::string aside = FreeAsideName(target.path);
+    if (aside.empty() || !WriteReplacing(aside, damaged_)) {
+      LogErrorPrintf("Preferences: cannot keep the damaged file %s aside; not saving",
+                     target.path.c_str());
       return false;
     }
+    LogPrintf("Preferences: the damaged file is kept as %s", aside.c_str());
     damaged_.clear();
   }
   if (!WriteReplacing(target.path, BuildFile())) {
-    LogPrintf("Preferences: saving %s failed", target.path.c_str());
+    LogErrorPrintf("Preferences: saving %s failed; progress is not saved", target.path.c_str());
     return false;
   }
   return true;

@@ -58,6 +58,12 @@ class TPrefs {
   InstallFile ReadInstallFile(std::string& text) const;
   void SelectSection();
   void LoadRecords(const std::string& bytes, InstallFile install);
+  enum class RecordsRead { kNoFirstKey, kStopped, kWhole };
+  // Reads the record form into `into`; `firstKey` gets the first record's text.
+  RecordsRead ReadRecords(const std::string& bytes, std::map<std::string, Section>& into,
+                          std::string& firstKey) const;
+  // Under the save lock: the sections of other install keys as the file now holds them.
+  void TakeOtherSectionsFromDisk();
   void LoadXml(const std::string& bytes, InstallFile install, const std::string& installText);
   Slot* SlotFor(int u, bool create);
   const Slot* SlotFor(int u) const;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/files/blowfish.h"
+#include "core/files/log.h"
 
 namespace {
 
@@ -84,7 +85,9 @@ TStringCipher::TStringCipher(const std::string& keyText, const std::string& suff
   unsigned char bytes[9];
   int n = 0;
   if (!Base64Decode(bytes, key.data(), 12, n) || n != 9) {
-    // Characters outside the alphabet: key from the filler instead.
+    // Characters outside the alphabet: key from the filler instead. Said
+    // aloud, as files written with the filler key need that key to read.
+    LogPrintf("ERROR: the encryption key holds characters outside base64; the filler key is used instead");
     std::string filler = EffectiveKey(std::string(), suffix);
     if (!Base64Decode(bytes, filler.data(), 12, n) || n != 9) n = 0;
   }

@@ -296,8 +296,10 @@ bool TDXContext::SetMouseImage(const TTextureSurfaceInfo& texture, int32_t hotX,
     cursorWidth_ = texture.width;
     cursorHeight_ = texture.height;
     cursorSize_[active] = texture.width * texture.height;
+    // The software cursor is the pointer; only image 1 of a control hosted in
+    // a page becomes the system's own pointer, as nothing can be drawn there.
     GfxDisplay* display = GetDisplayHost().GetGfxDisplay();
-    systemCursor_ = display && !argb.empty() &&
+    systemCursor_ = active == 1 && GetDisplayHost().GetSettingFlag("activex") && display && !argb.empty() &&
                     display->SetSystemCursor(argb, texture.width, texture.height, hotX, hotY);
     if (!CreateCursorSurfaces()) return false;
     display_.UpdateBounds();
@@ -350,7 +352,11 @@ TPixelPoint TDXContext::UpdateMouseCursor(int32_t x, int32_t y, bool intoBackBuf
       posY_ = y;
       positionKnown_ = true;
     }
-    if (posX_ != lastX_ || posY_ != lastY_) redrawWanted_ = true;
+    if (posX_ != lastX_ || posY_ != lastY_) {
+      redrawWanted_ = true;
+      // The pointer moved on the main thread: the next frame composes it there.
+      if (x != -1) host.InvalidateWindows();
+    }
     lastDrawTime_ = now;
     return {posX_, posY_};
   }
@@ -445,5 +451,6 @@ void TDXContext::SetHardwareCursor(bool on) {
   if (on != softwareCursorShown) {
     softwareCursorShown = on;
     redrawWanted_ = true;
+    GetDisplayHost().InvalidateWindows();
   }
 }

@@ -111,6 +111,12 @@ bool DecodeScanlines(jpeg_decompress_struct& cinfo, TJpegError& err, jpeg_progre
     std::snprintf(err.message, sizeof err.message, "no image in file");
     return false;
   }
+  // A progressive picture keeps every coefficient until its last scan, and
+  // there is no backing store: the cap must hold that for the largest side
+  // allowed, or large progressive pictures could never be read.
+  const long blocksPerSide = (long(maxSide) + 15) / 8;
+  cinfo.mem->max_memory_to_use =
+      kMemoryLimit + blocksPerSide * blocksPerSide * 64L * long(sizeof(JCOEF)) * long(cinfo.num_components);
   cinfo.out_color_space = JCS_EXT_BGRA;
   const JDIMENSION larger = cinfo.image_width > cinfo.image_height ? cinfo.image_width : cinfo.image_height;
   const int32_t side = larger > JDIMENSION(maxSide) ? 0 : DecodeSquareSide(int32_t(larger));

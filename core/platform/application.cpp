@@ -5,19 +5,41 @@
 #include "core/platform/appservices.h"
 #include "core/platform/gamestate.h"
 #include "core/platform/timesource.h"
+#include "core/script/scriptinterrupt.h"
+
+namespace {
+// How often a stuck script asks the window system for an end request.
+constexpr uint32_t kEndPeekInterval = 50;
+}  // namespace
 
 TApplication::TApplication(std::unique_ptr<TOsEventSource> source, TAppServices* services)
     : mSource(std::move(source)), mDefaultServices(std::make_unique<TAppServices>()), mServices(nullptr) {
   SetServices(services);
+  mLastPumpTime = GetFrameworkTime();
+  SetScriptStopCheck([this] { return ScriptMustStop(); });
 }
 
 TApplication::~TApplication() {
+  SetScriptStopCheck(nullptr);
   StopCursorThread();
   mFrameTasks.Clear();
 }
 
 void TApplication::SetServices(TAppServices* services) {
   mServices = services ? services : mDefaultServices.get();
+}
+
+bool TApplication::ScriptMustStop() {
+  const uint32_t now = GetFrameworkTime();
+  if (now - mLastPumpTime < kScriptStuckTime) return false;
+  if (!mQuitPosted) {
+    if (now - mLastEndPeek < kEndPeekInterval) return false;
+    mLastEndPeek = now;
+    if (!mSource->PeekEndRequest()) return false;
+    LogPrintf("The program was asked to end while a script ran on");
+    mQuitPosted = true;
+  }
+  return true;
 }
 
 bool TApplication::GuardSingleInstance(const std::string& programPath, const std::string& folder) {
@@ -42,8 +64,8 @@ void TApplication::SetScale(float scale) {
 
 void TApplication::ToGame(int32_t windowX, int32_t windowY, int32_t& x, int32_t& y) const {
   // Positions are signed 16-bit values, as the window system delivers them.
-  x = static_cast<int16_t>(static_cast<int32_t>(windowX / mScale));
-  y = static_cast<int16_t>(static_cast<int32_t>(windowY / mScale));
+  x = static_cast<int16_t>(static_cast<int32_t>((windowX - mOriginX) / mScale));
+  y = static_cast<int16_t>(static_cast<int32_t>((windowY - mOriginY) / mScale));
 }
 
 void TApplication::SetShown(bool shown) {
@@ -101,7 +123,11 @@ void TApplication::HandleOsEvent(const TOsEvent& os) {
       // The pump has already given the redraw event for it.
       if (mServices->HasWindowManager()) mServices->InvalidateWindows();
       break;
+    case TOsEventKind::kMouseMove:
+      mServices->MoveSoftwareCursor(mMouseX, mMouseY);
+      break;
     case TOsEventKind::kMouseLeave:
+      mServices->EraseSoftwareCursor();
       mHoverArmed = false;
       mMouseLeftPending = true;
       break;

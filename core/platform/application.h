@@ -50,12 +50,25 @@ class TApplication {
 
   // Like a quit message posted to the queue: the pump gives a quit event.
   void PostQuit() { mQuitPosted = true; }
+  // Asked by a script that runs on: true when the pump has not run for
+  // kScriptStuckTime and the program is to end (a quit waits, or the window's
+  // close button, which then ends the program like a quit: no script can run
+  // the usual close dialog while one is stuck).
+  bool ScriptMustStop();
+  static constexpr uint32_t kScriptStuckTime = 1000;
   void RequestRedraw() { mRedrawRequested = true; }
   void NotifyDisplayModeChanged() { mDisplayModeChanged = true; }
 
   // Game coordinates times the scale give window coordinates.
   void SetScale(float scale);
   float GetScale() const { return mScale; }
+  // Where the game's top-left corner lies in the window.
+  void SetOrigin(int32_t x, int32_t y) {
+    mOriginX = x;
+    mOriginY = y;
+  }
+  int32_t GetOriginX() const { return mOriginX; }
+  int32_t GetOriginY() const { return mOriginY; }
   // The last pointer position, in game coordinates.
   int32_t GetMouseX() const { return mMouseX; }
   int32_t GetMouseY() const { return mMouseY; }
@@ -92,9 +105,12 @@ class TApplication {
   TTaskList mFrameTasks;
 
   float mScale = 1.0f;
+  int32_t mOriginX = 0, mOriginY = 0;
   bool mWideMode = false;
   bool mFirstCallDone = false;
   bool mQuitPosted = false;
+  uint32_t mLastPumpTime = 0;
+  uint32_t mLastEndPeek = 0;
   bool mDisplayModeChanged = false;
   bool mShown = true;
   bool mShownChangePending = false;

@@ -58,6 +58,10 @@ class TAppObject {
   virtual bool SetClipboardText(const TSharedString& text) { return false; }
   virtual TSharedString GetClipboardText() const { return TSharedString(); }
   virtual void SetDisplayMode(int width, int height, bool fullScreen) {}
+  // Hands the stored cursor pictures to the display again (after a mode change or restore).
+  virtual void RestoreCursors() {}
+  // The display handler re-creates its device while this is on; its end is a mode change.
+  virtual void SetDisplayChanging(bool changing) {}
   // The display that makes drawing devices on the main window; null without one.
   virtual GfxDisplay* GetGfxDisplay() { return nullptr; }
   // Called for every setting change while the platform exists.

@@ -22,6 +22,9 @@ class TAppServices {
   // the graphics context.
   virtual bool UpdateSoftwareCursor() { return false; }
   virtual bool IsDisplayActive() { return false; }
+  // The window procedure's pointer moves (game coordinates) and the pointer leaving the window.
+  virtual void MoveSoftwareCursor(int32_t x, int32_t y) {}
+  virtual void EraseSoftwareCursor() {}
 
   // Window manager.
   virtual bool HasWindowManager() { return false; }

@@ -59,6 +59,12 @@ GfxDisplay* TBasicAppObject::GetGfxDisplay() {
   return display_.get();
 }
 
+bool TBasicAppObject::GetWindowSize(int& width, int& height) const {
+  if (!window_) return false;
+  window_->GetSize(width, height);
+  return width > 0 && height > 0;
+}
+
 void TBasicAppObject::SetWindowTitle(const TSharedString& title) {
   if (window_) window_->SetTitle(title.CStr());
 }

@@ -34,6 +34,10 @@ class TBasicAppObject : public TAppObject {
   void Quit(int code) override { quitRequested_ = true; }
   bool IsQuitRequested() const { return quitRequested_; }
 
+ protected:
+  // The main window's size in window coordinates; false without a window.
+  bool GetWindowSize(int& width, int& height) const;
+
  private:
   TSharedString productName_, versionText_, buildTag_;
   std::string programFolder_, userFolder_, commonFolder_, desktopFolder_;

@@ -48,6 +48,7 @@ void TApplication::MakeEvent(TPlatformEvent& event, int32_t type, int32_t x, int
 
 void TApplication::GetEvent(TPlatformEvent& event) {
   TAppServices& services = *mServices;
+  mLastPumpTime = GetFrameworkTime();
 
   if (!mFirstCallDone) {
     // Observers (portal glue, modules) learn that the game has loaded.

@@ -38,9 +38,7 @@ void InstallFrameworkServices(TPlatformServices& services) {
   services.setGameState = [](TGameState* state, const TSharedString& key, const TSharedString& value) {
     if (state) state->SetState(key, value);
   };
-  services.loadModule = [](TGameState* state, const std::string& name) {
-    return state && LoadGameStateModule(*state, name);
-  };
+  services.loadModules = [](TGameState* state) { return state ? LoadGameStateModules(*state) : 0; };
   services.startPortal = [](int mode) { StartPortal(mode); };
   services.computerId = [] { return std::string(GetComputerId().CStr()); };
   services.createGuid = [](uint8_t guid[16]) { return CreateUniqueId(guid); };

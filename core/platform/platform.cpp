@@ -1,7 +1,5 @@
 #include "core/platform/platform.h"
 
-#include <tinyxml.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -17,6 +15,7 @@
 #include "core/platform/platformdisplayhost.h"
 #include "core/platform/portal.h"
 #include "core/platform/services.h"
+#include "core/platform/settingsfile.h"
 #include "core/platform/systemcursor.h"
 
 namespace {
@@ -121,24 +120,15 @@ TPlatform::TPlatform(std::unique_ptr<TAppObject> app, const TSharedString& comma
 }
 
 // A missing file or element changes nothing; values go through SetSetting
-// so its hooks apply.
+// so its hooks apply. A damaged file gives what was read before the damage.
 void TPlatform::LoadSettingsFile() {
   std::string text;
   if (!FileReadAll("::assets/settings.xml", text, kFileReadBinary, 1u << 20)) return;
-  TiXmlDocument doc;
-  doc.Parse(text.c_str());
-  if (doc.Error()) {
-    LogPrintf("settings.xml: %s at line %d", doc.ErrorDesc(), doc.ErrorRow());
-    return;
-  }
-  const TiXmlElement* root = doc.RootElement();
-  if (!root) return;
-  const TiXmlElement* settings = root->ValueStr() == "settings" ? root : root->FirstChildElement("settings");
-  if (!settings) return;
-  for (const TiXmlElement* e = settings->FirstChildElement(); e; e = e->NextSiblingElement()) {
-    const char* value = e->GetText();
-    SetSetting(e->Value(), value ? value : "");
-  }
+  TSettingsList settings;
+  if (!ReadSettingsXml(text, settings))
+    LogPrintf("settings.xml is damaged: only the %d settings before the damage are used",
+              static_cast<int>(settings.size()));
+  for (const auto& [key, value] : settings) SetSetting(key.c_str(), value.c_str());
 }
 
 void TPlatform::LoadStringTables() {
@@ -246,7 +236,8 @@ void TPlatform::SetDisplayMode(int width, int height, bool fullScreen) {
   TPlatformServices& s = GetPlatformServices();
   if (s.ensureScreen && windowManager_) s.ensureScreen(windowManager_, width, height);
   if (app_) app_->SetDisplayMode(width, height, fullScreen);
-  if (s.resetRenderer) s.resetRenderer(width, height);
+  if (s.resetRenderer) s.resetRenderer(width, height, fullScreen);
+  if (app_) app_->RestoreCursors();
 }
 
 void TPlatform::Sleep(uint32_t ms) { if (app_) app_->Sleep(ms); }

@@ -50,3 +50,14 @@ bool TPlatformDisplayHost::IsForeground() { return platform_.IsForeground(); }
 bool TPlatformDisplayHost::IsHostedPq() { return platform_.GetCommandLine().Find("-pq=") >= 0; }
 
 void TPlatformDisplayHost::PostQuit() { platform_.Quit(0); }
+
+void TPlatformDisplayHost::SetDisplayChanging(bool changing) {
+  if (TAppObject* app = platform_.GetAppObject()) app->SetDisplayChanging(changing);
+}
+
+// The built-in picture, with its hot spot at the arrow's tip.
+void TPlatformDisplayHost::SetDefaultCursor() { platform_.SetCursorImage(nullptr, 2, 2, 0); }
+
+void TPlatformDisplayHost::ReapplyCursorImages() {
+  if (TAppObject* app = platform_.GetAppObject()) app->RestoreCursors();
+}

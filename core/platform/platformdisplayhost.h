@@ -25,6 +25,9 @@ class TPlatformDisplayHost : public TDisplayHost {
   bool IsForeground() override;
   bool IsHostedPq() override;
   void PostQuit() override;
+  void SetDisplayChanging(bool changing) override;
+  void SetDefaultCursor() override;
+  void ReapplyCursorImages() override;
 
  private:
   TPlatform& platform_;

@@ -6,7 +6,6 @@
 
 #include "backend/posix/clock.h"
 #include "backend/posix/process.h"
-#include "core/files/fileindex.h"
 #include "core/files/log.h"
 #include "core/platform/appobject.h"
 #include "core/platform/commandline.h"
@@ -24,22 +23,13 @@ void StartPortal(int mode) {
   }
 }
 
-bool EndsWith(const std::string& s, const char* suffix) {
-  const std::string x(suffix);
-  return s.size() >= x.size() && s.compare(s.size() - x.size(), x.size(), x) == 0;
-}
-
-// Modules come only from the top level of the program's own assets: never
-// from the user or common data folders, which others can write to.
+// Modules run code in the process: they come only from the program's own
+// folder, never from the data folders, which others can write to.
 void LoadPlugIns(TPlatform& platform) {
   TPlatformServices& s = GetPlatformServices();
-  if (!s.loadModule) return;
-  std::string key;
-  while (FindNextMappedFile("", key, false)) {
-    if (key.find(':') != std::string::npos || key.find('/') != std::string::npos) continue;
-    if (!EndsWith(key, ".qxmod")) continue;
-    if (!s.loadModule(platform.GetGameState(), key)) LogPrintf("Module %s was not loaded", key.c_str());
-  }
+  if (!s.loadModules) return;
+  const int loaded = s.loadModules(platform.GetGameState());
+  if (loaded > 0) LogPrintf("%d plug-in module(s) loaded", loaded);
 }
 
 }  // namespace

@@ -49,15 +49,15 @@ struct TPlatformServices {
 
   std::function<void()> createRenderer;
   std::function<void()> destroyRenderer;
-  std::function<void(int width, int height)> resetRenderer;
+  std::function<void(int width, int height, bool fullScreen)> resetRenderer;
   std::function<void()> destroyVectorDraw;
 
   std::function<TGameState*()> createGameState;
   std::function<void(TGameState*)> destroyGameState;
   std::function<void(TGameState*, const TSharedString& key, const TSharedString& value)> setGameState;
-  // Loads one plug-in module, named by its index key, into the game state;
-  // false when it is none.
-  std::function<bool(TGameState*, const std::string& name)> loadModule;
+  // Loads the plug-in modules (".qxmod") of the program's own folder into the
+  // game state; how many were added.
+  std::function<int(TGameState*)> loadModules;
 
   std::function<std::string()> computerId;
   std::function<bool(uint8_t guid[16])> createGuid;

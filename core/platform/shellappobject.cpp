@@ -1,5 +1,6 @@
 #include "core/platform/shellappobject.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "backend/posix/process.h"
@@ -9,8 +10,10 @@
 #include "core/files/log.h"
 #include "core/graphics/displayhandler.h"
 #include "core/graphics/renderer.h"
+#include "core/graphics/texture.h"
 #include "core/platform/appservices.h"
 #include "core/platform/platform.h"
+#include "core/platform/systemcursor.h"
 #include "core/sound/soundmanager.h"
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowscriptsink.h"
@@ -35,6 +38,7 @@ class TShellAppObject::Services : public TAppServices {
     mOwner.SetFullScreen(fullScreen);
     return mOwner.IsFullScreen();
   }
+  void OnWindowHidden() override {}
   void ToggleOverlay() override {
     if (TRenderer* renderer = GetRenderer()) renderer->ToggleOverlay();
   }
@@ -53,6 +57,12 @@ class TShellAppObject::Services : public TAppServices {
   }
   void DispatchSoundNotifications() override {
     if (TSoundManager* sound = SoundManager()) sound->DispatchStreamNotifications();
+  }
+  void MoveSoftwareCursor(int32_t x, int32_t y) override {
+    if (TDxDisplayHandler* display = GetDisplayHandler()) display->UpdateMouseCursor(x, y);
+  }
+  void EraseSoftwareCursor() override {
+    if (TDxDisplayHandler* display = GetDisplayHandler()) display->EraseMouseCursor();
   }
 
  private:
@@ -95,8 +105,95 @@ bool TShellAppObject::CreateMainWindow() {
 bool TShellAppObject::IsForeground() const { return sdldesktop::HasInputFocus(); }
 
 bool TShellAppObject::GetEvent(TPlatformEvent& event) {
+  UpdatePointerMapping();
   mApp.GetEvent(event);
   return true;
+}
+
+// The frame is shown letterboxed in the window (the drawing device keeps the
+// aspect), so pointer positions are scaled and shifted back into the game.
+void TShellAppObject::UpdatePointerMapping() {
+  TDxDisplayHandler* display = GetDisplayHandler();
+  int ww = 0, wh = 0, gw = 0, gh = 0;
+  bool fullScreen = false;
+  if (mFixedScale || !display || !GetWindowSize(ww, wh)) return;
+  display->GetDisplaySize(gw, gh, fullScreen);
+  if (gw <= 0 || gh <= 0) return;
+  const float scale = std::min(static_cast<float>(ww) / gw, static_cast<float>(wh) / gh);
+  mApp.SetScale(scale);
+  mApp.SetOrigin(static_cast<int32_t>((ww - gw * scale) / 2), static_cast<int32_t>((wh - gh * scale) / 2));
+}
+
+void TShellAppObject::SetDisplayMode(int width, int height, bool fullScreen) {
+  // The display handler sets the mode right after (the platform's renderer reset).
+  if (!mFixedScale) mApp.SetScale(1.0f);
+  // A "vsync" from the settings file came before the display existed.
+  if (TDxDisplayHandler* display = GetDisplayHandler()) display->SetVsync(GetSettingFlag("vsync"));
+}
+
+bool TShellAppObject::SetFullScreen(bool fullScreen) {
+  TDxDisplayHandler* display = GetDisplayHandler();
+  if (!display || !display->GetDevice()) return false;
+  const bool done = display->ResizeWindowed(fullScreen);
+  if (done) RestoreCursors();
+  return done;
+}
+
+bool TShellAppObject::IsFullScreen() const {
+  TDxDisplayHandler* display = GetDisplayHandler();
+  return display && display->IsFullscreen();
+}
+
+void TShellAppObject::GetDisplaySize(int& width, int& height, bool& fullScreen) const {
+  width = height = 0;
+  fullScreen = false;
+  if (TDxDisplayHandler* display = GetDisplayHandler()) display->GetDisplaySize(width, height, fullScreen);
+}
+
+// Slot 0 reaches the display only while the framework draws the cursor; a
+// null picture there is the built-in one.
+void TShellAppObject::SetCursorImage(TTexture* texture, int hotX, int hotY, int slot) {
+  if (slot < 0 || slot > 1) return;
+  CursorSlot& c = mCursors[slot];
+  c.texture = texture ? std::static_pointer_cast<TTexture>(texture->weak_from_this().lock()) : nullptr;
+  c.hotX = hotX;
+  c.hotY = hotY;
+  c.set = texture != nullptr || slot == 0;
+  HandCursorToDisplay(slot);
+}
+
+void TShellAppObject::HandCursorToDisplay(int slot) {
+  TDxDisplayHandler* display = GetDisplayHandler();
+  if (!display || !display->GetDevice()) return;
+  CursorSlot& c = mCursors[slot];
+  if (slot == 1) {
+    display->SetMouseImage(c.texture.get(), c.hotX, c.hotY, 1);
+    return;
+  }
+  if (!mHardwareCursor || !c.set) return;
+  TTexture* picture = c.texture.get();
+  if (!picture) {
+    if (!mBuiltinCursor) mBuiltinCursor = TTexture::GetSimple(kSystemCursorName);
+    picture = mBuiltinCursor.get();
+    if (!picture) LogPrintf("ERROR: the built-in cursor picture cannot be loaded");
+  }
+  display->SetMouseImage(picture, c.hotX, c.hotY, 0);
+}
+
+void TShellAppObject::RestoreCursors() {
+  if (mCursors[0].set) HandCursorToDisplay(0);
+  if (mCursors[1].set) HandCursorToDisplay(1);
+}
+
+void TShellAppObject::SetHardwareCursor(bool hardware) {
+  if (hardware == mHardwareCursor) return;
+  mHardwareCursor = hardware;
+  if (TDxDisplayHandler* display = GetDisplayHandler()) display->SetHardwareCursor(hardware);
+  if (hardware && mCursors[0].set) HandCursorToDisplay(0);
+}
+
+void TShellAppObject::SetDisplayChanging(bool changing) {
+  if (!changing) mApp.NotifyDisplayModeChanged();
 }
 
 bool TShellAppObject::SetClipboardText(const TSharedString& text) {
@@ -130,11 +227,18 @@ bool TShellAppObject::OpenUrl(const TSharedString& address) {
 }
 
 void TShellAppObject::SetMousePos(const TPixelPoint& point) {
-  float scale = mApp.GetScale();
-  sdldesktop::WarpMouse(static_cast<int>(point.x * scale), static_cast<int>(point.y * scale));
+  const float scale = mApp.GetScale();
+  sdldesktop::WarpMouse(static_cast<int>(point.x * scale) + mApp.GetOriginX(),
+                        static_cast<int>(point.y * scale) + mApp.GetOriginY());
 }
 
 void TShellAppObject::ApplySetting(const TSharedString& key, const TSharedString& value) {
-  if (key == TSharedString("viewportscale")) mApp.SetScale(value.ToFloat());
+  if (key == TSharedString("viewportscale")) {
+    mFixedScale = value.ToFloat() > 0.0f;
+    mApp.SetScale(value.ToFloat());
+  }
+  if (key == TSharedString("vsync")) {
+    if (TDxDisplayHandler* display = GetDisplayHandler()) display->SetVsync(value.ToInt() != 0);
+  }
   TBasicAppObject::ApplySetting(key, value);
 }

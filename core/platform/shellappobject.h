@@ -33,11 +33,34 @@ class TShellAppObject : public TBasicAppObject {
   void ApplySetting(const TSharedString& key, const TSharedString& value) override;
   bool IsForeground() const override;
 
+  // The display: modes, full screen, the cursor pictures.
+  void SetDisplayMode(int width, int height, bool fullScreen) override;
+  bool SetFullScreen(bool fullScreen) override;
+  bool IsFullScreen() const override;
+  void GetDisplaySize(int& width, int& height, bool& fullScreen) const override;
+  void SetCursorImage(TTexture* texture, int hotX, int hotY, int slot) override;
+  void SetHardwareCursor(bool hardware) override;
+  void RestoreCursors() override;
+  void SetDisplayChanging(bool changing) override;
+
  private:
   class Services;
+  struct CursorSlot {
+    std::shared_ptr<TTexture> texture;
+    int hotX = 0, hotY = 0;
+    bool set = false;
+  };
+
+  void HandCursorToDisplay(int slot);
+  // Window coordinates to game coordinates, from the window's size and the game's.
+  void UpdatePointerMapping();
 
   std::unique_ptr<Services> mServices;
   TApplication mApp;
+  CursorSlot mCursors[2];
+  std::shared_ptr<TTexture> mBuiltinCursor;
+  bool mHardwareCursor = true;
+  bool mFixedScale = false;  // "viewportscale" set: the scale is not derived
 };
 
 // Only web pages are opened: any other address could name a local program.

@@ -1,5 +1,6 @@
 #include "core/platform/testharness.h"
 
+#include "backend/gl/gldisplay.h"
 #include "backend/posix/dynlib.h"
 #include "backend/posix/posixfiles.h"
 #include "core/files/log.h"
@@ -24,6 +25,9 @@ void RunTestHarness(std::string& commandLine, const std::string& folder) {
     LogPrintf("The test harness was not loaded: %s", error.c_str());
     return;
   }
+  // A harness that looks at the frames gets each one before it is shown.
+  if (void* frame = posixlib::FindSymbol(library, "TestFrame"))
+    SetGlFrameObserver(reinterpret_cast<GlFrameObserver>(frame));
   auto hook = reinterpret_cast<TTestHook>(posixlib::FindSymbol(library, "TestHook"));
   if (!hook) return;  // kept loaded: a library without the hook is simply ignored
   const char* text = commandLine.c_str();

@@ -8,8 +8,12 @@ class LuaStackGuard {
   explicit LuaStackGuard(qxlua::lua_State* state) : mState(state), mTop(qxlua::lua_gettop(state)) {}
   LuaStackGuard(const LuaStackGuard&) = delete;
   LuaStackGuard& operator=(const LuaStackGuard&) = delete;
-  ~LuaStackGuard() { qxlua::lua_settop(mState, mTop); }
+  ~LuaStackGuard() {
+    if (mState) qxlua::lua_settop(mState, mTop);
+  }
   int GetSavedTop() const { return mTop; }
+  // The caller has settled the stack itself.
+  void Release() { mState = nullptr; }
 
  private:
   qxlua::lua_State* mState;

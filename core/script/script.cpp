@@ -9,6 +9,7 @@
 #include "core/script/luastackguard.h"
 #include "core/script/scriptcode.h"
 #include "core/script/scriptfileloader.h"
+#include "core/script/scriptinterrupt.h"
 #include "lua/lauxlib.h"
 #include "lua/lualib.h"
 
@@ -114,6 +115,7 @@ TScript::TScript(lua_State* state) {
   if (!state) {
     mState = lua_open();
     LuaSetRootState(mState);
+    InstallScriptInterrupt(mState);
     lua_pushlightuserdata(mState, &gScriptKey);
     lua_pushlightuserdata(mState, this);
     lua_rawset(mState, LUA_REGISTRYINDEX);
@@ -227,7 +229,11 @@ bool TScript::DoLuaString(const char* text, int32_t length, int32_t results) {
   } else {
     const int status = RunFunction(0, results == 0 ? 1 : results);
     if (status == 0) {
-      if (results == 0 && lua_gettop(mState) > 0 && !IsYielded()) lua_pop(mState, 1);
+      // The results asked for stay on the stack for the caller to pop; a
+      // chunk handed to the waiting coroutine has given none yet.
+      if (results > 0 && !IsYielded()) lua_settop(mState, guard.GetSavedTop() + results);
+      else lua_settop(mState, guard.GetSavedTop());
+      guard.Release();
       return true;
     }
     phase = "running";

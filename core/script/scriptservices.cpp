@@ -1,13 +1,25 @@
 #include "core/script/scriptservices.h"
 
 #include "core/files/log.h"
+#include "core/graphics/assetmap.h"
 #include "core/platform/platform.h"
 #include "core/platform/services.h"
 #include "core/platform/task.h"
+#include "core/script/scriptcode.h"
 #include "core/script/windowscript.h"
 #include "core/windows/windowmanager.h"
 
+void RegisterScriptAssetLoader() {
+  TAssetLoader loader;
+  loader.load = [](const TSharedString& loadName) -> std::shared_ptr<TAsset> {
+    return TScriptCode::Get(loadName, std::string(), nullptr);
+  };
+  loader.classId = TScriptCode::ClassId();
+  RegisterAssetLoader("lua", loader);
+}
+
 void InstallScriptServices(TPlatformServices& services) {
+  RegisterScriptAssetLoader();
   services.createRootWindowScript = [](TWindowManager* manager) {
     TPlatform* platform = TPlatform::Get();
     TTaskList* frameTasks = platform ? platform->GetTaskList() : nullptr;

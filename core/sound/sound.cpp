@@ -106,7 +106,9 @@ void RegisterSoundAssetLoader() {
     return TSound::Get(loadName, true, -1);
   };
   loader.classId = TSound::ClassId();
+  // Both sound extensions go to the sound system, which refuses a format it has no decoder for.
   RegisterAssetLoader("ogg", loader);
+  RegisterAssetLoader("spx", loader);
 }
 
 std::shared_ptr<TSoundInstance> TSound::Play(bool loop) {

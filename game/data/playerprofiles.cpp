@@ -132,11 +132,11 @@ bool PlayerProfiles_t::HasUserName(const TSharedString& name) const {
 }
 
 bool PlayerProfiles_t::IsNameValid(const TSharedString& name) {
+  // One pass over the bytes: indexed access measures the text on every call.
   bool hasNonBlank = false;
-  for (int i = 0; i < name.Length(); ++i) {
-    const char c = name.CharAt(i);
-    if (c == '\'') return false;
-    if (c != ' ') hasNonBlank = true;
+  for (const char* p = name.CStr(); *p; ++p) {
+    if (*p == '\'') return false;
+    if (*p != ' ') hasNonBlank = true;
   }
   return hasNonBlank;
 }
@@ -210,7 +210,7 @@ void PlayerProfiles_t::QuitToMainMenu() { GetGameHost().CloseModalsAboveScreen()
 
 void PlayerProfiles_t::SaveProgress() {
   if (!CanSave()) {
-    LogPrintf("ERROR: progress not saved: the current player %d does not exist", GetCurrentUser());
+    LogErrorPrintf("ERROR: progress not saved: the current player %d does not exist", GetCurrentUser());
     return;
   }
   SaveProgressTo(*prefs_, GetCurrentUser(), GetGameProgress());

@@ -63,14 +63,20 @@ bool LoadXmlFile(TiXmlDocument& document, const TSharedString& path) {
     LogPrintf("ERROR: cannot read XML file %s", path.CStr());
     return false;
   }
+  return ParseXmlText(document, bytes, path.CStr());
+}
+
+bool ParseXmlText(TiXmlDocument& document, const std::string& bytes, const char* name) {
+  document.Clear();
+  document.ClearError();
   if (MaxElementDepth(bytes) > kMaxXmlDepth) {
-    LogPrintf("ERROR: XML file %s nests deeper than %d elements", path.CStr(), kMaxXmlDepth);
+    LogPrintf("ERROR: XML file %s nests deeper than %d elements", name, kMaxXmlDepth);
     return false;
   }
   document.Parse(bytes.c_str());
   if (document.Error()) {
-    LogPrintf("ERROR: XML file %s: %s (line %d, column %d)", path.CStr(), document.ErrorDesc(),
-              document.ErrorRow(), document.ErrorCol());
+    LogPrintf("ERROR: XML file %s: %s (line %d, column %d)", name, document.ErrorDesc(), document.ErrorRow(),
+              document.ErrorCol());
     document.Clear();
     document.ClearError();
     return false;

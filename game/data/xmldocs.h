@@ -3,6 +3,7 @@
 // and typed attribute readers with defaults.
 
 #include <cstdint>
+#include <string>
 
 #include <tinyxml.h>
 
@@ -11,6 +12,8 @@
 // Clears the document and parses the file's bytes into it. A file that cannot
 // be read or parsed leaves the document empty (logged); false then.
 bool LoadXmlFile(TiXmlDocument& document, const TSharedString& path);
+// The same for bytes already read; `name` names them in the log.
+bool ParseXmlText(TiXmlDocument& document, const std::string& bytes, const char* name);
 
 // Fills a document from a file (LoadXmlFile) and returns it.
 TiXmlDocument& LoadXmlDocument(TiXmlDocument& document, const TSharedString& path);

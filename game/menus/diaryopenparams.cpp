@@ -7,5 +7,5 @@ DiaryOpenParams_t& GetDiaryOpenParams() {
 
 void SetDiaryOpenParams(const TSharedString& windowToPop, const TSharedString& nextPage,
                         const TSharedString& revealPage) {
-  GetDiaryOpenParams() = {windowToPop, nextPage, revealPage};
+  GetDiaryOpenParams() = {windowToPop, nextPage, revealPage, false};
 }

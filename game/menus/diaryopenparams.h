@@ -12,6 +12,9 @@ struct DiaryOpenParams_t {
   TSharedString nextPage;
   // A page shown first with the entry effect before the book turns to nextPage.
   TSharedString revealPage;
+  // The hidden-object screen sets its next location only after it asks for
+  // the diary: the diary then takes the next page from the next location.
+  bool nextPageIsNextLocation = false;
 };
 
 DiaryOpenParams_t& GetDiaryOpenParams();

@@ -27,15 +27,6 @@ TSharedString FirstOpenLocation(const ChapterDesc_t& chapter, TSharedString* ent
   return {};
 }
 
-void ScriptCSWithSh(const TSharedString& popName, const TSharedString& script, bool asText,
-                    const TSharedString& background) {
-  CSWithSh(popName.CStr(), script.CStr(), asText, background);
-}
-
-void ScriptSetSplashInfo(const TSharedString& name, const TSharedString& pict, const TSharedString& next) {
-  SetSplashInfo(name, pict, next);
-}
-
 }  // namespace
 
 const SplashInfo_t& GetSplashInfo() { return Splash(); }
@@ -74,6 +65,7 @@ void CSWithSh(const char* popName, const char* script, bool runScriptAsText, con
   TShadow::PopName = popName ? popName : "";
   TShadow::NextScript = script ? script : "";
   TShadow::FadingIn = true;
+  ++TShadow::TransitionSerial;
   TShadow::RunScriptAsText = runScriptAsText;
   TShadow::Background = background.IsEmpty() ? TShadow::DefaultBackground : background;
 }
@@ -116,9 +108,4 @@ bool StartLocationGame(TWindow* window, const TSharedString& popName, const TSha
     SwitchScreen(window, popName, "scripts/maingame.lua", background);
   }
   return true;
-}
-
-void RegisterHandOverScriptFunctions(qxlua::lua_State* state) {
-  LuaRegisterFunction(state, "CSWithSh", &ScriptCSWithSh);
-  LuaRegisterFunction(state, "SetSplashInfo", &ScriptSetSplashInfo);
 }

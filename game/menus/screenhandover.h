@@ -36,5 +36,3 @@ bool StartLocationGame(TWindow* window, const TSharedString& popName, const TSha
 // The sound fade and the shadow window, for the window that leaves.
 void RunTransitionLines(TWindow* window);
 
-// "CSWithSh" and "SetSplashInfo".
-void RegisterHandOverScriptFunctions(qxlua::lua_State* state);

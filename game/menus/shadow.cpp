@@ -25,6 +25,7 @@ std::shared_ptr<TTexture> TShadow::SharedPicture;
 ChangeLocInfo_t TShadow::ChangeLocInfo;
 TSharedString TShadow::Background("");
 bool TShadow::FadingIn = true;
+uint32_t TShadow::TransitionSerial = 0;
 
 namespace {
 

@@ -60,6 +60,8 @@ class TShadow : public TWindow {
   static ChangeLocInfo_t ChangeLocInfo;
   static TSharedString Background;
   static bool FadingIn;
+  // Counts the transitions that were filled in.
+  static uint32_t TransitionSerial;
 
   float GetAlpha() const { return alpha_; }
   float GetElapsed() const { return elapsed_; }

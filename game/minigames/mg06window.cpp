@@ -44,6 +44,8 @@ TMG06Window::TMG06Window() : TMiniGameWidget("MG06Window") {
 }
 
 TMG06Window::~TMG06Window() {
+  // The base's hint charge outlives this window's particle system.
+  if (AnimHintObj_t* hint = GetHintObject()) hint->SetParticles(static_cast<ParticlesSystem_t*>(nullptr));
   ClearFlyingHints();
   tables_.clear();
   particles_ = nullptr;

@@ -34,11 +34,13 @@ class MiniGameTutor_t {
   virtual bool IsStepWaitingFor(const TSharedString& name) const { return false; }
 };
 
-// The window reports the tutor's end through this.
-class MiniGameTutorListener_t {
+// The window hears of the tutor's end through the tutorial's listener: a
+// notice after a step closes starts the game.
+class MiniGameTutorListener_t : public GameTutorListener_t {
  public:
   virtual ~MiniGameTutorListener_t() = default;
   virtual void OnTutorFinished() = 0;
+  void OnTutorNotify() override { OnTutorFinished(); }
 };
 
 // Builds a window's tutor from its data file's "GameTutor" element (null when

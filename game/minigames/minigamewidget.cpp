@@ -15,11 +15,13 @@
 #include "game/ui/animhintobj.h"
 #include "game/data/commonvalues.h"
 #include "game/ui/cursormanager.h"
+#include "game/ui/cursorplatform.h"
 #include "game/data/descriptors.h"
 #include "game/startup/gameglobals.h"
 #include "game/startup/gamehost.h"
 #include "game/data/gameprogress.h"
 #include "game/minigames/minigamelevel.h"
+#include "game/particles/particlessystem.h"
 #include "game/ui/modalstack.h"
 #include "game/play/panepict.h"
 #include "game/util/scriptglobals.h"
@@ -97,6 +99,8 @@ TMiniGameWidget::~TMiniGameWidget() {
     refreshTask_ = nullptr;
   }
   skipReveal_.Forget();
+  delete particles_;
+  particles_ = nullptr;
 }
 
 double TMiniGameWidget::NextSharedRandom() { return SharedRandom().NextDouble(); }
@@ -215,6 +219,7 @@ bool TMiniGameWidget::Update() {
   GetOverlay()->Update(step);
   if (tutor_) tutor_->Update(step);
   skipReveal_.Update(step);
+  if (particles_) particles_->Update(step);
   if (hintObject_) hintObject_->Update(step);
   TBoardWidget::Update();
   return true;
@@ -331,7 +336,7 @@ void TMiniGameWidget::OnModalClosed(TWindow* closed, int32_t result) {
       RestoreCursor();
     }
     menuOpen_ = false;
-  } else if (closed && closed->GetName() == "Options") {
+  } else if (closed && closed->GetName() == "OptionsWindow") {
     RestoreCursor();
   }
 }
@@ -350,6 +355,7 @@ bool TMiniGameWidget::ShowWinMessage(const TSharedString& label) {
     manager->RunLuaForWindow(this, "DoModal('scripts/infominigamewin.lua')");
   }
   GetGameProgress().ResetLocMarks(GetBoardName());
+  if (particles_) particles_->Reset();
   return true;
 }
 
@@ -387,7 +393,7 @@ void TMiniGameWidget::SetCursor(const TSharedString& name) {
 }
 
 bool TMiniGameWidget::UpdateGameCursor(const TPixelPoint& point, const TSharedString& fieldCursor,
-                                       const TSharedString& otherCursor, const TPixelPoint&) {
+                                       const TSharedString& otherCursor, const TPixelPoint& fieldHotSpot) {
   // Without a pane the whole window is field.
   const bool overField = !pane_ || float(point.x) < pane_->GetX();
   CursorManager_t* cursors = GetCursorManager();
@@ -400,7 +406,12 @@ bool TMiniGameWidget::UpdateGameCursor(const TPixelPoint& point, const TSharedSt
   }
   if (!TMiniGameWidget::OnMouseMove(point) && overField) {
     if (customCursor_ && !GetOverlay()->IsShown() && cursors) cursors->SetCustomCursor(true);
-    if (!(cursorName_ == fieldCursor)) SetCursor(fieldCursor);
+    if (!(cursorName_ == fieldCursor)) {
+      SetCursor(fieldCursor);
+      // The field's picture points with its own hot spot, not the default (1, 1).
+      if (auto picture = TTexture::GetSimple(fieldCursor))
+        GetCursorPlatform().SetCursorImageAt(picture, fieldHotSpot.x, fieldHotSpot.y);
+    }
     return false;
   }
   if (!(cursorName_ == otherCursor)) SetCursor(otherCursor);
@@ -408,13 +419,22 @@ bool TMiniGameWidget::UpdateGameCursor(const TPixelPoint& point, const TSharedSt
   return true;
 }
 
-void TMiniGameWidget::RefreshTextures() {}
+void TMiniGameWidget::ReplacePane(std::unique_ptr<PanePict_t> pane) { pane_ = std::move(pane); }
+
+void TMiniGameWidget::RefreshTextures() {
+  if (particles_) particles_->ApplyTexturesDir();
+}
 
 void TMiniGameWidget::Draw() {
   TBoardWidget::Draw();
 }
 
 void TMiniGameWidget::DrawCommon(bool drawTutor) {
+  DrawCommonUnderOverlay(drawTutor);
+  DrawCommonOverlay();
+}
+
+void TMiniGameWidget::DrawCommonUnderOverlay(bool drawTutor) {
   if (pane_) pane_->Draw(1.0f);
   if (panelImage_) panelImage_->DrawAt(float(panelImagePos_.x), float(panelImagePos_.y), 1.0f, 1.0f, 0.0f, 8);
   if (hintObject_) hintObject_->Draw();
@@ -428,6 +448,9 @@ void TMiniGameWidget::DrawCommon(bool drawTutor) {
     tutor_->Draw();
     if (hintButton_ && hintButton_->IsVisible()) hintButton_->Render();
   }
+}
+
+void TMiniGameWidget::DrawCommonOverlay() {
   GetOverlay()->Draw();
   if (paused_) DrawTextBlock(pauseText_.get(), pauseTextRect_);
 }

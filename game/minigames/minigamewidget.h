@@ -96,6 +96,13 @@ class TMiniGameWidget : public TBoardWidget, public CommonSound_t, public MiniGa
   // A game's own sound, played by name through PlayNamedSound.
   void AddNamedSound(const std::string& name, const TSharedString& path);
   void StopSkipReveal() { skipReveal_.Forget(); }
+  // DrawCommon in two parts, for a game that draws between them: everything
+  // up to the tutor, then the shadow overlay and the pause caption.
+  void DrawCommonUnderOverlay(bool drawTutor);
+  void DrawCommonOverlay();
+  // A game whose level names its own pane and panel text place.
+  void ReplacePane(std::unique_ptr<PanePict_t> pane);
+  void SetPanelTextRect(const TPixelRect& rect) { panelTextRect_ = rect; }
 
   TSharedString gameXmlPath_;
   bool hintEnabled_ = false;
@@ -106,7 +113,7 @@ class TMiniGameWidget : public TBoardWidget, public CommonSound_t, public MiniGa
   bool winShown_ = false;
   std::shared_ptr<TTexture> panelImage_;
   TSharedString panelTextString_;
-  ParticlesSystem_t* particles_ = nullptr;  // the game's, not owned
+  ParticlesSystem_t* particles_ = nullptr;  // set by a game; owned: deleted with the window
 
  private:
   void LeaveForMainMenu();

@@ -228,15 +228,19 @@ void TSudoku::BuildQuarterSprites() {
 bool TSudoku::OnMouseDown(const TPixelPoint& point) {
   MiniGameTutor_t* tutor = GetTutor();
   if (tutor && tutor->IsWindowShown() && tutor->OnMouseDown(point)) return true;
+  // The click that ends a pause only resumes the game: no quarter turns.
+  const bool paused = IsPaused();
   TMiniGameWidget::OnMouseDown(point);
-  if (!inputEnabled_) return true;
-  for (int32_t k = 0; k < 4; ++k) {
-    if (buttonSprites_[size_t(k)]->HitTest(point, TDrawParams(), 1, -1)) {
-      ClickQuarter(k);
-      break;
-    }
-  }
+  if (paused || !inputEnabled_) return true;
+  const int32_t k = QuarterButtonAt(point);
+  if (k >= 0) ClickQuarter(k);
   return true;
+}
+
+int32_t TSudoku::QuarterButtonAt(const TPixelPoint& point) {
+  for (int32_t k = 0; k < 4; ++k)
+    if (buttonSprites_[size_t(k)]->HitTest(point, TDrawParams(), 1, -1)) return k;
+  return -1;
 }
 
 void TSudoku::ClickQuarter(int32_t k) {

@@ -51,6 +51,10 @@ class TSudoku : public TMiniGameWidget {
   const std::shared_ptr<TSprite>& GetQuarterSprite(int32_t k) const { return quarterSprites_[size_t(k & 3)]; }
   const std::shared_ptr<TSprite>& GetOpenDoorSprite() const { return openDoorSprite_; }
 
+ protected:
+  // The quarter whose button lies under the point, or -1.
+  virtual int32_t QuarterButtonAt(const TPixelPoint& point);
+
  private:
   void BuildQuarterSprites();
   void Solved();

@@ -72,7 +72,7 @@ bool GamePane_t::Update(float dt) {
       rect_.right = left + (openRect_.right - openRect_.left);
       return false;
     }
-    rect_.left = openRect_.left;
+    rect_ = openRect_;  // the whole rectangle, not just its left edge
     sliding_ = false;
     slideClock_ = 0;
     if (listener_) listener_->OnPaneMoved(true, this, openName_);

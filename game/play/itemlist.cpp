@@ -7,9 +7,7 @@
 
 #include "core/base/mersennetwister.h"
 #include "core/files/log.h"
-#include "core/files/stringtable.h"
 #include "core/graphics/texture.h"
-#include "core/platform/platform.h"
 #include "game/data/descriptorfields.h"
 #include "game/data/gameprogress.h"
 #include "game/data/xmldocs.h"
@@ -29,11 +27,9 @@ uint32_t NextSeed() {
   return static_cast<uint32_t>(std::time(nullptr));
 }
 
-std::string Text(const char* label, const std::string& argument = std::string()) {
-  TPlatform* platform = TPlatform::Get();
-  if (TStringTable* table = platform ? platform->GetStringTable() : nullptr)
-    return table->GetString(label, argument.c_str()).CStr();
-  return GetGameHost().GetString(label).CStr();
+std::string Text(const char* label) { return GetGameHost().GetString(label).CStr(); }
+std::string Text(const char* label, const std::string& argument) {
+  return GetGameHost().GetString(label, argument.c_str()).CStr();
 }
 
 std::vector<std::string> Split(const std::string& text, char delimiter) {

@@ -63,8 +63,12 @@ bool IsSceneAttached(const MainGameRes_t* scene) { return scene && scene->GetWin
 
 void SetMainGameRes(MainGameRes_t* scene) {
   if (scene == preloadedScene) return;
-  // A window still showing the old scene keeps it; the window deletes it when it owns it.
-  if (preloadedScene && !IsSceneAttached(preloadedScene)) delete preloadedScene;
+  // A window still showing the old scene keeps it and deletes it when it goes.
+  if (IsSceneAttached(preloadedScene)) {
+    preloadedScene->GetWindow()->TakeSceneOwnership();
+  } else {
+    delete preloadedScene;
+  }
   preloadedScene = scene;
   if (!scene) return;
   GetGameParticlesSystem();

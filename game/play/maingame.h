@@ -53,6 +53,9 @@ class TMainGame : public TBoardWidget {
   void GoToLocation(const TSharedString& name);
   static void ClearBreakRequest();
 
+  // The window deletes its scene when it goes (a preloaded scene replaced while shown).
+  void TakeSceneOwnership() { ownsScene_ = true; }
+
   MainGameRes_t* GetScene() const { return scene_; }
   bool IsPaused() const { return paused_; }
   bool OwnsScene() const { return ownsScene_; }

@@ -164,7 +164,7 @@ void MainGameRes_t::AttachWindow(TMainGame* newWindow) {
   window = newWindow;
   if (secretToolButton) secretToolButton->SetOwner(window);
   if (skipVideoButton) skipVideoButton->SetOwner(window);
-  if (infoSchedule) infoSchedule->SetOwner(window);
+  if (infoSchedule) infoSchedule->owner = window;
   if (toolsPane) toolsPane->SetOwner(window);
   if (secretToolsPane) secretToolsPane->SetOwner(window);
   if (closeUpCloseButton) closeUpCloseButton->SetOwner(window);

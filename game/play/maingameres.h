@@ -22,6 +22,7 @@
 #include "game/play/pictsmall.h"
 #include "game/play/scenecutscene.h"
 #include "game/play/sceneplaceholders.h"
+#include "game/menus/infowin.h"
 #include "game/play/shadowoverlay.h"
 #include "game/sound/commonsound.h"
 

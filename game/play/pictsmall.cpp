@@ -1,5 +1,6 @@
 #include "game/play/pictsmall.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "core/base/drawparams.h"
@@ -155,10 +156,11 @@ PictSmall_t* PictSmall_t::CreateFromXml(const TiXmlElement& element, bool load) 
   ReadText(element, "effect", effectName);
   PictSmall_t* pict = desc.animated ? new PictSmallAnim_t(desc, false) : new PictSmall_t(desc, false);
   pict->angle = static_cast<float>(degrees) * 3.1415927410125732f / 180.0f;
-  // The image may come later: the effect then waits for it.
-  pict->pendingEffect = effectName;
   if (load) pict->Load(desc.name, desc.x, desc.y, false);
   pict->PlaceAt(desc.x, desc.y);
+  // The effect starts from the placed picture; an image that comes later
+  // (a later Load) takes the waiting effect then.
+  pict->pendingEffect = effectName;
   if (!pict->pendingEffect.empty() && pict->image.IsValid()) {
     const std::string pending = pict->pendingEffect;
     pict->pendingEffect.clear();
@@ -204,7 +206,12 @@ bool PictSmall_t::HitTest(int32_t x, int32_t y) const {
 bool PictSmall_t::HitsOpaquePixel(int32_t x, int32_t y) const {
   if (!image.IsValid()) return false;
   const AtlasImage_t& tested = maskImage.IsValid() ? maskImage : image;
-  return tested.IsOpaqueAt(x - screenRect.left, y - screenRect.top, sensitiveAlpha);
+  // A scaled picture covers its screen rectangle: its own pixel lies at the
+  // offset divided by the scale.
+  const float sx = scaleX > 0 ? scaleX : 1.0f, sy = scaleY > 0 ? scaleY : 1.0f;
+  const auto ix = static_cast<int32_t>(std::floor(static_cast<float>(x - screenRect.left) / sx));
+  const auto iy = static_cast<int32_t>(std::floor(static_cast<float>(y - screenRect.top) / sy));
+  return tested.IsOpaqueAt(ix, iy, sensitiveAlpha);
 }
 
 bool PictSmall_t::SetEffect(const std::string& effectName, TEffHolder_t* holder, const TVec2* target) {

@@ -84,14 +84,11 @@ bool MainGameRes_t::IsSecretPane(const GamePane_t* pane) const {
   return false;
 }
 bool MainGameRes_t::PaneContains(const ToolsPane_t* pane, const TPixelPoint& point) const {
-  (void)pane;
-  (void)point;
-  return false;
+  if (!pane) return false;
+  const TPixelRect& r = pane->rect;
+  return point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom;
 }
-int32_t MainGameRes_t::PaneLeft(const ToolsPane_t* pane) const {
-  (void)pane;
-  return INT32_MAX;
-}
+int32_t MainGameRes_t::PaneLeft(const ToolsPane_t* pane) const { return pane ? pane->rect.left : INT32_MAX; }
 void MainGameRes_t::SlideSecretPane(bool open, const std::string& toolName) {
   (void)open;
   (void)toolName;

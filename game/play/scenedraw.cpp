@@ -28,7 +28,11 @@
 void MainGameRes_t::Draw(float timeMs, bool paused) {
   (void)timeMs;
   if (!window) return;
-  if (!updatedOnce && emitterManager) emitterManager->Update(0.02f);
+  if (!updatedOnce) {
+    // Nothing shows before the first update has placed everything.
+    if (emitterManager) emitterManager->Update(0.02f);
+    return;
+  }
   TRenderer* renderer = PeekRenderer();
   const bool entered = renderer && !renderer->IsIn2d() && renderer->Begin2d();
   if (clouds && clouds->DrawsBehindPictures()) clouds->Draw();

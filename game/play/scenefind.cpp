@@ -154,7 +154,13 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
     AddCellsForNewItems();
     RefreshListDisplay(item);
     if (item->questType == ListItem_t::kOrdinary) PlaySound("item_obliterating");
-    // Tools are not built yet: the tools a find yields are not added.
+    LocInfo_t* record = &CurrentRecord();
+    bool toolAdded = AddToolFromLevel(toolsPane, pict, nullptr, record) ||
+                     AddToolFromLevel(secretToolsPane, pict, nullptr, record);
+    if (!toolAdded && item->done)
+      toolAdded = AddToolFromLevel(toolsPane, nullptr, item, record) ||
+                  AddToolFromLevel(secretToolsPane, nullptr, item, record);
+    if (!toolAdded && !pict->tool.empty() && toolsPane) toolsPane->OnPictFound(pict);
     RefreshItemAccess();
     if (!item->showInfo.empty() && item->done && !item->instances.empty()) {
       PictSmall_t* first = picts ? picts->FindPict(item->instances.front().name) : nullptr;

@@ -64,9 +64,10 @@ ListCell_t* MainGameRes_t::AddListCell(ItemList_t* list, ListItem_t* item, TText
 
 void MainGameRes_t::AddItemCell(ItemList_t* list, ListItem_t* item) {
   const std::string value = item->GetDisplayText();
-  const bool centred = !item->showExplainingText;
-  TText* normal = MakeCellText(*list, value, item->art ? artListColor : list->color, centred);
-  TText* found = MakeCellText(*list, value, obliterateColor, centred);
+  // The cell's rectangle centres an item's line (ListCell_t::SetRect); a
+  // centred block as well would push the text right by half the space left.
+  TText* normal = MakeCellText(*list, value, item->art ? artListColor : list->color, false);
+  TText* found = MakeCellText(*list, value, obliterateColor, false);
   AddListCell(list, item, normal, found, true);
   if (item->startPictAnimation && !item->instances.empty() && picts)
     if (PictSmall_t* pict = picts->FindPict(item->instances.front().name)) pict->ShowFrame(false, 0);

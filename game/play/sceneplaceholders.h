@@ -5,8 +5,11 @@
 // Each keeps the scene's shape and answers "nothing there"; reading a level
 // element for one of them logs that the part is missing, once per scene.
 
+#include <climits>
 #include <cstdint>
 #include <string>
+
+#include "core/base/rect.h"
 
 class PictMix_t;
 class PictSmall_t;
@@ -31,6 +34,9 @@ class ToolsPane_t {
   void OnPictFound(PictSmall_t* pict) { (void)pict; }
   bool IsBusy() const { return false; }
   bool IsSecret() const { return secret_; }
+
+  // Where the pane lies; a click right of its left edge never reaches the scene's pictures.
+  TPixelRect rect{INT32_MAX, 0, INT32_MAX, 0};
 
  private:
   bool secret_;
@@ -64,7 +70,3 @@ class PictTextEffect_t {
   void DrawCaption() {}
 };
 
-class InfoSchedule_t {
- public:
-  void SetOwner(TWindow* owner) { (void)owner; }
-};

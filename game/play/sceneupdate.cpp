@@ -2,6 +2,8 @@
 // completing the level and writing the location's state into the progress.
 
 #include "core/files/log.h"
+#include "core/platform/gamestate.h"
+#include "core/script/windowscript.h"
 #include "core/windows/windowmanager.h"
 #include "game/data/gameprogress.h"
 #include "game/data/playerprofiles.h"
@@ -68,6 +70,8 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
     keyItemNoticeShown = false;
     return;
   }
+  if (TGameState* state = TGameState::Get(); state && state->QueryJumpToMenu())
+    if (TWindowScript* script = GetRootWindowScript()) script->DoLuaString("SendGameMessage('quit')");
   if (emitterManager) {
     const bool wasRunning = emitterManager->IsAnyRunning();
     if (emitterManager->Update(seconds)) return;
@@ -129,6 +133,8 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
     portalTarget.clear();
     SetQuestHint(false, false);
   }
+  // The hint's glow is not built yet.
+  UpdateSecretToolButton();
   if (CursorManager_t* cursor = GetCursorManager()) cursor->UpdateAnimation(seconds);
 }
 
@@ -219,8 +225,8 @@ void MainGameRes_t::SaveLocationState() {
 }
 
 float MainGameRes_t::HintChargeForRecord() const {
-  // The hint button's charge is not built yet: a fresh record keeps 0.
-  return 0;
+  if (!hintObject || hintObject->IsFull()) return 0;
+  return hintObject->GetCharge();
 }
 
 void MainGameRes_t::SetQuestHint(bool on, bool immediate) {

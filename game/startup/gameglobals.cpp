@@ -17,6 +17,7 @@ TPixelPoint GetLastClickPosition() { return gLastClick; }
 void SetLastClickPosition(const TPixelPoint& point) { gLastClick = point; }
 void MarkGameQuitting() { gQuitting = true; }
 bool IsGameQuitting() { return gQuitting; }
+void ClearGameQuitting() { gQuitting = false; }
 
 void ResetGameGlobals() {
   gScreenCheckPassed = true;

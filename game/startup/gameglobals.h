@@ -18,6 +18,8 @@ void SetLastClickPosition(const TPixelPoint& point);
 // Set once a close request has been accepted.
 void MarkGameQuitting();
 bool IsGameQuitting();
+// The player chose to stay after all.
+void ClearGameQuitting();
 
 // Back to the values at start (tests).
 void ResetGameGlobals();

@@ -27,6 +27,12 @@ TSharedString GameHost_t::GetString(const TSharedString& label) {
   return strings ? strings->GetString(label) : TSharedString("#####");
 }
 
+TSharedString GameHost_t::GetString(const TSharedString& label, const TSharedString& argument) {
+  TPlatform* platform = TPlatform::Get();
+  TStringTable* strings = platform ? platform->GetStringTable() : nullptr;
+  return strings ? strings->GetString(label, argument) : TSharedString("#####");
+}
+
 void GameHost_t::SetDisplayMode(int32_t width, int32_t height, bool fullScreen) {
   if (TPlatform* platform = TPlatform::Get()) platform->SetDisplayMode(width, height, fullScreen);
 }

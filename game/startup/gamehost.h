@@ -18,6 +18,8 @@ class GameHost_t {
 
   // The string-table text of a label (no arguments); "#####" when missing.
   virtual TSharedString GetString(const TSharedString& label);
+  // The text of a label with its first argument filled in.
+  virtual TSharedString GetString(const TSharedString& label, const TSharedString& argument);
   virtual void SetDisplayMode(int32_t width, int32_t height, bool fullScreen);
   virtual bool IsFullScreen();
   virtual bool SetFullScreen(bool fullScreen);

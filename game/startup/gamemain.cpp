@@ -19,17 +19,26 @@
 #include "game/data/xmldocs.h"
 #include "game/sound/commonsound.h"
 #include "game/ui/cursormanager.h"
+#include "game/ui/buttontextcaption.h"
+#include "game/ui/cursorpictanimation.h"
 #include "game/data/gamedata.h"
-#include "game/data/gamedatabinding.h"
 #include "game/startup/gameglobals.h"
 #include "game/startup/gamehost.h"
+#include "game/startup/gamescriptfunctions.h"
 #include "game/startup/mainloop.h"
+#include "game/startup/quitverify.h"
 #include "game/ui/mbutton.h"
 #include "game/menus/credits.h"
 #include "game/menus/customtextedit.h"
 #include "game/menus/editname.h"
 #include "game/menus/yesno.h"
+#include "game/menus/chooseplayer.h"
+#include "game/menus/infowin.h"
+#include "game/menus/mainmenu.h"
+#include "game/menus/menuregistry.h"
+#include "game/menus/options.h"
 #include "game/minigames/hunter.h"
+#include "game/minigames/minigameinfos.h"
 #include "game/minigames/mg01window.h"
 #include "game/minigames/mg02window.h"
 #include "game/minigames/mg09window.h"
@@ -37,12 +46,16 @@
 #include "game/play/maingame.h"
 #include "game/play/maingameres.h"
 #include "game/minigames/sudoku.h"
+#include "game/minigames/clothesmatch.h"
 #include "game/minigames/mg06window.h"
 #include "game/minigames/mg10window.h"
+#include "game/minigames/mg11window.h"
 #include "game/ui/modalstack.h"
 #include "game/data/playerprofiles.h"
 #include "game/data/progressbinding.h"
+#include "game/menus/comicsspl.h"
 #include "game/menus/screenhandover.h"
+#include "game/menus/storyseams.h"
 #include "game/menus/shadow.h"
 
 namespace {
@@ -61,26 +74,34 @@ void SetRenderOptions() {
 // In the order of the game's table of window types; the rest follow as
 // their screens are built.
 void RegisterWindowTypes(TWindowManager& windows) {
+  windows.RegisterWindowType("MainMenu", TMainMenu::ClassId());
+  windows.RegisterWindowType("OptionsWindow", TOptions::ClassId());
   windows.RegisterWindowType("Slider", TSlider::ClassId());
+  windows.RegisterWindowType("ChoosePlayerWindow", TChoosePlayer::ClassId());
   windows.RegisterWindowType("CreditsWindow", TCredits::ClassId());
   windows.RegisterWindowType("MainGame", TMainGame::ClassId());
   windows.RegisterWindowType("MButton", TMButton::ClassId());
+  windows.RegisterWindowType("Shadow", TShadow::ClassId());
+  windows.RegisterWindowType("Infos", Infos_t::ClassId());
+  windows.RegisterWindowType("MiniTutor", MiniTutor_t::ClassId());
   windows.RegisterWindowType("YesNo", TYesNo::ClassId());
   windows.RegisterWindowType("EditName", TEditName::ClassId());
   windows.RegisterWindowType("AddName", TAddName::ClassId());
+  windows.RegisterWindowType("ComicsSpl", ComicsSpl_t::ClassId());
   // Every text field of the game's scripts is the game's own.
   windows.RegisterWindowType("TextEdit", TCustomTextEdit::ClassId());
   windows.RegisterWindowType("FirstEnterName", TFirstEnterName::ClassId());
+  windows.RegisterWindowType("KeyItemWin", KeyItemWin_t::ClassId());
   windows.RegisterWindowType("MG01Window", TMG01Window::ClassId());
-  windows.RegisterWindowType("Sudoku", TSudoku::ClassId());
-  windows.RegisterWindowType("MG09Window", TMG09Window::ClassId());
   windows.RegisterWindowType("MG02Window", TMG02Window::ClassId());
+  windows.RegisterWindowType("MG06Window", TMG06Window::ClassId());
+  windows.RegisterWindowType("MG09Window", TMG09Window::ClassId());
+  windows.RegisterWindowType("MG10Window", TMG10Window::ClassId());
+  windows.RegisterWindowType("MG11Window", TMG11Window::ClassId());
+  windows.RegisterWindowType("Sudoku", TSudoku::ClassId());
   windows.RegisterWindowType("Shooter", THunter::ClassId());
   windows.RegisterWindowType("SimonEngine", TSimonEngine::ClassId());
-  // Screen changes and story screens.
-  windows.RegisterWindowType("Shadow", TShadow::ClassId());
-  windows.RegisterWindowType("MG06Window", TMG06Window::ClassId());
-  windows.RegisterWindowType("MG10Window", TMG10Window::ClassId());
+  windows.RegisterWindowType("ClothesMatch", TClothesMatch::ClassId());
 }
 
 TSharedString GetText(TPlatform& platform, const char* label) {
@@ -108,20 +129,28 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
     return;
   }
   SetRenderOptions();
-  DeclarePlayStatistics();
   LoadMainXml(false);
   LoadInfosXml();
+  DeclarePlayStatistics();
   platform->SetWindowTitle(GetText(*platform, "windowtitle"));
   CreatePlayerProfiles();
   GetPlayerProfiles()->ApplyStartupSettings();
+  InstallCursorPictAnimation();
+  InstallButtonTextCaption();
   if (auto cursor = TTexture::GetSimple("cursor/cursor")) platform->SetCursorImage(cursor.get(), 1, 1, 0);
   TWindowManager* windows = platform->GetWindowManager();
   if (windows) RegisterWindowTypes(*windows);
+  InstallMenuServices();
   ConnectGameFoundation();
   if (TWindowScript* script = GetRootWindowScript()) script->RunScript("scripts/mainloop.lua");
-  RegisterGameDataScriptFunctions(GetGameHost().GetScriptState());
   RegisterProgressScriptFunctions(GetGameHost().GetScriptState());
-  RegisterHandOverScriptFunctions(GetGameHost().GetScriptState());
+  RegisterGameScriptFunctions(GetGameHost().GetScriptState());
+  // The mini-games' info pop-ups are the menus' info window.
+  SetMiniGameInfoShower([](TBoardWidget* owner, const TSharedString& name) {
+    Infos_t::ShowInfo(owner, name, TSharedString());
+    return true;
+  });
+  InstallStoryScreenSeams();
   SetFontOptions("fonts/arialBold.mvec", true, 1.5f);
 
   TMainLoopHooks hooks;
@@ -135,6 +164,7 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   hooks.storeFullScreen = [] {
     if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveFullScreen();
   };
+  hooks.runQuitVerify = [platform] { return RunQuitVerify(*platform); };
   // A failed screen check ends the game too: the players' progress is still saved.
   RunMainLoop(hooks);
   FreeModalStack();

@@ -20,8 +20,9 @@ TMainLoopEnd RunMainLoop(const TMainLoopHooks& hooks) {
     if (event.type == kEventCloseRequest) {
       Call(hooks.saveMainGame);
       MarkGameQuitting();
-      Call(hooks.runQuitVerify);
-      return TMainLoopEnd::kClosed;
+      if (!hooks.runQuitVerify || hooks.runQuitVerify()) return TMainLoopEnd::kClosed;
+      ClearGameQuitting();
+      continue;
     }
     if (event.type == kEventFullScreenSwitched) {
       Call(hooks.storeFullScreen);

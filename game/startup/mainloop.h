@@ -17,9 +17,10 @@ struct TMainLoopHooks {
   std::function<void()> updateCursor;
   // Stores the full-screen state after Alt+Enter.
   std::function<void()> storeFullScreen;
-  // Close request: save the location, then run the quit-verify script.
+  // Close request: save the location, then run the quit-verify script. The
+  // player may answer that he stays: false then goes on playing.
   std::function<void()> saveMainGame;
-  std::function<void()> runQuitVerify;
+  std::function<bool()> runQuitVerify;
   // The screen check repeated on activation; CheckScreenOrientation when empty.
   std::function<bool()> checkScreen;
 };

@@ -8,9 +8,10 @@ namespace {
 
 class TFrameworkCursorPlatform : public CursorPlatform_t {
  public:
-  void SetCursorImage(const std::shared_ptr<TTexture>& image) override {
-    image_ = image;  // the framework keeps only a plain pointer
-    if (TPlatform* platform = TPlatform::Get()) platform->SetCursorImage(image.get(), 1, 1, 0);
+  void SetCursorImage(const std::shared_ptr<TTexture>& image) override { SetCursorImageAt(image, 1, 1); }
+  void SetCursorImageAt(const std::shared_ptr<TTexture>& image, int hotX, int hotY) override {
+    image_ = image;
+    if (TPlatform* platform = TPlatform::Get()) platform->SetCursorImage(image.get(), hotX, hotY, 0);
   }
   void SetHardwareCursor(bool on) override {
     if (TPlatform* platform = TPlatform::Get()) platform->SetHardwareCursor(on);

@@ -11,6 +11,8 @@ class CursorPlatform_t {
   virtual ~CursorPlatform_t() = default;
   // Hot spot (1, 1), cursor slot 0; null when the picture could not be loaded.
   virtual void SetCursorImage(const std::shared_ptr<TTexture>& image) = 0;
+  // The same with a hot spot of the picture's own (a mini-game's field cursor).
+  virtual void SetCursorImageAt(const std::shared_ptr<TTexture>& image, int hotX, int hotY) { SetCursorImage(image); }
   virtual void SetHardwareCursor(bool on) = 0;
   virtual bool IsArrowShown() const = 0;
   virtual void ShowArrow(bool show) = 0;

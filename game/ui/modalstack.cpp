@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/script/windowscript.h"
 #include "core/windows/modalwindow.h"
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowscriptsink.h"
@@ -49,7 +50,15 @@ void ModalStack_t::PushWithShadow(TBoardWidget* opener, const TSharedString& lua
 void ModalStack_t::Add(TBoardWidget* opener, int32_t mode) { entries_.push_back({opener, mode}); }
 
 void ModalStack_t::PopModal(TWindow* closed, int32_t result, bool close) {
-  if (entries_.empty()) return;
+  if (entries_.empty()) {
+    // A dialog a script opened by itself: the answer is its DoModal value.
+    if (TWindowScript* script = GetRootWindowScript())
+      script->DoLuaString(TSharedString::Printf("ModalReturn(%d)", result).CStr());
+    TWindowManager* manager = GetWindowManager();
+    TModalWindow* modal = manager ? manager->GetTopModal() : nullptr;
+    if (close && modal) manager->PopModalByName(modal->GetName().IsEmpty() ? modal->GetIdString() : modal->GetName());
+    return;
+  }
   const Entry top = entries_.back();
   TWindowManager* manager = GetWindowManager();
   if (close && manager) {

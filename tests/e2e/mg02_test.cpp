@@ -29,7 +29,7 @@ TEST(ProgramLettersGame, TheWordIsSpelledWithClicksAndWon) {
       "click 300 550;wait 150;click 317 285;wait 150;"
       "click 725 640;wait 150;click 417 285;wait 150;"
       "click 130 550;wait 150;click 517 285;wait 150;"
-      "click 640 550;wait 150;click 617 285;wait 2500;close";
+      "click 640 550;wait 150;click 617 285;wait 2500;close;wait 1500;click 427 441";
   const ProgramResult result = sandbox.Run(run);
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_NE(result.log.find("MG02Window: level 1 won"), std::string::npos) << result.log;

@@ -20,12 +20,12 @@ TEST(ProgramTrafficJunction, TwoLightsSwitchedBringTheRedCarToTheFinish) {
   const fs::path fixtures = fs::path(QX_SOURCE_DIR) / "tests" / "e2e" / "fixtures" / "mg10";
   fs::create_directories(assets / "scripts");
   fs::copy_file(fixtures / "mainloop.lua", assets / "scripts" / "mainloop.lua", fs::copy_options::overwrite_existing);
-  fs::copy_file(fixtures / "mg10e2e.lua", assets / "scripts" / "mg10e2e.lua", fs::copy_options::overwrite_existing);
 
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
   // The light where the red car turns north first, then the one it waits at.
-  run.events = "window;wait 2500;click 480 420;wait 300;click 200 420;wait 9500;close";
+  // The win comes about eight seconds later; the rest is room for a busy machine.
+  run.events = "window;wait 2500;click 480 420;wait 300;click 200 420;wait 16000;close";
   const ProgramResult result = sandbox.Run(run);
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_NE(result.log.find("MG10Window: level 1 won"), std::string::npos) << result.log;

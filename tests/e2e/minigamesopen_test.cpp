@@ -32,7 +32,7 @@ TEST(ProgramMiniGames, EachOpensFromItsScriptWithItsDemoData) {
     ProgramRun run;
     run.commandLine = "-wd=" + data.string();
     // The start button of the side pane, then a few clicks on the field.
-    run.events = "window;wait 1200;click 929 610;wait 1500;click 300 300;wait 200;click 500 560;wait 800;close";
+    run.events = "window;wait 1200;click 929 610;wait 1500;click 300 300;wait 200;click 500 560;wait 800;close;wait 1500;click 427 441";
     const ProgramResult result = sandbox.Run(run);
     EXPECT_EQ(result.exitCode, 0) << c.name << result.log << result.output;
     EXPECT_EQ(result.log.find(std::string("ERROR: ") + c.name), std::string::npos) << c.name << result.log;

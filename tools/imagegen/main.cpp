@@ -274,6 +274,29 @@ bool WriteExpected(const TJob& job) {
   return std::fclose(f) == 0;
 }
 
+constexpr long kMaxSide = 16384;
+
+// One side of "WIDTHxHEIGHT": decimal digits only, 1 to kMaxSide, checked
+// while reading so that no overflow can wrap a huge number into a small one.
+bool ParseSide(const char*& p, int& out) {
+  long v = 0;
+  const char* start = p;
+  while (*p >= '0' && *p <= '9') {
+    v = v * 10 + (*p - '0');
+    if (v > kMaxSide) return false;
+    ++p;
+  }
+  if (p == start || v < 1) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+bool ParseSize(const char* text, int& width, int& height) {
+  const char* p = text;
+  if (!ParseSide(p, width) || *p++ != 'x' || !ParseSide(p, height)) return false;
+  return *p == '\0';
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: imagegen OUT.(png|jpg|jp2|j2k) WIDTHxHEIGHT [--kind KIND] [--pattern gradient|inverse|solid:RRGGBBAA]\n"
@@ -287,8 +310,8 @@ int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   TJob job;
   job.out = argv[1];
-  if (std::sscanf(argv[2], "%dx%d", &job.width, &job.height) != 2 || job.width < 1 || job.height < 1 ||
-      job.width > 16384 || job.height > 16384) {
+  if (!ParseSize(argv[2], job.width, job.height)) {
+    std::fprintf(stderr, "imagegen: size \"%s\" is not WIDTHxHEIGHT with sides 1 to %ld\n", argv[2], kMaxSide);
     return Usage();
   }
   for (int i = 3; i < argc; ++i) {

@@ -123,6 +123,35 @@ TEST_F(LibraryTest, BadFilesAreRefused) {
   EXPECT_EQ(L().Magic_LoadEmitter(999, "burst", &file), MAGIC_ERROR);
 }
 
+// Nesting deep enough to overflow a recursive parser is refused; nesting
+// within the caps still opens.
+TEST_F(LibraryTest, DeeplyNestedFilesAreRefusedWithoutACrash) {
+  auto nested = [](const std::string& open, const std::string& close, int levels, const std::string& inner) {
+    std::string text = "<effects>";
+    for (int i = 0; i < levels; ++i) text += open;
+    text += inner;
+    for (int i = 0; i < levels; ++i) text += close;
+    return text + "</effects>";
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    bool opens;
+  } cases[] = {
+      {"40000 elements", nested("<x>", "</x>", 40000, ""), false},
+      {"40000 folders", nested("<folder name='f'>", "</folder>", 40000, ""), false},
+      {"quoted brackets do not count",
+       nested("<x a='<y>' b=\"<z>\">", "</x>", 100, "<!-- <a><b><c> --><![CDATA[<d><e>]]>"), true},
+      {"30 folders", nested("<folder name='f'>", "</folder>", 30, "<emitter name='e'/>"), true},
+  };
+  for (const auto& c : cases) {
+    const std::string file = dir / "deep.xml";
+    std::ofstream(file) << c.text;
+    HMFILE handle = 0;
+    EXPECT_EQ(L().Magic_OpenFile(file.c_str(), &handle), c.opens ? MAGIC_SUCCESS : MAGIC_ERROR) << c.name;
+  }
+}
+
 TEST_F(LibraryTest, AOneShotEmitterEndsWhenItsLastParticleDies) {
   LoadAll();
   const HMEMITTER h = Named("burst", 1);

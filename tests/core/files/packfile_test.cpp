@@ -130,4 +130,74 @@ TEST_F(PackTest, ReopenedPackKeepsItsNumberAndChecksOldEntries) {
   EXPECT_EQ(ReadPath("big"), "<absent>");  // its range no longer lies inside the pack
 }
 
+// A pack written byte by byte, so that names the pack tool refuses can be made.
+std::string RawPack(const std::vector<TPackEntry>& entries) {
+  auto u32 = [](std::string& s, size_t v) {
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  size_t offset = 8;
+  for (const TPackEntry& e : entries) offset += 9 + e.name.size();
+  std::string out = "QXPK";
+  u32(out, entries.size());
+  for (const TPackEntry& e : entries) {
+    out.push_back(static_cast<char>(e.name.size()));
+    out += e.name;
+    u32(out, offset);
+    u32(out, e.data.size());
+    offset += e.data.size();
+  }
+  for (const TPackEntry& e : entries) out += e.data;
+  return out;
+}
+
+// Entry names that would hang the listing or shadow real files are refused;
+// the pack's other entries still load and the player's files stay reachable.
+TEST_F(PackTest, RefusesEmptyRootedAndParentNames) {
+  const char* refused[] = {"",          "user:prefs.dat", "USER:Prefs.dat", "common:x.txt",
+                           "desktop:d", "::etc/x",        "../x.txt",       "a/../b.txt",
+                           "a\\..\\b", ".."};
+  for (const char* name : refused) {
+    ResetFileSystemForTests();
+    SetFileRoots(dir / "user", dir / "common", dir / "desktop");
+    std::filesystem::remove(dir / "user/new.dat");
+    dir.Write("user/prefs.dat", "real");
+    dir.Write("assets/p.qxp", RawPack({{name, "packed"}, {"good.txt", "ok"}}));
+    BuildFileIndex(Options());
+    EXPECT_EQ(ReadPath("good.txt"), "ok") << name;
+    EXPECT_NE(ReadPath(name), "packed") << name;
+    EXPECT_EQ(ReadPath("user:prefs.dat"), "real") << name;
+    // Writing a new player file reaches the disk.
+    TFile* f = FileOpen("user:new.dat", kFileWriteBinary);
+    ASSERT_NE(f, nullptr) << name;
+    FileWrite(f, "n", 1);
+    FileClose(f);
+    EXPECT_EQ(dir.Read("user/new.dat"), "n") << name;
+    // Listing every key ends; no key leads into the pack but good.txt.
+    std::string current;
+    int listed = 0;
+    while (FindNextMappedFile("", current, true) && listed < 1000) {
+      if (current != "good.txt") EXPECT_NE(GetPathMap()[current].kind, TFileTarget::kPack) << current;
+      ++listed;
+    }
+    EXPECT_LT(listed, 1000) << name;
+  }
+}
+
+// Even a rooted key forced into the map is not trusted over the real folder,
+// and an empty key cannot stall a listing.
+TEST_F(PackTest, RootedKeysResolveBeforeTheIndex) {
+  static const char kBlock[] = "fake";
+  dir.Write("user/prefs.dat", "real");
+  GetPathMap()["user:prefs.dat"] = TFileTarget::Memory(kBlock, 4);
+  GetPathMap()[""] = TFileTarget::Memory(kBlock, 4);
+  GetPathMap()["a.txt"] = TFileTarget::Memory(kBlock, 4);
+  EXPECT_EQ(ReadPath("user:prefs.dat"), "real");
+  std::string current;
+  ASSERT_TRUE(FindNextMappedFile("", current, true));
+  EXPECT_EQ(current, "a.txt");
+  ASSERT_TRUE(FindNextMappedFile("", current, true));
+  EXPECT_EQ(current, "user:prefs.dat");
+  EXPECT_FALSE(FindNextMappedFile("", current, true));
+}
+
 }  // namespace

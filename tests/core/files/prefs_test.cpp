@@ -7,6 +7,7 @@
 #include <chrono>
 #include <random>
 
+#include "core/files/log.h"
 #include "core/files/xmlnode.h"
 #include "tests/core/files/filesystem_fixture.h"
 
@@ -292,13 +293,109 @@ TEST_F(PrefsTest, SaveSurvivesBeingKilled) {
   }
 }
 
-TEST_F(PrefsTest, MissingKeyIsLoggedAndStoreStillWorks) {
-  TPrefsConfig c = Config();
-  c.encryptionKey = "";
-  TPrefs p(true, c);
-  p.SetString("a", "b", -1, true);
-  TPrefs q(true, c);
-  EXPECT_EQ(Str(q.GetString("a", "")), "b");
+// A typo that loses the key, then its repair: every player is still there.
+// Without a key the store works in memory and never writes.
+TEST_F(PrefsTest, MissingKeyThenRepairKeepsEveryPlayer) {
+  {
+    TPrefs p(true, Config());
+    p.SetString("name", "Ann", 0);
+    p.SetString("name", "Bob", 1, true);
+  }
+  const std::string saved = File();
+  TPrefsConfig noKey = Config();
+  noKey.encryptionKey = "";
+  for (int start = 0; start < 2; ++start) {  // the typo survives a restart too
+    TPrefs p(true, noKey);
+    p.SetString("name", "Cid", p.GetUserCount(), true);
+    EXPECT_EQ(Str(p.GetString("name", "", p.GetUserCount() - 1)), "Cid");  // in memory
+    EXPECT_FALSE(p.Save());
+  }
+  EXPECT_EQ(File(), saved);
+  EXPECT_FALSE(std::filesystem::exists(dir / "user/prefs.dat.bad"));
+  TPrefs repaired(true, Config());
+  EXPECT_FALSE(repaired.LoadWasIncomplete());
+  EXPECT_EQ(repaired.GetUserCount(), 2);
+  EXPECT_EQ(Str(repaired.GetString("name", "", 0)), "Ann");
+  EXPECT_EQ(Str(repaired.GetString("name", "", 1)), "Bob");
+}
+
+// A second damaged file never replaces the copy kept of the first.
+TEST_F(PrefsTest, KeptCopiesAreNumberedNeverOverwritten) {
+  const std::string damaged[] = {"first damage", std::string(), "third damage"};
+  for (const std::string& bytes : damaged) {
+    dir.Write("user/prefs.dat", bytes);
+    TPrefs p(true, Config());
+    EXPECT_TRUE(p.LoadWasIncomplete()) << "an empty file is no new install";
+    EXPECT_TRUE(p.Save());
+  }
+  EXPECT_EQ(dir.Read("user/prefs.dat.bad"), damaged[0]);
+  EXPECT_TRUE(std::filesystem::exists(dir / "user/prefs.dat.bad.1"));
+  EXPECT_EQ(dir.Read("user/prefs.dat.bad.1"), damaged[1]);
+  EXPECT_EQ(dir.Read("user/prefs.dat.bad.2"), damaged[2]);
+  TPrefs q(true, Config());
+  EXPECT_FALSE(q.LoadWasIncomplete());
+}
+
+// Two installs share one user folder and save in a loop: the file is never
+// torn or empty, and neither loses the other's players.
+TEST_F(PrefsTest, TwoProcessesSavingTogetherNeverTearTheFile) {
+  constexpr int kRounds = 150;
+  auto writer = [&](const char* installKey) {
+    pid_t child = fork();
+    if (child != 0) return child;
+    TPrefs p(true, Config(installKey));
+    std::string pad(3000, installKey[0]);
+    for (int i = 0; i < kRounds; ++i) {
+      p.SetString("pad", pad.c_str(), 0);
+      p.SetInt("round", i, 0);
+      if (!p.Save()) _exit(2);
+    }
+    _exit(0);
+  };
+  const pid_t a = writer("a"), b = writer("b");
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  // Read all along while they write.
+  int reads = 0, status = 0;
+  bool aDone = false, bDone = false;
+  while (!aDone || !bDone) {
+    if (std::filesystem::exists(dir / "user/prefs.dat")) {
+      TPrefs check(false, Config("a"));
+      ASSERT_FALSE(check.LoadWasIncomplete()) << "read " << reads;
+      ++reads;
+    }
+    if (!aDone && waitpid(a, &status, WNOHANG) == a) {
+      aDone = true;
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    if (!bDone && waitpid(b, &status, WNOHANG) == b) {
+      bDone = true;
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+  }
+  EXPECT_GT(reads, 0);
+  for (const char* key : {"a", "b"}) {
+    TPrefs end(false, Config(key));
+    EXPECT_FALSE(end.LoadWasIncomplete());
+    EXPECT_EQ(end.GetInt("round", -1, 0), kRounds - 1) << key;
+  }
+  // No temporary file is left behind.
+  for (const auto& e : std::filesystem::directory_iterator(dir / "user"))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// With the log unwritable, a failed save still reaches standard error.
+TEST_F(PrefsTest, SaveFailuresReachStandardError) {
+  dir.Write("blocker", "a file where the user folder should be");
+  SetFileRoots(dir / "blocker/user", dir / "common", dir / "desktop");
+  TPrefs p(true, Config());
+  SetLogFolder(nullptr);  // lines to the log are dropped
+  testing::internal::CaptureStderr();
+  p.SetString("name", "Ann", 0);
+  EXPECT_FALSE(p.Save());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Preferences"), std::string::npos) << err;
+  EXPECT_EQ(Str(p.GetString("name", "", 0)), "Ann");  // play goes on
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/files/blowfish.h"
+#include "core/files/log.h"
+#include "tests/core/files/tempfolder.h"
 
 namespace {
 
@@ -83,6 +85,16 @@ TEST(StringCipher, KeyRules) {
   EXPECT_NE(EncryptHex(TStringCipher("abcdefghIJKL", "XYZ"), "x"),
             EncryptHex(TStringCipher("abcdefghIJKL", "ABC"), "x"));
   EXPECT_NE(EncryptHex(TStringCipher("abcdefghI"), "x"), EncryptHex(TStringCipher("abcdefghJ"), "x"));
+}
+
+TEST(StringCipher, AKeyOutsideBase64FallsBackToTheFillerAndSaysSo) {
+  TempFolder dir;
+  SetLogFolder(dir.path().c_str());
+  const std::string filler = EncryptHex(TStringCipher(""), "x");
+  EXPECT_EQ(EncryptHex(TStringCipher("abc!efghI"), "x"), filler);
+  const std::string log = dir.Read("logfile.txt");
+  SetLogFolder(nullptr);
+  EXPECT_NE(log.find("the encryption key holds characters outside base64"), std::string::npos) << log;
 }
 
 TEST(StringCipher, SizesAndRoundTrips) {

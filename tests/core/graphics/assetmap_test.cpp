@@ -5,6 +5,9 @@
 #include <optional>
 
 #include "core/files/fileindex.h"
+#include "core/script/scriptcode.h"
+#include "core/script/scriptservices.h"
+#include "core/sound/sound.h"
 #include "tests/core/files/filesystem_fixture.h"
 #include "tests/core/graphics/assettesting.h"
 
@@ -54,11 +57,14 @@ class AssetMapTest : public FileSystemTest {
     gCacheKeys.clear();
     gFailLoads = false;
     AssetCalls().clear();
-    for (const char* ext : {"png", "jpg", "jp2", "xml", "anm", "lua", "mesh"}) {
+    for (const char* ext : {"png", "jpg", "jp2", "xml", "anm", "mesh"}) {
       RegisterAssetLoader(ext, {TestKey, LoadTest, TTestAsset::ClassId()});
     }
     RegisterAssetLoader("ogg", {TestKey, LoadOther, TOtherAsset::ClassId()});
-    RegisterAssetLoader("spx", {});
+    // Scripts and the second sound format go to the program's own loaders.
+    RegisterScriptAssetLoader();
+    RegisterSoundAssetLoader();
+    RegisterAssetLoader("ogg", {TestKey, LoadOther, TOtherAsset::ClassId()});
   }
   void Files(std::initializer_list<const char*> names) {
     for (const char* n : names) dir.Write(std::string("assets/") + n, "x");
@@ -109,6 +115,7 @@ TEST_F(AssetMapTest, LoadFailuresAreLoggedUnlessQuiet) {
   EXPECT_TRUE(log.Contains("TAssetMap::AddAsset: Error loading bad.mesh"));
   EXPECT_TRUE(log.Contains("TAssetMap::AddAsset: Error loading notes.txt"));
   EXPECT_TRUE(log.Contains("TAssetMap::AddAsset: Error loading voice.spx"));
+  EXPECT_TRUE(log.Contains("TSound::Get: No valid sound file found: voice.spx"));
   EXPECT_TRUE(log.Contains(
       "TAssetMap::AddAsset: Failed to find asset missing with any standard extension (jpg/jp2/png/anm/xml/ogg/mesh)"));
   const std::string before = log.Text();
@@ -178,6 +185,21 @@ TEST_F(AssetMapTest, AddAssetsTakesANullEndedList) {
   const char* names[] = {"one", "two", nullptr};
   map.AddAssets(names);
   EXPECT_EQ(gLoads, (std::vector<std::string>{"one.png", "two.ogg"}));
+}
+
+TEST_F(AssetMapTest, ScriptsBecomeCompiledChunksAndABrokenOneIsRefused) {
+  dir.Write("assets/scripts/hello.lua", "return 1 + 1\n");
+  dir.Write("assets/scripts/broken.lua", "return (\n");
+  BuildFileIndex(Options());
+  map.AddAsset("scripts/hello");
+  map.AddAsset("scripts/broken.lua");
+  ASSERT_TRUE(map.HasAsset("scripts/hello"));
+  auto code = std::dynamic_pointer_cast<TScriptCode>(assets.manager.FindAsset("scripts\\hello"));
+  ASSERT_NE(code, nullptr);
+  EXPECT_GT(code->GetSize(), 0);
+  EXPECT_FALSE(map.HasAsset("scripts/broken.lua"));
+  EXPECT_TRUE(log.Contains("TAssetMap::AddAsset: Error loading scripts\\broken.lua"));
+  EXPECT_TRUE(gLoads.empty());
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ const TCase kCases[] = {
     {"one.jpg", "1x1 --kind rgb --quality 100", 1, 1, 1, false, 6, DecodeJpeg},
     {"grey.jpg", "33x17 --kind grey --quality 100", 33, 17, 64, false, 3, DecodeJpeg},
     {"progressive.jpg", "65x40 --kind rgb --quality 100 --progressive", 65, 40, 128, false, 6, DecodeJpeg},
+    // Every coefficient is held until the last scan: more than a fixed 16 MB.
+    {"large-progressive.jpg", "1800x1700 --kind rgb --quality 100 --progressive", 1800, 1700, 2048, false, 6,
+     DecodeJpeg},
     {"rgb.jp2", "37x21 --kind rgb", 37, 21, 64, false, 0, DecodeJpeg2000},
     {"rgba.jp2", "37x21 --kind rgba", 37, 21, 64, true, 0, DecodeJpeg2000},
     {"grey.jp2", "37x21 --kind grey", 37, 21, 64, false, 0, DecodeJpeg2000},

@@ -34,10 +34,17 @@ class ScriptedSource : public TOsEventSource {
       if (it->kind == TOsEventKind::kQuit) return queue.erase(it), true;
     return false;
   }
+  bool PeekEndRequest() override {
+    ++peeks;
+    for (const TOsEvent& e : queue)
+      if (e.kind == TOsEventKind::kQuit || e.kind == TOsEventKind::kCloseRequest) return true;
+    return false;
+  }
   void Wait(uint32_t) override { ++waits; }
   void RaiseWindow() override { ++raises; }
 
   std::deque<TOsEvent> queue;
+  int peeks = 0;
   int waits = 0;
   int raises = 0;
 };
@@ -417,6 +424,39 @@ TEST_F(EventPumpTest, PostedQuitArrivesAfterWaitingInput) {
   EXPECT_EQ(Next().type, kEventMouseMove);
   EXPECT_EQ(Next().type, kEventQuit);
   EXPECT_EQ(Next().type, kEventIdle);
+}
+
+// A script that keeps the pump from running is stopped only once it has held
+// the pump a while and the program is asked to end; a close then ends the
+// program like a quit, since no close dialog can run.
+TEST_F(EventPumpTest, AStuckScriptStopsOnlyWhenTheProgramIsToEnd) {
+  const struct {
+    const char* name;
+    std::vector<SDL_Event> input;
+    uint32_t stuckFor;
+    bool stops;
+  } cases[] = {
+      {"close, not stuck long", {Window(SDL_WINDOWEVENT_CLOSE)}, TApplication::kScriptStuckTime - 1, false},
+      {"stuck, nothing asked", {Motion(1, 1)}, 5000, false},
+      {"stuck, close", {Motion(1, 1), Window(SDL_WINDOWEVENT_CLOSE)}, TApplication::kScriptStuckTime, true},
+      {"stuck, quit", {Quit()}, 5000, true},
+  };
+  for (const auto& c : cases) {
+    Drain();
+    for (const SDL_Event& e : c.input) source->Push(e);
+    time.Advance(c.stuckFor);
+    EXPECT_EQ(app->ScriptMustStop(), c.stops) << c.name;
+    if (!c.stops) {
+      source->queue.clear();
+      continue;
+    }
+    EXPECT_TRUE(app->ScriptMustStop()) << c.name;  // every later check too
+    bool quit = false;
+    for (int i = 0; i < 10 && !quit; ++i) quit = Next().type == kEventQuit;
+    EXPECT_TRUE(quit) << c.name;
+    source->queue.clear();
+    EXPECT_FALSE(app->ScriptMustStop()) << c.name;  // the pump runs again
+  }
 }
 
 TEST_F(EventPumpTest, DisplayModeChangeAndRedrawRequests) {

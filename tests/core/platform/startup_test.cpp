@@ -8,6 +8,7 @@
 
 #include "backend/posix/process.h"
 #include "core/files/filepath.h"
+#include "core/files/xmlnode.h"
 #include "core/files/log.h"
 #include "core/platform/appobject.h"
 #include "core/platform/platform.h"
@@ -94,9 +95,9 @@ void InstallRecordingServices(const std::string& root) {
   s.setGameState = [](TGameState*, const TSharedString& key, const TSharedString&) {
     Record(std::string("state:") + key.CStr());
   };
-  s.loadModule = [](TGameState*, const std::string& name) {
-    Record("module:" + name);
-    return name == "good.qxmod";
+  s.loadModules = [](TGameState*) {
+    Record("modules");
+    return 1;
   };
   s.computerId = [] { return std::string("ABCDEF0123456789"); };
   s.startPortal = [](int mode) { Record("portal:" + std::to_string(mode)); };
@@ -133,6 +134,10 @@ class StartupTest : public ::testing::Test {
     EXPECT_EQ(code, expectedCode);
     return g_events;
   }
+  std::string Seen(const char* key) const {
+    auto it = seenSettings_.find(key);
+    return it == seenSettings_.end() ? std::string("<absent>") : std::string(it->second.CStr());
+  }
 
   TempFolder root_;
   std::string startFolder_;
@@ -153,7 +158,7 @@ TEST_F(StartupTest, StartsAndShutsDownInOrder) {
       "strings.load:strings.xml", "strings.translate", "strings.load:user:strings_de.xml",
       "strings.load:common:stringsfr.xml", "ogg", "gamestate.create",
       // the rest of the start-up
-      "app.window", "sound.create", "sound.init", "renderer.create", "module:plug.qxmod", "state:cmdline", "state:commondatadir",
+      "app.window", "sound.create", "sound.init", "renderer.create", "modules", "state:cmdline", "state:commondatadir",
       "state:userdatadir", "game",
       // shutdown
       "wm.destroy", "app.clearframetasks", "sound.destroy", "vecdraw.destroy", "renderer.destroy",
@@ -204,25 +209,45 @@ TEST_F(StartupTest, GameIdentityWinsAndSecretsStayOutOfTheLog) {
   EXPECT_EQ(log.find("WRONGCODE"), std::string::npos);
 }
 
-TEST_F(StartupTest, BrokenOrMissingSettingsFileChangesNothing) {
-  root_.Write("assets/settings.xml", "<settings><vsync>1</vsync");
-  Run("");
-  EXPECT_EQ(seenSettings_.count("vsync"), 0u);
-  EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "game"), 1);
+// The settings file goes through the framework's reader: compressed files
+// work, and a damaged one gives what was read before the damage, logged.
+TEST_F(StartupTest, SettingsFileFormsAndDamage) {
+  std::string zxml;
+  ASSERT_TRUE(CompressXml("<settings><vsync>1</vsync><packed>yes</packed></settings>", zxml));
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* vsync;
+    const char* packed;
+    bool logged;
+  } cases[] = {
+      {"plain", "<?xml version=\"1.0\"?><settings><vsync>1</vsync><packed>no</packed></settings>", "1", "no", false},
+      {"compressed", zxml, "1", "yes", false},
+      {"truncated", "<settings><vsync>1</vsync", "1", "<absent>", true},
+      {"cut in a value", "<settings><vsync>1</vsync><packed>ye", "1", "ye", true},
+      {"no settings element", "<other><vsync>1</vsync></other>", "<absent>", "<absent>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    root_.Write("assets/settings.xml", c.text);
+    Run("");
+    EXPECT_EQ(Seen("vsync"), c.vsync);
+    EXPECT_EQ(Seen("packed"), c.packed);
+    EXPECT_EQ(root_.Read("user/logfile.txt").find("settings.xml is damaged") != std::string::npos, c.logged);
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "game"), 1);
+    g_events.clear();
+  }
 }
 
-TEST_F(StartupTest, OnlyTopLevelModulesOfTheAssetsAreOffered) {
+// The loader looks only in the program's folder (see the module tests): a
+// module among the data is never offered, whatever its place.
+TEST_F(StartupTest, ModulesAreAskedForOnceAndNeverFromTheData) {
   root_.Write("assets/good.qxmod", "x");
-  root_.Write("assets/bad.qxmod", "x");
-  root_.Write("assets/x.qxmod.bak", "x");
-  root_.Write("assets/sub/deep.qxmod", "x");
   root_.Write("user/evil.qxmod", "x");
-  root_.Write("common/evil2.qxmod", "x");
   Run("");
-  std::vector<std::string> modules;
-  for (const std::string& e : g_events)
-    if (e.rfind("module:", 0) == 0) modules.push_back(e);
-  EXPECT_EQ(modules, (std::vector<std::string>{"module:bad.qxmod", "module:good.qxmod"}));
+  EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "modules"), 1);
+  for (const std::string& e : g_events) EXPECT_EQ(e.find("evil"), std::string::npos) << e;
+  EXPECT_NE(root_.Read("user/logfile.txt").find("1 plug-in module(s) loaded"), std::string::npos);
 }
 
 TEST_F(StartupTest, SwitchesThatEndOrShapeTheRun) {

@@ -133,6 +133,20 @@ TEST_F(ScriptTest, DoLuaStringReportsParseAndRunErrors) {
   }
 }
 
+TEST_F(ScriptTest, DoLuaStringLeavesTheResultsAskedFor) {
+  lua_State* L = script->GetState();
+  const int top = lua_gettop(L);
+  ASSERT_TRUE(script->DoLuaString("return 'a', 2, 3", -1, 2));
+  ASSERT_EQ(lua_gettop(L), top + 2);
+  EXPECT_EQ(script->PopNumber(), 2.0);
+  EXPECT_STREQ(script->PopString().CStr(), "a");
+  // Zero asks for none: the chunk's value is dropped; failures leave nothing.
+  ASSERT_TRUE(script->DoLuaString("return 5", -1, 0));
+  EXPECT_EQ(lua_gettop(L), top);
+  EXPECT_FALSE(script->DoLuaString("error('x')", -1, 2));
+  EXPECT_EQ(lua_gettop(L), top);
+}
+
 TEST_F(ScriptTest, PopBoolFollowsTheTruthTable) {
   lua_State* L = script->GetState();
   LuaStackGuard guard(L);

@@ -1,4 +1,5 @@
 #include "game/menus/screenhandover.h"
+#include "game/startup/gamescriptfunctions.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ TEST_F(ScreenHandOver, AComicsIsOfferedOnceAndTheCallersBackgroundWaitsForIt) {
 }
 
 TEST_F(ScreenHandOver, ScriptFunctionsFillTheTransition) {
-  RegisterHandOverScriptFunctions(L);
+  RegisterGameScriptFunctions(L);  // as the game registers them
   const char* code =
       "CSWithSh('Map', 'StartThing()', true, 'bg/map')\n"
       "SetSplashInfo('splash/x.xml', 'comics/x', 'scripts/next.lua')\n";

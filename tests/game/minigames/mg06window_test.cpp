@@ -5,6 +5,7 @@
 #include "game/minigames/mg06window.h"
 #include "game/play/pictmix.h"
 #include "game/play/pictsmall.h"
+#include "game/ui/animhintobj.h"
 #include "tests/core/sound/soundtestutil.h"
 #include "tests/game/minigames/minigametesting.h"
 
@@ -248,6 +249,28 @@ TEST_F(MG06WindowTest, TheHintFliesToTheNextPlaceOrShowsAtOnceAndAReloadDropsFli
   w.GetCurrentTable()->state = MG06Table_t::kPlaying;
   EXPECT_TRUE(w.ShowHint());
   EXPECT_EQ(w.GetFlyingHintCount(), 0u);
+}
+
+TEST_F(MG06WindowTest, AChargedHintChargeSendsTheHintFromItsButton) {
+  shelf.Add("pics/charge", 100, 60);
+  WriteSettings("<hintdef descript='1;860,420,100,60;pics/charge' buthint='" + ButtonDescriptor("buthint", 860, 490) +
+                "'/>");
+  TMG06Window& w = Open(LevelXml(kCommon, {TableXml(1, kThreeGroups)}));
+  ASSERT_NE(w.GetHintObject(), nullptr);
+  auto clickCharge = [&] {
+    window->OnMouseDown({900, 440});
+    window->OnMouseUp({900, 440});
+  };
+  clickCharge();  // the charge starts full
+  EXPECT_EQ(w.GetFlyingHintCount(), 1u);
+  EXPECT_FALSE(w.GetHintObject()->IsFull());
+  clickCharge();  // spent: nothing more flies
+  EXPECT_EQ(w.GetFlyingHintCount(), 1u);
+  Pump([&] { return w.GetHintObject()->IsFull(); }, 200);
+  ASSERT_TRUE(w.GetHintObject()->IsFull());
+  clickCharge();
+  EXPECT_EQ(w.GetFlyingHintCount(), 2u);
+  // The window goes with the hint in flight and the charge still holding the particles.
 }
 
 }  // namespace

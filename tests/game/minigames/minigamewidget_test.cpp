@@ -7,6 +7,7 @@
 #include "core/base/mersennetwister.h"
 #include "core/text/textblock.h"
 #include "game/menus/shadow.h"
+#include "game/particles/particlessystem.h"
 #include "tests/game/minigames/minigametesting.h"
 
 namespace {
@@ -307,6 +308,38 @@ TEST_F(MiniGameTest, CursorFollowsTheFieldAndThePane) {
 }  // namespace
 
 namespace {
+
+TEST_F(MiniGameTest, TheFieldCursorPointsWithTheFieldsHotSpot) {
+  struct HotSpots : FakeArrow {
+    void SetCursorImageAt(const std::shared_ptr<TTexture>& image, int x, int y) override {
+      seen.push_back(std::to_string(x) + "," + std::to_string(y) + (image ? "" : " none"));
+    }
+    std::vector<std::string> seen;
+  } hotSpots;
+  shelf.Add("cursor/field", 32, 32);
+  tutorShown = false;
+  TestGame& g = Make(false, false);
+  SetCursorPlatform(&hotSpots);
+  EXPECT_FALSE(g.UpdateGameCursor({100, 300}, "cursor/field", "cursor/cursor", {16, 30}));
+  EXPECT_FALSE(g.UpdateGameCursor({110, 300}, "cursor/field", "cursor/cursor", {16, 30}));  // already set
+  SetCursorPlatform(&arrow);
+  EXPECT_EQ(hotSpots.seen, std::vector<std::string>{"16,30"});
+}
+
+// The base owns the particle system a game gives it: updated with the
+// window, reset at the win, given its textures again after a restore and
+// deleted with the window (the leak checker sees the last).
+TEST_F(MiniGameTest, TheParticleSystemLivesAndDiesWithTheWindow) {
+  struct Access : TMiniGameWidget {
+    static ParticlesSystem_t*& Of(TMiniGameWidget& w) { return w.*(&Access::particles_); }
+  };
+  TestGame& g = Make(false, false);
+  Access::Of(g) = new ParticlesSystem_t;
+  EXPECT_TRUE(g.Update());
+  g.RefreshTextures();
+  EXPECT_TRUE(g.ShowWinMessage("minigameWinMsg"));
+  EXPECT_NE(Access::Of(g), nullptr);
+}
 
 TEST_F(MiniGameTest, MusicComesFromTheSharedGeneratorOrTheWindowsOwnChoice) {
   struct Case {

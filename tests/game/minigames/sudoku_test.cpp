@@ -6,6 +6,7 @@
 #include "core/files/xmlnode.h"
 #include "core/graphics/sprite.h"
 #include "game/minigames/sudoku.h"
+#include "game/startup/gameglobals.h"
 #include "tests/game/minigames/minigametesting.h"
 
 namespace {
@@ -43,12 +44,12 @@ class SudokuTest : public MiniGameTest {
     MiniGameTest::TearDown();
   }
   // The data file's reader takes double-quoted attributes.
-  TSudoku& MakeSudoku(std::string xml) {
+  TSudoku& MakeSudoku(std::string xml, bool fresh = true) {
     for (char& c : xml) {
       if (c == '\'') c = '"';
     }
     WriteFile("assets/sudoku/sudoku.xml", xml);
-    sudoku = std::make_unique<TSudoku>();
+    if (fresh) sudoku = std::make_unique<TSudoku>();
     MapStyle style{{"XML_location", std::string("assets/sudoku/sudoku.xml")}};
     sudoku->Init(style);
     sudoku->PostInit(MapStyle{});
@@ -154,6 +155,32 @@ TEST_F(SudokuTest, ClicksDuringATurnAreIgnoredAndTheTurnEndsAtAQuarterTurn) {
   Advance(1);
   s.Update();
   EXPECT_NEAR(AngleOf(*s.GetQuarterSprite(2)), 0.05f, 1e-5);
+  EXPECT_FALSE(s.IsInputEnabled());
+}
+
+TEST_F(SudokuTest, AClickOnAQuarterTurnsItUnlessTheGameIsPaused) {
+  // The buttons' pixel test needs a drawing device: here the first button is
+  // wherever the click lands.
+  struct FirstButton : TSudoku {
+    int32_t QuarterButtonAt(const TPixelPoint&) override { return 0; }
+  };
+  sudoku = std::make_unique<FirstButton>();
+  TSudoku& s = MakeSudoku(SudokuXml(kBoard, kButtons), false);
+  const QuarterBoard_t::Board before = s.GetBoard().board;
+  // In the background the game pauses; the click that resumes it turns nothing.
+  SetAppActive(false);
+  s.Update();
+  SetAppActive(true);
+  ASSERT_TRUE(s.IsPaused());
+  EXPECT_TRUE(s.OnMouseDown(TPixelPoint{305, 285}));
+  EXPECT_EQ(s.GetBoard().board, before);
+  EXPECT_TRUE(s.IsInputEnabled());
+  s.OnMouseUp(TPixelPoint{305, 285});
+  EXPECT_FALSE(s.IsPaused());
+  EXPECT_EQ(s.GetBoard().board, before);
+  // Playing again: the next click on the button turns its quarter.
+  EXPECT_TRUE(s.OnMouseDown(TPixelPoint{305, 285}));
+  EXPECT_NE(s.GetBoard().board, before);
   EXPECT_FALSE(s.IsInputEnabled());
 }
 

@@ -63,6 +63,15 @@ TEST(GamePane, AFullSlideHidesThePaneAndSlidingBackReportsTheName) {
   EXPECT_FALSE(pane.IsVisible());
 }
 
+TEST(GamePane, AnOpeningSlideEndsExactlyOnTheOpenRectangle) {
+  GamePane_t pane(0, nullptr);
+  ASSERT_TRUE(pane.Load("-;0,0,100,40;1", "30,30;0;1"));
+  pane.SlideBack("tools");
+  SlideSteps(pane, 0.07f);  // 7-pixel steps overshoot the place by 5
+  EXPECT_EQ(pane.GetRect(), pane.GetOpenRect());
+  EXPECT_EQ(pane.GetRect(), TPixelRect(0, 0, 100, 40));
+}
+
 TEST(GamePane, ShortDescriptorsAreRefused) {
   GamePane_t pane(0, nullptr);
   for (const char* bad : {"-;0,0,10,10", "-;0,0,10;1", ""}) EXPECT_FALSE(pane.Load(bad, "1,1")) << bad;

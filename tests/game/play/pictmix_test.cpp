@@ -162,6 +162,18 @@ TEST_F(PictMixTest, AScaledSetMapsThePointIntoTheImage) {
   EXPECT_EQ(h.index, 1);
   EXPECT_EQ(h.screen, 1);
   EXPECT_FALSE(At(*set, 85, 75, 1).hit);
+  // (78, 62) is the picture's own pixel (36, 4), opaque; at its unscaled offset (18, 2) it would be clear.
+  EXPECT_EQ(At(*set, 78, 62, 1).index, 1);
+}
+
+TEST_F(PictMixTest, InAScaledSetAnOpaquePictureTakesTheClickFromThePortalUnderIt) {
+  auto set = Build("<Item name='back' CanSelect='0'/><Item name='box' pos='100,100' PortalPict='1'/>"
+                   "<Item name='corner' pos='100,100'/>",
+                   10, 10, 0.5f);
+  const Hit h = At(*set, 78, 62, 1);
+  EXPECT_TRUE(h.hit);
+  EXPECT_EQ(h.index, 2);
+  EXPECT_EQ(At(*set, 62, 62, 1).index, 1);  // the corner's clear quarter shows the portal
 }
 
 TEST_F(PictMixTest, DeferredPicturesLoadLater) {

@@ -181,6 +181,26 @@ TEST_F(PictSmallTest, AListenerMayKeepTheFinishedEffectDrawing) {
   EXPECT_FLOAT_EQ(draws[0].y, 20);
 }
 
+TEST_F(PictSmallTest, AnEffectNamedInTheXmlStartsFromThePlacedPicture) {
+  Add("box", 40, 20);
+  SetEffects("<Fade time='0.1'/>");
+  TiXmlDocument doc;
+  doc.Parse("<Pict name='box' x='10' y='10' effect='Fade'/>");
+  std::unique_ptr<PictSmall_t> pict(PictSmall_t::CreateFromXml(*doc.RootElement(), true));
+  ASSERT_NE(pict->GetEffect(), nullptr);
+  ASSERT_EQ(DrawNames([&] { pict->Draw(0, 0); }).size(), 1u);
+  EXPECT_FLOAT_EQ(draws[0].x, 30);  // centred on (10, 10, 50, 30), not on the origin
+  EXPECT_FLOAT_EQ(draws[0].y, 20);
+  // Without loading, the effect waits for the image and then starts where the picture is.
+  std::unique_ptr<PictSmall_t> later(PictSmall_t::CreateFromXml(*doc.RootElement(), false));
+  EXPECT_EQ(later->GetEffect(), nullptr);
+  ASSERT_TRUE(later->Load(later->name, 10, 10, false));
+  ASSERT_NE(later->GetEffect(), nullptr);
+  ASSERT_EQ(DrawNames([&] { later->Draw(0, 0); }).size(), 1u);
+  EXPECT_FLOAT_EQ(draws[0].x, 30);
+  EXPECT_FLOAT_EQ(draws[0].y, 20);
+}
+
 TEST_F(PictSmallTest, AChainPlaysItsEffectsOneAfterTheOther) {
   Add("box", 40, 20);
   SetEffects("<A time='0.1'/><B time='0.1'/>");

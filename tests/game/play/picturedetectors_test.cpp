@@ -108,4 +108,17 @@ TEST_F(DetectorTest, AScaledTargetMapsThePointIntoItsMask) {
   EXPECT_EQ(detector.PictAt(109, 100, 1), nullptr);  // image pixel (18, 0)
 }
 
+TEST_F(DetectorTest, OnAScaledSetAnOpaqueCoveringPictureTakesThePoint) {
+  PictSmall_t* portal = Pict("box", 0, 0);
+  PictSmall_t* cover = Pict("corner", 0, 0);
+  for (PictSmall_t* p : {portal, cover}) {
+    p->screenRect = TPixelRect(100, 100, 120, 120);  // both drawn at half size
+    p->scaleX = p->scaleY = 0.5f;
+  }
+  PortalDetector_t detector;
+  detector.Init(portal, list);
+  EXPECT_EQ(detector.PictAt(118, 102, 1), cover);   // the cover's pixel (36, 4): opaque
+  EXPECT_EQ(detector.PictAt(105, 105, 1), portal);  // its pixel (10, 10): clear
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/files/fileindex.h"
+#include "core/platform/message.h"
 #include "game/data/gamedata.h"
 #include "game/data/gameprogress.h"
 #include "game/play/maingame.h"
@@ -73,8 +74,8 @@ class SceneLeaveTest : public FileSystemTest {
     calls.list.clear();
     sounds.played.clear();
   }
-  void UseLevels(const std::string& levels) {
-    dir.Write("data/main.xml", "<Main><Levels>" + levels + "</Levels></Main>");
+  void UseLevels(const std::string& levels, const std::string& tools = "") {
+    dir.Write("data/main.xml", "<Main><Levels>" + levels + "</Levels><Tools>" + tools + "</Tools></Main>");
     RegisterFolderFiles(dir / "data", "");
     LoadMainXml(false);
   }
@@ -151,6 +152,48 @@ TEST_F(SceneLeaveTest, WhereTheGameGoesAfterAWonLocation) {
     EXPECT_EQ(GetGameProgress().levelId, c.levelAfter) << c.what;
     if (*c.nextLocation) EXPECT_EQ(GetNextLocName(), TSharedString(c.nextLocation)) << c.what;
   }
+}
+
+TEST_F(SceneLeaveTest, FinishingEveryItemCompletesAtOnceWithoutALetter) {
+  UseLevels("<Level id='1'><Chapt id='1'><Loc filename='a'/><Loc filename='b'/></Chapt></Level>");
+  MainGameRes_t* scene = Open("a");
+  scene->showFinalMessageBox = false;
+  scene->FinishAllItems();
+  EXPECT_TRUE(scene->levelFinished);
+  EXPECT_EQ(GetGameProgress().GetLocInfo("a").state, 1);
+  EXPECT_TRUE(scene->finalSequenceDone);
+  scene->Update(0.016f, 16);
+  EXPECT_TRUE(calls.Has("location game"));
+}
+
+TEST_F(SceneLeaveTest, ButtonMessages) {
+  UseLevels("<Level id='1'><Chapt id='1'><Loc filename='a'/></Chapt></Level>", "<Tool id='pause'/>");
+  MainGameRes_t* scene = Open("a");
+  // A tool id comes first: the information window, not the pause.
+  TMessage pause(3, "pause");
+  EXPECT_TRUE(scene->OnMessage(&pause));
+  EXPECT_FALSE(window->GetOverlay()->IsRunning());
+  struct Case {
+    const char* name;
+    int32_t type;
+    bool finished, handled;
+  } cases[] = {
+      {"options", 3, false, true},  {"list", 3, false, true},          {"map", 3, true, true},
+      {"menu", 3, true, true},      {"pause", 3, true, true},          {"but_x", 3, false, true},
+      {"but_SecretTool", 3, false, false},  // no secret tools pane
+      {"but_HideSecretTool", 3, false, false}, {"butLetter_ok", 3, false, false},
+      {"butSkipVideo", 3, false, false}, {"nothing", 3, false, false}, {"menu", 1, false, false},
+  };
+  for (const Case& c : cases) {
+    scene->levelFinished = c.finished;
+    scene->currentScreen = 2;
+    TMessage message(c.type, c.name);
+    EXPECT_EQ(scene->OnMessage(&message), c.handled) << c.name;
+    if (std::string(c.name) == "but_x") EXPECT_EQ(scene->currentScreen, 1);
+  }
+  scene->AttachWindow(nullptr);
+  TMessage message(3, "options");
+  EXPECT_FALSE(scene->OnMessage(&message));  // a scene without a window answers nothing
 }
 
 }  // namespace

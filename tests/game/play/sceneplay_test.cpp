@@ -12,7 +12,11 @@
 #include "game/play/clickpenalty.h"
 #include "game/play/itemlist.h"
 #include "game/play/maingameres.h"
+#include "game/play/maingame.h"
+#include "game/play/panepict.h"
 #include "game/play/pictmix.h"
+#include "game/ui/animbutton.h"
+#include "game/data/gamedata.h"
 #include "tests/game/play/scenepicturetesting.h"
 
 namespace {
@@ -64,6 +68,17 @@ class ScenePlayTest : public ScenePictTest {
   // A scene with the fixture pictures and these List elements.
   void Make(const std::string& listsXml) {
     scene = std::make_unique<MainGameRes_t>();
+    Fill(*scene, listsXml);
+  }
+  // The fixture pictures and these List elements in place of what the scene has.
+  void Fill(MainGameRes_t& target, const std::string& listsXml) {
+    MainGameRes_t* scene = &target;
+    active = scene;
+    scene->DeleteListCells();
+    for (ItemList_t* list : scene->lists) delete list;
+    scene->lists.clear();
+    delete scene->picts;
+    delete scene->pictDesc;
     scene->locationName = "fixture";
     scene->playWatcher = &watcher;
     picturesDoc.Clear();
@@ -87,8 +102,8 @@ class ScenePlayTest : public ScenePictTest {
     return "<List " + std::string(kListKeys) + " " + extra + ">" + items + "</List>";
   }
   bool Click(int32_t x, int32_t y) { return scene->OnMouseDown(TPixelPoint(x, y)); }
-  PictSmall_t* Pict(const char* name) const { return scene->picts->FindPict(name); }
-  ItemList_t* Current() const { return scene->GetCurrentList(); }
+  PictSmall_t* Pict(const char* name) const { return active->picts->FindPict(name); }
+  ItemList_t* Current() const { return active->GetCurrentList(); }
   ListItem_t* Item(const char* pictName) const {
     const int32_t i = Current()->FindItemByInstance(pictName);
     return i < 0 ? nullptr : Current()->GetItem(i);
@@ -99,6 +114,7 @@ class ScenePlayTest : public ScenePictTest {
   }
 
   std::unique_ptr<MainGameRes_t> scene;
+  MainGameRes_t* active = nullptr;  // the scene filled last
   Watcher watcher;
   TiXmlDocument picturesDoc, listsDoc;
 };
@@ -242,6 +258,94 @@ TEST_F(ScenePlayTest, SavingTwiceGivesTheSameRecord) {
   EXPECT_EQ(first.listEntries[1].foundInstances, std::vector<int32_t>{1});     // shoe2 of the pair
   EXPECT_TRUE(first.listEntries[2].foundInstances.empty());                   // the next list's key
   EXPECT_EQ(GetGameProgress().lastNotCompletedLocation, TSharedString("fixture"));
+}
+
+TEST_F(ScenePlayTest, ClicksRightOfAPaneNeverReachThePictures) {
+  struct Case {
+    const char* what;
+    int32_t toolsLeft, secretLeft;
+    bool found;
+  } cases[] = {
+      {"no panes", INT32_MAX, INT32_MAX, true},
+      {"the tools pane starts right of the click", 520, INT32_MAX, true},
+      {"the tools pane starts left of the click", 505, INT32_MAX, false},
+      {"the secret pane starts left of the click", INT32_MAX, 500, false},
+  };
+  for (const Case& c : cases) {
+    Make(List("<Item name='key'/>"));
+    scene->toolsPane = new ToolsPane_t(false);
+    scene->toolsPane->rect = TPixelRect(c.toolsLeft, 0, c.toolsLeft, 768);
+    scene->secretToolsPane = new ToolsPane_t(true);
+    scene->secretToolsPane->rect = TPixelRect(c.secretLeft, 0, c.secretLeft, 768);
+    watcher.Clear();
+    Click(510, 110);
+    EXPECT_EQ(Pict("key")->GetEffect() != nullptr, c.found) << c.what;
+    if (!c.found) EXPECT_TRUE(watcher.sounds.empty()) << c.what;  // not even a wrong click
+  }
+}
+
+TEST_F(ScenePlayTest, QuestHintTimer) {
+  Make(List("<Item name='cup'/>"));
+  scene->SetQuestHint(true, false);
+  for (int i = 0; i < 19; ++i) scene->StepQuestHintTimer(1.0f);
+  EXPECT_FALSE(scene->questHintRunning);
+  scene->StepQuestHintTimer(1.0f);
+  scene->StepQuestHintTimer(1.0f);
+  EXPECT_TRUE(scene->questHintRunning);  // on after 20 s of armed play
+  for (int i = 0; i < 4; ++i) scene->StepQuestHintTimer(1.0f);
+  EXPECT_FALSE(scene->questHintRunning);  // off again after 3 s
+  EXPECT_TRUE(scene->questHintArmed);
+  scene->SetQuestHint(false, false);
+  for (int i = 0; i < 40; ++i) scene->StepQuestHintTimer(1.0f);
+  EXPECT_FALSE(scene->questHintRunning);
+}
+
+TEST_F(ScenePlayTest, SceneButtonPositionsAndTheFirstOfAName) {
+  Make(List("<Item name='cup'/>"));
+  float x = -1, y = -1;
+  EXPECT_FALSE(scene->GetSceneButtonPos("key", x, y));
+  EXPECT_FLOAT_EQ(x, -1);
+  AnimButton_t* first = scene->CreateSceneButton("key;100,40,51,30");
+  AnimButton_t* second = scene->CreateSceneButton("key;300,40,51,30");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  first->SetVisible(false);
+  second->SetVisible(false);
+  ASSERT_TRUE(scene->GetSceneButtonPos("key", x, y));
+  EXPECT_FLOAT_EQ(x, 125.5f);
+  EXPECT_FLOAT_EQ(y, 40);
+  scene->ShowSceneButton("key");
+  EXPECT_TRUE(first->IsVisible());
+  EXPECT_FALSE(second->IsVisible());
+}
+
+TEST_F(ScenePlayTest, DrawingOrder) {
+  Add("pane", 200, 120);
+  SetEffects("<EffFind><move t1='0' speed='1'/></EffFind><EffOver drawOverAll='1'><move t1='0' speed='1'/></EffOver>");
+  SetNextLocName("fixture");
+  auto window = std::make_unique<TMainGame>();
+  MainGameRes_t* s = window->GetScene();
+  Fill(*s, List("<Item name='cup'/><Item name='key'/>"));
+  s->panePict = PanePict_t::Create("pane,600,440").release();
+  s->AttachWindow(window.get());
+  const TVec2 target(650, 460);
+  // Scene pictures only; the list cells are text, not recorded here.
+  auto pictures = [&] {
+    std::vector<std::string> names = DrawNames([&] { s->Draw(0, false); });
+    return names;
+  };
+  EXPECT_TRUE(pictures().empty());  // nothing before the first update
+  s->updatedOnce = true;
+  ASSERT_TRUE(Pict("cup")->SetEffect("EffFind", nullptr, &target));
+  ASSERT_TRUE(Pict("key")->SetEffect("EffOver", nullptr, &target));
+  Pict("idol")->screen = 2;  // a close-up's picture is not drawn on the main scene
+  EXPECT_EQ(pictures(), (std::vector<std::string>{"back", "cup_", "cup_reflect", "vase", "shoe", "shoe2", "stone",
+                                                  "cup", "pane", "key"}));
+  s->locationEntryFlag = 0;
+  s->AttachWindow(nullptr);
+  EXPECT_TRUE(pictures().empty());  // a scene without a window draws nothing
+  window.reset();
+  SetMainGameRes(nullptr);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "core/files/prefs.h"
 #include "core/script/luastackguard.h"
 #include "core/script/script.h"
-#include "game/data/gamedatabinding.h"
+#include "game/startup/gamescriptfunctions.h"
 #include "game/data/gameprogress.h"
 #include "game/data/playerprofiles.h"
 #include "game/data/progressbinding.h"
@@ -58,7 +58,7 @@ class GameScript : public GameDataTest {
 };
 
 TEST_F(GameScript, DataFunctions) {
-  RegisterGameDataScriptFunctions(L());
+  RegisterGameScriptFunctions(L());  // as the game registers them
   EXPECT_EQ(Eval("TestLocName('garden')"), "<true>");
   EXPECT_EQ(Eval("TestLocName('tower')"), "<false>");
   EXPECT_EQ(Eval("IsNeedStartComics()"), "1");

@@ -24,6 +24,9 @@ TPlatformEvent Event(int32_t type, int32_t parameter = 0, int32_t x = 0, int32_t
   return e;
 }
 
+// The quit-verify answer: leave the game.
+bool leave = true;
+
 LoopRun RunLoop(std::vector<TPlatformEvent> events, bool screenOk = true) {
   LoopRun run;
   size_t next = 0;
@@ -38,7 +41,10 @@ LoopRun RunLoop(std::vector<TPlatformEvent> events, bool screenOk = true) {
   hooks.updateCursor = [&] { run.calls.push_back("cursor"); };
   hooks.storeFullScreen = [&] { run.calls.push_back("fullscreen"); };
   hooks.saveMainGame = [&] { run.calls.push_back(IsGameQuitting() ? "save late" : "save"); };
-  hooks.runQuitVerify = [&] { run.calls.push_back(IsGameQuitting() ? "quitverify" : "quitverify early"); };
+  hooks.runQuitVerify = [&] {
+    run.calls.push_back(IsGameQuitting() ? "quitverify" : "quitverify early");
+    return leave;
+  };
   hooks.checkScreen = [&] {
     run.calls.push_back("check");
     return screenOk;
@@ -86,6 +92,15 @@ TEST_F(MainLoopTest, CloseRequestSavesMarksAndVerifiesButIsNotDispatched) {
   EXPECT_EQ(run.end, TMainLoopEnd::kClosed);
   EXPECT_EQ(run.calls, (std::vector<std::string>{"dispatch 1", "cursor", "save", "quitverify"}));
   EXPECT_TRUE(IsGameQuitting());
+}
+
+TEST_F(MainLoopTest, APlayerWhoStaysAfterTheCloseRequestPlaysOn) {
+  leave = false;
+  const LoopRun run = RunLoop({Event(kEventCloseRequest), Event(kEventIdle)});
+  leave = true;
+  EXPECT_EQ(run.end, TMainLoopEnd::kQuit);  // the events ran out
+  EXPECT_EQ(run.calls, (std::vector<std::string>{"save", "quitverify", "dispatch 1", "cursor"}));
+  EXPECT_FALSE(IsGameQuitting());
 }
 
 TEST_F(MainLoopTest, LastClickIsKeptAndActivationTracked) {

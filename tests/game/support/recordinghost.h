@@ -15,6 +15,9 @@ class RecordingHost : public GameHost_t {
   ~RecordingHost() override { SetGameHost(nullptr); }
 
   TSharedString GetString(const TSharedString& label) override { return strings.GetString(label); }
+  TSharedString GetString(const TSharedString& label, const TSharedString& argument) override {
+    return strings.GetString(label, argument);
+  }
   void SetDisplayMode(int32_t width, int32_t height, bool fullScreen) override {
     calls.push_back("display " + std::to_string(width) + "x" + std::to_string(height) + (fullScreen ? " full" : " window"));
     this->fullScreen = fullScreen;

@@ -65,15 +65,28 @@ class CursorTest : public DisplayTest {
   }
 };
 
-TEST_F(CursorTest, SystemPointerIsMadeFromThePicture) {
+TEST_F(CursorTest, OnlyImageOneOfAHostedControlBecomesTheSystemPointer) {
   auto pic = Picture({0xFFFF00FF, 0xFF102030, 0xFF102030, 0xFFFF00FF}, 2, 2);
   TDXContext& ctx = *handler->Data().context;
+  // The default cursor is drawn by the program even where the system could show it.
   ASSERT_TRUE(ctx.SetMouseImage(TTextureSurfaceInfo{pic, 2, 2, kTextureFlagSimple, false}, 1, 0, 0));
+  EXPECT_TRUE(host.display.cursorPixels.empty());
+  handler->UpdateMouseCursor(1, 0);
+  std::vector<uint32_t> atPresent;
+  device()->onPresent = [&] { atPresent = {back()->Get(0, 0), back()->Get(1, 0)}; };
+  ASSERT_TRUE(renderer->BeginDraw());
+  renderer->EndDraw(true);
+  ASSERT_EQ(atPresent.size(), 2u);
+  EXPECT_EQ(atPresent[1] & 0xFFFFFF, 0x102030u);
+
+  host.SetSetting("activex", "1");
+  auto pic1 = Picture({0x00000000, 0xFF102030, 0xFF102030, 0x00000000}, 2, 2);
+  ASSERT_TRUE(ctx.SetMouseImage(TTextureSurfaceInfo{pic1, 2, 2, kTextureFlagSimple, true}, 1, 0, 1));
   EXPECT_EQ(host.display.cursorPixels, (std::vector<uint32_t>{0, 0xFF102030, 0xFF102030, 0}));
   EXPECT_EQ(host.display.cursorHotX, 1);
   handler->ApplyCursor(true);
   EXPECT_TRUE(host.display.cursorShown);
-  // The system draws the pointer: presents leave the back buffer alone.
+  // The system draws that pointer: presents leave the back buffer alone.
   handler->UpdateMouseCursor(0, 0);
   ASSERT_TRUE(renderer->BeginDraw());
   uint32_t seen = 0x12345678;

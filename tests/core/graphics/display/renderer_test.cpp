@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "core/graphics/vertexset.h"
+#include "core/text/textservices.h"
 #include "tests/core/graphics/display/displaytestsupport.h"
 
 namespace {
@@ -172,11 +173,20 @@ TEST_F(RendererTest, OverlayShowsZerosWithoutSettingsAndDrawsItsBox) {
   host.SetSetting("current_sprite_count", "7");
   host.SetSetting("texture_ram_allocated", "4096");
   EXPECT_NE(renderer->FormatOverlayText().find("Sprites: 7<br>Mem: 0kB<tab pos='150'>TexMem: 4kB"), std::string::npos);
+  // The program's text system writes the statistics over the box.
+  InstallOverlayText();
   ASSERT_TRUE(renderer->BeginDraw());
   renderer->EndDraw(true);
-  ASSERT_EQ(device()->draws.size(), 1u);
+  ASSERT_GT(device()->draws.size(), 1u);
   const auto* v = reinterpret_cast<const TLVertex*>(device()->draws[0].vertices.data());
   EXPECT_EQ(v[0].diffuse, 0xFF000000u);  // opaque black
+  // Every later draw is the red text, inside the box's rows.
+  for (size_t i = 1; i < device()->draws.size(); ++i) {
+    const auto& draw = device()->draws[i];
+    const auto* t = reinterpret_cast<const TLVertex*>(draw.vertices.data());
+    EXPECT_EQ(t[0].diffuse & 0x00FFFFFFu, 0x00FF0000u) << i;
+  }
+  SetOverlayTextDrawer(nullptr);
   EXPECT_TRUE(renderer->ToggleOverlay());
 }
 

@@ -116,7 +116,7 @@ TEST_F(TextGlTest, TheFirstDisplayModeCalibratesTheProcessRasteriser) {
   TPlatformServices services;
   InstallRendererServices(services);
   InstallTextServices(services);
-  services.resetRenderer(kSize, kSize);
+  services.resetRenderer(kSize, kSize, false);
   ASSERT_NE(PeekRenderer(), nullptr);
   EXPECT_TRUE(GetMiniVecDraw().IsCalibrated());
   EXPECT_EQ(GetMiniVecDraw().GetBatchSize(), 256);

@@ -1,0 +1,13 @@
+#pragma once
+// The settings file's contents: the children of its "settings" element as
+// (key, value) pairs, read with the framework's XML reader (plain or ZXML).
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using TSettingsList = std::vector<std::pair<std::string, std::string>>;
+
+// Fills settings with what was read; false when the text ends inside an
+// element (a damaged file: what came before it is still given).
+bool ReadSettingsXml(const std::string& text, TSettingsList& settings);

@@ -1,0 +1,22 @@
+# The menus' and dialogs' pictures and sounds.
+qx_demo_asset(menu/background.jpg imagegen @OUT@ 1024x768 --pattern gradient)
+qx_demo_asset(menu/title.png imagegen @OUT@ 600x150 --kind rgba --pattern solid:5A3A1CE0)
+qx_demo_asset(menu/button.png imagegen @OUT@ 240x56 --kind rgba --pattern solid:F2DDB0FF)
+qx_demo_asset(menu/button_pressed.png imagegen @OUT@ 240x56 --kind rgba --pattern solid:D9B77AFF)
+qx_demo_asset(menu/button_hover.png imagegen @OUT@ 240x56 --kind rgba --pattern solid:FFEBC2FF)
+qx_demo_asset(menu/dbutton.png imagegen @OUT@ 160x44 --kind rgba --pattern solid:F2DDB0FF)
+qx_demo_asset(menu/dbutton_pressed.png imagegen @OUT@ 160x44 --kind rgba --pattern solid:D9B77AFF)
+qx_demo_asset(menu/dbutton_hover.png imagegen @OUT@ 160x44 --kind rgba --pattern solid:FFEBC2FF)
+qx_demo_asset(menu/panel.png imagegen @OUT@ 560x350 --kind rgba --pattern solid:FAF0DCFF)
+qx_demo_asset(menu/tallpanel.png imagegen @OUT@ 700x600 --kind rgba --pattern solid:FAF0DCFF)
+qx_demo_asset(menu/field.png imagegen @OUT@ 320x52 --kind rgba --pattern solid:FFFFFFFF)
+qx_demo_asset(menu/shade.png imagegen @OUT@ 16x16 --kind rgba --pattern solid:000000FF)
+qx_demo_asset(menu/slider_rail.png imagegen @OUT@ 12x12 --kind rgba --pattern solid:8A6A40FF)
+qx_demo_asset(menu/slider_thumb.png imagegen @OUT@ 24x32 --kind rgba --pattern solid:5A3A1CFF)
+qx_demo_asset(menu/check_off.png imagegen @OUT@ 36x36 --kind rgba --pattern solid:FFFFFFFF)
+qx_demo_asset(menu/check_on.png imagegen @OUT@ 36x36 --kind rgba --pattern solid:C27A1CFF)
+
+# A slow, soft menu tune and the button click.
+qx_demo_asset(audio/music/menu.ogg ogggen --kind tone --freq 196 --seconds 8 --amplitude 0.12 --loop @OUT@)
+qx_demo_asset(audio/sfx/button_click.ogg ogggen --kind tone --freq 880 --seconds 0.06 --amplitude 0.25 @OUT@)
+qx_demo_asset(audio/sfx/options_test.ogg ogggen --kind tone --freq 660 --seconds 0.3 --amplitude 0.3 @OUT@)

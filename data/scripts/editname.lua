@@ -1,0 +1,14 @@
+ReadFile( "scripts/menustyle.lua" )
+SetWindowName( "EditName" )
+-- The current player's new name; the dialog reads the child made last,
+-- so the text field follows the title.
+DialogPanel()()
+EditName{
+  name = "EditName", x = 0, y = 0, w = 1024, h = 768,
+  okbutt = DialogButton( "ok", 322, 439 ),
+  cancelbutt = DialogButton( "cancel", 542, 439 ),
+  LabelText( "renameTitle", 262, 244, 500, 60, 26 ),
+  TextEdit{ name = "nameedit", x = 362, y = 340, w = 300, h = 40, length = 16, clearinitial = true,
+    label = GetSelectedPlayerName(), font = { kMenuFont, 26, Color( 60, 36, 16 ) } },
+}()
+SetFocus( "nameedit" )

@@ -1,0 +1,4 @@
+-- The picture-cycling tables, over the whole screen; the modal window carries the game's
+-- name, which is what the game's way out pops.
+SetWindowName('MG06Window')
+MG06Window{ name = 'MG06Window', x = 0, y = 0, w = 1024, h = 768 }()

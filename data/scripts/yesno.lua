@@ -1,0 +1,14 @@
+ReadFile( "scripts/menustyle.lua" )
+SetWindowName( "YesNo" )
+-- The question's labels come from the asking window's table.
+local body = gDialogTable.body or ""
+local title = gDialogTable.title or ""
+
+DialogPanel()()
+YesNo{
+  name = "YesNo", x = 0, y = 0, w = 1024, h = 768,
+  yesbutt = DialogButton( "yes", 322, 439 ),
+  nobutt = DialogButton( "no", 542, 439 ),
+  LabelText( title, 262, 234, 500, 40, 26 ),
+  LabelText( body, 262, 284, 500, 130, 22 ),
+}()

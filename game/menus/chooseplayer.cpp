@@ -1,0 +1,204 @@
+#include "game/menus/chooseplayer.h"
+
+#include <cstdio>
+
+#include "core/graphics/renderer.h"
+#include "core/platform/message.h"
+#include "core/platform/platformevent.h"
+#include "core/windows/windowmanager.h"
+#include "core/windows/windowstyle.h"
+#include "game/data/playerprofiles.h"
+#include "game/menus/buttonnames.h"
+#include "game/ui/modalstack.h"
+#include "game/util/scriptglobals.h"
+#include "lua/lua.h"
+
+constinit const TClassDescriptor kChoosePlayerClass{"TChoosePlayer", &kBoardWidgetClass,
+                                                    &MakeInstance<TWindow, TChoosePlayer>};
+
+namespace {
+
+const char kName[] = "ChoosePlayerWindow";
+constexpr uint8_t kEnterKey = 13;
+constexpr uint8_t kEscapeKey = 27;
+
+int32_t CurrentIndex() {
+  PlayerProfiles_t* profiles = GetPlayerProfiles();
+  return profiles ? profiles->GetCurrentUser() : -1;
+}
+
+int32_t PlayerCount() {
+  PlayerProfiles_t* profiles = GetPlayerProfiles();
+  return profiles ? profiles->GetNumUsers() : 0;
+}
+
+int ScriptFillUserDataList(qxlua::lua_State*, void* object) {
+  static_cast<TChoosePlayer*>(object)->FillUserDataList();
+  return 0;
+}
+
+int ScriptGetCurrentSelectedUser(qxlua::lua_State* L, void*) {
+  qxlua::lua_pushnumber(L, CurrentIndex());
+  return 1;
+}
+
+int ScriptGetSelectedPlayerName(qxlua::lua_State* L, void*) {
+  PlayerProfiles_t* profiles = GetPlayerProfiles();
+  const TSharedString name = profiles ? profiles->GetUserName(profiles->GetCurrentUser()) : TSharedString();
+  qxlua::lua_pushstring(L, name.CStr());
+  return 1;
+}
+
+void ReadColour(const TWindowStyle& style, const char* key, TRgbaColor& colour) {
+  const TSharedString text = style.GetString(key, TSharedString());
+  int r, g, b, a;
+  if (std::sscanf(text.CStr(), "%d,%d,%d,%d", &r, &g, &b, &a) == 4) colour.SetFromBytes(r, g, b, a);
+}
+
+void RunForWindow(TWindow* window, const char* code) {
+  if (TWindowManager* manager = GetWindowManager()) manager->RunLuaForWindow(window, code);
+}
+
+}  // namespace
+
+TChoosePlayer::TChoosePlayer() : TBoardWidget(kName, true) {
+  SetName(kName);
+  BindScriptGlobal("FillUserDataList", this, &ScriptFillUserDataList);
+  BindScriptGlobal("GetCurrentSelectedUser", this, &ScriptGetCurrentSelectedUser);
+  BindScriptGlobal("GetSelectedPlayerName", this, &ScriptGetSelectedPlayerName);
+}
+
+TChoosePlayer::~TChoosePlayer() {
+  UnbindScriptGlobal("FillUserDataList", this);
+  UnbindScriptGlobal("GetCurrentSelectedUser", this);
+  UnbindScriptGlobal("GetSelectedPlayerName", this);
+}
+
+TWindow* TChoosePlayer::Create() { return new TChoosePlayer; }
+TClassId TChoosePlayer::ClassId() { return &kChoosePlayerClass; }
+
+void TChoosePlayer::Init(const TWindowStyle& style) {
+  TBoardWidget::Init(style);
+  KeepDialogName(*this, kName);
+}
+
+void TChoosePlayer::PostInit(const TWindowStyle& style) {
+  TBoardWidget::PostInit(style);
+  maxUsers_ = GetStyleInt(style, "maxNumUsers", 0);
+  font_ = style.GetString("listFontName", TSharedString());
+  fontHeight_ = GetStyleInt(style, "fontH", 0);
+  rowStep_ = GetStyleInt(style, "shiftDy", 0);
+  shadowX_ = GetStyleInt(style, "shDx", 0);
+  shadowY_ = GetStyleInt(style, "shDy", 0);
+  int x = 0, y = 0, w = 0, h = 0;
+  std::sscanf(style.GetString("listRect", TSharedString()).CStr(), "%d,%d,%d,%d", &x, &y, &w, &h);
+  firstRow_ = TPixelRect(x, y, x + w, y + h);
+  ReadColour(style, "listTextColor", textColour_);
+  ReadColour(style, "listActTextColor", currentTextColour_);
+  ReadColour(style, "listActRectColor", currentRowColour_);
+  ReadColour(style, "listTextColorSh", shadowColour_);
+  ReadColour(style, "listActTextColorSh", currentShadowColour_);
+  for (const char* key : {"butadd", "butrename", "butdelete", "butok"}) {
+    const TSharedString descriptor = style.GetString(key, TSharedString());
+    if (!descriptor.IsEmpty()) AddButton(descriptor.CStr());
+  }
+  FillUserDataList();
+}
+
+void TChoosePlayer::FillUserDataList() {
+  rows_.clear();
+  PlayerProfiles_t* profiles = GetPlayerProfiles();
+  const int32_t n = PlayerCount();
+  for (int32_t i = 0; i < n; ++i) {
+    Row row;
+    row.rect = TPixelRect(firstRow_.left, firstRow_.top + i * rowStep_, firstRow_.right,
+                          firstRow_.bottom + i * rowStep_);
+    if (firstRow_.Width() > 0 && firstRow_.Height() > 0)
+      row.text = CreateTextBlock(profiles->GetUserName(i), firstRow_.Width(), firstRow_.Height(), 5, font_,
+                                 fontHeight_, textColour_);
+    rows_.push_back(std::move(row));
+  }
+  if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
+}
+
+void TChoosePlayer::Draw() {
+  TRenderer* renderer = PeekRenderer();
+  const bool began = renderer && !renderer->IsIn2d() && renderer->Begin2d();
+  const int32_t current = CurrentIndex();
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    Row& row = rows_[i];
+    const bool isCurrent = int32_t(i) == current;
+    if (isCurrent && renderer) renderer->FillRectangle(row.rect, currentRowColour_);
+    if (!row.text) continue;
+    if (shadowX_ != 0 || shadowY_ != 0) {
+      row.text->SetColor(isCurrent ? currentShadowColour_ : shadowColour_);
+      const TPixelRect shadow(row.rect.left + shadowX_, row.rect.top + shadowY_, row.rect.right + shadowX_,
+                              row.rect.bottom + shadowY_);
+      DrawTextInRect(row.text.get(), shadow, 1.0f, 0, 1.0f, false, nullptr);
+    }
+    row.text->SetColor(isCurrent ? currentTextColour_ : textColour_);
+    DrawTextInRect(row.text.get(), row.rect, 1.0f, 0, 1.0f, false, nullptr);
+  }
+  TBoardWidget::Draw();
+  if (began) renderer->End2d();
+}
+
+bool TChoosePlayer::OnMessage(TMessage* message) {
+  if (!message || message->GetType() != kButtonPress) return false;
+  const TSharedString& name = message->GetName();
+  if (IsButtonName(name, "ok")) {
+    GetModalStack()->PopModal(this, kAccepted, true);
+    return true;
+  }
+  const char* code = nullptr;
+  if (IsButtonName(name, "delete")) code = "TestDeleteUser()";
+  if (IsButtonName(name, "rename")) code = "TestRenameUser()";
+  if (IsButtonName(name, "create")) code = "TestCreateUser()";
+  if (code) GetModalStack()->PushWithShadow(this, code, 0);
+  return false;
+}
+
+void TChoosePlayer::OnModalClosed(TWindow* closed, int32_t result) {
+  if (closed && closed->GetName() == "YesNo" && result == 1) RunForWindow(this, "FuncDeleteUser()");
+}
+
+void TChoosePlayer::Select(int32_t index) {
+  if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SetCurrentUser(index, true);
+}
+
+bool TChoosePlayer::OnKeyDown(uint8_t key, uint32_t) {
+  if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
+  const int32_t current = CurrentIndex();
+  const int32_t count = PlayerCount();
+  if (key == kEscapeKey) {
+    // Through the modal stack, so that the menu hears of it and no record stays.
+    GetModalStack()->PopModal(this, kCancelled, true);
+  } else if (key == kEnterKey) {
+    GetModalStack()->PopModal(this, kAccepted, true);
+  } else if (key == uint8_t(kKeyUp)) {
+    if (current > 0) Select(current - 1);
+  } else if (key == uint8_t(kKeyDown)) {
+    if (current < count - 1) Select(current + 1);
+  } else if (key == uint8_t(kKeyPageUp)) {
+    if (count > 0) Select(0);
+  } else if (key == uint8_t(kKeyPageDown)) {
+    if (count > 0) Select(count - 1);
+  }
+  return false;
+}
+
+bool TChoosePlayer::OnMouseDown(const TPixelPoint& point) {
+  if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (!rows_[i].rect.Contains(point)) continue;
+    Select(int32_t(i));
+    RunForWindow(this, "SetFocus( 'ChoosePlayerWindow' )");
+  }
+  TBoardWidget::OnMouseDown(point);
+  return false;
+}
+
+bool TChoosePlayer::OnMouseUp(const TPixelPoint& point) {
+  TBoardWidget::OnMouseUp(point);
+  return true;
+}

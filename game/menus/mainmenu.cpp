@@ -1,0 +1,243 @@
+#include "game/menus/mainmenu.h"
+
+#include "core/files/file.h"
+#include "core/files/log.h"
+#include "core/graphics/renderer.h"
+#include "core/graphics/texture.h"
+#include "core/platform/platform.h"
+#include "core/windows/windowmanager.h"
+#include "core/windows/windowstyle.h"
+#include "game/data/gamedata.h"
+#include "game/data/gameprogress.h"
+#include "game/data/gametext.h"
+#include "game/data/playerprofiles.h"
+#include "game/menus/buttonnames.h"
+#include "game/menus/customtextedit.h"
+#include "game/menus/playroute.h"
+#include "game/minigames/minigamehooks.h"
+#include "game/play/panepict.h"
+#include "game/ui/modalstack.h"
+#include "game/util/scriptglobals.h"
+
+constinit const TClassDescriptor kMainMenuClass{"TMainMenu", &kBoardWidgetClass, &MakeInstance<TWindow, TMainMenu>};
+
+namespace {
+
+const char kName[] = "MainMenu";
+// Shared by every main menu.
+int32_t updateCounter = 0;
+
+int ScriptSetWelcomeName(qxlua::lua_State*, void* object) {
+  static_cast<TMainMenu*>(object)->SetWelcomeName();
+  return 0;
+}
+
+int ScriptReloadAll(qxlua::lua_State*, void*) {
+  ReloadGameData();
+  return 0;
+}
+
+std::unique_ptr<TTextBlock> MakeBlock(const TSharedString& text, const TextDescriptor_t& style,
+                                      const TPixelRect& rect) {
+  if (rect.Width() <= 0 || rect.Height() <= 0) return nullptr;
+  return CreateTextBlock(text, rect.Width(), rect.Height(), style.alignFlags, style.font, style.fontSize,
+                         style.color);
+}
+
+void DrawBlock(TTextBlock* block, const TPixelRect& rect) {
+  if (block) DrawTextInRect(block, rect, 1.0f, 0, 1.0f, false, nullptr);
+}
+
+}  // namespace
+
+void ReloadGameData() {
+  LoadMainXml(false);
+  LoadInfosXml();
+}
+
+TMainMenu::TMainMenu() : TBoardWidget(kName, true) {
+  SetName(kName);
+  BindScriptGlobal("SetWelcomeName", this, &ScriptSetWelcomeName);
+  BindScriptGlobal("ReloadAll", this, &ScriptReloadAll);
+  if (TPlatform* platform = TPlatform::Get()) {
+    if (auto cursor = TTexture::GetSimple("cursor/cursor")) platform->SetCursorImage(cursor.get(), 1, 1, 0);
+  }
+}
+
+TMainMenu::~TMainMenu() {
+  UnbindScriptGlobal("SetWelcomeName", this);
+  UnbindScriptGlobal("ReloadAll", this);
+}
+
+TWindow* TMainMenu::Create() { return new TMainMenu; }
+TClassId TMainMenu::ClassId() { return &kMainMenuClass; }
+
+void TMainMenu::Init(const TWindowStyle& style) {
+  TBoardWidget::Init(style);
+  KeepDialogName(*this, kName);
+}
+
+void TMainMenu::PostInit(const TWindowStyle& style) {
+  TBoardWidget::PostInit(style);
+  ReloadGameData();
+  ParseTextDescriptor(style.GetString("usernamedef", TSharedString()), 5, nameRect_, nameStyle_);
+  pane_ = PanePict_t::Create(style.GetString("pane3", TSharedString()).CStr());
+  PlayMusicAndAmbient(style.GetString("music", TSharedString()), style.GetString("ambient", TSharedString()), true);
+  welcome_ = GetGameText("welcome");
+  ParseTextDescriptor(style.GetString("welcometext", TSharedString()), 5, welcomeRect_, welcomeStyle_);
+  SetWelcomeName();
+  for (const char* key : {"playbutt", "profilebutt", "optionbutt", "creditbutt", "quitbutt", "welcomebutt"}) {
+    const TSharedString descriptor = style.GetString(key, TSharedString());
+    if (!descriptor.IsEmpty()) AddButton(descriptor.CStr());
+  }
+  GameProgress_t& progress = GetGameProgress();
+  if (progress.gameFinished != 0 && progress.lastMinigame.IsEmpty()) {
+    progress.Reset();
+    GetModalStack()->DoModalScript(this, "scripts/credits.lua", 3);
+    busy_ = true;
+  }
+}
+
+void TMainMenu::SetWelcomeName() {
+  PlayerProfiles_t* profiles = GetPlayerProfiles();
+  shownName_ = profiles && profiles->GetNumUsers() > 0 ? profiles->GetCurrentUserName() : TSharedString();
+  nameBlock_ = MakeBlock(shownName_, nameStyle_, nameRect_);
+  welcomeBlock_ = MakeBlock(welcome_, welcomeStyle_, welcomeRect_);
+  if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
+}
+
+bool TMainMenu::Update() {
+  if (++updateCounter >= 10) {
+    updateCounter = 0;
+    if (TWindowManager* manager = GetWindowManager()) manager->RunLuaForWindow(this, "SetFocus( 'mainmenuwww' )");
+  }
+  PlayerProfiles_t* profiles = GetPlayerProfiles();
+  // Asked once: the dialog stays until a name is given.
+  if (profiles && profiles->GetNumUsers() == 0 && !askingFirstName_) {
+    askingFirstName_ = true;
+    GetModalStack()->DoModalScript(this, "scripts/firstentername.lua", 4);
+    if (FileExists(FirstRunMarker())) {
+      if (TWindowManager* manager = GetWindowManager())
+        manager->RunLuaForWindow(this, "DoModal('scripts/CorruptProfilewindow.lua')");
+    }
+  }
+  GetOverlay()->Update(GetFrameStep());
+  return TBoardWidget::Update();
+}
+
+void TMainMenu::Draw() {
+  TRenderer* renderer = PeekRenderer();
+  const bool began = renderer && !renderer->IsIn2d() && renderer->Begin2d();
+  if (pane_) pane_->Draw(1.0f);
+  DrawBlock(nameBlock_.get(), nameRect_);
+  DrawBlock(welcomeBlock_.get(), welcomeRect_);
+  TBoardWidget::Draw();
+  GetOverlay()->Draw();
+  drawn_ = true;
+  if (began) renderer->End2d();
+}
+
+bool TMainMenu::OnMessage(TMessage* message) {
+  if (!message || message->GetType() != kButtonPress) {
+    busy_ = false;
+    return false;
+  }
+  const TSharedString& name = message->GetName();
+  // "profile" and "quit" leave busy as it was.
+  const bool keepsBusy = name == "profile" || name == "quit";
+  const bool opened = OnButton(name);
+  if (!keepsBusy) busy_ = opened;
+  return opened;
+}
+
+bool TMainMenu::OnButton(const TSharedString& name) {
+  ModalStack_t* stack = GetModalStack();
+  if (name == "welcomeadd") {
+    stack->DoModalScript(this, "scripts/chooseplayer.lua", 3);
+  } else if (name == "play") {
+    Play();
+  } else if (name == "profile") {
+    TCustomTextEdit::SetAllowUnderscore(false);
+    stack->DoModalScript(this, "scripts/chooseplayer.lua", 3);
+  } else if (name == "option") {
+    stack->DoModalScript(this, "scripts/options.lua", 3);
+  } else if (name == "credit") {
+    stack->DoModalScript(this, "scripts/credits.lua", 3);
+  } else if (name == "quit") {
+    stack->PushWithShadow(this, "TestQuitFromGame()", 3);
+  } else if (name == "aboutmovie") {
+    RunShadowTransition(this, "scripts/aboutmovie.lua");
+    return false;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void TMainMenu::Play() { Follow(ChoosePlayRoute(GetGameProgress())); }
+
+void TMainMenu::Follow(const PlayRoute_t& route) {
+  MiniGameRoutes_t& routes = GetMiniGameRoutes();
+  switch (route.kind) {
+    case PlayRoute_t::kMiniGame:
+      RunShadowTransition(this, route.script);
+      break;
+    case PlayRoute_t::kFirstLocation:
+    case PlayRoute_t::kUnfinishedLocation:
+      SetNextLocName(route.location);
+      routes.SwitchScreen(this, kName, route.script, TSharedString());
+      break;
+    case PlayRoute_t::kDiary:
+      routes.SetDiaryOpenParams(TSharedString(), route.location, TSharedString());
+      RunShadowTransition(this, route.script);
+      break;
+    case PlayRoute_t::kNextLocation:
+      if (!routes.StartLocationGame(this, kName, TSharedString())) {
+        GetGameProgress().Reset();
+        if (!routes.StartLocationGame(this, kName, TSharedString()))
+          LogPrintf("ERROR: main.xml has no location to start");
+      }
+      break;
+  }
+}
+
+void TMainMenu::OnModalClosed(TWindow* closed, int32_t result) {
+  busy_ = false;
+  const TSharedString name = closed ? closed->GetName() : TSharedString();
+  if (name == "YesNo" && result == 1) {
+    if (TWindowManager* manager = GetWindowManager()) manager->RunLuaForWindow(this, "QuitFromGame()");
+  } else if (name == "ChoosePlayerWindow" && result == 3) {
+    if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SetCurrentUser(profiles->GetCurrentUser(), true);
+    SetWelcomeName();
+  } else if (name == "FirstEnterName" && result == 3) {
+    askingFirstName_ = false;
+    MarkFirstRun();
+    SetWelcomeName();
+  }
+}
+
+bool TMainMenu::OnMouseDown(const TPixelPoint& point) {
+  if (drawn_ && !busy_) TBoardWidget::OnMouseDown(point);
+  return false;
+}
+
+bool TMainMenu::OnMouseUp(const TPixelPoint& point) {
+  if (drawn_) TBoardWidget::OnMouseUp(point);
+  return true;
+}
+
+bool TMainMenu::OnMouseMove(const TPixelPoint& point) {
+  TBoardWidget::OnMouseMove(point);
+  return false;
+}
+
+bool TMainMenu::MarkFirstRun() {
+  if (FileExists(FirstRunMarker())) return false;
+  TFile* file = FileOpen(FirstRunMarker(), kFileWriteBinary);
+  if (file) {
+    FileClose(file);
+  } else {
+    LogPrintf("ERROR: cannot create %s", FirstRunMarker());
+  }
+  return true;
+}

@@ -1,0 +1,7 @@
+#include "game/menus/menuregistry.h"
+
+#include "game/menus/menucaption.h"
+
+void InstallMenuServices() {
+  InstallTextButtonCaptions();
+}

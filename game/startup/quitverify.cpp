@@ -1,0 +1,44 @@
+#include "game/startup/quitverify.h"
+
+#include "core/files/log.h"
+#include "core/platform/gamestate.h"
+#include "core/platform/platform.h"
+#include "core/platform/platformevent.h"
+#include "core/script/windowscript.h"
+#include "core/windows/windowmanager.h"
+
+namespace {
+
+constexpr const char* kScript = "scripts/quitverify.lua";
+constexpr const char* kAnswer = "quitverify";
+
+TSharedString Answer() {
+  TGameState* state = TGameState::Get();
+  return state ? state->GetState(kAnswer) : TSharedString();
+}
+
+}  // namespace
+
+bool RunQuitVerify(TPlatform& platform) {
+  TWindowScript* script = GetRootWindowScript();
+  TWindowManager* windows = platform.GetWindowManager();
+  TGameState* state = TGameState::Get();
+  if (!script || !windows || !state) return true;
+  state->SetState(kAnswer, "");
+  if (!script->RunScript(kScript)) {
+    LogPrintf("%s did not run: the game closes", kScript);
+    return true;
+  }
+  // The script hands its question to the window script, which asks it when
+  // the windows next run.
+  TPlatformEvent event;
+  int idlePasses = 0;
+  while (Answer().IsEmpty() || Answer() == TSharedString("asking")) {
+    if (!platform.GetEvent(event) || event.type == kEventQuit) return true;
+    if (event.type == kEventCloseRequest) continue;  // closing already
+    windows->HandleEvent(event);
+    // A script that has asked nothing after a few frames leaves it at the close.
+    if (event.type == kEventIdle && Answer().IsEmpty() && ++idlePasses > 10) return true;
+  }
+  return Answer() != TSharedString("2");
+}

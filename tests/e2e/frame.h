@@ -1,0 +1,14 @@
+#pragma once
+// A frame the harness kept ("shot FILE": binary PPM, top row first).
+
+#include <string>
+#include <vector>
+
+struct Frame {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  const unsigned char* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+// An empty frame (width 0) when the file is missing or not a PPM.
+Frame ReadFrame(const std::string& path);

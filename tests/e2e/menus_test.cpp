@@ -1,0 +1,69 @@
+// The real program with the demo data opens on the main menu: a first start
+// asks for a name, the options change the music volume, the menu quits after
+// its question, and a second start keeps the player and the volume.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "tests/e2e/programrun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Screen positions of the demo's menu (scripts/mainmenu.lua and the dialogs).
+const char kQuitAndYes[] = "click 512 644;wait 900;click 402 461";
+// Options, a press on the music rail 110 px into the thumb's 276 px of travel (0.398), OK.
+const char kMusicDown[] = "click 512 516;wait 900;click 602 266;wait 300;click 512 632;wait 600;";
+
+std::string ReadPrefs(const std::string& file) {
+  const std::string command = std::string(QX_BINARY_DIR) + "/bin/qxprefs --settings '" + QX_SOURCE_DIR +
+                              "/data/settings.xml' '" + file + "' 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::string out;
+  char buffer[512];
+  while (pipe && fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
+  return out;
+}
+
+class ProgramMenus : public ::testing::Test {
+ protected:
+  ProgramMenus() : data(fs::path(sandbox.folder().path()) / "demo") {
+    fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  }
+  ProgramResult Start(const std::string& events) {
+    ProgramRun run;
+    run.commandLine = "-wd=" + data.string();
+    run.events = "window;wait 1500;" + events;
+    run.timeoutMs = 30000;
+    return sandbox.Run(run);
+  }
+  std::string Prefs() const { return ReadPrefs(sandbox.UserFolder() + "/prefs.dat"); }
+
+  ProgramSandbox sandbox;
+  fs::path data;
+};
+
+TEST_F(ProgramMenus, ANewPlayerChangesTheMusicAndKeepsItAfterARestart) {
+  // The name dialog has the focus; OK at (512, 461) accepts.
+  ProgramResult first =
+      Start("type Robin;wait 300;click 512 461;wait 600;" + std::string(kMusicDown) + kQuitAndYes);
+  ASSERT_EQ(first.exitCode, 0) << first.log << first.output;
+  EXPECT_EQ(first.log.find("Lua"), std::string::npos) << first.log;
+  EXPECT_TRUE(fs::exists(fs::path(sandbox.UserFolder()) / "wasRun.txt"));
+  std::string prefs = Prefs();
+  EXPECT_NE(prefs.find("Robin"), std::string::npos) << prefs;
+  EXPECT_NE(prefs.find("musiclevel = \"398\""), std::string::npos) << prefs;
+
+  // No name is asked again: the options open at once and OK keeps the volume.
+  ProgramResult second = Start("click 512 516;wait 900;click 512 632;wait 600;" + std::string(kQuitAndYes));
+  ASSERT_EQ(second.exitCode, 0) << second.log << second.output;
+  prefs = Prefs();
+  EXPECT_NE(prefs.find("Robin"), std::string::npos) << prefs;
+  EXPECT_NE(prefs.find("musiclevel = \"398\""), std::string::npos) << prefs;
+}
+
+}  // namespace

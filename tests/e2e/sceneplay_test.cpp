@@ -1,0 +1,132 @@
+// The real program plays the first demo location to its end: every picture of
+// its lists is clicked where the level file puts it, the win message is
+// confirmed, and after the exit the saved progress shows the location passed.
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/files/filepath.h"
+#include "core/files/prefs.h"
+#include "core/graphics/imagedecode.h"
+#include "game/data/gameprogress.h"
+#include "game/data/progressstore.h"
+#include "tests/e2e/programrun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kMainLoop = R"(-- Straight into the first location.
+return function()
+  Pause(10)
+  SetNextLocName("garden")
+  DoMainWindow("scripts/maingame.lua")
+end
+)";
+
+struct Point {
+  int x = 0, y = 0;
+};
+
+// The opaque pixel of the picture nearest its centre, on the screen.
+bool ClickPoint(const fs::path& png, int left, int top, Point& out) {
+  std::ifstream in(png, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) return false;
+  TMemoryImageSource source(bytes.data(), bytes.size());
+  TDecodedImage image;
+  if (!DecodePng(source, image)) return false;
+  const int cx = image.width / 2, cy = image.height / 2;
+  long best = -1;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (image.Pixel(x, y)[3] < 200) continue;
+      const long d = long(x - cx) * (x - cx) + long(y - cy) * (y - cy);
+      if (best < 0 || d < best) {
+        best = d;
+        out = {left + x, top + y};
+      }
+    }
+  }
+  return best >= 0;
+}
+
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> parts;
+  std::stringstream in(text);
+  std::string part;
+  while (std::getline(in, part, ',')) parts.push_back(part);
+  return parts;
+}
+
+TEST(ScenePlayProgram, TheFirstLocationIsPlayedToItsEnd) {
+  ProgramSandbox sandbox;
+  const fs::path data = fs::path(sandbox.folder().path()) / "data";
+  fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  const fs::path assets = data / "assets";
+  std::ofstream(assets / "scripts" / "mainloop.lua") << kMainLoop;
+
+  TiXmlDocument level;
+  ASSERT_TRUE(level.LoadFile((assets / "levels" / "garden.xml").string().c_str()));
+  const TiXmlElement* root = level.RootElement();
+  ASSERT_NE(root, nullptr);
+  std::map<std::string, Point> placed;
+  for (const TiXmlElement* item = root->FirstChildElement("Pict")->FirstChildElement("Item"); item;
+       item = item->NextSiblingElement("Item")) {
+    Point p;
+    if (const char* pos = item->Attribute("pos")) std::sscanf(pos, "%d,%d", &p.x, &p.y);
+    placed.emplace(item->Attribute("name"), p);
+  }
+  // Each list in turn: its pictures, then time for its entries to fade and
+  // the next list to type in.
+  std::string steps = "window;wait 2500";
+  int lists = 0;
+  for (const TiXmlElement* list = root->FirstChildElement("List"); list; list = list->NextSiblingElement("List")) {
+    ++lists;
+    for (const TiXmlElement* item = list->FirstChildElement("Item"); item; item = item->NextSiblingElement("Item")) {
+      for (const std::string& name : Split(item->Attribute("name"))) {
+        ASSERT_TRUE(placed.count(name)) << name;
+        Point click;
+        ASSERT_TRUE(ClickPoint(assets / (name + ".png"), placed[name].x, placed[name].y, click)) << name;
+        steps += ";click " + std::to_string(click.x) + " " + std::to_string(click.y) + ";wait 700";
+      }
+    }
+    steps += ";wait 4000";
+  }
+  ASSERT_GE(lists, 1);
+  // The win message's OK, then time to leave for the next location.
+  steps += ";click 512 468;wait 3000;close";
+
+  ProgramRun run;
+  run.commandLine = "-wd=" + data.string();
+  run.events = steps;
+  run.timeoutMs = 120000;
+  const ProgramResult result = sandbox.Run(run);
+  EXPECT_EQ(result.exitCode, 0) << result.log;
+  EXPECT_NE(result.log.find("scene: loading location 'garden'"), std::string::npos) << result.log;
+  // The next location was opened after the win.
+  EXPECT_NE(result.log.find("scene: loading location 'library'"), std::string::npos) << result.log;
+
+  ResetFileSystemForTests();
+  SetFileRoots(sandbox.UserFolder(), (fs::path(sandbox.folder().path()) / "common").string(),
+               (fs::path(sandbox.folder().path()) / "desktop").string());
+  TPrefsConfig config;
+  config.encryptionKey = "PlumeAndVane";
+  // The program keys its section of the store by its own folder.
+  config.installKey = (fs::path(sandbox.folder().path()) / "bin").string() + "/";
+  TPrefs prefs(false, config);
+  GameProgress_t progress;
+  LoadProgressFrom(prefs, -1, progress);
+  EXPECT_EQ(progress.GetLocInfo("garden").state, 1) << result.log;
+  ResetFileSystemForTests();
+}
+
+}  // namespace

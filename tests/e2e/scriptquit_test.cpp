@@ -1,0 +1,54 @@
+// A script that loops for ever, even through pcall, must not make the real
+// program deaf: the window's close button and SIGTERM each stop the script,
+// the players' store is saved and the program ends normally.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/e2e/programrun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kLoopingMainLoop = R"(-- Never yields, and catches every error it can.
+return function()
+  local n = 0
+  while true do
+    pcall(function() while true do n = n + 1 end end)
+    n = n + 1
+  end
+end
+)";
+
+const char* kSettings = R"(<settings><encryptionkey>LoopTestKey1</encryptionkey></settings>)";
+
+TEST(ProgramScriptQuit, ALoopingScriptEndsOnCloseAndOnSigterm) {
+  const struct {
+    const char* name;
+    const char* events;
+    int terminateAfterMs;
+  } cases[] = {
+      {"close button", "window;wait 1500;close", 0},
+      {"SIGTERM", "window", 3000},
+  };
+  for (const auto& c : cases) {
+    ProgramSandbox sandbox;
+    const fs::path data = fs::path(sandbox.folder().path()) / "data";
+    fs::create_directories(data / "assets" / "scripts");
+    std::ofstream(data / "assets" / "scripts" / "mainloop.lua") << kLoopingMainLoop;
+    std::ofstream(data / "assets" / "settings.xml") << kSettings;
+    ProgramRun run;
+    run.commandLine = "-wd=" + data.string();
+    run.events = c.events;
+    run.terminateAfterMs = c.terminateAfterMs;
+    run.timeoutMs = 20000;
+    const ProgramResult result = sandbox.Run(run);
+    EXPECT_EQ(result.exitCode, 0) << c.name << "\n" << result.log << result.output;
+    EXPECT_NE(result.log.find("asked to end while a script ran on"), std::string::npos) << c.name << "\n" << result.log;
+    EXPECT_TRUE(fs::exists(fs::path(sandbox.UserFolder()) / "prefs.dat")) << c.name << "\n" << result.log;
+  }
+}
+
+}  // namespace

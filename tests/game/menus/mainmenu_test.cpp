@@ -1,0 +1,191 @@
+#include "game/menus/mainmenu.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "core/files/file.h"
+#include "game/menus/playroute.h"
+#include "game/menus/shadow.h"
+#include "tests/game/menus/menufixture.h"
+
+namespace {
+
+class MainMenuTest : public PlayerMenuTest {
+ protected:
+  TMainMenu* OpenMenu() {
+    MapStyle style{{"playbutt", Button("play", 0)},
+                   {"quitbutt", Button("quit", 100)},
+                   {"shadow", std::string("pics/shadow;0,0,800,600;0.5;0.6")}};
+    TMainMenu* menu = OpenDialog<TMainMenu>(style, "MainMenu");
+    menu->Draw();  // clicks count once a frame was drawn
+    return menu;
+  }
+  size_t CountScript(const std::string& text) const {
+    return size_t(std::count(script.scripts.begin(), script.scripts.end(), text));
+  }
+};
+
+TEST_F(MainMenuTest, PlayLeadsWhereTheProgressSays) {
+  const struct {
+    const char* what;
+    std::function<void(GameProgress_t&)> setup;
+    int locationsLeft;
+    std::vector<std::string> calls;
+    const char* shadowTo;  // the script the shadow transition opens, when it is used
+    const char* nextLocation;
+    std::function<void(GameProgress_t&)> check;
+  } cases[] = {
+      {"new player", [](GameProgress_t&) {}, 1, {"switch MainMenu scripts/maingame.lua"}, "", "garden",
+       [](GameProgress_t& p) { EXPECT_EQ(p.firstRun, 0); }},
+      {"unfinished location",
+       [](GameProgress_t& p) {
+         p.firstRun = 0;
+         p.lastNotCompletedLocation = "hall";
+       },
+       1, {"switch MainMenu scripts/maingame.lua"}, "", "hall",
+       [](GameProgress_t& p) { EXPECT_TRUE(p.lastNotCompletedLocation.IsEmpty()); }},
+      {"diary due",
+       [](GameProgress_t& p) {
+         p.firstRun = 0;
+         p.lastDiaryLocation = "attic";
+         p.lastNotCompletedLocation = "hall";
+       },
+       1, {"diary attic"}, "scripts/diarywin.lua", "",
+       [](GameProgress_t& p) { EXPECT_EQ(p.lastNotCompletedLocation, TSharedString("hall")); }},
+      {"mini-game by name", [](GameProgress_t& p) { p.lastMinigame = "mg01"; }, 1, {}, "scripts/mg01.lua", "",
+       [](GameProgress_t& p) { EXPECT_EQ(p.firstRun, 1); }},
+      {"mini-game by script", [](GameProgress_t& p) { p.lastMinigame = "scripts/sudoku.lua"; }, 1, {},
+       "scripts/sudoku.lua", "", [](GameProgress_t&) {}},
+      {"next location", [](GameProgress_t& p) { p.firstRun = 0; }, 1, {"start MainMenu"}, "", "",
+       [](GameProgress_t& p) { EXPECT_EQ(p.firstRun, 0); }},
+      {"finished game: starts over",
+       [](GameProgress_t& p) {
+         p.firstRun = 0;
+         p.levelId = 9;
+       },
+       0, {"start MainMenu", "start MainMenu"}, "", "",
+       [](GameProgress_t& p) {
+         EXPECT_EQ(p.firstRun, 1);
+         EXPECT_NE(p.levelId, 9);
+       }},
+  };
+  GetPlayerProfiles()->CreateNewUser("Ann");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameProgress_t& progress = GetGameProgress();
+    progress.Reset();
+    c.setup(progress);
+    SetNextLocName("");
+    routes.calls.clear();
+    routes.locationsLeft = c.locationsLeft;
+    script.scripts.clear();
+    TShadow::NextScript.clear();
+    TMainMenu* menu = OpenMenu();
+    Click(10, 10);
+    EXPECT_EQ(routes.calls, c.calls);
+    EXPECT_EQ(TShadow::NextScript, c.shadowTo);
+    EXPECT_EQ(CountScript("DoModal('scripts/shadow.lua')"), std::string(c.shadowTo).empty() ? 0u : 1u);
+    if (*c.shadowTo) EXPECT_EQ(TShadow::PopName, "MainMenu");
+    EXPECT_EQ(GetNextLocName(), TSharedString(c.nextLocation));
+    c.check(progress);
+    // A second press while the first is under way does nothing.
+    EXPECT_TRUE(menu->IsBusy());
+    Click(10, 10);
+    EXPECT_EQ(routes.calls.size(), c.calls.size());
+    EXPECT_EQ(CountScript("DoModal('scripts/shadow.lua')"), std::string(c.shadowTo).empty() ? 0u : 1u);
+    manager.PopModal();
+    Settle();
+  }
+}
+
+TEST_F(MainMenuTest, AFinishedGameStartsOverWithTheCredits) {
+  GetPlayerProfiles()->CreateNewUser("Ann");
+  for (bool miniGameLeft : {false, true}) {
+    SCOPED_TRACE(miniGameLeft);
+    GameProgress_t& progress = GetGameProgress();
+    progress.Reset();
+    progress.firstRun = 0;
+    progress.gameFinished = 1;
+    progress.lastMinigame = miniGameLeft ? "mg01" : "";
+    OpenMenu();
+    EXPECT_EQ(progress.gameFinished, miniGameLeft ? 1 : 0);
+    EXPECT_EQ(GetModalStack()->GetEntries().size(), miniGameLeft ? 0u : 1u);
+    while (!GetModalStack()->GetEntries().empty()) GetModalStack()->PopModal(nullptr, 0, false);
+    manager.PopModal();
+    Settle();
+  }
+}
+
+TEST_F(MainMenuTest, TheFirstStartAsksForANameOnce) {
+  for (bool ranBefore : {false, true}) {
+    SCOPED_TRACE(ranBefore);
+    script.scripts.clear();
+    FileDelete(TMainMenu::FirstRunMarker());
+    if (ranBefore) FileClose(FileOpen(TMainMenu::FirstRunMarker(), kFileWriteBinary));
+    TMainMenu* menu = OpenMenu();
+    menu->Update();
+    menu->Update();
+    EXPECT_EQ(CountScript("DoModal('scripts/firstentername.lua')"), 1u);
+    EXPECT_EQ(CountScript("DoModal('scripts/CorruptProfilewindow.lua')"), ranBefore ? 1u : 0u);
+    ASSERT_EQ(GetModalStack()->GetEntries().size(), 1u);
+    EXPECT_EQ(GetModalStack()->GetEntries()[0].mode, 4);
+
+    // The dialog's script creates the player after the menu heard the answer.
+    TWindow dialog;
+    dialog.SetName("FirstEnterName");
+    GetModalStack()->PopModal(&dialog, 3, false);
+    EXPECT_TRUE(FileExists(TMainMenu::FirstRunMarker()));
+    EXPECT_FALSE(TMainMenu::MarkFirstRun());
+    GetPlayerProfiles()->CreateNewUser("Robin");
+    menu->SetWelcomeName();
+    EXPECT_EQ(menu->GetShownName(), TSharedString("Robin"));
+    menu->Update();
+    EXPECT_EQ(CountScript("DoModal('scripts/firstentername.lua')"), 1u);
+    manager.PopModal();
+    Settle();
+    GetPlayerProfiles()->DeleteUser(0);
+  }
+}
+
+TEST_F(MainMenuTest, QuitAsksFirst) {
+  GetPlayerProfiles()->CreateNewUser("Ann");
+  for (int32_t answer : {2, 1}) {
+    SCOPED_TRACE(answer);
+    script.scripts.clear();
+    TMainMenu* menu = OpenMenu();
+    Click(110, 10);
+    for (int i = 0; i < 40; ++i) menu->Update();  // the menu darkens, then asks
+    EXPECT_EQ(CountScript("TestQuitFromGame()"), 1u);
+    TWindow dialog;
+    dialog.SetName("YesNo");
+    GetModalStack()->PopModal(&dialog, answer, false);
+    EXPECT_EQ(CountScript("QuitFromGame()"), answer == 1 ? 1u : 0u);
+    EXPECT_FALSE(menu->IsBusy());
+    manager.PopModal();
+    Settle();
+  }
+}
+
+TEST_F(MainMenuTest, ClicksWaitForTheFirstFrame) {
+  GetPlayerProfiles()->CreateNewUser("Ann");
+  GetGameProgress().Reset();
+  TMainMenu* menu = OpenDialog<TMainMenu>(MapStyle{{"playbutt", Button("play", 0)}}, "MainMenu");
+  Click(10, 10);
+  EXPECT_TRUE(routes.calls.empty());
+  menu->Draw();
+  Click(10, 10);
+  EXPECT_EQ(routes.calls.size(), 1u);
+}
+
+TEST_F(MainMenuTest, ClassAndName) {
+  TWindow* w = static_cast<TWindow*>(GetFactoryFromClassId(TMainMenu::ClassId())());
+  EXPECT_STREQ(w->GetClassName(), "TMainMenu");
+  EXPECT_EQ(w->GetName(), TSharedString("MainMenu"));
+  EXPECT_TRUE(w->IsKindOf(TWindow::ClassId()));
+  EXPECT_FALSE(w->IsKindOf(TBoardWidget::ClassId()));
+  delete w;
+}
+
+}  // namespace

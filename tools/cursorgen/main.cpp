@@ -1,0 +1,134 @@
+// Draws the demo's cursor pictures: a pointer arrow, footprints and the
+// invisible picture, on the magenta key that marks transparent cursor pixels.
+//   cursorgen OUT.png arrow|footsteps|empty [--size N] [--color RRGGBB]
+#include <png.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Point {
+  double x, y;
+};
+
+struct Picture {
+  int size = 32;
+  std::vector<uint32_t> rgb;  // 0xRRGGBB
+  explicit Picture(int n) : size(n), rgb(static_cast<size_t>(n) * n, 0xFF00FF) {}
+  uint32_t& At(int x, int y) { return rgb[static_cast<size_t>(y) * size + x]; }
+};
+
+bool Inside(const std::vector<Point>& poly, double x, double y) {
+  bool in = false;
+  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const Point& a = poly[i];
+    const Point& b = poly[j];
+    if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) in = !in;
+  }
+  return in;
+}
+
+// Fills a shape given by a test of pixel centres, with a one-pixel dark outline.
+template <typename Test>
+void FillOutlined(Picture& p, Test inside, uint32_t fill, uint32_t outline) {
+  std::vector<uint8_t> mask(p.rgb.size());
+  for (int y = 0; y < p.size; ++y)
+    for (int x = 0; x < p.size; ++x) mask[static_cast<size_t>(y) * p.size + x] = inside(x + 0.5, y + 0.5);
+  auto on = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < p.size && y < p.size && mask[static_cast<size_t>(y) * p.size + x];
+  };
+  for (int y = 0; y < p.size; ++y)
+    for (int x = 0; x < p.size; ++x) {
+      if (!on(x, y)) continue;
+      const bool edge = !on(x - 1, y) || !on(x + 1, y) || !on(x, y - 1) || !on(x, y + 1);
+      p.At(x, y) = edge ? outline : fill;
+    }
+}
+
+void DrawArrow(Picture& p, uint32_t colour) {
+  const double s = p.size / 22.0;
+  std::vector<Point> arrow = {{0.5, 0.5}, {0.5, 17}, {4.5, 13.2}, {7.6, 20.5}, {10.6, 19.2},
+                              {7.6, 12.2}, {13, 12.2}};
+  for (Point& q : arrow) q = {q.x * s, q.y * s};
+  FillOutlined(p, [&](double x, double y) { return Inside(arrow, x, y); }, colour, 0x101010);
+}
+
+void DrawFootsteps(Picture& p, uint32_t colour) {
+  const double n = p.size;
+  auto foot = [&](double cx, double cy, double x, double y) {
+    const double sole = std::pow((x - cx) / (n * 0.12), 2) + std::pow((y - cy) / (n * 0.2), 2) <= 1.0;
+    const double heel = std::pow((x - cx) / (n * 0.09), 2) + std::pow((y - cy - n * 0.3) / (n * 0.1), 2) <= 1.0;
+    return sole || heel;
+  };
+  FillOutlined(p, [&](double x, double y) { return foot(n * 0.3, n * 0.45, x, y) || foot(n * 0.7, n * 0.25, x, y); },
+               colour, 0x2A1A0A);
+}
+
+bool WritePng(const std::string& path, const Picture& p) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, p.size, p.size, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8_t> row(static_cast<size_t>(p.size) * 3);
+  for (int y = 0; y < p.size; ++y) {
+    for (int x = 0; x < p.size; ++x) {
+      const uint32_t c = p.rgb[static_cast<size_t>(y) * p.size + x];
+      row[x * 3] = c >> 16 & 255;
+      row[x * 3 + 1] = c >> 8 & 255;
+      row[x * 3 + 2] = c & 255;
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: cursorgen OUT.png arrow|footsteps|empty [--size N] [--color RRGGBB]\n");
+    return 2;
+  }
+  const std::string out = argv[1], kind = argv[2];
+  int size = 32;
+  uint32_t colour = kind == "footsteps" ? 0x8B5A2B : 0xFFFFFF;
+  for (int i = 3; i + 1 < argc; i += 2) {
+    const std::string a = argv[i];
+    if (a == "--size") size = std::atoi(argv[i + 1]);
+    else if (a == "--color") colour = static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 16)) & 0xFFFFFF;
+  }
+  if (size < 8 || size > 256) {
+    std::fprintf(stderr, "cursorgen: size must be 8 to 256\n");
+    return 2;
+  }
+  Picture p(size);
+  if (kind == "arrow") {
+    DrawArrow(p, colour);
+  } else if (kind == "footsteps") {
+    DrawFootsteps(p, colour);
+  } else if (kind != "empty") {
+    std::fprintf(stderr, "cursorgen: unknown picture %s\n", kind.c_str());
+    return 2;
+  }
+  if (!WritePng(out, p)) {
+    std::fprintf(stderr, "cursorgen: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  return 0;
+}
