@@ -38,6 +38,8 @@
 #include "game/menus/locmenu.h"
 #include "game/menus/mapmenu.h"
 #include "game/menus/options.h"
+#include "game/minigames/hunter.h"
+#include "game/minigames/minigameinfos.h"
 #include "game/minigames/mg01window.h"
 #include "game/minigames/mg02window.h"
 #include "game/minigames/mg09window.h"
@@ -104,6 +106,7 @@ void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("MG10Window", TMG10Window::ClassId());
   windows.RegisterWindowType("MG11Window", TMG11Window::ClassId());
   windows.RegisterWindowType("Sudoku", TSudoku::ClassId());
+  windows.RegisterWindowType("Shooter", THunter::ClassId());
   windows.RegisterWindowType("SimonEngine", TSimonEngine::ClassId());
   windows.RegisterWindowType("ClothesMatch", TClothesMatch::ClassId());
 }
@@ -148,6 +151,11 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   if (TWindowScript* script = GetRootWindowScript()) script->RunScript("scripts/mainloop.lua");
   RegisterProgressScriptFunctions(GetGameHost().GetScriptState());
   RegisterGameScriptFunctions(GetGameHost().GetScriptState());
+  // The mini-games' info pop-ups are the menus' info window.
+  SetMiniGameInfoShower([](TBoardWidget* owner, const TSharedString& name) {
+    Infos_t::ShowInfo(owner, name, TSharedString());
+    return true;
+  });
   InstallStoryScreenSeams();
   SetFontOptions("fonts/arialBold.mvec", true, 1.5f);
 
