@@ -39,8 +39,10 @@ void TBasicAppObject::SetUpFolders(bool pqHosted) {
 bool TBasicAppObject::CreateMainWindow() {
   sdlwindow::WindowOptions options;
   options.title = "Kestrune";
-  options.width = 800;
-  options.height = 600;
+  // The size the game's display mode asks for right after: headless drivers
+  // keep the drawing surface of the window's first size.
+  options.width = 1024;
+  options.height = 768;
   std::string error;
   window_ = sdlwindow::MainWindow::Create(options, error);
   if (!window_) {
