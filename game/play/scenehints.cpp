@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/base/vec.h"
+#include "core/files/log.h"
 #include "game/data/gameprogress.h"
 #include "game/effects/iniparticlesystem.h"
 #include "game/effects/shaper.h"
@@ -41,6 +42,7 @@ bool MainGameRes_t::ClickHintButton(const TPixelPoint& point) {
   if (!button->OnMouseDown(point.x, point.y)) return false;
   if (!hintObject->IsFull()) return true;
   if (ShowHint()) {
+    LogPrintf("scene: hint shown at '%s'", hintTargetName.c_str());
     PlaySound("hint_show");
     hintObject->Reset();
   } else {
