@@ -1,20 +1,31 @@
 # The menus' and dialogs' pictures and sounds.
-qx_demo_asset(menu/background.jpg imagegen @OUT@ 1024x768 --pattern gradient)
-qx_demo_asset(menu/title.png imagegen @OUT@ 600x150 --kind rgba --pattern solid:5A3A1CE0)
-qx_demo_asset(menu/button.png imagegen @OUT@ 240x56 --kind rgba --pattern solid:F2DDB0FF)
-qx_demo_asset(menu/button_pressed.png imagegen @OUT@ 240x56 --kind rgba --pattern solid:D9B77AFF)
-qx_demo_asset(menu/button_hover.png imagegen @OUT@ 240x56 --kind rgba --pattern solid:FFEBC2FF)
-qx_demo_asset(menu/dbutton.png imagegen @OUT@ 160x44 --kind rgba --pattern solid:F2DDB0FF)
-qx_demo_asset(menu/dbutton_pressed.png imagegen @OUT@ 160x44 --kind rgba --pattern solid:D9B77AFF)
-qx_demo_asset(menu/dbutton_hover.png imagegen @OUT@ 160x44 --kind rgba --pattern solid:FFEBC2FF)
-qx_demo_asset(menu/panel.png imagegen @OUT@ 560x350 --kind rgba --pattern solid:FAF0DCFF)
-qx_demo_asset(menu/tallpanel.png imagegen @OUT@ 700x600 --kind rgba --pattern solid:FAF0DCFF)
-qx_demo_asset(menu/field.png imagegen @OUT@ 320x52 --kind rgba --pattern solid:FFFFFFFF)
+qx_demo_asset(menu/background.jpg artgen @OUT@ 1024x768 scene --seed 7 --palette library)
+qx_demo_asset(menu/title.png artgen @OUT@ 600x150 text --text "Quillmere" --size 104 --color F6D58E
+  --outline 3A2410)
+# Buttons in their normal, pressed and hover looks.
+qx_demo_asset(menu/button.png artgen @OUT@ 240x56 panel --color F2DDB0 --border 7A4E22 --radius 14)
+qx_demo_asset(menu/button_pressed.png artgen @OUT@ 240x56 panel --color D9B77A --border 5A3A1C --radius 14)
+qx_demo_asset(menu/button_hover.png artgen @OUT@ 240x56 panel --color FFF0C8 --border A8682A --radius 14)
+qx_demo_asset(menu/dbutton.png artgen @OUT@ 160x44 panel --color F2DDB0 --border 7A4E22 --radius 12)
+qx_demo_asset(menu/dbutton_pressed.png artgen @OUT@ 160x44 panel --color D9B77A --border 5A3A1C --radius 12)
+qx_demo_asset(menu/dbutton_hover.png artgen @OUT@ 160x44 panel --color FFF0C8 --border A8682A --radius 12)
+# Dialog panes, the name field and the dimming shade.
+qx_demo_asset(menu/panel.png artgen @OUT@ 560x350 panel --color FAF0DC --border 7A4E22 --radius 24)
+qx_demo_asset(menu/tallpanel.png artgen @OUT@ 700x600 panel --color FAF0DC --border 7A4E22 --radius 28)
+qx_demo_asset(menu/field.png artgen @OUT@ 320x52 panel --color FFFFFF --border B08A5A --radius 8)
 qx_demo_asset(menu/shade.png imagegen @OUT@ 16x16 --kind rgba --pattern solid:000000FF)
+# Volume sliders and the option switches.
 qx_demo_asset(menu/slider_rail.png imagegen @OUT@ 12x12 --kind rgba --pattern solid:8A6A40FF)
-qx_demo_asset(menu/slider_thumb.png imagegen @OUT@ 24x32 --kind rgba --pattern solid:5A3A1CFF)
-qx_demo_asset(menu/check_off.png imagegen @OUT@ 36x36 --kind rgba --pattern solid:FFFFFFFF)
-qx_demo_asset(menu/check_on.png imagegen @OUT@ 36x36 --kind rgba --pattern solid:C27A1CFF)
+qx_demo_asset(menu/slider_thumb.png artgen @OUT@ 24x32 panel --color 6A4424 --border 3A2410 --radius 6)
+qx_demo_asset(menu/check_off.png artgen @OUT@ 36x36 panel --color FFFFFF --border 7A4E22 --radius 6)
+qx_demo_asset(menu/check_on.png artgen @OUT@ 36x36 glyph --char U+2714 --color C27A1C --outline 5A3A10)
+# The map's puzzle buttons: normal, pressed, hover, and not reached yet.
+foreach(look normal:F2DDB0 pressed:D9B77A hover:FFF0C8 locked:B8B0A0)
+  string(REPLACE ":" ";" parts ${look})
+  list(GET parts 0 name)
+  list(GET parts 1 colour)
+  qx_demo_asset(menu/map_${name}.png artgen @OUT@ 120x90 panel --color ${colour} --border 7A4E22 --radius 16)
+endforeach()
 
 # A slow, soft menu tune and the button click.
 qx_demo_asset(audio/music/menu.ogg ogggen --kind tone --freq 196 --seconds 8 --amplitude 0.12 --loop @OUT@)

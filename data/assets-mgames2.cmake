@@ -117,4 +117,3 @@ endforeach()
 qx_demo_asset(audio/sfx/clothes/select.ogg ogggen --kind tone --freq 740 --seconds 0.1 --amplitude 0.3 @OUT@)
 qx_demo_asset(audio/sfx/clothes/happy.ogg ogggen --kind tone --freq 988 --seconds 0.8 --amplitude 0.3 @OUT@)
 qx_demo_asset(audio/sfx/clothes/nothappy.ogg ogggen --kind tone --freq 165 --seconds 0.7 --amplitude 0.35 @OUT@)
-# The hint charge's sounds: a soft rising chime when the hint is taken.

@@ -1284,6 +1284,10 @@ class GlDisplay final : public GfxDisplay {
     }
     if (SDL_GL_MakeCurrent(window_, context_) != 0) return GfxErr::Fail;
     if (p.fullscreen) {
+      // The window takes the game's size first: where full screen cannot
+      // resize the drawing surface (no window manager, headless drivers) the
+      // surface would otherwise keep the start-up size and cut the picture.
+      SDL_SetWindowSize(window_, p.width, p.height);
       SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
       SDL_SetWindowFullscreen(window_, 0);

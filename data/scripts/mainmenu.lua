@@ -25,4 +25,13 @@ MainMenu{
   shadow = kDimmer,
   Bitmap{ x = 212, y = 60, image = "menu/title.png" },
   Window{ name = "mainmenuwww", x = 0, y = 0, w = 1, h = 1 },
+  -- The map of the puzzles reached so far.
+  Button{ name = "map", x = 824, y = 688, w = 160, h = 44,
+    graphics = { "menu/dbutton.png", "menu/dbutton_pressed.png", "menu/dbutton_hover.png" },
+    command = function()
+      CSWithSh( "MainMenu", "scripts/map.lua", false, "" )
+      if StartSoundFade then StartSoundFade() end
+      DoModal( "scripts/shadow.lua" )
+    end,
+    LabelText( "map", 0, 0, 160, 44, 20 ) },
 }()

@@ -454,6 +454,7 @@ bool TMG01Window::Update() {
     if (ShowWinMessage(WinMessageKey(CurrentMiniGameLevel))) {
       ended_ = true;
       StandStill();
+      LogPrintf("MG01Window: level %d won", int(CurrentMiniGameLevel));
     }
   }
   if (caught_ && !ended_) ShowLoseMessage();

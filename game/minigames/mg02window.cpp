@@ -225,7 +225,10 @@ bool TMG02Window::Update() {
   if (!messageShown_) {
     if (won_ && winCounter_ < 0) {
       const TSharedString label = TSharedString::Printf("minigameWinMsg2_%d", int(CurrentMiniGameLevel));
-      if (ShowWinMessage(label)) messageShown_ = true;
+      if (ShowWinMessage(label)) {
+        messageShown_ = true;
+        LogPrintf("MG02Window: level %d won", int(CurrentMiniGameLevel));
+      }
     }
   } else {
     CloseGame();

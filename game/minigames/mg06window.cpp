@@ -80,7 +80,7 @@ void TMG06Window::RestartGame(bool full) {
 }
 
 void TMG06Window::ClearFlyingHints() {
-  for (auto& hint : flyingHints_) hint->Stop();
+  for (auto& hint : flyingHints_) hint.emitter->Stop();
   flyingHints_.clear();
 }
 
@@ -251,7 +251,7 @@ bool TMG06Window::ShowHint() {
                                                   TVec2{x, y}, flySpeed_, 0);
   flight->index = flight->index2 = int32_t(flyingHints_.size());
   particleSystem_->SetEmitterState("HintFlying", 1, 1, flight->index);
-  flyingHints_.push_back(std::move(flight));
+  flyingHints_.push_back({std::move(flight), 0.0f});
   return true;
 }
 
@@ -259,7 +259,9 @@ void TMG06Window::UpdateFlyingHints() {
   if (!particleSystem_) return;
   for (size_t i = 0; i < flyingHints_.size();) {
     TVec2 point;
-    MovingEmitter_t& flight = *flyingHints_[i];
+    FlyingHint& hint = flyingHints_[i];
+    MovingEmitter_t& flight = *hint.emitter;
+    hint.elapsed += frameStep_;
     if (!flight.Update(frameStep_, point)) {
       ++i;
       continue;
@@ -267,9 +269,14 @@ void TMG06Window::UpdateFlyingHints() {
     if (!particleSystem_->SetEmitterState("hint", 1, 0, flight.index)) {
       particleSystem_->SetEmitterState("hint", 1, 0, flight.index2);
     }
+    // A very short flight gives the landing effect a head start, so it shows at once.
+    if (hint.elapsed > 0.02f && hint.elapsed < 0.2f) {
+      particleSystem_->Update(0.1f);
+      particleSystem_->Update(0.1f);
+    }
     flight.Stop();
     flyingHints_.erase(flyingHints_.begin() + std::ptrdiff_t(i));
-    for (size_t k = 0; k < flyingHints_.size(); ++k) flyingHints_[k]->index2 = int32_t(k);
+    for (size_t k = 0; k < flyingHints_.size(); ++k) flyingHints_[k].emitter->index2 = int32_t(k);
   }
 }
 
@@ -281,6 +288,9 @@ bool TMG06Window::Update() {
     SetGameWin();
     SetSkipState(2);
   }
+  // Nothing else moves this window's effects on: without it the bursts and
+  // the hint's glow would stand still.
+  if (particleSystem_) particleSystem_->Update(frameStep_);
   if (done_) winDelay_ -= frameStep_;
 
   if (MG06Table_t* table = GetCurrentTable()) {

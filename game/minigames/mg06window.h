@@ -77,7 +77,11 @@ class TMG06Window : public TMiniGameWidget {
   int32_t current_ = 0;
   std::unique_ptr<TiXmlDocument> document_;
   std::unique_ptr<ParticlesSystem_t> particleSystem_;
-  std::vector<std::unique_ptr<MovingEmitter_t>> flyingHints_;
+  struct FlyingHint {
+    std::unique_ptr<MovingEmitter_t> emitter;
+    float elapsed = 0;
+  };
+  std::vector<FlyingHint> flyingHints_;
   float flySpeed_ = 500;
   std::shared_ptr<TSound> findSound_;
   std::shared_ptr<TSound> newTableSound_;

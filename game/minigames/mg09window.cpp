@@ -405,7 +405,10 @@ bool TMG09Window::Update() {
   }
   if (!won_) won_ = IsComplete();
   if (!messageShown_) {
-    if (won_ && ShowWinMessage(Game09Resources_t::WinMessageKey(CurrentMiniGameLevel))) messageShown_ = true;
+    if (won_ && ShowWinMessage(Game09Resources_t::WinMessageKey(CurrentMiniGameLevel))) {
+      messageShown_ = true;
+      LogPrintf("MG09Window: level %d won", int(CurrentMiniGameLevel));
+    }
   } else {
     CloseGame();
   }

@@ -387,6 +387,7 @@ bool TSimonEngine::Update() {
       // The clock stops only once the message shows, so a refused message is asked again.
       finalClock_.Stop();
       winShown_ = true;
+      LogPrintf("SimonEngine: won");
     }
   }
   return true;

@@ -1,5 +1,6 @@
 #include "game/play/maingameres.h"
 
+#include <cstdio>
 #include <ctime>
 
 #include <tinyxml.h>
@@ -223,10 +224,10 @@ void MainGameRes_t::ReadSettings(const TiXmlElement& root) {
   ReadFloatAttr(&root, "testHintQuestTime", testHintQuestTime);
   ReadFloatAttr(&root, "infoHintQuestTime", infoHintQuestTime);
   if (const char* pos = root.Attribute("GenderLettersImgPos")) {
-    TPixelRect rect;
-    if (ParseDescriptorRect(std::string(pos) + ",0,0", rect)) {
-      genderLettersX = rect.left;
-      genderLettersY = rect.top;
+    int x = 0, y = 0;
+    if (std::sscanf(pos, "%d,%d", &x, &y) == 2) {
+      genderLettersX = x;
+      genderLettersY = y;
     }
   }
   // The timed info windows ("infos") belong to the menus' info schedule, not built here.

@@ -1,7 +1,6 @@
 #pragma once
-// The video of a found item as the scene sees it. The cut-scene player lives
-// with the story screens; the program installs it, and until then every
-// request logs that no player exists and plays nothing.
+// The video of a found item as the scene sees it: the story screens'
+// cut-scene player, or what a test installs in its place.
 
 #include <functional>
 #include <memory>
@@ -27,5 +26,5 @@ class SceneCutScene_t {
 
 using SceneCutScenePlayer = std::function<std::unique_ptr<SceneCutScene_t>(TWindow* window)>;
 void SetSceneCutScenePlayer(SceneCutScenePlayer player);
-// A player for the window, or null (logged) when none is installed.
+// A player for the window: the installed one, else the story screens' player.
 std::unique_ptr<SceneCutScene_t> MakeSceneCutScene(TWindow* window, const std::string& name);

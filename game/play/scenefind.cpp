@@ -2,6 +2,8 @@
 // item found and moves the list on, and the listeners that finish work a
 // find began (tutorial window closed, picture animation ended, pane slid).
 
+#include <algorithm>
+
 #include "core/files/log.h"
 #include "game/data/gameprogress.h"
 #include "game/particles/particlessystem.h"
@@ -225,7 +227,17 @@ void MainGameRes_t::RefreshListDisplay(ListItem_t* item) {
   ItemList_t* list = GetCurrentList();
   if (!list) return;
   if (list->collectMode == ItemList_t::kPair || list->collectMode == ItemList_t::kSolvePuzzle) {
-    if (!listCells.empty()) listCells.front()->listDone = list->CompleteIdleQuests();
+    if (listCells.empty()) return;
+    ListCell_t* heading = listCells.front();
+    if (list->collectMode == ItemList_t::kPair) {
+      // The heading counts the pairs left.
+      SetCellText(heading, list->GetCommonText());
+    } else if (item && item->questType == ListItem_t::kOrdinary) {
+      const auto at = std::find(list->items.begin(), list->items.end(), item);
+      heading->AddPendingLetters(
+          {item->text, static_cast<int32_t>(at - list->items.begin()), true, list->puzzleString});
+    }
+    heading->listDone = list->CompleteIdleQuests();
     return;
   }
   if (ListCell_t* cell = FindListCell(item)) {

@@ -1,6 +1,6 @@
 #pragma once
-// The screen changes a location asks for when it is left. The story screens'
-// hand-over performs them; tests record them.
+// The screen changes a location asks for when it is left, performed by the
+// screen hand-over of the story screens; tests record them.
 
 #include <memory>
 
@@ -11,11 +11,13 @@ class TWindow;
 class SceneHandOver_t {
  public:
   virtual ~SceneHandOver_t() = default;
-  // Pops the window's screen and opens the script's.
-  virtual void SwitchScreen(TWindow* window, const TSharedString& script, const TSharedString& caption);
-  // The shadow transition to a script (by file, or as Lua text when runAsText).
+  // Pops the named window's screen and opens the script's, through the shadow transition.
+  virtual void SwitchScreen(TWindow* window, const TSharedString& script, const TSharedString& popName);
+  // Prepares the shadow transition to a script (by file, or as Lua text when
+  // runAsText); RunTransitionLines then starts it.
   virtual void ChangeWithShadow(TWindow* window, const TSharedString& script, bool runAsText,
                                 const TSharedString& caption);
+  // The shadow transition through a splash (a comics) to a script.
   virtual void StartShadowTransition(TWindow* window, const TSharedString& script, const TSharedString& splash);
   // The next location of the current chapter, or whatever follows it; false when nothing.
   virtual bool StartLocationGame(TWindow* window);

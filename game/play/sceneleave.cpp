@@ -36,6 +36,7 @@ void TMainGame::LeaveLocation() {
   if (ownsScene_) {
     progress.levelSelect = false;
     handOver.ChangeWithShadow(this, "scripts/mainmenu.lua", false, TSharedString());
+    handOver.RunTransitionLines(this);
     return;
   }
   const bool levelComplete = progress.IsLevelComplete(progress.levelId);
@@ -56,7 +57,7 @@ void TMainGame::LeaveLocation() {
     }
     const LocDesc_t* next = FirstNotPassed(*chapter);
     if (!next->intro.IsEmpty()) {
-      // The level's intro takes the entry's intro (kept by the next screen).
+      SetLevelIntro(progress.levelId, next->intro);
       SetNextLocName(next->filename);
       if (!sheet.IsEmpty()) {
         progress.lastNotPlayedVideo = next->intro;
@@ -129,6 +130,7 @@ void TMainGame::GoToNextLocation() {
   if (!chapter) return;
   for (size_t i = 0; i + 1 < chapter->locations.size(); ++i) {
     if (std::string(chapter->locations[i].filename.CStr()) != scene->locationName) continue;
+    SetLevelIntro(progress.levelId, chapter->locations[i + 1].intro);
     scene->StopAll();
     GetSceneHandOver().SwitchScreen(this, "scripts/maingame.lua", "MainGame");
     OwnSceneFromNowOn();
@@ -142,6 +144,11 @@ void TMainGame::GoToLocation(const TSharedString& name) {
   SetNextLocName(name);
   scene->StopAll();
   scene->SaveLocationState();
+  GameProgress_t& progress = GetGameProgress();
+  if (const ChapterDesc_t* chapter = FindChapter(progress.levelId, progress.chapterId)) {
+    for (const LocDesc_t& loc : chapter->locations)
+      if (loc.filename == name && !loc.intro.IsEmpty()) SetLevelIntro(progress.levelId, loc.intro);
+  }
   GetSceneHandOver().SwitchScreen(this, "scripts/maingame.lua", "MainGame");
   OwnSceneFromNowOn();
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/base/rect.h"
+#include "game/menus/infowin.h"
 
 class PictMix_t;
 class PictSmall_t;

@@ -35,8 +35,11 @@
 #include "game/menus/chooseplayer.h"
 #include "game/menus/infowin.h"
 #include "game/menus/mainmenu.h"
-#include "game/menus/menuregistry.h"
+#include "game/menus/locmenu.h"
+#include "game/menus/mapmenu.h"
 #include "game/menus/options.h"
+#include "game/minigames/hunter.h"
+#include "game/minigames/minigameinfos.h"
 #include "game/minigames/mg01window.h"
 #include "game/minigames/mg02window.h"
 #include "game/minigames/mg09window.h"
@@ -81,9 +84,13 @@ void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("MainGame", TMainGame::ClassId());
   windows.RegisterWindowType("MButton", TMButton::ClassId());
   windows.RegisterWindowType("Shadow", TShadow::ClassId());
+  windows.RegisterWindowType("GameMenu", TGMenu::ClassId());
   windows.RegisterWindowType("Infos", Infos_t::ClassId());
   windows.RegisterWindowType("MiniTutor", MiniTutor_t::ClassId());
+  windows.RegisterWindowType("MapMGMenu", TMapMGMenu::ClassId());
   windows.RegisterWindowType("YesNo", TYesNo::ClassId());
+  windows.RegisterWindowType("LocMenu", TLocMenu::ClassId());
+  windows.RegisterWindowType("LocMenuMiniGame", TLocMenuMiniGame::ClassId());
   windows.RegisterWindowType("EditName", TEditName::ClassId());
   windows.RegisterWindowType("AddName", TAddName::ClassId());
   windows.RegisterWindowType("ComicsSpl", ComicsSpl_t::ClassId());
@@ -99,6 +106,7 @@ void RegisterWindowTypes(TWindowManager& windows) {
   windows.RegisterWindowType("MG10Window", TMG10Window::ClassId());
   windows.RegisterWindowType("MG11Window", TMG11Window::ClassId());
   windows.RegisterWindowType("Sudoku", TSudoku::ClassId());
+  windows.RegisterWindowType("Shooter", THunter::ClassId());
   windows.RegisterWindowType("SimonEngine", TSimonEngine::ClassId());
   windows.RegisterWindowType("ClothesMatch", TClothesMatch::ClassId());
 }
@@ -139,11 +147,15 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   if (auto cursor = TTexture::GetSimple("cursor/cursor")) platform->SetCursorImage(cursor.get(), 1, 1, 0);
   TWindowManager* windows = platform->GetWindowManager();
   if (windows) RegisterWindowTypes(*windows);
-  InstallMenuServices();
   ConnectGameFoundation();
   if (TWindowScript* script = GetRootWindowScript()) script->RunScript("scripts/mainloop.lua");
   RegisterProgressScriptFunctions(GetGameHost().GetScriptState());
   RegisterGameScriptFunctions(GetGameHost().GetScriptState());
+  // The mini-games' info pop-ups are the menus' info window.
+  SetMiniGameInfoShower([](TBoardWidget* owner, const TSharedString& name) {
+    Infos_t::ShowInfo(owner, name, TSharedString());
+    return true;
+  });
   InstallStoryScreenSeams();
   SetFontOptions("fonts/arialBold.mvec", true, 1.5f);
 

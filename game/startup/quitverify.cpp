@@ -25,6 +25,9 @@ bool RunQuitVerify(TPlatform& platform) {
   TGameState* state = TGameState::Get();
   if (!script || !windows || !state) return true;
   state->SetState(kAnswer, "");
+  // A waiting window script runs the chunk inside itself; without one the
+  // chunk hands back its question to become the script.
+  script->SetGlobalString("gQuitVerifyInScript", script->IsYielded() ? "1" : "");
   if (!script->RunScript(kScript)) {
     LogPrintf("%s did not run: the game closes", kScript);
     return true;

@@ -38,7 +38,7 @@ class ProgramMenus : public ::testing::Test {
     ProgramRun run;
     run.commandLine = "-wd=" + data.string();
     run.events = "window;wait 1500;" + events;
-    run.timeoutMs = 30000;
+    run.timeoutMs = 45000;
     return sandbox.Run(run);
   }
   std::string Prefs() const { return ReadPrefs(sandbox.UserFolder() + "/prefs.dat"); }
@@ -64,6 +64,23 @@ TEST_F(ProgramMenus, ANewPlayerChangesTheMusicAndKeepsItAfterARestart) {
   prefs = Prefs();
   EXPECT_NE(prefs.find("Robin"), std::string::npos) << prefs;
   EXPECT_NE(prefs.find("musiclevel = \"398\""), std::string::npos) << prefs;
+}
+
+TEST_F(ProgramMenus, PlayReachesTheFirstLocationAndTheLocationMenuLeadsBack) {
+  // Play; each click takes the level's comics to its next skip point and the
+  // last one leaves it; the location's menu button, "Main menu" and yes; then
+  // the main menu quits as always.
+  std::string events = "type Robin;wait 300;click 512 461;wait 1000;click 512 388;wait 2500;";
+  for (int i = 0; i < 5; ++i) events += "click 300 300;wait 1500;";
+  events += "wait 5000;click 835 722;wait 1500;click 512 464;wait 900;click 402 461;wait 4000;";
+  ProgramResult run = Start(events + kQuitAndYes);
+  ASSERT_EQ(run.exitCode, 0) << run.log << run.output;
+  EXPECT_NE(run.log.find("scene: location 'garden' loaded"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("Lua"), std::string::npos) << run.log;
+  // The location was left unfinished with its state saved: "play" goes back to it.
+  const std::string prefs = Prefs();
+  EXPECT_NE(prefs.find("sLastNotCompletedLocation = \"garden\""), std::string::npos) << prefs;
+  EXPECT_NE(prefs.find("firstRun = \"0\""), std::string::npos) << prefs;
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ TEST(ProgramTrafficJunction, TwoLightsSwitchedBringTheRedCarToTheFinish) {
   run.commandLine = "-wd=" + data.string();
   // The light where the red car turns north first, then the one it waits at.
   // The win comes about eight seconds later; the rest is room for a busy machine.
-  run.events = "window;wait 2500;click 480 420;wait 300;click 200 420;wait 16000;close";
+  // Closing asks the demo's quit question: "Yes" (centred on the game) ends the run.
+  run.events = "window;wait 2500;click 480 420;wait 300;click 200 420;wait 16000;close;wait 1500;click 427 441";
   const ProgramResult result = sandbox.Run(run);
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_NE(result.log.find("MG10Window: level 1 won"), std::string::npos) << result.log;

@@ -66,13 +66,7 @@ ProgramResult ProgramSandbox::Run(const ProgramRun& run) const {
   }
   int status = 0;
   const auto start = std::chrono::steady_clock::now();
-  bool terminated = false;
   for (;;) {
-    if (run.terminateAfterMs > 0 && !terminated &&
-        std::chrono::steady_clock::now() - start > std::chrono::milliseconds(run.terminateAfterMs)) {
-      kill(pid, SIGTERM);
-      terminated = true;
-    }
     if (waitpid(pid, &status, WNOHANG) == pid) {
       result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
       break;

@@ -15,7 +15,6 @@ struct ProgramRun {
   std::string audioDriver = "dummy";
   std::string audioCapture;    // the "disk" driver's file, when used
   int timeoutMs = 60000;
-  int terminateAfterMs = 0;    // sends SIGTERM this long after the start (0: never)
 };
 
 struct ProgramResult {

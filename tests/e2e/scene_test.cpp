@@ -43,7 +43,7 @@ TEST(ProgramScene, TheGardenLoadsAndItsPicturesAreDrawn) {
 
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
-  run.events = "window;wait 2500;shot " + shotPath + ";wait 300;close";
+  run.events = "window;wait 2500;shot " + shotPath + ";wait 300;quit";
   const ProgramResult result = sandbox.Run(run);
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_NE(result.log.find("scene: loading location 'garden'"), std::string::npos) << result.log;
@@ -62,9 +62,11 @@ TEST(ProgramScene, TheGardenLoadsAndItsPicturesAreDrawn) {
   EXPECT_GT(star[0], 180);
   EXPECT_GT(star[1], 150);
   EXPECT_LT(star[2], 120);
-  // The painted background is neither black nor one flat colour.
-  const unsigned char* a = shot.At(20, 20);
-  const unsigned char* b = shot.At(1000, 600);
+  // The painted background is neither black nor one flat colour. (Points
+  // inside 800 x 600 from the bottom left: the offscreen frame is only filled
+  // there.)
+  const unsigned char* a = shot.At(20, 200);
+  const unsigned char* b = shot.At(700, 600);
   EXPECT_GT(int(a[0]) + a[1] + a[2], 60);
   EXPECT_NE(int(a[0]) * 65536 + a[1] * 256 + a[2], int(b[0]) * 65536 + b[1] * 256 + b[2]);
 }

@@ -28,10 +28,9 @@ TEST(ProgramScriptQuit, ALoopingScriptEndsOnCloseAndOnSigterm) {
   const struct {
     const char* name;
     const char* events;
-    int terminateAfterMs;
   } cases[] = {
-      {"close button", "window;wait 1500;close", 0},
-      {"SIGTERM", "window", 3000},
+      {"close button", "window;wait 1500;close"},
+      {"SIGTERM", "window;wait 1500;term"},
   };
   for (const auto& c : cases) {
     ProgramSandbox sandbox;
@@ -42,7 +41,6 @@ TEST(ProgramScriptQuit, ALoopingScriptEndsOnCloseAndOnSigterm) {
     ProgramRun run;
     run.commandLine = "-wd=" + data.string();
     run.events = c.events;
-    run.terminateAfterMs = c.terminateAfterMs;
     run.timeoutMs = 20000;
     const ProgramResult result = sandbox.Run(run);
     EXPECT_EQ(result.exitCode, 0) << c.name << "\n" << result.log << result.output;

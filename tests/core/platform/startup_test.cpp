@@ -9,6 +9,7 @@
 #include "backend/posix/process.h"
 #include "core/files/filepath.h"
 #include "core/files/xmlnode.h"
+#include "core/graphics/displayhandlerhost.h"
 #include "core/files/log.h"
 #include "core/platform/appobject.h"
 #include "core/platform/platform.h"
@@ -54,6 +55,12 @@ class TRecordingApp : public TAppObject {
     if (key == TSharedString("vsync")) Record(std::string("apply.vsync=") + value.CStr());
   }
   void ClearFrameTasks() override { Record("app.clearframetasks"); }
+  void SetCursorImage(TTexture* texture, int hotX, int hotY, int slot) override {
+    Record("app.cursor " + std::string(texture ? "picture" : "default") + " " + std::to_string(hotX) + "," +
+           std::to_string(hotY) + " slot " + std::to_string(slot));
+  }
+  void RestoreCursors() override { Record("app.restorecursors"); }
+  void SetDisplayChanging(bool changing) override { Record(changing ? "app.modechanging" : "app.modechanged"); }
   uint32_t GetTime() const override { return 0; }
   void Sleep(uint32_t) override {}
   void Quit(int) override {}
@@ -237,6 +244,24 @@ TEST_F(StartupTest, SettingsFileFormsAndDamage) {
     EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "game"), 1);
     g_events.clear();
   }
+}
+
+// The display handler reaches the application object through the platform:
+// the built-in default cursor, the cursors again after a restore, and the end
+// of a mode change (the pump's event 17).
+TEST_F(StartupTest, TheDisplayHandlersCursorAndModeCallsReachTheApplication) {
+  std::vector<std::string> seen;
+  PlatformMain("", [&](TPlatform*, const TSharedString&) {
+    g_events.clear();
+    TDisplayHost& host = GetDisplayHost();
+    host.SetDefaultCursor();
+    host.ReapplyCursorImages();
+    host.SetDisplayChanging(true);
+    host.SetDisplayChanging(false);
+    seen = g_events;
+  }, false);
+  EXPECT_EQ(seen, (std::vector<std::string>{"app.cursor default 2,2 slot 0", "app.restorecursors", "app.modechanging",
+                                            "app.modechanged"}));
 }
 
 // The loader looks only in the program's folder (see the module tests): a

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <deque>
 #include <string>
+
+#include <tinyxml.h>
 
 #include "game/minigames/mg01window.h"
 #include "game/minigames/minigameinfos.h"
@@ -338,6 +342,75 @@ TEST_F(MG01Test, PlayedToTheWinWithClicks) {
   g.Update();
   EXPECT_EQ(events.back(), "location MG01Window [pics/exit]");
   g.Draw();
+}
+
+}  // namespace
+
+namespace {
+
+// Earliest win from a start at tick `start` over (cell, key taken, tick),
+// with the towers moving as the game moves them: standing or walking one
+// cell (13 updates, the last one already in the new cell) must never be lit.
+bool DemoLevelCanBeWon(const std::vector<MG01Tower_t>& initial, const MG01Cell_t& key, int start) {
+  const int horizon = 4000;
+  std::vector<std::vector<MG01Tower_t>> towers{initial};
+  for (int t = 1; t <= horizon + 20; ++t) {
+    towers.push_back(towers.back());
+    for (MG01Tower_t& tower : towers.back()) tower.Update(0.016f);
+  }
+  auto lit = [&towers](int t, const MG01Cell_t& c) {
+    for (const MG01Tower_t& tower : towers[size_t(t)]) {
+      if (MG01Maze::BlockHolds(tower.LightPoint(), c)) return true;
+    }
+    return false;
+  };
+  std::vector<bool> seen(size_t(horizon) * 2 * 225);
+  std::deque<std::tuple<MG01Cell_t, bool, int>> open{{MG01Cell_t{6, 13}, false, start}};
+  while (!open.empty()) {
+    auto [cell, hasKey, t] = open.front();
+    open.pop_front();
+    if (cell == key) hasKey = true;
+    if (t >= horizon) continue;
+    const size_t at = (size_t(t) * 2 + (hasKey ? 1 : 0)) * 225 + size_t(cell.row * 15 + cell.column);
+    if (seen[at]) continue;
+    seen[at] = true;
+    if (hasKey && cell == MG01Cell_t{8, 1}) return true;
+    if (!lit(t + 1, cell)) open.push_back({cell, hasKey, t + 1});
+    const MG01Cell_t next[4] = {{cell.column - 1, cell.row}, {cell.column + 1, cell.row},
+                                {cell.column, cell.row - 1}, {cell.column, cell.row + 1}};
+    for (const MG01Cell_t& n : next) {
+      if (!MG01Maze::IsFree(n)) continue;
+      bool safe = !lit(t + 13, n);
+      for (int i = 1; i < 13 && safe; ++i) safe = !lit(t + i, cell);
+      if (safe) open.push_back({n, hasKey, t + 13});
+    }
+  }
+  return false;
+}
+
+TEST(MG01DemoData, BothLevelsCanBeWonFromTheStart) {
+  for (int level : {1, 2}) {
+    const std::string path = std::string(QX_SOURCE_DIR) + "/data/assets/minigame1_" + std::to_string(level) + ".xml";
+    TiXmlDocument document;
+    ASSERT_TRUE(document.LoadFile(path.c_str())) << path;
+    const TiXmlElement* root = document.RootElement();
+    std::vector<MG01Tower_t> towers;
+    for (const TiXmlElement* e = root->FirstChildElement("Towers")->FirstChildElement("Tower"); e;
+         e = e->NextSiblingElement("Tower")) {
+      MG01Tower_t tower;
+      e->QueryIntAttribute("state", &tower.state);
+      e->QueryFloatAttribute("effTime", &tower.effTime);
+      tower.column = tower.state % 2;
+      tower.row = tower.state / 2;
+      towers.push_back(tower);
+    }
+    ASSERT_EQ(towers.size(), 4u);
+    int x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(root->FirstChildElement("KeyPict")->Attribute("pos"), "%d,%d", &x, &y), 2);
+    const MG01Cell_t key = MG01Maze::PointToCell(x, y);
+    EXPECT_TRUE(MG01Maze::IsFree(key));
+    EXPECT_TRUE(DemoLevelCanBeWon(towers, key, 0)) << level;
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "game/play/maingame.h"
 #include "game/play/panepict.h"
 #include "game/play/pictmix.h"
+#include "game/play/scenecutscene.h"
 #include "game/ui/animbutton.h"
 #include "game/data/gamedata.h"
 #include "tests/game/play/scenepicturetesting.h"
@@ -319,6 +320,46 @@ TEST_F(ScenePlayTest, SceneButtonPositionsAndTheFirstOfAName) {
   scene->ShowSceneButton("key");
   EXPECT_TRUE(first->IsVisible());
   EXPECT_FALSE(second->IsVisible());
+}
+
+struct FakeVideo : SceneCutScene_t {
+  explicit FakeVideo(bool starts) : starts(starts) {}
+  bool Start(const std::string& name) override {
+    started = name;
+    return starts;
+  }
+  bool Update(float) override { return --frames > 0; }
+  void Draw() override {}
+  void Stop() override { frames = 0; }
+  bool SkipToNextPoint() override { return false; }
+  bool ShowsLoadingBar() const override { return false; }
+  bool NeedsBackgroundShadow() const override { return false; }
+  bool AtLastEntry() const override { return false; }
+  float EntryTime() const override { return 0.5f; }
+  bool starts;
+  std::string started;
+  int frames = 3;
+};
+
+TEST_F(ScenePlayTest, AFoundItemsVideoStartsWhenPending) {
+  for (const bool starts : {true, false}) {
+    Make(List("<Item name='cup'/>"));
+    FakeVideo* made = nullptr;
+    SetSceneCutScenePlayer([&](TWindow*) {
+      auto video = std::make_unique<FakeVideo>(starts);
+      made = video.get();
+      return video;
+    });
+    scene->pendingCutScene = "cup_video";
+    scene->StartPendingCutScene();
+    SetSceneCutScenePlayer(nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->started, "cup_video");
+    EXPECT_TRUE(scene->pendingCutScene.empty());
+    EXPECT_EQ(scene->cutScene != nullptr, starts);
+    if (starts) EXPECT_TRUE(Click(110, 110));  // a click while it plays goes to the video
+    if (starts) EXPECT_EQ(Pict("cup")->GetEffect(), nullptr);
+  }
 }
 
 TEST_F(ScenePlayTest, DrawingOrder) {

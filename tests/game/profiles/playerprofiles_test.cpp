@@ -306,4 +306,21 @@ TEST_F(Profiles, CreateReplacesAnEarlierInstanceAfterSavingIt) {
   EXPECT_EQ(GetPlayerProfiles(), nullptr);
 }
 
+// A typo in the settings loses the key for one run, then it is repaired:
+// the run without the key plays with players in memory only and every saved
+// player is still there afterwards.
+TEST_F(Profiles, ARunWithoutTheKeyKeepsEverySavedPlayer) {
+  ThreePlayers();
+  DestroyPlayerProfiles();
+  TPrefsConfig typo = Config();
+  typo.encryptionKey = "";
+  CreatePlayerProfiles(typo);
+  PlayerProfiles_t& lost = *GetPlayerProfiles();
+  lost.CreateNewUser("Dan");
+  EXPECT_EQ(lost.GetCurrentUser(), lost.GetNumUsers() - 1);  // plays on in memory
+  DestroyPlayerProfiles();
+  EXPECT_EQ(Names(Open()), "Ann Bob Cy ");
+  EXPECT_FALSE(GetPlayerProfiles()->Prefs().LoadWasIncomplete());
+}
+
 }  // namespace

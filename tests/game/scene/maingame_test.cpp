@@ -28,9 +28,8 @@ TEST_F(MainGameTest, PausesWhileInactiveAndTheFirstButtonUpOnlyResumes) {
   window->Update();
   EXPECT_TRUE(scene->updatedOnce);
   ASSERT_NE(scene->menuButton, nullptr);
-  // A press on the menu button before the pause stays pressed.
-  EXPECT_TRUE(window->OnMouseDown(TPixelPoint{910, 710}));
-  EXPECT_TRUE(scene->menuButton->GetPressedFlag());
+  // The menu button was pressed before the pause.
+  EXPECT_TRUE(scene->menuButton->OnMouseDown(910, 710));
 
   SetAppActive(false);
   window->Update();

@@ -1,5 +1,0 @@
-#pragma once
-// The services the program installs for the menus.
-
-// The text captions of the menus' buttons.
-void InstallMenuServices();
