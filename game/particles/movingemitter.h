@@ -15,6 +15,8 @@ class MovingEmitter_t {
   // True once the emitter has reached (or passed) the end; point is the end.
   bool Update(float dt, TVec2& point);
   void Stop();
+  // Seconds of flight so far.
+  float GetElapsed() const { return elapsed_; }
 
   int32_t index = 0;
   int32_t index2 = 0;

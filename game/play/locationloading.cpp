@@ -25,6 +25,7 @@
 #include "game/startup/gamehost.h"
 #include "game/ui/animbutton.h"
 #include "game/ui/animhintobj.h"
+#include "game/play/infogameletter.h"
 #include "game/ui/button.h"
 #include "game/ui/cursormanager.h"
 
@@ -345,6 +346,12 @@ void MainGameRes_t::Init() {
 
   // 28-29: picture text effect, letter.
   pictTextEffect.Load(root->FirstChildElement("PictTextEffect"));
-  LogPartNotBuilt("InfogameLetter", root->FirstChildElement("InfogameLetter"));
+  if (const TiXmlElement* element = root->FirstChildElement("InfogameLetter")) {
+    letter = new InfogameLetter_t();
+    if (!letter->Load(*element)) {
+      delete letter;
+      letter = nullptr;
+    }
+  }
   LogPrintf("scene: location '%s' loaded: %d picture(s)", locationName.c_str(), picts ? picts->Count() : 0);
 }

@@ -29,6 +29,7 @@
 #include "game/play/timedambient.h"
 #include "game/ui/animbutton.h"
 #include "game/ui/animhintobj.h"
+#include "game/play/infogameletter.h"
 #include "game/ui/atlasimage.h"
 #include "game/ui/button.h"
 #include "game/ui/cloudslayer.h"

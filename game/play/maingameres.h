@@ -6,6 +6,7 @@
 // next window or deleted. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "core/base/sharedstring.h"
 #include "core/platform/task.h"
 #include "game/effects/effholder.h"
+#include "game/effects/picttexteffect.h"
 #include "game/play/gameevents.h"
 #include "game/play/gamepane.h"
 #include "game/play/pictsmall.h"
@@ -36,6 +38,7 @@ class CutScene_t;
 class EmitterManager_t;
 class GameTutor_t;
 class IniParticleSystem_t;
+class InfogameLetter_t;
 class ItemList_t;
 class ListCell_t;
 class ListItem_t;
@@ -134,7 +137,7 @@ class MainGameRes_t : public CommonSound_t,
   void FinishAllItems();
   void ChargeHint();
   bool IsTutorHoldingScene() const;
-  void SetQuestHint(bool on, bool immediate);
+  bool SetQuestHint(bool on, bool immediate);
   void SyncToolPanes();
   void StepBackForSecretTool();
   void SkipSecretToolLists();
@@ -209,9 +212,24 @@ class MainGameRes_t : public CommonSound_t,
   bool PaneContains(const ToolsPane_t* pane, const TPixelPoint& point) const;
   int32_t PaneLeft(const ToolsPane_t* pane) const;
   void SlideSecretPane(bool open, const std::string& toolName);
+  // --- hints (scenehints.cpp) ---
+  bool ShowHint();
+  void FlyHintTo(PictSmall_t* pict);
+  void UpdateHintGlow(float seconds);
+  // Moves the flying hints; one that arrives lights the glow at its target.
+  void UpdateFlyingHints(float seconds);
+  bool ClickListCell(const TPixelPoint& point);
+  // The picture of the current screen that opens that close-up; null when none.
+  PictSmall_t* FindHotSpotFor(int32_t screen) const;
+  // 0..32767, as the classic C library draws; tests replace it.
+  std::function<int32_t()> hintRandom;
+  // --- end hints ---
+  bool IsPictTextEffectRunning() const { return pictTextEffect.IsRunning(); }
+  // The letter is flying in or open (sceneletter.cpp).
+  bool IsLetterOpen() const;
+  // Shows the letter flying in at the win; true once it has arrived and opened.
+  bool StepLetter(float seconds);
   // Parts not built yet, answered "nothing there".
-  bool IsPictTextEffectRunning() const { return false; }
-  bool IsLetterOpen() const { return false; }
   bool IsPortalOpening() const { return false; }
   bool IsEmitterManagerRunning() const;
   bool TutorTakesMouseDown(const TPixelPoint& point) { (void)point; return false; }

@@ -7,6 +7,7 @@
 #include "game/data/gamedata.h"
 #include "game/effects/shaper.h"
 #include "game/particles/particlessystem.h"
+#include "game/play/infogameletter.h"
 #include "game/play/itemlist.h"
 #include "game/play/maingame.h"
 #include "game/play/maingameres.h"
@@ -54,7 +55,10 @@ bool MainGameRes_t::OnMessage(TMessage* message) {
     return true;
   }
   if (name == "butLetter_ok") {
-    if (letter) finalSequenceDone = true;  // the letter itself is not built yet
+    if (letter) {
+      letter->SetState(InfogameLetter_t::kClosed);
+      finalSequenceDone = true;
+    }
     return false;
   }
   if (name == "but_SecretTool") {
@@ -157,9 +161,6 @@ void MainGameRes_t::FinishAllItems() {
     CompleteLevel(true);
 }
 
-void MainGameRes_t::ChargeHint() {
-  if (hintObject) hintObject->SetFull(true);
-}
 
 bool MainGameRes_t::IsTutorHoldingScene() const { return !pendingTutorEvent.empty(); }
 

@@ -5,6 +5,7 @@
 #include "core/base/rect.h"
 #include "game/data/gameprogress.h"
 #include "game/play/gametutor.h"
+#include "game/play/infogameletter.h"
 #include "game/play/itemlist.h"
 #include "game/play/maingameres.h"
 #include "game/play/pictmix.h"
@@ -40,17 +41,6 @@ bool MainGameRes_t::ClickToolPanes(const TPixelPoint& point) {
   (void)point;
   return false;
 }
-// The tutorial's step window and the hint button are not built yet.
-bool MainGameRes_t::OfferToTutorStep(const TPixelPoint& point, int32_t phase) {
-  (void)point;
-  (void)phase;
-  return false;
-}
-bool MainGameRes_t::ClickHintButton(const TPixelPoint& point) {
-  (void)point;
-  return false;
-}
-void MainGameRes_t::ClearHint() { hintTargetName.clear(); }
 
 void MainGameRes_t::HideCompanionPict(PictSmall_t* pict, const std::string& suffix) {
   if (!pict || !picts) return;
@@ -98,7 +88,10 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
     return true;
   }
   if (IsToolPaneBusy()) return true;
-  if (IsLetterOpen()) return true;
+  if (IsLetterOpen()) {
+    letter->OnMouseDown(point);
+    return true;
+  }
   if (tutor && TutorTakesMouseDown(point)) return true;
   if (panePict && currentScreen == 1) {
     const TPixelRect& r = panePict->GetRect();

@@ -14,6 +14,7 @@
 #include "game/play/autotypedcell.h"
 #include "game/play/clickpenalty.h"
 #include "game/play/gametutor.h"
+#include "game/play/infogameletter.h"
 #include "game/play/itemlist.h"
 #include "game/play/maingame.h"
 #include "game/play/maingameres.h"
@@ -71,11 +72,14 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
       for (ListCell_t* cell : listCells) cell->Draw(cell->item && cell->item->done, renderer);
     }
   }
+  pictTextEffect.Draw();
+  if (hintParticles) hintParticles->Render(TVec2());
   for (AnimButton_t* button : sceneButtons) button->Render();
   if (hintObject) hintObject->Draw();
   if (shaper) shaper->Draw();
   if (HasGameParticlesSystem()) GetGameParticlesSystem()->Draw(currentScreen, 1);
   for (PictSmall_t* pict : overAll) pict->Draw(0, 0);
+  if (letter) letter->Draw();
   if (cutScene) {
     cutScene->Draw();
     if (skipVideoButton) skipVideoButton->Render();
@@ -101,7 +105,10 @@ bool MainGameRes_t::OnMouseMove(const TPixelPoint& point) {
     return true;
   }
   if (IsToolPaneBusy()) return true;
-  if (IsLetterOpen()) return true;
+  if (IsLetterOpen()) {
+    letter->OnMouseMove(point);
+    return true;
+  }
   if (tutor && tutor->IsStepShown() && OfferToTutorStep(point, 2)) return true;
   if (IsPortalOpening() || IsEmitterManagerRunning()) return true;
   CursorManager_t* cursor = GetCursorManager();
@@ -130,7 +137,10 @@ bool MainGameRes_t::OnMouseUp(const TPixelPoint& point) {
                    (skipVideoButton && skipVideoButton->OnMouseUp(point.x, point.y))))
     return true;
   if (IsToolPaneBusy()) return true;
-  if (IsLetterOpen()) return true;
+  if (IsLetterOpen()) {
+    letter->OnMouseUp(point);
+    return true;
+  }
   const bool toolInHand = HasToolInHand();
   if (currentScreen > 1 && closeUpCloseButton && closeUpCloseButton->OnMouseUp(point.x, point.y)) return true;
   if (toolInHand) return true;

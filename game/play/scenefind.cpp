@@ -138,7 +138,17 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
   if (!(item && item->leaveVisiblePict)) pict->visible = false;
   if (pict->hideHotspot && picts) picts->TakeHotspotScreen(pict);
   if (item) {
-    // The picture-text effect is not built yet: it never takes the end.
+    ListCell_t* cell = item->showInfo.empty() ? nullptr : FindListCell(item);
+    if (cell && pictTextEffect.GetShowInfoName() == item->showInfo.c_str()) {
+      const TPixelRect slot = cell->Rect();
+      const TVec2 target(static_cast<float>(slot.left) - 1.5f * static_cast<float>(pict->screenRect.Width()),
+                         static_cast<float>(slot.top) - 1.5f * static_cast<float>(pict->screenRect.Height()));
+      if (pictTextEffect.Start(window, false, target, this, pict)) {
+        // The caption's end comes back here through OnEffect and finishes the find.
+        item->showInfo.clear();
+        return;
+      }
+    }
     if (tutor) TutorPictureClicked(pict);
     list->MarkFound(pict->name);
     if (!item->showButton.empty()) {

@@ -1,7 +1,7 @@
 #pragma once
 // Parts of a location that the scene holds a place for but that are not
 // built yet: tools and their panes, portals, hot-spot close-ups and their
-// informer, the letter, the picture text effect and the timed info windows.
+// informer and the timed info windows.
 // Each keeps the scene's shape and answers "nothing there"; reading a level
 // element for one of them logs that the part is missing, once per scene.
 
@@ -63,11 +63,4 @@ class HotSpotInformer_t {
   void Load(const TiXmlElement* element, GameScreenSet_t* screens) { LogPartNotBuilt("HotSpotInformer", element); }
 };
 
-class InfogameLetter_t {};
-
-class PictTextEffect_t {
- public:
-  void Load(const TiXmlElement* element) { LogPartNotBuilt("PictTextEffect", element); }
-  void DrawCaption() {}
-};
 

@@ -15,6 +15,7 @@
 #include "game/play/autotypedcell.h"
 #include "game/play/clickpenalty.h"
 #include "game/play/gametutor.h"
+#include "game/play/infogameletter.h"
 #include "game/play/itemlist.h"
 #include "game/play/maingame.h"
 #include "game/play/maingameres.h"
@@ -86,6 +87,7 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
     if (window) window->LeaveLocation();
     return;
   }
+  if (letter && !completionPending) letter->Update(seconds);
   if (exitPending) {
     if (keepMusicForCutScenes) SetCurrentMusic(2);
     if (window) window->GoToNextLocation();
@@ -111,7 +113,8 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
   if (hideSecretToolsButton) hideSecretToolsButton->Update();
   if (locationEntryFlag != 1) {
     bool removed = false;
-    for (size_t i = 0; i < listCells.size();) {
+    const bool captionBusy = pictTextEffect.Update(seconds);
+    for (size_t i = 0; !captionBusy && i < listCells.size();) {
       if (listCells[i]->Update(seconds, scenePaused)) break;
       if (listCells[i]->IsFadeDone()) {
         delete listCells[i];
@@ -122,6 +125,7 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
       }
     }
     if (removed) LayoutListCells();
+    UpdateFlyingHints(seconds);
   }
   if (secondAmbient) secondAmbient->Update(seconds);
   if (HasGameParticlesSystem()) {
@@ -133,7 +137,7 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
     portalTarget.clear();
     SetQuestHint(false, false);
   }
-  // The hint's glow is not built yet.
+  UpdateHintGlow(seconds);
   UpdateSecretToolButton();
   if (CursorManager_t* cursor = GetCursorManager()) cursor->UpdateAnimation(seconds);
 }
@@ -147,7 +151,7 @@ bool MainGameRes_t::StepWinning(float seconds) {
     listCells.front()->Update(seconds, scenePaused);
     return false;
   }
-  // The letter is not built yet: the win goes on at once.
+  if (letter && !StepLetter(seconds)) return false;
   completionPending = false;
   RaiseEvent(kLevelEnd, "", 1, false, false);
   CompleteLevel(!letter);
@@ -227,22 +231,6 @@ void MainGameRes_t::SaveLocationState() {
 float MainGameRes_t::HintChargeForRecord() const {
   if (!hintObject || hintObject->IsFull()) return 0;
   return hintObject->GetCharge();
-}
-
-void MainGameRes_t::SetQuestHint(bool on, bool immediate) {
-  // The quest hint's blinking is not built yet; its timer is.
-  if (!on) {
-    questHintRunning = false;
-    if (!immediate) questHintArmed = false;
-  } else {
-    if (immediate) {
-      questHintRunning = true;
-    } else {
-      questHintArmed = true;
-      questHintRunning = false;
-    }
-  }
-  questHintTimer = 0;
 }
 
 void MainGameRes_t::StepQuestHintTimer(float seconds) {

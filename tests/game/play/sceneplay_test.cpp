@@ -286,7 +286,8 @@ TEST_F(ScenePlayTest, ClicksRightOfAPaneNeverReachThePictures) {
 }
 
 TEST_F(ScenePlayTest, QuestHintTimer) {
-  Make(List("<Item name='cup'/>"));
+  Make(List("<Item name='cup' QuestType='QUEST'/>", "timedHintQuest='1'"));
+  GetGameParticlesSystem();  // the quest hint blinks only with particles to show
   scene->SetQuestHint(true, false);
   for (int i = 0; i < 19; ++i) scene->StepQuestHintTimer(1.0f);
   EXPECT_FALSE(scene->questHintRunning);
@@ -299,6 +300,7 @@ TEST_F(ScenePlayTest, QuestHintTimer) {
   scene->SetQuestHint(false, false);
   for (int i = 0; i < 40; ++i) scene->StepQuestHintTimer(1.0f);
   EXPECT_FALSE(scene->questHintRunning);
+  FreeGameParticlesSystem();
 }
 
 TEST_F(ScenePlayTest, SceneButtonPositionsAndTheFirstOfAName) {

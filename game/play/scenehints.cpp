@@ -1,0 +1,284 @@
+// Help for the player: the hint button's glow that flies to a picture that
+// can be found now, the quest hint that marks the quest item (blinking when
+// its list is timed), and the silhouette shown for a clicked list entry.
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/base/vec.h"
+#include "core/files/log.h"
+#include "game/data/gameprogress.h"
+#include "game/effects/iniparticlesystem.h"
+#include "game/effects/shaper.h"
+#include "game/particles/movingemitter.h"
+#include "game/particles/particlessystem.h"
+#include "game/play/autotypedcell.h"
+#include "game/play/gametutor.h"
+#include "game/play/itemlist.h"
+#include "game/play/maingameres.h"
+#include "game/play/pictmix.h"
+#include "game/ui/animbutton.h"
+#include "game/ui/animhintobj.h"
+
+using namespace gameevent;
+
+namespace {
+
+constexpr const char* kHintEmitter = "hint";
+constexpr const char* kFlyingEmitter = "HintFlying";
+// A DependOn chain longer than this is taken as a cycle.
+constexpr int32_t kMaxDependChain = 64;
+
+TVec2 CentreOf(const TPixelRect& r) {
+  return TVec2(static_cast<float>(r.left + r.right) * 0.5f, static_cast<float>(r.top + r.bottom) * 0.5f);
+}
+
+}  // namespace
+
+bool MainGameRes_t::ClickHintButton(const TPixelPoint& point) {
+  if (!hintObject || !hintObject->GetButton()) return false;
+  AnimButton_t* button = hintObject->GetButton();
+  if (!button->OnMouseDown(point.x, point.y)) return false;
+  if (!hintObject->IsFull()) return true;
+  if (ShowHint()) {
+    LogPrintf("scene: hint shown at '%s'", hintTargetName.c_str());
+    PlaySound("hint_show");
+    hintObject->Reset();
+  } else {
+    button->OnMouseUp(point.x, point.y);
+  }
+  return true;
+}
+
+PictSmall_t* MainGameRes_t::FindHotSpotFor(int32_t screen) const {
+  if (!picts || screen <= 1) return nullptr;
+  for (PictSmall_t* pict : picts->pictures)
+    if (pict && pict->visible && pict->switchToScreen == screen && pict->screen == currentScreen) return pict;
+  return nullptr;
+}
+
+bool MainGameRes_t::ShowHint() {
+  if (!window) return false;
+  if (shaper && shaper->GetShape()) shaper->Start(nullptr);
+  if (hintParticles && hintParticles->GetParticleCount() > 0) return false;
+  ItemList_t* list = GetCurrentList();
+  if (!list || !picts) return false;
+  const bool toolInHand = HasToolInHand();
+
+  if (list->collectMode == ItemList_t::kPair && list->pairItem) {
+    if (PictSmall_t* partner = picts->FindPict(list->GetPairPartnerName())) {
+      FlyHintTo(partner);
+      return true;
+    }
+  }
+
+  std::vector<ListItem_t*> candidates;
+  const bool othersOpen = list->HasOpenItemOtherThan(ListItem_t::kQuestAfterAll);
+  for (ListItem_t* item : list->items) {
+    if (item->done) continue;
+    if (item->questType == ListItem_t::kQuestBeforeAll) {
+      candidates.assign(1, item);
+      break;
+    }
+    if (item->questType == ListItem_t::kQuestAfterAll && othersOpen) continue;
+    candidates.push_back(item);
+  }
+  if (candidates.empty()) {
+    RaiseEvent(kHintHasNotEnabledItems, "", currentScreen, false, toolInHand);
+    return false;
+  }
+
+  std::vector<PictSmall_t*> ready, blocked;
+  for (ListItem_t* item : candidates) {
+    if (item->questType < ListItem_t::kOrdinary || item->questType > ListItem_t::kQuestBeforeAll) continue;
+    for (const ListInstance_t& instance : item->instances) {
+      if (instance.found || instance.touched) continue;
+      PictSmall_t* pict = picts->FindPict(instance.name);
+      if (!pict || pict->GetEffect()) continue;
+      const bool onScreen =
+          pict->screen == currentScreen || (currentScreen == 1 && pict->screen > 1 && CloseUpHasItems(pict->screen));
+      if (!onScreen) continue;
+      const bool reachable = pict->active && (pict->forTool.empty() || PanesHaveTool(pict->forTool, true));
+      (reachable ? ready : blocked).push_back(pict);
+    }
+  }
+  if (ready.empty() && blocked.empty()) {
+    RaiseEvent(kHintHasNotEnabledItems, "", currentScreen, false, toolInHand);
+    return false;
+  }
+  const std::vector<PictSmall_t*>& pool = ready.empty() ? blocked : ready;
+  const int32_t n = static_cast<int32_t>(pool.size());
+  const int32_t draw = hintRandom ? hintRandom() : (std::rand() & 0x7fff);
+  int32_t chosenIndex = static_cast<int32_t>(static_cast<double>(draw) * (n / 32767.0));
+  if (chosenIndex >= n || chosenIndex < 0) chosenIndex = 0;
+  PictSmall_t* chosen = pool[static_cast<size_t>(chosenIndex)];
+
+  PictSmall_t* target = chosen;
+  if (chosen->screen <= 1 || chosen->screen == currentScreen) {
+    if (!chosen->visible && chosen->screen <= 1 && !chosen->dependOn.empty()) {
+      for (int32_t steps = 0; steps < kMaxDependChain && !target->dependOn.empty(); ++steps) {
+        PictSmall_t* next = picts->FindPict(target->dependOn);
+        if (!next) break;
+        target = next;
+      }
+    }
+  } else {
+    target = FindHotSpotFor(chosen->screen);
+    if (!target) return false;
+  }
+
+  if (target->screen > 1) {
+    bool quest = false;
+    for (const ListItem_t* item : list->items)
+      if (item->questType == ListItem_t::kQuest && item->HasInstance(target->name)) quest = true;
+    if (!target->visible || !target->active || quest) {
+      // Without tools there is no hidden or usable tool to point at: the tutorial explains.
+      RaiseEvent(kHintInvisibleItem, "", currentScreen, false, toolInHand);
+      return false;
+    }
+  }
+  if (target->screen != currentScreen && target->screen > 1) {
+    if (chosen->forTool.empty())
+      RaiseEvent(kClickOnPict, chosen->name, kNoNumber, false, false);
+    else
+      RaiseEvent(kHintInvisibleItem, "", currentScreen, false, toolInHand);
+    return false;
+  }
+
+  if (list->collectMode == ItemList_t::kPair) {
+    const int32_t index = list->FindItemByInstance(target->name);
+    if (ListItem_t* item = index >= 0 ? list->GetItem(index) : nullptr) {
+      for (const ListInstance_t& instance : item->instances)
+        if (PictSmall_t* half = picts->FindPict(instance.name)) FlyHintTo(half);
+      return true;
+    }
+  }
+  FlyHintTo(target);
+  return true;
+}
+
+void MainGameRes_t::FlyHintTo(PictSmall_t* pict) {
+  if (!pict) return;
+  hintTargetName = pict->name;
+  if (GetGameProgress().hintShowingTime > 0) hintGlowTime = 0;
+  const TVec2 centre = CentreOf(pict->screenRect);
+  ParticlesSystem_t* system = GetGameParticlesSystem();
+  if (flySpeed <= 0) {
+    system->StartAt(kHintEmitter, centre.x, centre.y, currentScreen, 1);
+    return;
+  }
+  system->StartCopyAt(kHintEmitter, centre.x, centre.y, currentScreen, 0);
+  const TVec2 from =
+      hintObject && hintObject->GetButton() ? CentreOf(hintObject->GetButton()->GetRect()) : centre;
+  auto* flying = new MovingEmitter_t(system, kFlyingEmitter, from, centre, flySpeed, currentScreen);
+  flyingHints.push_back(flying);
+  flying->index = flying->index2 = static_cast<int32_t>(flyingHints.size()) - 1;
+  system->SetEmitterState(kFlyingEmitter, 1, 1, flying->index);
+}
+
+void MainGameRes_t::UpdateFlyingHints(float seconds) {
+  if (flyingHints.empty()) return;
+  ParticlesSystem_t* system = GetGameParticlesSystem();
+  for (size_t i = 0; i < flyingHints.size();) {
+    MovingEmitter_t* flying = flyingHints[i];
+    TVec2 point;
+    if (!flying->Update(seconds, point)) {
+      ++i;
+      continue;
+    }
+    if (!system->SetEmitterState(kHintEmitter, 1, 0, flying->index2))
+      system->SetEmitterState(kHintEmitter, 1, 0, flying->index);
+    const float flight = flying->GetElapsed();
+    if (flight > 0.02f && flight < 0.2f) {
+      // A short flight would show a glow that has barely begun.
+      system->Update(0.1f);
+      system->Update(0.1f);
+    }
+    flying->Stop();
+    delete flying;
+    flyingHints.erase(flyingHints.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  for (size_t i = 0; i < flyingHints.size(); ++i)
+    flyingHints[i]->index = flyingHints[i]->index2 = static_cast<int32_t>(i);
+}
+
+void MainGameRes_t::UpdateHintGlow(float seconds) {
+  const int32_t limit = GetGameProgress().hintShowingTime;
+  if (!flyingHints.empty() || limit <= 0 || hintGlowTime <= -1.0f) return;
+  hintGlowTime += seconds;
+  if (hintGlowTime < static_cast<float>(limit)) return;
+  if (HasGameParticlesSystem()) GetGameParticlesSystem()->StopEmitter(kHintEmitter, true);
+  hintGlowTime = -1.0f;
+}
+
+void MainGameRes_t::ClearHint() {
+  hintTargetName.clear();
+  if (HasGameParticlesSystem()) GetGameParticlesSystem()->StopEmitter(kHintEmitter, true);
+  for (MovingEmitter_t* flying : flyingHints) {
+    flying->Stop();
+    delete flying;
+  }
+  flyingHints.clear();
+}
+
+void MainGameRes_t::ChargeHint() {
+  if (GetGameProgress().hintShowingTime > 0 && hintGlowTime > -1.0f) {
+    if (HasGameParticlesSystem()) GetGameParticlesSystem()->StopEmitter(kHintEmitter, true);
+    hintGlowTime = -1.0f;
+  }
+  if (hintObject && !hintObject->IsFull()) hintObject->SetCharge(hintObject->GetRechargeTime() - 0.1f);
+}
+
+bool MainGameRes_t::SetQuestHint(bool on, bool immediate) {
+  ItemList_t* list = GetCurrentList();
+  if (!list || !picts) return false;
+  std::string instance;
+  const std::string emitter = list->GetQuestHintTarget(instance);
+  PictSmall_t* target = instance.empty() ? nullptr : picts->FindPict(instance);
+  if (!target) return false;
+  PictSmall_t* shown = target->screen > 1 ? FindHotSpotFor(target->screen) : target;
+  if (!shown) return false;
+  if (!HasGameParticlesSystem()) {
+    questHintTimer = 0;
+    return true;
+  }
+  ParticlesSystem_t* system = GetGameParticlesSystem();
+  if (!on) {
+    if (!emitter.empty()) system->StopEmitter(emitter.c_str(), false);
+    if (!immediate) questHintArmed = false;
+    questHintRunning = false;
+    questHintTimer = 0;
+    return true;
+  }
+  if (currentScreen > 1 && target->screen != currentScreen) return false;
+  if (!target->forTool.empty() && !PanesHaveTool(target->forTool, true) && !HasToolInHand()) return false;
+  if (!immediate && list->timedHintQuest) {
+    questHintArmed = true;
+  } else {
+    const TVec2 centre = CentreOf(shown->screenRect);
+    if (!emitter.empty()) system->StartAt(emitter.c_str(), centre.x, centre.y, currentScreen, 1);
+    questHintRunning = true;
+  }
+  questHintTimer = 0;
+  return true;
+}
+
+bool MainGameRes_t::ClickListCell(const TPixelPoint& point) {
+  if (!shaper || shaper->GetShape()) return false;
+  for (ListCell_t* cell : listCells) {
+    if (!cell->item || cell->item->done) continue;
+    const TPixelRect r = cell->Rect();
+    if (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom) continue;
+    shaper->Advance(cell->item->FirstOpenSilhouette());
+    return true;
+  }
+  return false;
+}
+
+// The tutorial's steps name no control to teach yet: nothing is routed to them.
+bool MainGameRes_t::OfferToTutorStep(const TPixelPoint& point, int32_t phase) {
+  (void)point;
+  (void)phase;
+  return false;
+}

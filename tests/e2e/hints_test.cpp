@@ -1,0 +1,54 @@
+// The real program in the garden: the hint button shows a hint on an unfound
+// item, and the scene goes on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/e2e/frame.h"
+#include "tests/e2e/programrun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kMainLoop = R"(return function()
+  Pause(10)
+  SetNextLocName("garden")
+  DoMainWindow("scripts/maingame.lua")
+end
+)";
+
+void LinkDemo(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to);
+  for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+    const fs::path target = to / entry.path().filename();
+    if (entry.is_directory()) {
+      LinkDemo(entry.path(), target);
+    } else if (entry.path().filename() != "mainloop.lua") {
+      fs::create_symlink(entry.path(), target);
+    }
+  }
+}
+
+TEST(ProgramHints, TheHintButtonInTheGardenShowsAHint) {
+  ProgramSandbox sandbox;
+  const fs::path data = fs::path(sandbox.folder().path()) / "data";
+  LinkDemo(fs::path(QX_BINARY_DIR) / "demo", data);
+  std::ofstream(data / "assets" / "scripts" / "mainloop.lua") << kMainLoop;
+  const std::string after = (fs::path(sandbox.folder().path()) / "after.ppm").string();
+
+  // The hint button lies at 904,646 (100 x 100), right of the list pane.
+  ProgramRun run;
+  run.commandLine = "-wd=" + data.string();
+  run.events = "window;wait 2500;click 954 696;wait 1500;shot " + after + ";wait 300;quit";
+  const ProgramResult result = sandbox.Run(run);
+  EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_NE(result.log.find("scene: hint shown at 'items/"), std::string::npos) << result.log;
+
+  // The frame after the press still shows the scene (the hint did not end it).
+  const Frame spent = ReadFrame(after);
+  EXPECT_EQ(spent.width, 1024) << result.log;
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+// Hints on a small fixture scene: which picture the hint button points at,
+// the glow's flight from the button, how long the glow stays, the button's
+// charge, and the quest hint's blinking.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/data/gameprogress.h"
+#include "game/particles/movingemitter.h"
+#include "game/play/itemlist.h"
+#include "game/play/maingame.h"
+#include "game/play/maingameres.h"
+#include "game/play/pictmix.h"
+#include "game/ui/animbutton.h"
+#include "game/ui/animhintobj.h"
+#include "tests/game/play/scenepicturetesting.h"
+
+namespace {
+
+struct Watcher : MainGameRes_t::PlayWatcher_t {
+  void OnEvent(const std::string& name, const std::string& value, int32_t number) override {
+    events.push_back(name + "(" + value + "," + std::to_string(number) + ")");
+  }
+  void OnSound(const std::string& soundName) override { sounds.push_back(soundName); }
+  std::vector<std::string> events, sounds;
+};
+
+// gate hides gem (gem is invisible until gate goes); lamp needs a tool no pane holds.
+const char* kPictures =
+    "<Item name='back' CanSelect='0'/>"
+    "<Item name='cup' pos='100,100'/>"
+    "<Item name='key' pos='500,100'/>"
+    "<Item name='idol' pos='200,400'/>"
+    "<Item name='shoe' pos='300,100'/>"
+    "<Item name='shoe2' pos='380,100'/>"
+    "<Item name='gate' pos='600,300'/>"
+    "<Item name='gem' pos='610,310' vis='0' DependOn='gate'/>"
+    "<Item name='lamp' pos='700,100' ForTool='match'/>";
+
+const char* kListKeys =
+    "lineHeight='20' lineShiftY='24' lineShiftX='160' fontname='' color='20,20,20,255' rect='600,450,150,22' "
+    "numRows='3'";
+
+// The hint button's centre is (950, 650).
+const char* kHintDescriptor = "30;900,600,100,100;hintfill";
+const char* kHintButton = "buthint;900,600,100,100;f;0,0,0,255;0,0,0,255;12;b/n;b/p;b/h";
+
+class SceneHintsTest : public ScenePictTest {
+ protected:
+  void SetUp() override {
+    ScenePictTest::SetUp();
+    Add("back", 800, 600);
+    for (const char* name : {"cup", "key", "idol", "shoe", "shoe2", "gate", "gem", "lamp"}) Add(name, 40, 40);
+    for (const char* name : {"b/n", "b/p", "b/h", "hintfill"}) Add(name, 100, 100);
+    SetEffects("<EffFind><move t1='0' speed='4000'/></EffFind>");
+    GetGameProgress().Reset();
+    window = std::make_unique<TMainGame>();
+  }
+  void TearDown() override {
+    if (scene) scene->window = nullptr;
+    scene.reset();
+    window.reset();
+    SetMainGameRes(nullptr);
+    FreeGameParticlesSystem();
+    GetGameProgress().Reset();
+    ScenePictTest::TearDown();
+  }
+  void Make(const std::string& listsXml) {
+    if (scene) scene->window = nullptr;
+    scene = std::make_unique<MainGameRes_t>();
+    scene->locationName = "fixture";
+    scene->playWatcher = &watcher;
+    scene->window = window.get();
+    picturesDoc.Clear();
+    picturesDoc.Parse((std::string("<Pict name='scene'>") + kPictures + "</Pict>").c_str());
+    auto* desc = new PictMixDesc_t();
+    desc->Load(*picturesDoc.RootElement());
+    scene->pictDesc = desc;
+    scene->picts = new PictMix_t(desc, 0, 0, 1.0f, 0, nullptr);
+    listsDoc.Clear();
+    listsDoc.Parse(("<Lists>" + listsXml + "</Lists>").c_str());
+    int32_t counter = 0;
+    for (const TiXmlElement* e = listsDoc.RootElement()->FirstChildElement("List"); e;
+         e = e->NextSiblingElement("List")) {
+      auto* list = new ItemList_t();
+      list->Load(*e, scene->picts, counter);
+      scene->lists.push_back(list);
+    }
+    scene->BuildListCells();
+    scene->hintObject = AnimHintObj_t::Create(kHintDescriptor, kHintButton, nullptr, true);
+    watcher.events.clear();
+    watcher.sounds.clear();
+  }
+  static std::string List(const std::string& items, const std::string& extra = "") {
+    return "<List " + std::string(kListKeys) + " " + extra + ">" + items + "</List>";
+  }
+  PictSmall_t* Pict(const char* name) const { return scene->picts->FindPict(name); }
+
+  std::unique_ptr<TMainGame> window;
+  std::unique_ptr<MainGameRes_t> scene;
+  Watcher watcher;
+  TiXmlDocument picturesDoc, listsDoc;
+};
+
+TEST_F(SceneHintsTest, WhichPictureTheHintPointsAt) {
+  struct Case {
+    const char* what;
+    std::string lists;
+    int32_t draw;  // what the generator gives, 0..32767
+    bool shown;
+    const char* target;
+    const char* event;
+  } cases[] = {
+      {"one candidate even with the top draw", List("<Item name='cup'/>"), 32767, true, "cup", ""},
+      {"the draw picks in list order", List("<Item name='cup'/><Item name='key'/><Item name='idol'/>"), 16384, true,
+       "key", ""},
+      {"a quest before all takes over", List("<Item name='cup'/><Item name='key' QuestType='QUEST_BEFORE_ALL'/>"), 0,
+       true, "key", ""},
+      {"a quest after all waits for the others",
+       List("<Item name='cup' QuestType='QUEST_AFTER_ALL'/><Item name='key'/>"), 0, true, "key", ""},
+      {"a quest after all alone is hinted", List("<Item name='cup' QuestType='QUEST_AFTER_ALL'/>"), 0, true, "cup",
+       ""},
+      {"a picture that needs a missing tool comes last", List("<Item name='lamp'/><Item name='key'/>"), 0, true, "key",
+       ""},
+      {"only a picture that needs a missing tool", List("<Item name='lamp'/>"), 0, true, "lamp", ""},
+      {"a hidden picture points at what hides it", List("<Item name='gem'/>"), 0, true, "gate", ""},
+      {"idle quests are never hinted", List("<Item name='cup' QuestType='QUEST_IDLE'/>"), 0, false, "",
+       "OnHintHasNotEnabledItems(,1)"},
+  };
+  for (const Case& c : cases) {
+    Make(c.lists);
+    scene->flySpeed = 0;
+    const int32_t draw = c.draw;
+    scene->hintRandom = [draw] { return draw; };
+    EXPECT_EQ(scene->ShowHint(), c.shown) << c.what;
+    EXPECT_EQ(scene->hintTargetName, c.target) << c.what;
+    const std::string event = watcher.events.empty() ? "" : watcher.events.back();
+    EXPECT_EQ(event, c.event) << c.what;
+  }
+}
+
+TEST_F(SceneHintsTest, InAPairListTheHintPointsAtTheOtherHalf) {
+  Make(List("<Item name='shoe,shoe2'/><Item name='cup'/>", "collectMode='MODE_PAIR' CommonString='pairs'"));
+  scene->flySpeed = 0;
+  scene->OnMouseDown(TPixelPoint(310, 110));  // the first half is picked
+  ASSERT_EQ(scene->GetCurrentList()->pairPicture, Pict("shoe"));
+  scene->hintRandom = [] { return 32767; };
+  EXPECT_TRUE(scene->ShowHint());
+  EXPECT_EQ(scene->hintTargetName, "shoe2");
+}
+
+TEST_F(SceneHintsTest, TheButtonShowsAHintThenRecharges) {
+  Make(List("<Item name='cup'/><Item name='key'/>"));
+  scene->hintRandom = [] { return 0; };
+  const TPixelPoint onButton(950, 650);
+  EXPECT_TRUE(scene->OnMouseDown(onButton));
+  EXPECT_EQ(scene->hintTargetName, "cup");
+  EXPECT_EQ(watcher.sounds, std::vector<std::string>{"hint_show"});
+  EXPECT_FALSE(scene->hintObject->IsFull());
+  EXPECT_TRUE(scene->hintObject->GetButton()->IsDisabled());
+
+  // While it recharges a press on it shows nothing more.
+  scene->ClearHint();
+  watcher.sounds.clear();
+  scene->OnMouseDown(onButton);
+  EXPECT_EQ(scene->hintTargetName, "");
+  EXPECT_TRUE(watcher.sounds.empty());
+
+  for (int i = 0; i < 29; ++i) scene->hintObject->Update(1.0f);
+  EXPECT_FALSE(scene->hintObject->IsFull());
+  scene->hintObject->Update(1.0f);
+  EXPECT_TRUE(scene->hintObject->IsFull());  // charged again after 30 s
+  EXPECT_FALSE(scene->hintObject->GetButton()->IsDisabled());
+
+  // The developer shortcut leaves a tenth of a second to go.
+  scene->hintObject->Reset();
+  scene->ChargeHint();
+  scene->hintObject->Update(0.05f);
+  EXPECT_FALSE(scene->hintObject->IsFull());
+  scene->hintObject->Update(0.06f);
+  EXPECT_TRUE(scene->hintObject->IsFull());
+}
+
+TEST_F(SceneHintsTest, NothingToPointAtKeepsTheButtonCharged) {
+  Make(List("<Item name='cup' QuestType='QUEST_IDLE'/>"));
+  EXPECT_TRUE(scene->OnMouseDown(TPixelPoint(950, 650)));  // swallowed all the same
+  EXPECT_TRUE(scene->hintObject->IsFull());
+  EXPECT_TRUE(watcher.sounds.empty());
+}
+
+TEST_F(SceneHintsTest, TheGlowFliesFromTheButtonToTheTarget) {
+  Make(List("<Item name='idol'/>"));
+  scene->flySpeed = 500;
+  scene->FlyHintTo(Pict("idol"));
+  ASSERT_EQ(scene->flyingHints.size(), 1u);
+  // From (950, 650) to the idol's centre (220, 420).
+  const float seconds = std::hypot(950.0f - 220.0f, 650.0f - 420.0f) / 500.0f;
+  float flown = 0;
+  while (!scene->flyingHints.empty() && flown < 10) {
+    scene->UpdateFlyingHints(0.02f);
+    flown += 0.02f;
+  }
+  EXPECT_TRUE(scene->flyingHints.empty());
+  EXPECT_NEAR(flown, seconds, 0.05f);
+  EXPECT_EQ(scene->hintTargetName, "idol");
+
+  scene->FlyHintTo(Pict("idol"));
+  scene->ClearHint();
+  EXPECT_TRUE(scene->flyingHints.empty());
+  EXPECT_EQ(scene->hintTargetName, "");
+}
+
+TEST_F(SceneHintsTest, HowLongTheGlowStays) {
+  struct Case {
+    const char* what;
+    int32_t showingTime;
+    float speed;
+    float waited;
+    float glowAfter;
+  } cases[] = {
+      {"timed glow still on", 2, 0, 1.5f, 1.5f},
+      {"timed glow over", 2, 0, 2.5f, -1.0f},
+      {"untimed glow is not counted", -1, 0, 100.0f, -1.0f},
+      {"no count while the glow flies", 2, 500, 5.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    Make(List("<Item name='idol'/>"));
+    GetGameProgress().hintShowingTime = c.showingTime;
+    scene->flySpeed = c.speed;
+    scene->FlyHintTo(Pict("idol"));
+    for (float t = 0; t < c.waited - 0.001f; t += 0.5f) scene->UpdateHintGlow(0.5f);
+    EXPECT_FLOAT_EQ(scene->hintGlowTime, c.glowAfter) << c.what;
+    scene->ClearHint();
+  }
+}
+
+TEST_F(SceneHintsTest, ATimedQuestHintBlinks) {
+  Make(List("<Item name='cup'/><Item name='key' QuestType='QUEST'/>", "timedHintQuest='1'"));
+  EXPECT_TRUE(scene->SetQuestHint(true, false));
+  EXPECT_TRUE(scene->questHintArmed);
+  EXPECT_FALSE(scene->questHintRunning);
+  for (int i = 0; i < 20; ++i) scene->StepQuestHintTimer(1.0f);
+  EXPECT_FALSE(scene->questHintRunning);
+  scene->StepQuestHintTimer(1.0f);
+  EXPECT_TRUE(scene->questHintRunning);  // shown after 20 s
+  for (int i = 0; i < 3; ++i) scene->StepQuestHintTimer(1.0f);
+  scene->StepQuestHintTimer(1.0f);
+  EXPECT_FALSE(scene->questHintRunning);  // hidden again after 3 s, still armed
+  EXPECT_TRUE(scene->questHintArmed);
+
+  // An untimed list shows its quest hint at once; a list without a quest has none.
+  Make(List("<Item name='key' QuestType='QUEST'/>"));
+  EXPECT_TRUE(scene->SetQuestHint(true, false));
+  EXPECT_TRUE(scene->questHintRunning);
+  EXPECT_FALSE(scene->questHintArmed);
+  Make(List("<Item name='cup'/>"));
+  EXPECT_FALSE(scene->SetQuestHint(true, false));
+  EXPECT_FALSE(scene->questHintRunning);
+}
+
+}  // namespace
