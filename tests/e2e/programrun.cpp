@@ -82,3 +82,26 @@ ProgramResult ProgramSandbox::Run(const ProgramRun& run) const {
   result.output = ReadAll(output);
   return result;
 }
+
+namespace {
+
+void LinkTree(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::filesystem::create_directories(to);
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(from)) {
+    const std::filesystem::path target = to / entry.path().filename();
+    if (entry.is_directory()) {
+      LinkTree(entry.path(), target);
+    } else if (entry.path().filename() != "mainloop.lua") {
+      std::filesystem::create_symlink(entry.path(), target);
+    }
+  }
+}
+
+}  // namespace
+
+std::string ProgramSandbox::LinkDemoData(const std::string& mainLoop) const {
+  const std::filesystem::path data = std::filesystem::path(folder_.path()) / "data";
+  LinkTree(std::filesystem::path(QX_BINARY_DIR) / "demo", data);
+  std::ofstream(data / "assets" / "scripts" / "mainloop.lua") << mainLoop;
+  return data.string();
+}

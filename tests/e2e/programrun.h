@@ -28,6 +28,10 @@ class ProgramSandbox {
   ProgramSandbox();
   const TempFolder& folder() const { return folder_; }
   std::string UserFolder() const { return folder_ / "user"; }
+  // The built demo data linked file by file into the sandbox's "data"
+  // folder, with mainLoop as its scripts/mainloop.lua; the folder to start
+  // the program in (-wd=).
+  std::string LinkDemoData(const std::string& mainLoop) const;
   ProgramResult Run(const ProgramRun& run) const;
 
  private:

@@ -21,24 +21,9 @@ const char* kMainLoop = R"(return function()
 end
 )";
 
-// The built demo data, linked entry by entry, with the test's own main loop.
-void LinkDemo(const fs::path& from, const fs::path& to) {
-  fs::create_directories(to);
-  for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
-    const fs::path target = to / entry.path().filename();
-    if (entry.is_directory()) {
-      LinkDemo(entry.path(), target);
-    } else if (entry.path().filename() != "mainloop.lua") {
-      fs::create_symlink(entry.path(), target);
-    }
-  }
-}
-
 TEST(ProgramScene, TheGardenLoadsAndItsPicturesAreDrawn) {
   ProgramSandbox sandbox;
-  const fs::path data = fs::path(sandbox.folder().path()) / "data";
-  LinkDemo(fs::path(QX_BINARY_DIR) / "demo", data);
-  std::ofstream(data / "assets" / "scripts" / "mainloop.lua") << kMainLoop;
+  const fs::path data = sandbox.LinkDemoData(kMainLoop);
   const std::string shotPath = (fs::path(sandbox.folder().path()) / "garden.ppm").string();
 
   ProgramRun run;

@@ -23,25 +23,11 @@ const char* kMainLoop = R"(return function()
 end
 )";
 
-void LinkDemo(const fs::path& from, const fs::path& to) {
-  fs::create_directories(to);
-  for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
-    const fs::path target = to / entry.path().filename();
-    if (entry.is_directory()) {
-      LinkDemo(entry.path(), target);
-    } else if (entry.path().filename() != "mainloop.lua") {
-      fs::create_symlink(entry.path(), target);
-    }
-  }
-}
-
 int Brightness(const unsigned char* p) { return int(p[0]) + p[1] + p[2]; }
 
 TEST(ProgramStory, TheComicsPlaysBetweenTransitionsAndLeavesForTheDiary) {
   ProgramSandbox sandbox;
-  const fs::path data = fs::path(sandbox.folder().path()) / "data";
-  LinkDemo(fs::path(QX_BINARY_DIR) / "demo", data);
-  std::ofstream(data / "assets" / "scripts" / "mainloop.lua") << kMainLoop;
+  const fs::path data = sandbox.LinkDemoData(kMainLoop);
   const std::string comicsShot = (fs::path(sandbox.folder().path()) / "comics.ppm").string();
   const std::string diaryShot = (fs::path(sandbox.folder().path()) / "diary.ppm").string();
 
