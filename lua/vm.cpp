@@ -531,7 +531,8 @@ reentry:
         TValue obj = *rb;
         setobj(ra + 1, &obj);
         if (ttistable(&obj)) {
-          const TValue* v = luaH_get(hvalue(&obj), rc);
+          Table* h = hvalue(&obj);
+          const TValue* v = ttisstring(rc) ? luaH_getstr(h, tsvalue(rc)) : luaH_get(h, rc);
           if (!ttisnil(v)) {
             setobj(ra, v);
             vmbreak;
@@ -690,7 +691,7 @@ reentry:
         int b = GETARG_B(i);
         if (b != 0) L->top = ra + b - 1;
         SAVEPC();
-        if (L->openupval) luaF_close(L, base);
+        if (L->openupval && L->openupval->v >= base) luaF_close(L, base);
         int idx = ci_index(L, ci);
         luaD_poscall(L, ci->nresults, ra);
         if (idx <= stopci) return;
