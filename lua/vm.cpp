@@ -405,7 +405,10 @@ void luaV_execute(lua_State* L, int stopci) {
 // (Not wrapped in do-while: its continue must reach the main loop.)
 #define vmbreak                                            \
   {                                                        \
-    if (QX_UNLIKELY(L->hookmask & LUA_MASKCOUNT)) continue; \
+    if (QX_UNLIKELY(--L->hookcount == 0)) {                \
+      L->hookcount = 1; /* the loop's top counts it */     \
+      continue;                                            \
+    }                                                      \
     i = *pc++;                                             \
     ra = base + GETARG_A(i);                               \
     goto* kDispatch[GET_OPCODE(i)];                        \
@@ -427,7 +430,8 @@ reentry:
   TValue* ra;
   for (;;) {
     i = *pc++;
-    if (QX_UNLIKELY(L->hookmask & LUA_MASKCOUNT) && --L->hookcount == 0) {
+    if (QX_UNLIKELY(--L->hookcount == 0) && !(L->hookmask & LUA_MASKCOUNT)) L->hookcount = kNoCountHook;
+    if (QX_UNLIKELY(L->hookcount == 0)) {
       ci->savedpc = pc;
       L->hookcount = L->basehookcount;
       // The hook may push: keep the frame's registers and any pending call
