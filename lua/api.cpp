@@ -697,7 +697,7 @@ int lua_sethook(lua_State* L, lua_Hook func, int mask, int count) {
   L->hook = func;
   L->hookmask = mask;
   L->basehookcount = count;
-  L->hookcount = count;
+  L->hookcount = mask ? count : kNoCountHook;
   return 1;
 }
 

@@ -70,7 +70,7 @@ void preinit_state(lua_State* L, global_State* g) {
   L->hook = nullptr;
   L->hookmask = 0;
   L->basehookcount = 0;
-  L->hookcount = 0;
+  L->hookcount = kNoCountHook;
   L->allowhook = true;
   setnilvalue(&L->gt);
 }
@@ -154,7 +154,7 @@ lua_State* luaE_newthread(lua_State* L) {
   L1->hook = L->hook;
   L1->hookmask = L->hookmask;
   L1->basehookcount = L->basehookcount;
-  L1->hookcount = L->basehookcount;
+  L1->hookcount = L->hookmask ? L->basehookcount : kNoCountHook;
   return L1;
 }
 

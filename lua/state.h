@@ -3,6 +3,8 @@
 
 #include "lua/object.h"
 
+#include <climits>
+
 namespace qxlua {
 
 // Metamethod events of Lua 5.0. The first five are cached as absent in
@@ -62,6 +64,9 @@ struct global_State {
   bool interrupted;     // lua_setinterrupted: script-level catches pass errors on
 };
 
+// The count a thread starts from when no count hook is set.
+constexpr int kNoCountHook = INT_MAX;
+
 struct lua_longjmp;
 
 struct lua_State : GCObject {
@@ -86,7 +91,9 @@ struct lua_State : GCObject {
   lua_Hook hook;      // the count hook (lua_sethook)
   int hookmask;
   int basehookcount;
-  int hookcount;      // instructions left until the hook runs
+  // Instructions left until the hook runs. It counts down also without a
+  // count hook (from kNoCountHook), so the interpreter tests one thing.
+  int hookcount;
   bool allowhook;     // false while the hook itself runs
 };
 

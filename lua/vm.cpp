@@ -371,17 +371,68 @@ inline bool EnterScriptCall(lua_State* L, TValue* func, int nresults) {
 
 }  // namespace
 
+// The running frame's ci->savedpc is stored only before what can observe it:
+// calls, metamethods, errors, hooks and the collector (SAVEPC, PROTECT).
+#if defined(__GNUC__) || defined(__clang__)
+#define QX_VM_COMPUTED_GOTO 1
+#define QX_UNLIKELY(x) __builtin_expect(!!(x), 0)
+#else
+#define QX_UNLIKELY(x) (x)
+#endif
+
 void luaV_execute(lua_State* L, int stopci) {
+#ifdef QX_VM_COMPUTED_GOTO
+  static const void* const kDispatch[64] = {
+      &&L_OP_MOVE,     &&L_OP_LOADK,    &&L_OP_LOADBOOL, &&L_OP_LOADNIL,  &&L_OP_GETUPVAL,
+      &&L_OP_GETGLOBAL, &&L_OP_GETTABLE, &&L_OP_SETGLOBAL, &&L_OP_SETUPVAL, &&L_OP_SETTABLE,
+      &&L_OP_NEWTABLE, &&L_OP_SELF,     &&L_OP_ADD,      &&L_OP_SUB,      &&L_OP_MUL,
+      &&L_OP_DIV,      &&L_OP_BAND,     &&L_OP_BOR,      &&L_OP_SHL,      &&L_OP_SHR,
+      &&L_OP_POW,      &&L_OP_UNM,      &&L_OP_NOT,      &&L_OP_CONCAT,   &&L_OP_JMP,
+      &&L_OP_EQ,       &&L_OP_LT,       &&L_OP_LE,       &&L_OP_TEST,     &&L_OP_CALL,
+      &&L_OP_TAILCALL, &&L_OP_RETURN,   &&L_OP_FORLOOP,  &&L_OP_TFORLOOP, &&L_OP_TFORPREP,
+      &&L_OP_SETLIST,  &&L_OP_SETLISTO, &&L_OP_CLOSE,    &&L_OP_CLOSURE,
+      // The rest of the opcode field's range.
+      &&L_bad_opcode, &&L_bad_opcode, &&L_bad_opcode, &&L_bad_opcode, &&L_bad_opcode,
+      &&L_bad_opcode, &&L_bad_opcode, &&L_bad_opcode, &&L_bad_opcode, &&L_bad_opcode,
+      &&L_bad_opcode, &&L_bad_opcode, &&L_bad_opcode, &&L_bad_opcode, &&L_bad_opcode,
+      &&L_bad_opcode, &&L_bad_opcode, &&L_bad_opcode, &&L_bad_opcode, &&L_bad_opcode,
+      &&L_bad_opcode, &&L_bad_opcode, &&L_bad_opcode, &&L_bad_opcode, &&L_bad_opcode};
+  static_assert(OP_CLOSURE == 38 && NUM_OPCODES == 39 && SIZE_OP == 6,
+                "dispatch table follows the opcode list and covers the opcode field");
+#define vmdispatch(o) goto* kDispatch[o];
+#define vmcase(op) L_##op:
+// Straight to the next instruction's handler unless the count hook is on.
+// (Not wrapped in do-while: its continue must reach the main loop.)
+#define vmbreak                                            \
+  {                                                        \
+    if (QX_UNLIKELY(--L->hookcount == 0)) {                \
+      L->hookcount = 1; /* the loop's top counts it */     \
+      continue;                                            \
+    }                                                      \
+    i = *pc++;                                             \
+    ra = base + GETARG_A(i);                               \
+    goto* kDispatch[GET_OPCODE(i)];                        \
+  }
+#define vmdefault L_bad_opcode:
+#else
+#define vmdispatch(o) switch (o)
+#define vmcase(op) case op:
+#define vmbreak continue
+#define vmdefault default:
+#endif
 reentry:
   CallInfo* ci = L->ci;
   Closure* cl = clvalue(ci->func);
   TValue* k = cl->p->k;
   TValue* base = L->base;
   const Instruction* pc = ci->savedpc;
+  Instruction i;
+  TValue* ra;
   for (;;) {
-    const Instruction i = *pc++;
-    ci->savedpc = pc;
-    if ((L->hookmask & LUA_MASKCOUNT) && --L->hookcount == 0) {
+    i = *pc++;
+    if (QX_UNLIKELY(--L->hookcount == 0) && !(L->hookmask & LUA_MASKCOUNT)) L->hookcount = kNoCountHook;
+    if (QX_UNLIKELY(L->hookcount == 0)) {
+      ci->savedpc = pc;
       L->hookcount = L->basehookcount;
       // The hook may push: keep the frame's registers and any pending call
       // results below where it starts.
@@ -392,31 +443,33 @@ reentry:
       ci = L->ci;  // the call-info array may have moved
       base = L->base;
     }
-    TValue* ra = base + GETARG_A(i);
+    ra = base + GETARG_A(i);
 #define RB() (base + GETARG_B(i))
 #define RKB() (ISK(GETARG_B(i)) ? k + (GETARG_B(i) - MAXSTACK) : base + GETARG_B(i))
 #define RKC() (ISK(GETARG_C(i)) ? k + (GETARG_C(i) - MAXSTACK) : base + GETARG_C(i))
 #define KBx() (k + GETARG_Bx(i))
+#define SAVEPC() (ci->savedpc = pc)
 #define PROTECT(x) \
   do {             \
+    SAVEPC();      \
     x;             \
     base = L->base; \
   } while (0)
-    switch (GET_OPCODE(i)) {
-      case OP_MOVE: setobj(ra, RB()); break;
-      case OP_LOADK: setobj(ra, KBx()); break;
-      case OP_LOADBOOL:
+    vmdispatch(GET_OPCODE(i)) {
+      vmcase(OP_MOVE) setobj(ra, RB()); vmbreak;
+      vmcase(OP_LOADK) setobj(ra, KBx()); vmbreak;
+      vmcase(OP_LOADBOOL)
         setbvalue(ra, GETARG_B(i));
         if (GETARG_C(i)) pc++;
-        break;
-      case OP_LOADNIL: {
+        vmbreak;
+      vmcase(OP_LOADNIL) {
         TValue* rb = RB();
         do setnilvalue(rb--);
         while (rb >= ra);
-        break;
+        vmbreak;
       }
-      case OP_GETUPVAL: setobj(ra, cl->lup[GETARG_B(i)]->v); break;
-      case OP_GETGLOBAL: {
+      vmcase(OP_GETUPVAL) setobj(ra, cl->lup[GETARG_B(i)]->v); vmbreak;
+      vmcase(OP_GETGLOBAL) {
         TValue* rb = KBx();
         const TValue* v = luaH_getstr(cl->env, tsvalue(rb));
         if (!ttisnil(v)) {
@@ -426,9 +479,9 @@ reentry:
           sethvalue(&env, cl->env);
           PROTECT(luaV_gettable(L, &env, rb, ra));
         }
-        break;
+        vmbreak;
       }
-      case OP_GETTABLE: {
+      vmcase(OP_GETTABLE) {
         TValue* rb = RB();
         TValue* rc = RKC();
         if (ttistable(rb)) {
@@ -437,20 +490,20 @@ reentry:
           if (!v) v = luaH_get(h, rc);
           if (!ttisnil(v)) {
             setobj(ra, v);
-            break;
+            vmbreak;
           }
         }
         PROTECT(luaV_gettable(L, rb, rc, ra));
-        break;
+        vmbreak;
       }
-      case OP_SETGLOBAL: {
+      vmcase(OP_SETGLOBAL) {
         TValue env;
         sethvalue(&env, cl->env);
         PROTECT(luaV_settable(L, &env, KBx(), ra));
-        break;
+        vmbreak;
       }
-      case OP_SETUPVAL: setobj(cl->lup[GETARG_B(i)]->v, ra); break;
-      case OP_SETTABLE: {
+      vmcase(OP_SETUPVAL) setobj(cl->lup[GETARG_B(i)]->v, ra); vmbreak;
+      vmcase(OP_SETTABLE) {
         TValue* rb = RKB();
         TValue* rc = RKC();
         if (ttistable(ra)) {
@@ -461,69 +514,71 @@ reentry:
           if (slot && (!ttisnil(slot) || fasttm(L, h->metatable, TM_NEWINDEX) == nullptr)) {
             setobj(slot, rc);
             h->flags = 0;
-            break;
+            vmbreak;
           }
         }
         PROTECT(luaV_settable(L, ra, rb, rc));
-        break;
+        vmbreak;
       }
-      case OP_NEWTABLE: {
+      vmcase(OP_NEWTABLE) {
         int b = luaO_fb2int(GETARG_B(i));
         Table* t = luaH_new(L, b, GETARG_C(i));
         sethvalue(ra, t);
         L->top = ci->top;
+        SAVEPC();
         luaC_checkGC(L);
-        break;
+        vmbreak;
       }
-      case OP_SELF: {
+      vmcase(OP_SELF) {
         TValue* rb = RB();
         TValue* rc = RKC();
         TValue obj = *rb;
         setobj(ra + 1, &obj);
         if (ttistable(&obj)) {
-          const TValue* v = luaH_get(hvalue(&obj), rc);
+          Table* h = hvalue(&obj);
+          const TValue* v = ttisstring(rc) ? luaH_getstr(h, tsvalue(rc)) : luaH_get(h, rc);
           if (!ttisnil(v)) {
             setobj(ra, v);
-            break;
+            vmbreak;
           }
         }
         PROTECT(luaV_gettable(L, rb, rc, ra));
-        break;
+        vmbreak;
       }
-      case OP_ADD: {
+      vmcase(OP_ADD) {
         TValue* rb = RKB();
         TValue* rc = RKC();
         if (ttisnumber(rb) && ttisnumber(rc)) setnvalue(ra, nvalue(rb) + nvalue(rc));
         else PROTECT(Arith(L, ra, rb, rc, OP_ADD));
-        break;
+        vmbreak;
       }
-      case OP_SUB: {
+      vmcase(OP_SUB) {
         TValue* rb = RKB();
         TValue* rc = RKC();
         if (ttisnumber(rb) && ttisnumber(rc)) setnvalue(ra, nvalue(rb) - nvalue(rc));
         else PROTECT(Arith(L, ra, rb, rc, OP_SUB));
-        break;
+        vmbreak;
       }
-      case OP_MUL: {
+      vmcase(OP_MUL) {
         TValue* rb = RKB();
         TValue* rc = RKC();
         if (ttisnumber(rb) && ttisnumber(rc)) setnvalue(ra, nvalue(rb) * nvalue(rc));
         else PROTECT(Arith(L, ra, rb, rc, OP_MUL));
-        break;
+        vmbreak;
       }
-      case OP_DIV: {
+      vmcase(OP_DIV) {
         TValue* rb = RKB();
         TValue* rc = RKC();
         if (ttisnumber(rb) && ttisnumber(rc)) setnvalue(ra, nvalue(rb) / nvalue(rc));
         else PROTECT(Arith(L, ra, rb, rc, OP_DIV));
-        break;
+        vmbreak;
       }
-      case OP_BAND:
-      case OP_BOR:
-      case OP_SHL:
-      case OP_SHR:
-      case OP_POW: PROTECT(Arith(L, ra, RKB(), RKC(), GET_OPCODE(i))); break;
-      case OP_UNM: {
+      vmcase(OP_BAND)
+      vmcase(OP_BOR)
+      vmcase(OP_SHL)
+      vmcase(OP_SHR)
+      vmcase(OP_POW) PROTECT(Arith(L, ra, RKB(), RKC(), GET_OPCODE(i))); vmbreak;
+      vmcase(OP_UNM) {
         TValue* rb = RB();
         TValue temp;
         const TValue* n = luaV_tonumber(rb, &temp);
@@ -532,24 +587,24 @@ reentry:
         } else {
           PROTECT(if (!call_binTM(L, rb, &luaO_nilobject, ra, TM_UNM)) luaG_aritherror(L, rb, rb));
         }
-        break;
+        vmbreak;
       }
-      case OP_NOT: {
+      vmcase(OP_NOT) {
         int res = l_isfalse(RB());
         setbvalue(ra, res);
-        break;
+        vmbreak;
       }
-      case OP_CONCAT: {
+      vmcase(OP_CONCAT) {
         int b = GETARG_B(i);
         int c = GETARG_C(i);
         PROTECT(luaV_concat(L, c - b + 1, c));
         setobj(base + GETARG_A(i), base + b);
         L->top = ci->top;
         luaC_checkGC(L);
-        break;
+        vmbreak;
       }
-      case OP_JMP: pc += GETARG_sBx(i); break;
-      case OP_EQ: {
+      vmcase(OP_JMP) pc += GETARG_sBx(i); vmbreak;
+      vmcase(OP_EQ) {
         TValue* rb = RKB();
         TValue* rc = RKC();
         int res;
@@ -558,9 +613,9 @@ reentry:
         else
           PROTECT(res = luaV_equalObj(L, rb, rc));
         if (res != GETARG_A(i)) pc++;
-        break;
+        vmbreak;
       }
-      case OP_LT: {
+      vmcase(OP_LT) {
         TValue* rb = RKB();
         TValue* rc = RKC();
         int res;
@@ -569,9 +624,9 @@ reentry:
         else
           PROTECT(res = luaV_lessthan(L, rb, rc));
         if (res != GETARG_A(i)) pc++;
-        break;
+        vmbreak;
       }
-      case OP_LE: {
+      vmcase(OP_LE) {
         TValue* rb = RKB();
         TValue* rc = RKC();
         int res;
@@ -580,18 +635,19 @@ reentry:
         else
           PROTECT(res = lessequal(L, rb, rc));
         if (res != GETARG_A(i)) pc++;
-        break;
+        vmbreak;
       }
-      case OP_TEST: {
+      vmcase(OP_TEST) {
         TValue* rb = RB();
         if (l_isfalse(rb) != GETARG_C(i)) setobj(ra, rb);
         else pc++;
-        break;
+        vmbreak;
       }
-      case OP_CALL: {
+      vmcase(OP_CALL) {
         int b = GETARG_B(i);
         int nresults = GETARG_C(i) - 1;
         if (b != 0) L->top = ra + b;
+        SAVEPC();
         if (EnterScriptCall(L, ra, nresults)) goto reentry;
         switch (luaD_precall(L, ra, nresults)) {
           case PCRLUA: goto reentry;
@@ -599,14 +655,15 @@ reentry:
             ci = L->ci;
             if (nresults >= 0) L->top = ci->top;
             base = L->base;
-            break;
+            vmbreak;
           default: return;  // yielded
         }
-        break;
+        vmbreak;
       }
-      case OP_TAILCALL: {
+      vmcase(OP_TAILCALL) {
         int b = GETARG_B(i);
         if (b != 0) L->top = ra + b;
+        SAVEPC();
         switch (EnterScriptCall(L, ra, LUA_MULTRET) ? PCRLUA : luaD_precall(L, ra, LUA_MULTRET)) {
           case PCRLUA: {
             CallInfo* nci = L->ci;
@@ -629,30 +686,32 @@ reentry:
           case PCRC:
             ci = L->ci;
             base = L->base;
-            break;
+            vmbreak;
           default: return;
         }
-        break;
+        vmbreak;
       }
-      case OP_RETURN: {
+      vmcase(OP_RETURN) {
         int b = GETARG_B(i);
         if (b != 0) L->top = ra + b - 1;
-        if (L->openupval) luaF_close(L, base);
+        SAVEPC();
+        if (L->openupval && L->openupval->v >= base) luaF_close(L, base);
         int idx = ci_index(L, ci);
         luaD_poscall(L, ci->nresults, ra);
         if (idx <= stopci) return;
         if (ci->nresults >= 0) L->top = L->ci->top;
         goto reentry;
       }
-      case OP_FORLOOP: {
+      vmcase(OP_FORLOOP) {
         if (ttisnumber(ra) && ttisnumber(ra + 1) && ttisnumber(ra + 2)) {
           const lua_Number step = nvalue(ra + 2);
           const lua_Number idx = nvalue(ra) + step;
           const lua_Number limit = nvalue(ra + 1);
           setnvalue(ra, idx);
           if (step > 0 ? idx <= limit : idx >= limit) pc += GETARG_sBx(i);
-          break;
+          vmbreak;
         }
+        SAVEPC();
         if (!ttisnumber(ra)) luaG_runerror(L, "`for' initial value must be a number");
         TValue* plimit = ra + 1;
         TValue* pstep = ra + 2;
@@ -667,9 +726,9 @@ reentry:
         lua_Number idx = nvalue(ra) + step;
         setnvalue(ra, idx);
         if (step > 0 ? idx <= limit : idx >= limit) pc += GETARG_sBx(i);
-        break;
+        vmbreak;
       }
-      case OP_TFORLOOP: {
+      vmcase(OP_TFORLOOP) {
         int nvars = GETARG_C(i);
         TValue* cb = ra + 2 + nvars;
         setobj(cb + 2, ra + 2);
@@ -682,18 +741,19 @@ reentry:
         cb = ra + 2 + nvars;
         for (int j = 0; j < nvars; j++) setobj(ra + 2 + j, cb + j);
         if (ttisnil(ra + 2)) pc++;  // skip the jump back: loop ends
-        break;
+        vmbreak;
       }
-      case OP_TFORPREP: {
+      vmcase(OP_TFORPREP) {
+        SAVEPC();
         if (ttistable(ra)) {
           setobj(ra + 1, ra);
           setobj(ra, luaH_getstr(hvalue(&L->gt), luaS_newlstr(L, "next", 4)));
         }
         pc += GETARG_sBx(i);
-        break;
+        vmbreak;
       }
-      case OP_SETLIST:
-      case OP_SETLISTO: {
+      vmcase(OP_SETLIST)
+      vmcase(OP_SETLISTO) {
         int bc = GETARG_Bx(i);
         int n;
         if (GET_OPCODE(i) == OP_SETLIST) {
@@ -703,13 +763,14 @@ reentry:
           L->top = ci->top;
         }
         bc &= ~(LFIELDS_PER_FLUSH - 1);
+        SAVEPC();
         if (!ttistable(ra)) luaG_runerror(L, "table expected");
         Table* h = hvalue(ra);
         for (; n > 0; n--) setobj(luaH_setnum(L, h, bc + n), ra + n);
-        break;
+        vmbreak;
       }
-      case OP_CLOSE: luaF_close(L, ra); break;
-      case OP_CLOSURE: {
+      vmcase(OP_CLOSE) luaF_close(L, ra); vmbreak;
+      vmcase(OP_CLOSURE) {
         Proto* p = cl->p->p[GETARG_Bx(i)];
         int nup = p->nups;
         Closure* ncl = luaF_newLclosure(L, nup, cl->env);
@@ -724,9 +785,12 @@ reentry:
         ci->savedpc = pc;
         L->top = ci->top;
         luaC_checkGC(L);
-        break;
+        vmbreak;
       }
-      default: luaG_runerror(L, "bad opcode");
+      vmdefault {
+        SAVEPC();
+        luaG_runerror(L, "bad opcode");
+      }
     }
   }
 }
