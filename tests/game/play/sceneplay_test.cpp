@@ -323,7 +323,8 @@ TEST_F(ScenePlayTest, SceneButtonPositionsAndTheFirstOfAName) {
 }
 
 struct FakeVideo : SceneCutScene_t {
-  explicit FakeVideo(bool starts) : starts(starts) {}
+  // The name started is kept outside: a video that fails to start is deleted at once.
+  FakeVideo(bool starts, std::string& started) : starts(starts), started(started) {}
   bool Start(const std::string& name) override {
     started = name;
     return starts;
@@ -337,24 +338,24 @@ struct FakeVideo : SceneCutScene_t {
   bool AtLastEntry() const override { return false; }
   float EntryTime() const override { return 0.5f; }
   bool starts;
-  std::string started;
+  std::string& started;
   int frames = 3;
 };
 
 TEST_F(ScenePlayTest, AFoundItemsVideoStartsWhenPending) {
   for (const bool starts : {true, false}) {
     Make(List("<Item name='cup'/>"));
-    FakeVideo* made = nullptr;
+    bool made = false;
+    std::string started;
     SetSceneCutScenePlayer([&](TWindow*) {
-      auto video = std::make_unique<FakeVideo>(starts);
-      made = video.get();
-      return video;
+      made = true;
+      return std::make_unique<FakeVideo>(starts, started);
     });
     scene->pendingCutScene = "cup_video";
     scene->StartPendingCutScene();
     SetSceneCutScenePlayer(nullptr);
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->started, "cup_video");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(started, "cup_video");
     EXPECT_TRUE(scene->pendingCutScene.empty());
     EXPECT_EQ(scene->cutScene != nullptr, starts);
     if (starts) EXPECT_TRUE(Click(110, 110));  // a click while it plays goes to the video
