@@ -142,7 +142,7 @@ void frame_ms(benchmark::State& state) {
       host.display.device->draws.clear();
       host.display.device->calls.clear();
     }
-    state.counters["ms[ms]"] =
+    state.counters["[ms]"] =
         benchmark::Counter(double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   }
   DestroyRenderer();
@@ -175,7 +175,7 @@ void frame_ms_gl(benchmark::State& state) {
     {
       BenchScene bench;
       for (auto _ : state) bench.Frame(renderer, true);
-      state.counters["ms[ms]"] = benchmark::Counter(double(state.iterations()) / 1000.0,
+      state.counters["[ms]"] = benchmark::Counter(double(state.iterations()) / 1000.0,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
     DestroyRenderer();

@@ -12,6 +12,13 @@
 namespace {
 
 std::string FigureName(std::string name) {
+  // Run options ("/min_time:2.000", "/real_time") are not part of a figure's name.
+  for (const char* option : {"/min_time:", "/real_time", "/process_time", "/manual_time", "/iterations:", "/repeats:"}) {
+    for (size_t at = name.find(option); at != std::string::npos; at = name.find(option)) {
+      const size_t end = name.find('/', at + 1);
+      name.erase(at, end == std::string::npos ? std::string::npos : end - at);
+    }
+  }
   for (char& c : name) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_') c = '_';
   }
