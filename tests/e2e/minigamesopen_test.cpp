@@ -1,6 +1,6 @@
-// The real program opens each of the grid walk, mosaic, notes and shooting
-// gallery through its screen script with the demo data, starts it and
-// finds everything it needs.
+// The real program opens each of the grid walk, mosaic, notes, shooting
+// gallery and rotating quarters through its screen script with the demo
+// data, starts it and finds everything it needs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,7 +20,8 @@ TEST(ProgramMiniGames, EachOpensFromItsScriptWithItsDemoData) {
   const Case cases[] = {{"scripts/mg01.lua", "MG01Window"},
                         {"scripts/mg09.lua", "MG09Window"},
                         {"scripts/simon.lua", "SimonEngine"},
-                        {"scripts/shooter.lua", "Shooter"}};
+                        {"scripts/shooter.lua", "Shooter"},
+                        {"scripts/sudoku.lua", "Sudoku"}};
   for (const Case& c : cases) {
     ProgramSandbox sandbox;
     const fs::path data = fs::path(sandbox.folder().path()) / "data";

@@ -59,7 +59,9 @@ TEST_F(DemoData, TablesAndCounts) {
   EXPECT_EQ(TempFolder::ReadFile(dir / "logfile.txt").find("ERROR"), std::string::npos);
 
   int32_t v = 0;
-  EXPECT_EQ(GetChildIntAttr(GetMainXml(), "Common", "MGDirectAccess", v, 0), 0);
+  // The demo's map offers every mini-game: nothing records reached ones yet.
+  EXPECT_EQ(GetChildIntAttr(GetMainXml(), "Common", "MGDirectAccess", v, 0), 1);
+  EXPECT_EQ(v, 1);
   float f = 0;
   EXPECT_EQ(GetChildFloatAttr(GetMainXml(), "Common", "waitInfosTime", f, 1.0f), 1);
   EXPECT_FLOAT_EQ(f, 1.5f);
