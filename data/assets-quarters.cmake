@@ -3,7 +3,7 @@
 # door that replaces the solved board.
 qx_demo_asset(sudoku/back.jpg artgen @OUT@ 834x768 scene --seed 81 --palette attic)
 # The frame and the quarter outlines are drawn over the stones: clear inside.
-qx_demo_asset(sudoku/frame.png artgen @OUT@ 480x480 glyph --char U+25A1 --color 5A3A1C --outline 2A1A0A)
+qx_demo_asset(sudoku/frame.png artgen @OUT@ 620x620 glyph --char U+25A1 --color 5A3A1C --outline 2A1A0A)
 qx_demo_asset(sudoku/board.png artgen @OUT@ 420x420 panel --color CDBE9E --border 5A3A1C --radius 18)
 qx_demo_asset(sudoku/quarter.png artgen @OUT@ 196x196 glyph --char U+25A1 --color 8A5E32 --outline 3A2410)
 qx_demo_asset(sudoku/open.png artgen @OUT@ 420x420 scene --seed 82 --palette garden)
@@ -12,7 +12,7 @@ foreach(stone 1:278A:B0302A 2:278B:2A6AB0 3:278C:3A8A3A 4:278D:8A4AA0)
   list(GET parts 0 value)
   list(GET parts 1 code)
   list(GET parts 2 colour)
-  qx_demo_asset(sudoku/figure${value}.png artgen @OUT@ 76x76 glyph --char U+${code} --color ${colour} --outline 2A1A0A)
+  qx_demo_asset(sudoku/figure${value}.png artgen @OUT@ 58x58 glyph --char U+${code} --color ${colour} --outline 2A1A0A)
 endforeach()
 qx_demo_asset(audio/sfx/sudoku/turn.ogg ogggen --kind tone --freq 520 --seconds 0.12 --amplitude 0.25 @OUT@)
 qx_demo_asset(audio/sfx/sudoku/solved.ogg ogggen --kind tone --freq 990 --seconds 0.8 --amplitude 0.3 @OUT@)
