@@ -51,7 +51,7 @@ TClassId TMG02Window::ClassId() {
   return &descriptor;
 }
 
-TMG02Window::TMG02Window() : TMiniGameWidget("MG02Window") {}
+TMG02Window::TMG02Window() : TMiniGameWidget("MG02Window") { infoRetryRestarts_ = true; }
 
 TMG02Window::~TMG02Window() = default;
 
@@ -235,14 +235,6 @@ bool TMG02Window::Update() {
   }
   if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
   return true;
-}
-
-void TMG02Window::OnModalClosed(TWindow* closed, int32_t result) {
-  if (closed && closed->GetName() == "Infos") {
-    if (result == 3) RestartGame(false);
-    return;
-  }
-  TMiniGameWidget::OnModalClosed(closed, result);
 }
 
 void TMG02Window::Draw() {

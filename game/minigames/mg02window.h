@@ -54,7 +54,6 @@ class TMG02Window : public TMiniGameWidget, public TEffHolder_t {
   bool OnMouseDown(const TPixelPoint& point) override;
   bool OnMouseUp(const TPixelPoint& point) override;
   bool OnMouseMove(const TPixelPoint& point) override;
-  void OnModalClosed(TWindow* closed, int32_t result) override;
   void SetGameWin() override;
   void RestartGame(bool full) override;
 

@@ -40,6 +40,7 @@ TClassId TMG06Window::ClassId() {
 }
 
 TMG06Window::TMG06Window() : TMiniGameWidget("MG06Window") {
+  infoRetryRestarts_ = true;
   hitTest_ = [](const PictSmall_t& picture, int32_t x, int32_t y) { return picture.HitTest(x, y); };
 }
 
@@ -201,14 +202,6 @@ bool TMG06Window::OnMouseMove(const TPixelPoint& point) {
   if (done_ || won_ || closingGame_ || IsPaused()) return true;
   UpdateGameCursor(point, fieldCursor_, otherCursor_, TPixelPoint{1, 1});
   return true;
-}
-
-void TMG06Window::OnModalClosed(TWindow* closed, int32_t result) {
-  if (closed && closed->GetName() == "Infos") {
-    if (result == 3) RestartGame(false);
-    return;
-  }
-  TMiniGameWidget::OnModalClosed(closed, result);
 }
 
 void TMG06Window::SetGameWin() {

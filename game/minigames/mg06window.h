@@ -40,7 +40,6 @@ class TMG06Window : public TMiniGameWidget {
   bool OnMouseDown(const TPixelPoint& point) override;
   bool OnMouseUp(const TPixelPoint& point) override;
   bool OnMouseMove(const TPixelPoint& point) override;
-  void OnModalClosed(TWindow* closed, int32_t result) override;
   void SetGameWin() override;
   bool ShowHint() override;
   void RestartGame(bool full) override;

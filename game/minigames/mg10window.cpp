@@ -79,7 +79,7 @@ TClassId TMG10Window::ClassId() {
   return &descriptor;
 }
 
-TMG10Window::TMG10Window() : TMiniGameWidget("MG10Window") {}
+TMG10Window::TMG10Window() : TMiniGameWidget("MG10Window") { infoRetryRestarts_ = true; }
 
 TMG10Window::~TMG10Window() {
   if (redMotor_) redMotor_->Stop();
@@ -332,14 +332,6 @@ bool TMG10Window::OnMouseMove(const TPixelPoint& point) {
   if (tutor && tutor->IsWindowShown()) return true;
   sim_.Hover(point);
   return true;
-}
-
-void TMG10Window::OnModalClosed(TWindow* closed, int32_t result) {
-  if (closed && closed->GetName() == "Infos") {
-    if (result == 3) RestartGame(false);
-    return;
-  }
-  TMiniGameWidget::OnModalClosed(closed, result);
 }
 
 void TMG10Window::DrawDebugRects() {

@@ -33,7 +33,6 @@ class TMG10Window : public TMiniGameWidget {
   bool OnMouseDown(const TPixelPoint& point) override;
   bool OnMouseUp(const TPixelPoint& point) override;
   bool OnMouseMove(const TPixelPoint& point) override;
-  void OnModalClosed(TWindow* closed, int32_t result) override;
   void SetGameWin() override;
   void RestartGame(bool reload) override;
 

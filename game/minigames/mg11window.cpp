@@ -65,7 +65,7 @@ TClassId TMG11Window::ClassId() {
   return &descriptor;
 }
 
-TMG11Window::TMG11Window() : TMiniGameWidget("MG11Window") {}
+TMG11Window::TMG11Window() : TMiniGameWidget("MG11Window") { infoRetryRestarts_ = true; }
 
 TMG11Window::~TMG11Window() { ClearLevel(); }
 
@@ -402,14 +402,6 @@ bool TMG11Window::OnMouseUp(const TPixelPoint& point) {
   if (tutor && tutor->IsWindowShown()) return true;
   for (auto& key : keys_) key->OnMouseUp(point.x, point.y);
   return true;
-}
-
-void TMG11Window::OnModalClosed(TWindow* closed, int32_t result) {
-  if (closed && closed->GetName() == "Infos") {
-    if (result == 3) RestartGame(false);
-    return;
-  }
-  TMiniGameWidget::OnModalClosed(closed, result);
 }
 
 void TMG11Window::SetGameWin() {

@@ -321,6 +321,10 @@ void TMiniGameWidget::LeaveForMainMenu() {
 }
 
 void TMiniGameWidget::OnModalClosed(TWindow* closed, int32_t result) {
+  if (infoRetryRestarts_ && closed && closed->GetName() == "Infos") {
+    if (result == 3) RestartGame(false);
+    return;
+  }
   if (IsDialogAnswerWindow(closed)) {
     if (result == 1 || result == 6) {
       if (menuOpen_) {

@@ -89,6 +89,10 @@ class TMiniGameWidget : public TBoardWidget, public CommonSound_t, public MiniGa
   static void ResetSharedRandom();
 
  protected:
+  // The game's info pop-up offers a retry: answer 3 restarts the level, and
+  // closing the pop-up never reaches the skip and menu answers.
+  bool infoRetryRestarts_ = false;
+
   // Binds "SetGameWin" and "RestartGame" to this window (the numbered games);
   // the destructor unbinds them.
   void PublishGameScriptFunctions();
