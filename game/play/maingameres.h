@@ -174,7 +174,7 @@ class MainGameRes_t : public CommonSound_t,
   void StartFindEffect(PictSmall_t* pict, ListItem_t* item, bool primary);
   void FindEnd(PictSmall_t* pict, bool& keep);
   void RefreshListDisplay(ListItem_t* item);
-  void OnToolAppearanceEnd(PictSmall_t* appearance, bool& out);
+  void OnToolAppearanceEnd(PictSmall_t* appearance, bool& out) override;
   void StartPendingCutScene();
   static int32_t RemainingOf(ListItem_t* item);
   // List display and progression.

@@ -1,5 +1,6 @@
 #pragma once
-// An info tool: used once on the picture that names it, on any screen, it opens its info window over the main game window.
+// An info tool: used once on the picture that names it, on any screen, it
+// opens its info window over the main game window.
 
 #include "game/play/tools/tool.h"
 

@@ -1,5 +1,6 @@
 #pragma once
-// A key: used on the topmost hit picture that names it, unless a visible selectable picture lies over that target.
+// A key: used on the topmost hit picture that names it, unless a visible
+// selectable picture lies over that target.
 
 #include "game/play/tools/tool.h"
 

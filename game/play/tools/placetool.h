@@ -1,5 +1,6 @@
 #pragma once
-// A tool used by clicking inside its place rectangle: it then acts on its first target wherever that lies.
+// A tool used by clicking inside its place rectangle: it then acts on its
+// first target wherever that lies.
 
 #include "game/play/tools/tool.h"
 

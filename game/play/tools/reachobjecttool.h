@@ -1,5 +1,6 @@
 #pragma once
-// A tool that reaches objects: each use settles the dependents of one target, which itself stays as it is; used up when no real target is left.
+// A tool that reaches objects: each use settles the dependents of one target,
+// which itself stays as it is; used up when no real target is left.
 
 #include "game/play/tools/tool.h"
 

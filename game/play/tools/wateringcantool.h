@@ -1,5 +1,6 @@
 #pragma once
-// A watering can: a use starts a timed use in which the target fades out and its dependents fade in; the target changes when the time is up.
+// A watering can: a use starts a timed use in which the target fades out and
+// its dependents fade in; the target changes when the time is up.
 
 #include "game/play/tools/tool.h"
 
