@@ -51,8 +51,6 @@ ToolsPane_t::~ToolsPane_t() {
 bool ToolsPane_t::Load(const std::string& pane, const std::string& places, const TiXmlElement* tools,
                        LocInfo_t* record, const std::vector<PictSmall_t*>& picts) {
   const bool laidOut = GamePane_t::Load(pane, places);
-  // Nothing slides the main pane in: it shows as soon as it starts open.
-  if (laidOut && open_) visible_ = true;
   if (tools) LoadTools("", tools, record, picts);
   return laidOut;
 }
