@@ -1,4 +1,5 @@
 #include "game/play/maingameres.h"
+#include "game/play/tools/toolspane.h"
 
 #include <cstdio>
 #include <ctime>

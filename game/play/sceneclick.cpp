@@ -24,24 +24,6 @@ bool MainGameRes_t::RaiseEvent(const std::string& name, const std::string& value
   return tutor && tutor->OnGameEvent(name, value, number, screenTool, toolInHand);
 }
 
-bool MainGameRes_t::IsToolPaneBusy() const {
-  const bool appearing = (toolsPane && toolsPane->IsBusy()) || (secretToolsPane && secretToolsPane->IsBusy());
-  return appearing || flyingToButton;
-}
-
-// Tools are not built yet: no pane holds or shows one, none is in hand.
-bool MainGameRes_t::HasToolInHand() const { return false; }
-bool MainGameRes_t::HasScreenTool() const { return false; }
-bool MainGameRes_t::PanesHaveTool(const std::string& toolName, bool present) const {
-  (void)toolName;
-  (void)present;
-  return false;
-}
-bool MainGameRes_t::ClickToolPanes(const TPixelPoint& point) {
-  (void)point;
-  return false;
-}
-
 void MainGameRes_t::HideCompanionPict(PictSmall_t* pict, const std::string& suffix) {
   if (!pict || !picts) return;
   PictSmall_t* companion = picts->FindPict(pict->name + suffix);
