@@ -92,14 +92,15 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
     letter->OnMouseDown(point);
     return true;
   }
-  if (tutor && TutorTakesMouseDown(point)) return true;
-  if (panePict && currentScreen == 1) {
-    const TPixelRect& r = panePict->GetRect();
+  if (tutor && tutor->OnMouseDown(point)) return true;
+  if (currentScreen == 1) {
+    // Without a pane picture every point lies outside it.
+    const TPixelRect r = panePict ? panePict->GetRect() : TPixelRect();
     const bool outside = point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom;
-    if (outside && (CloseTutorWindow() || !pendingTutorEvent.empty())) return true;
+    if (outside && ((tutor && tutor->CloseWindow()) || !pendingTutorEvent.empty())) return true;
   }
   const int32_t screenBefore = currentScreen;
-  if (tutor && tutor->IsStepShown() && OfferToTutorStep(point, 1)) return true;
+  if (tutor && tutor->IsWindowShown() && OfferToTutorStep(point, 1)) return true;
   if (IsPortalOpening() || IsEmitterManagerRunning()) return true;
   const bool toolInHand = HasToolInHand();
   if (currentScreen > 1 && closeUpCloseButton && closeUpCloseButton->OnMouseDown(point.x, point.y)) return true;

@@ -78,6 +78,7 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
   if (hintObject) hintObject->Draw();
   if (shaper) shaper->Draw();
   if (HasGameParticlesSystem()) GetGameParticlesSystem()->Draw(currentScreen, 1);
+  if (tutor) tutor->Draw();
   for (PictSmall_t* pict : overAll) pict->Draw(0, 0);
   if (letter) letter->Draw();
   if (cutScene) {
@@ -109,7 +110,8 @@ bool MainGameRes_t::OnMouseMove(const TPixelPoint& point) {
     letter->OnMouseMove(point);
     return true;
   }
-  if (tutor && tutor->IsStepShown() && OfferToTutorStep(point, 2)) return true;
+  if (tutor && tutor->OnMouseMove(point)) return true;
+  if (tutor && tutor->IsWindowShown() && OfferToTutorStep(point, 2)) return true;
   if (IsPortalOpening() || IsEmitterManagerRunning()) return true;
   CursorManager_t* cursor = GetCursorManager();
   if (currentScreen > 1 && closeUpCloseButton && closeUpCloseButton->OnMouseMove(point.x, point.y)) {
@@ -141,6 +143,7 @@ bool MainGameRes_t::OnMouseUp(const TPixelPoint& point) {
     letter->OnMouseUp(point);
     return true;
   }
+  if (tutor && tutor->OnMouseUp(point)) return true;
   const bool toolInHand = HasToolInHand();
   if (currentScreen > 1 && closeUpCloseButton && closeUpCloseButton->OnMouseUp(point.x, point.y)) return true;
   if (toolInHand) return true;

@@ -220,7 +220,8 @@ void MainGameRes_t::SaveLocationState() {
     save(list->items);
     save(list->waitingItems);
   }
-  // Tool panes and the tutorial's progress are not built yet: nothing more to save.
+  // Tool panes are not built yet: nothing of theirs to save.
+  if (tutor) tutor->SaveProgress();
   GameProgress_t& progress = GetGameProgress();
   progress.needTestFinished = completionPending;
   ClearHint();
