@@ -61,6 +61,7 @@ void MainGameRes_t::EnterScreen(const TPixelPoint& point, bool toolInHand, int32
     RaiseEvent(kOpenedHotSpotScreen, "", currentScreen, false, toolInHand);
     screenSwitchOverlay.StartHiding();
   }
+  if (tutor && previousScreen > 1 && previousScreen != currentScreen) tutor->OnHotSpotClosed(previousScreen);
   // The close-up screens themselves are not built yet: nothing to activate.
 }
 

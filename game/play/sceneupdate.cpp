@@ -34,6 +34,9 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
   updatedOnce = true;
   if (!pendingTutorEvent.empty()) {
     if (tutor) tutor->Update(seconds);
+    // A step that asks for no notice would hold the scene for ever: its
+    // panel gone, the waiting work goes on.
+    if (!tutor || !tutor->IsStepShown()) OnTutorNotify();
     return;
   }
   if (!IsToolPaneBusy()) {
@@ -254,7 +257,7 @@ void MainGameRes_t::AnnounceNewTools(ToolsPane_t* pane) {
 }
 
 void MainGameRes_t::ShowToolNotice(const std::string& first, const std::string& second, const std::string& key) {
-  (void)key;
+  if (tutor && !tutor->IsItemAllowed(key)) return;
   // The key-item window is not built yet: the notice is only logged.
   LogPrintf("Scene: key-item notice for '%s' ('%s') not shown: no key-item window", first.c_str(), second.c_str());
 }
