@@ -419,7 +419,11 @@ int32_t GameTutor_t::GetInteractKind() const {
 }
 
 void GameTutor_t::SaveProgress() {
+  // A step that cannot finish is never kept as done, and restoring never
+  // marks it done: it does not cut the run, so the steps done after it are
+  // not shown again on the next visit.
   int32_t mark = -1;
-  for (size_t i = 0; i < steps_.size() && steps_[i].done; ++i) mark = static_cast<int32_t>(i);
+  for (size_t i = 0; i < steps_.size() && (steps_[i].done || !steps_[i].canFinish); ++i)
+    mark = static_cast<int32_t>(i);
   GetGameProgress().GetLocInfo(TSharedString(locationName_.c_str())).tutorialMark = mark;
 }
