@@ -152,19 +152,19 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
         return;
       }
     }
-    if (tutor) TutorPictureClicked(pict);
+    if (tutor) tutor->OnPictureClicked(pict->name);
     list->MarkFound(pict->name);
     if (!item->showButton.empty()) {
       flyingToButton = false;
       ShowSceneButton(item->showButton);
       item->showButton.clear();
-      if (tutor && tutor->IsStepShown()) {
+      if (tutor && tutor->IsWindowShown()) {
         pendingTutorEvent = kClickOnPict;
         pendingTutorPict = pict;
         return;
       }
     }
-    if (pict->screen > 1 && tutor) TutorDropStepsOfEmptyScreen(pict->screen);
+    if (pict->screen > 1 && tutor) tutor->DropStepsOfEmptyScreen(pict->screen);
     list->ActivateWaitingAfter(pict->name);
     AddCellsForNewItems();
     RefreshListDisplay(item);
@@ -291,7 +291,7 @@ void MainGameRes_t::OnTutorNotify() {
     bool keep = true;
     OnEffect(pict, "EffFind", keep);
     if (tutor) {
-      tutor->FinishCurrentStep();
+      tutor->EndCurrentStep();
       tutor->Update(0);
     }
   }
