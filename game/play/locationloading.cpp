@@ -130,7 +130,7 @@ void MainGameRes_t::Init() {
     LogPrintf("ERROR: levels/%s.xml has no Common element: the location is empty", locationName.c_str());
     lists.push_back(new ItemList_t);
     tutor = new GameTutor_t(nullptr, this, locationName);
-    screenInfo = new GameScreenSet_t;
+    screenInfo = new GameScreenSet_t(picts, nullptr, nullptr);
     toolsPane = new ToolsPane_t(false);
     toolsPane->Setup(Descript(settings, "panetools"), Descript(settings, "panetools", "panetoolsplaces"), nullptr,
                      &record, nullptr);
@@ -239,8 +239,7 @@ void MainGameRes_t::Init() {
   }
 
   // 16-17: close-ups, completion pending.
-  screenInfo = new GameScreenSet_t;
-  screenInfo->Load(root->FirstChildElement("ScreenInfo"), picts);
+  screenInfo = new GameScreenSet_t(picts, root->FirstChildElement("ScreenInfo"), GetCurrentList());
   completionPending = GetGameProgress().needTestFinished;
   if (completionPending) tutor->OnGameEvent(gameevent::kAllItemsFound, "", 1, false, false);
 
@@ -318,7 +317,7 @@ void MainGameRes_t::Init() {
     clickPenalty = new ClickPenalty_t;
     clickPenalty->Load(collector);
   }
-  hotSpotInformer.Load(settings ? settings->FirstChildElement("HotSpotInformer") : nullptr, screenInfo);
+  hotSpotInformer.Load(settings ? settings->FirstChildElement("HotSpotInformer") : nullptr, screenInfo, picts);
 
   // 25: pane consistency and list cells.
   SyncToolPanes();

@@ -46,7 +46,8 @@ bool MainGameRes_t::OnMessage(TMessage* message) {
   }
   if (name == "but_x") {
     currentScreen = 1;
-    // The close-ups and the tool panes are not built yet: no screen sound, no tool to put back.
+    if (screenInfo) screenInfo->StopScreenSound();
+    // The tool panes are not built yet: no tool to put back.
     ClearHint();
     return true;
   }
@@ -140,6 +141,7 @@ void MainGameRes_t::PlayLevelMusic() { PlayMusicAndAmbient(music, ambient, false
 void MainGameRes_t::ResetParticles() {
   if (!HasGameParticlesSystem()) return;
   GetGameParticlesSystem()->Reset();
+  hotSpotInformer.Reset(GetGameParticlesSystem());
 }
 
 void MainGameRes_t::FinishAllItems() {

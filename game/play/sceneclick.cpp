@@ -32,6 +32,10 @@ bool MainGameRes_t::IsToolPaneBusy() const {
 // Tools are not built yet: no pane holds or shows one, none is in hand.
 bool MainGameRes_t::HasToolInHand() const { return false; }
 bool MainGameRes_t::HasScreenTool() const { return false; }
+bool MainGameRes_t::PaneHasToolForScreen(int32_t screen) const {
+  (void)screen;
+  return false;
+}
 bool MainGameRes_t::PanesHaveTool(const std::string& toolName, bool present) const {
   (void)toolName;
   (void)present;
@@ -61,7 +65,12 @@ void MainGameRes_t::EnterScreen(const TPixelPoint& point, bool toolInHand, int32
     RaiseEvent(kOpenedHotSpotScreen, "", currentScreen, false, toolInHand);
     screenSwitchOverlay.StartHiding();
   }
-  // The close-up screens themselves are not built yet: nothing to activate.
+  if (!screenInfo) return;
+  if (currentScreen > 1)
+    screenInfo->PlayScreenSound(currentScreen);
+  else
+    screenInfo->StopScreenSound();
+  screenInfo->OnMouseMove(point.x, point.y, currentScreen, nullptr);
 }
 
 bool MainGameRes_t::ClickPortalItem(PictSmall_t* pict, int32_t itemIndex, const TPixelPoint& point) {
@@ -182,18 +191,24 @@ bool MainGameRes_t::ClickScene(const TPixelPoint& point, PictSmall_t* pict, bool
   ItemList_t* list = GetCurrentList();
   if (hit && index >= 0 && pict) {
     if (currentScreen != screenBefore) {
-      if (currentScreen > 1 && !CloseUpHasItems(currentScreen)) {
+      // A close-up that needs a tool opens only while the pane holds one for it.
+      const bool refused = currentScreen > 1 && (!screenInfo || !screenInfo->HasItems(currentScreen) ||
+                                                 (screenInfo->NeedsTool(currentScreen) &&
+                                                  !PaneHasToolForScreen(currentScreen)));
+      if (refused) {
         currentScreen = screenBefore;
         PlaySound("item_wrong");
         return true;
       }
       EnterScreen(point, toolInHand, screenBefore);
       if (clickPenalty) clickPenalty->Reset();
+      hotSpotInformer.Reset(HasGameParticlesSystem() ? GetGameParticlesSystem() : nullptr);
       if (!item || !item->showExplainingText) return true;
     }
     if (!item) return WrongClick(pict, item, toolInHand);
     if (pict->GetEffect()) return WrongClickEvents(pict, item, toolInHand);
     if (clickPenalty) clickPenalty->Reset();
+    hotSpotInformer.Reset(HasGameParticlesSystem() ? GetGameParticlesSystem() : nullptr);
     if (!toolUsed && !MayTakeByHand(pict, toolInHand)) {
       // Blocked: only a picture that needs a tool tells the tutorial.
       if (currentScreen > 1 || !pict->forTool.empty())
@@ -230,16 +245,14 @@ bool MainGameRes_t::WrongClickEvents(PictSmall_t* pict, ListItem_t* item, bool t
 }
 
 bool MainGameRes_t::MayTakeByHand(const PictSmall_t* pict, bool toolInHand) const {
-  // Without tools a picture that names one cannot be taken; close-ups take
-  // the pictures of their own screen.
-  if (!pict->forTool.empty() && !toolInHand) return false;
-  return pict->screen <= 1 || pict->screen == currentScreen;
+  if (pict->screen > 1 && pict->screen != currentScreen) return false;
+  // A scene not loaded from a level has no close-ups: the picture's own tool decides.
+  if (!screenInfo) return pict->forTool.empty() && !toolInHand;
+  return screenInfo->MatchesTool(currentScreen, pict, nullptr);
 }
 
 bool MainGameRes_t::CloseUpHasItems(int32_t screen) const {
-  const ItemList_t* list = GetCurrentList();
-  bool activeOnly = true;
-  return list && list->HasOpenOnScreen(screen, activeOnly, picts);
+  return screenInfo && screenInfo->RefreshHasItems(screen);
 }
 
 bool MainGameRes_t::IsEmitterManagerRunning() const { return emitterManager && emitterManager->IsAnyRunning(); }

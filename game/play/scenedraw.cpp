@@ -53,7 +53,7 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
   if (list) list->DrawPairSelection();
   if (currentScreen > 1 || cutScene) screenSwitchOverlay.Draw();
   if (clouds && !clouds->DrawsBehindPictures()) clouds->Draw();
-  // The close-up screens are not built yet: nothing to draw for them.
+  if (screenInfo && currentScreen > 1) screenInfo->Draw(currentScreen, nullptr);
   for (PictSmall_t* pict : afterScreens) pict->Draw(0, 0);
   for (IniParticleSystem_t* fx : effects) fx->Render(TVec2());
   if (HasGameParticlesSystem()) GetGameParticlesSystem()->Draw(currentScreen, 0);
@@ -125,7 +125,8 @@ bool MainGameRes_t::OnMouseMove(const TPixelPoint& point) {
     return false;
   }
   pointerOverScene = true;
-  // The close-ups and portals are not built yet: no hover test of theirs runs.
+  if (screenInfo) screenInfo->OnMouseMove(point.x, point.y, currentScreen, nullptr);
+  // The portals are not built yet: no hover test of theirs runs.
   if (toolInHand) return true;
   if (hintObject) hintObject->OnMouseMove(point.x, point.y);
   return false;
@@ -141,6 +142,7 @@ bool MainGameRes_t::OnMouseUp(const TPixelPoint& point) {
     letter->OnMouseUp(point);
     return true;
   }
+  if (screenInfo) screenInfo->OnMouseUp();
   const bool toolInHand = HasToolInHand();
   if (currentScreen > 1 && closeUpCloseButton && closeUpCloseButton->OnMouseUp(point.x, point.y)) return true;
   if (toolInHand) return true;

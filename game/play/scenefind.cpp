@@ -161,7 +161,15 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
         return;
       }
     }
-    if (pict->screen > 1 && tutor) TutorDropStepsOfEmptyScreen(pict->screen);
+    bool handled = false;
+    if (screenInfo) {
+      bool screenHasItems = false;
+      GameScreenSet_t::EventSink raise;
+      if (tutor)
+        raise = [this](const char* name, int32_t number) { return RaiseEvent(name, "", number, false, false); };
+      handled = screenInfo->UpdateScreenItems(pict->screen, toolsPane, raise, screenHasItems, picts);
+    }
+    if (!handled && pict->screen > 1 && tutor) TutorDropStepsOfEmptyScreen(pict->screen);
     list->ActivateWaitingAfter(pict->name);
     AddCellsForNewItems();
     RefreshListDisplay(item);
@@ -184,6 +192,7 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
         currentScreen = 1;
         if (CursorManager_t* cursor = GetCursorManager()) cursor->ResetCursor(false);
         screenSwitchOverlay.StartLighting();
+        if (screenInfo) screenInfo->StopScreenSound();
       }
       lastFindScreen = -1;
     }

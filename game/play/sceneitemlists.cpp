@@ -227,6 +227,7 @@ void MainGameRes_t::AdvanceItemList(float dt) {
     }
     BuildListCells();
     RefreshItemAccess();
+    if (screenInfo) screenInfo->SetItemLists(next, picts, toolsPane);
     SetQuestHint(true, false);
     RaiseEvent(kChangeItemsList, next->name, kNoNumber, false, false);
     CurrentRecord().listDone = 0;
@@ -255,4 +256,5 @@ bool MainGameRes_t::ShowPendingItemInfo() {
 void MainGameRes_t::SyncToolPanes() {
   // The panes carry no tools yet; the free-items flag is still kept.
   CurrentRecord().freeItemsDone = AreFreeItemsDone() ? 1 : 0;
+  if (screenInfo) screenInfo->SetItemLists(GetCurrentList(), picts, toolsPane);
 }
