@@ -22,6 +22,7 @@
 #include "game/play/gameevents.h"
 #include "game/play/gamepane.h"
 #include "game/play/pictsmall.h"
+#include "game/play/portals/portallist.h"
 #include "game/play/scenecutscene.h"
 #include "game/play/sceneplaceholders.h"
 #include "game/play/screens/gamescreenset.h"
@@ -57,6 +58,8 @@ class TTexture;
 class TiXmlDocument;
 class TiXmlElement;
 class TimedAmbient_t;
+class Tool_t;
+class ToolsPane_t;
 struct LocInfo_t;
 struct PictMixDesc_t;
 
@@ -102,6 +105,12 @@ class MainGameRes_t : public CommonSound_t,
   bool LoadLevelXml(TiXmlDocument& document) const;
   // Gives a tool named by the picture (or else by the entry) back to the pane.
   bool AddToolFromLevel(ToolsPane_t* pane, PictSmall_t* pict, ListItem_t* entry, LocInfo_t* record);
+  // The scene's pictures in drawing order (none before the set exists).
+  const std::vector<PictSmall_t*>& ScenePictures() const;
+  ToolsPane_t* CreateToolsPane(const TiXmlElement* settings, const char* descriptor, const TiXmlElement* tools,
+                               LocInfo_t& record, bool secret);
+  // The held tool of the tools pane, else of the secret tools pane.
+  Tool_t* GetSelectedTool() const;
 
   void AttachWindow(TMainGame* window);
   void StopSceneSounds();
@@ -159,6 +168,10 @@ class MainGameRes_t : public CommonSound_t,
   bool CloseUpHasItems(int32_t screen) const;
   // The tools pane holds a present tool usable on that screen.
   bool PaneHasToolForScreen(int32_t screen) const;
+  // After a tool use off the list: a quest entry named by the picture acted
+  // on is marked, and its close-up opens when it may.
+  void OpenScreenOfToolTarget(const TPixelPoint& point, const std::string& usedOn, bool toolInHand,
+                              int32_t screenBefore);
   bool IsToolPaneBusy() const;
   bool HasToolInHand() const;
   bool HasScreenTool() const;
@@ -178,7 +191,7 @@ class MainGameRes_t : public CommonSound_t,
   void StartFindEffect(PictSmall_t* pict, ListItem_t* item, bool primary);
   void FindEnd(PictSmall_t* pict, bool& keep);
   void RefreshListDisplay(ListItem_t* item);
-  void OnToolAppearanceEnd(PictSmall_t* appearance, bool& out);
+  void OnToolAppearanceEnd(PictSmall_t* appearance, bool& out) override;
   void StartPendingCutScene();
   static int32_t RemainingOf(ListItem_t* item);
   // List display and progression.

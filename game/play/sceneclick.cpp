@@ -13,6 +13,8 @@
 #include "game/particles/emittermanager.h"
 #include "game/play/clickpenalty.h"
 #include "game/play/panepict.h"
+#include "game/play/tools/tool.h"
+#include "game/play/tools/toolspane.h"
 #include "game/ui/animbutton.h"
 #include "game/ui/cursormanager.h"
 
@@ -24,26 +26,8 @@ bool MainGameRes_t::RaiseEvent(const std::string& name, const std::string& value
   return tutor && tutor->OnGameEvent(name, value, number, screenTool, toolInHand);
 }
 
-bool MainGameRes_t::IsToolPaneBusy() const {
-  const bool appearing = (toolsPane && toolsPane->IsBusy()) || (secretToolsPane && secretToolsPane->IsBusy());
-  return appearing || flyingToButton;
-}
-
-// Tools are not built yet: no pane holds or shows one, none is in hand.
-bool MainGameRes_t::HasToolInHand() const { return false; }
-bool MainGameRes_t::HasScreenTool() const { return false; }
 bool MainGameRes_t::PaneHasToolForScreen(int32_t screen) const {
-  (void)screen;
-  return false;
-}
-bool MainGameRes_t::PanesHaveTool(const std::string& toolName, bool present) const {
-  (void)toolName;
-  (void)present;
-  return false;
-}
-bool MainGameRes_t::ClickToolPanes(const TPixelPoint& point) {
-  (void)point;
-  return false;
+  return toolsPane && toolsPane->HasToolForScreen(screen, false);
 }
 
 void MainGameRes_t::HideCompanionPict(PictSmall_t* pict, const std::string& suffix) {
@@ -70,7 +54,7 @@ void MainGameRes_t::EnterScreen(const TPixelPoint& point, bool toolInHand, int32
     screenInfo->PlayScreenSound(currentScreen);
   else
     screenInfo->StopScreenSound();
-  screenInfo->OnMouseMove(point.x, point.y, currentScreen, nullptr);
+  screenInfo->OnMouseMove(point.x, point.y, currentScreen, GetSelectedTool());
 }
 
 bool MainGameRes_t::ClickPortalItem(PictSmall_t* pict, int32_t itemIndex, const TPixelPoint& point) {
@@ -157,9 +141,9 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
         PlaySound("item_finding");
         RaiseEvent(kClickOnPict, pict->name, kNoNumber, HasScreenTool() || toolInHand, toolInHand);
         return true;
+      } else if (Tool_t* tool = GetSelectedTool(); tool && !tool->CanUseOn(currentScreen, pict->forTool)) {
+        // A tool that does not fit makes this a click on a picture off the list.
       } else {
-        // A tool that does not fit would turn this into a wrong click; tools
-        // are not built yet, so the listed item is taken.
         item = listed;
       }
     }
@@ -180,13 +164,30 @@ bool MainGameRes_t::ClickScene(const TPixelPoint& point, PictSmall_t* pict, bool
                                ListItem_t* item, int32_t screenBefore, bool primary) {
   const bool toolInHand = HasToolInHand();
   bool toolUsed = false;
-  // Tool step.
   if (toolsPane) {
-    if (toolInHand && ClickToolPanes(point)) return true;
-    // The close-ups take no tool yet (not built): the offer is never taken.
+    Tool_t* tool = GetSelectedTool();
+    if (tool && !tool->IsUsableOnScreen(currentScreen) && ClickToolPanes(point)) return true;
+    std::string usedOn;
+    if (currentScreen == screenBefore && screenInfo && screenInfo->UseTool(point, currentScreen, tool, usedOn)) {
+      toolUsed = true;
+      if (item) {
+        if (item->questType >= ListItem_t::kQuest && item->questType <= ListItem_t::kQuestBeforeAll)
+          item->foundWith = tool->id;
+        else if (item->questType == ListItem_t::kOrdinary)
+          item->foundWith = usedOn;
+      }
+      RaiseEvent(kUseTool, tool->id, kNoNumber, HasScreenTool(), false);
+      if (secretToolsPane && secretToolButton && secretToolButton->IsHighlighted()) HideSecretTools();
+      toolsPane->DropUsedTool();
+      if (secretToolsPane) secretToolsPane->DropUsedTool();
+      if (!item) {
+        OpenScreenOfToolTarget(point, usedOn, toolInHand, screenBefore);
+        RefreshItemAccess();
+        return true;
+      }
+    }
     if (ClickToolPanes(point)) return true;
   }
-  (void)toolUsed;
 
   ItemList_t* list = GetCurrentList();
   if (hit && index >= 0 && pict) {
@@ -244,11 +245,28 @@ bool MainGameRes_t::WrongClickEvents(PictSmall_t* pict, ListItem_t* item, bool t
   return toolInHand;
 }
 
+void MainGameRes_t::OpenScreenOfToolTarget(const TPixelPoint& point, const std::string& usedOn, bool toolInHand,
+                                           int32_t screenBefore) {
+  ItemList_t* list = GetCurrentList();
+  const int32_t index = list && !usedOn.empty() ? list->FindItemByInstance(usedOn) : -1;
+  ListItem_t* entry = index >= 0 ? list->GetItem(index) : nullptr;
+  if (!entry || entry->questType == ListItem_t::kOrdinary) return;
+  SetQuestHint(false, false);
+  list->MarkFound(usedOn);
+  const PictSmall_t* used = picts ? picts->FindPict(usedOn) : nullptr;
+  const int32_t target = entry->autoSwitchToScreen > 1 ? entry->autoSwitchToScreen : used ? used->switchToScreen : 0;
+  if (target <= 1) return;
+  if (PaneHasToolForScreen(target) || (screenInfo && !screenInfo->NeedsTool(target)) || entry->autoSwitchToScreen > 1) {
+    currentScreen = target;
+    EnterScreen(point, toolInHand, screenBefore);
+  }
+}
+
 bool MainGameRes_t::MayTakeByHand(const PictSmall_t* pict, bool toolInHand) const {
   if (pict->screen > 1 && pict->screen != currentScreen) return false;
   // A scene not loaded from a level has no close-ups: the picture's own tool decides.
   if (!screenInfo) return pict->forTool.empty() && !toolInHand;
-  return screenInfo->MatchesTool(currentScreen, pict, nullptr);
+  return screenInfo->MatchesTool(currentScreen, pict, GetSelectedTool());
 }
 
 bool MainGameRes_t::CloseUpHasItems(int32_t screen) const {

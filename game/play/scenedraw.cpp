@@ -53,7 +53,7 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
   if (list) list->DrawPairSelection();
   if (currentScreen > 1 || cutScene) screenSwitchOverlay.Draw();
   if (clouds && !clouds->DrawsBehindPictures()) clouds->Draw();
-  if (screenInfo && currentScreen > 1) screenInfo->Draw(currentScreen, nullptr);
+  if (screenInfo && currentScreen > 1) screenInfo->Draw(currentScreen, GetSelectedTool());
   for (PictSmall_t* pict : afterScreens) pict->Draw(0, 0);
   for (IniParticleSystem_t* fx : effects) fx->Render(TVec2());
   if (HasGameParticlesSystem()) GetGameParticlesSystem()->Draw(currentScreen, 0);
@@ -125,7 +125,7 @@ bool MainGameRes_t::OnMouseMove(const TPixelPoint& point) {
     return false;
   }
   pointerOverScene = true;
-  if (screenInfo) screenInfo->OnMouseMove(point.x, point.y, currentScreen, nullptr);
+  if (screenInfo) screenInfo->OnMouseMove(point.x, point.y, currentScreen, GetSelectedTool());
   // The portals are not built yet: no hover test of theirs runs.
   if (toolInHand) return true;
   if (hintObject) hintObject->OnMouseMove(point.x, point.y);

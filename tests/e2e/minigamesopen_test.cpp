@@ -1,6 +1,7 @@
 // The real program opens each of the grid walk, mosaic, notes, shooting
-// gallery and rotating quarters through its screen script with the demo
-// data, starts it and finds everything it needs.
+// gallery, rotating quarters, picture-cycling tables, card machine and dress
+// matching through its screen script with the demo data, starts it and finds
+// everything it needs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,7 +22,10 @@ TEST(ProgramMiniGames, EachOpensFromItsScriptWithItsDemoData) {
                         {"scripts/mg09.lua", "MG09Window"},
                         {"scripts/simon.lua", "SimonEngine"},
                         {"scripts/shooter.lua", "Shooter"},
-                        {"scripts/sudoku.lua", "Sudoku"}};
+                        {"scripts/sudoku.lua", "Sudoku"},
+                        {"scripts/mg06.lua", "MG06Window"},
+                        {"scripts/mg11.lua", "MG11Window"},
+                        {"scripts/clothesmatch.lua", "ClothesMatch"}};
   for (const Case& c : cases) {
     ProgramSandbox sandbox;
     const fs::path data = fs::path(sandbox.folder().path()) / "data";

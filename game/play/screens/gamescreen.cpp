@@ -8,6 +8,7 @@
 #include "game/play/pictsmall.h"
 #include "game/play/screens/lightmask.h"
 #include "game/play/shadowoverlay.h"
+#include "game/play/tools/tool.h"
 #include "game/ui/cursormanager.h"
 
 GameScreen_t::GameScreen_t()
@@ -54,3 +55,5 @@ bool GameScreen_t::ContainsStrictly(float px, float py) const {
   return static_cast<float>(x) < px && px < static_cast<float>(x + w) && static_cast<float>(y) < py &&
          py < static_cast<float>(y + h);
 }
+
+TPixelRect GameScreenRect(const GameScreen_t& screen) { return screen.GetRect(); }

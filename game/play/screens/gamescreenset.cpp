@@ -16,6 +16,8 @@
 #include "game/play/picturedetectors.h"
 #include "game/play/screens/lightmask.h"
 #include "game/play/shadowoverlay.h"
+#include "game/play/tools/tool.h"
+#include "game/play/tools/toolspane.h"
 #include "game/ui/cursormanager.h"
 
 namespace {
@@ -168,19 +170,29 @@ void GameScreenSet_t::SetItemLists(ItemList_t* list, PictMix_t* picts, ToolsPane
 
 bool GameScreenSet_t::UpdateScreenItems(int32_t n, ToolsPane_t* pane, const EventSink& raise, bool& hasItems,
                                         PictMix_t* picts, bool consumeTool) {
-  (void)pane;
-  (void)consumeTool;
   if (picts) picts_ = picts;
   GameScreen_t* screen = GetScreen(n);
   hasItems = ComputeHasItems(n);
   if (!screen) return false;
   screen->hasItems = hasItems;
   if (hasItems) return false;
-  return raise && raise("OnAllItemsFoundInHotSpot", n);
+  const bool taken = raise && raise("OnAllItemsFoundInHotSpot", n);
+  // The tool that was needed to take this screen's items has done its work here.
+  Tool_t* tool = pane && !screen->toolIdForObjSelect.empty() ? pane->FindTool(screen->toolIdForObjSelect) : nullptr;
+  if (!tool) return taken;
+  if (consumeTool) tool->ConsumeScreen(n);
+  if (!tool->present) {
+    if (pane->GetSelectedTool() == tool)
+      pane->DropUsedTool();
+    else
+      pane->RemoveTool(tool);
+  } else {
+    pane->Layout();
+  }
+  return taken;
 }
 
 void GameScreenSet_t::Draw(int32_t n, Tool_t* tool) {
-  (void)tool;
   GameScreen_t* screen = GetScreen(n);
   if (!screen) return;
   TRenderer* renderer = PeekRenderer();
@@ -191,6 +203,7 @@ void GameScreenSet_t::Draw(int32_t n, Tool_t* tool) {
     if (DrawnInPlace(*pict)) pict->Draw(0, 0);
   if (screen->overlay) screen->overlay->Draw();
   if (clipped) renderer->PopClipRect();
+  if (tool) tool->Draw(static_cast<float>(lastX_), static_cast<float>(lastY_), screen, clip);
   const int32_t last = std::min(screen->maxIndNotShadowImage, static_cast<int32_t>(screen->pictures.size()) - 1);
   for (int32_t i = 0; i <= last; ++i) {
     PictSmall_t* pict = screen->pictures[static_cast<size_t>(i)];
@@ -248,28 +261,40 @@ PictSmall_t* GameScreenSet_t::OnMouseMove(int32_t x, int32_t y, int32_t currentS
 }
 
 bool GameScreenSet_t::UseTool(const TPixelPoint& point, int32_t currentScreen, Tool_t* tool, std::string& outName) {
-  (void)point;
-  (void)currentScreen;
   outName.clear();
   if (!tool) return false;
   toolUsed_ = true;
-  return false;
+  if (GameScreen_t* screen = GetScreen(currentScreen)) {
+    SetToolCursor(point, currentScreen, tool);
+    return tool->UseAt(point, screen->pictures, outName, currentScreen);
+  }
+  if (currentScreen > 1 || !picts_ || !tool->IsUsableOnScreen(currentScreen)) return false;
+  return tool->UseAt(point, picts_->pictures, outName, currentScreen);
 }
 
 bool GameScreenSet_t::MatchesTool(int32_t n, const PictSmall_t* pict, const Tool_t* tool) const {
   if (!pict) return false;
-  if (!pict->forTool.empty()) return tool != nullptr;
+  if (!pict->forTool.empty()) return tool && tool->id == pict->forTool;
   const GameScreen_t* screen = GetScreen(n);
   if (!screen) return !tool;
   if (!tool) return screen->toolIdForObjSelect.empty();
-  return false;
+  return screen->toolIdForObjSelect == tool->id;
 }
 
 void GameScreenSet_t::SetToolCursor(const TPixelPoint& point, int32_t currentScreen, Tool_t* tool) {
-  (void)point;
-  (void)currentScreen;
   CursorManager_t* cursor = GetCursorManager();
-  if (!tool && cursor) cursor->SetCursorByName(CursorManager_t::GetDefaultCursorName(), 1, TSharedString());
+  if (!cursor) return;
+  if (!tool) {
+    cursor->SetCursorByName(CursorManager_t::GetDefaultCursorName(), 1, TSharedString());
+    return;
+  }
+  if (tool->HitTest(point.x, point.y, currentScreen, GetScreen(currentScreen))) {
+    // From a use on a screen to the next button-up the tool shows its pressed picture.
+    const std::string& name = toolUsed_ ? tool->cursorImageDown : tool->cursorImage;
+    cursor->SetCursorByName(name.c_str(), tool->pointMode, tool->cursorImageEmpty.c_str());
+  } else {
+    cursor->SetCursorByName(tool->cursorImageAway.c_str(), 3, TSharedString());
+  }
 }
 
 void GameScreenSet_t::PlayScreenSound(int32_t n) {
