@@ -79,7 +79,11 @@ bool MainGameRes_t::AddToolFromLevel(ToolsPane_t* pane, PictSmall_t* pict, ListI
   if (!pane) return false;
   std::string toolName = pict && !pict->tool.empty() ? pict->tool : std::string();
   if (toolName.empty() && entry) toolName = entry->tool;
-  if (toolName.empty()) return false;
+  return LoadToolById(pane, toolName, record);
+}
+
+bool MainGameRes_t::LoadToolById(ToolsPane_t* pane, const std::string& toolName, LocInfo_t* record) {
+  if (!pane || toolName.empty()) return false;
   TiXmlDocument document;
   if (!LoadLevelXml(document) || !document.RootElement()) return false;
   const TiXmlElement* tools =

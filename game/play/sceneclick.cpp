@@ -9,6 +9,8 @@
 #include "game/play/itemlist.h"
 #include "game/play/maingameres.h"
 #include "game/play/pictmix.h"
+#include "game/play/tools/tool.h"
+#include "game/play/tools/toolspane.h"
 #include "core/sound/sound.h"
 #include "game/particles/emittermanager.h"
 #include "game/play/clickpenalty.h"
@@ -64,9 +66,16 @@ bool MainGameRes_t::ClickPortalItem(PictSmall_t* pict, int32_t itemIndex, const 
   ItemList_t* list = GetCurrentList();
   if (!list) return false;
   if (itemIndex == -1) itemIndex = list->FindItemByInstance(pict->name);
-  if (itemIndex < 0) return false;
-  // Portals are not built yet: no portal takes the click or opens.
-  return false;
+  ListItem_t* item = list->GetItem(itemIndex);
+  if (!item) return false;
+  const bool taken = (item->questType == ListItem_t::kQuestPortal && ClickPortal(pict, point)) ||
+                     portals.StartOpening(pict);
+  if (!taken) return false;
+  item->MarkFound(pict->name);
+  item->CountRemaining();
+  portals.StopBlink(pict);
+  if (currentList + 1 >= lists.size() && list->CountRemaining() == 1) CurrentRecord().state = 1;
+  return true;
 }
 
 bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
@@ -94,7 +103,9 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
   const int32_t screenBefore = currentScreen;
   if (tutor && tutor->IsStepShown() && OfferToTutorStep(point, 1)) return true;
   if (IsPortalOpening() || IsEmitterManagerRunning()) return true;
-  const bool toolInHand = HasToolInHand();
+  const Tool_t* heldTool = GetSelectedTool();
+  if (heldTool && heldTool->running) return true;
+  const bool toolInHand = heldTool != nullptr;
   if (currentScreen > 1 && closeUpCloseButton && closeUpCloseButton->OnMouseDown(point.x, point.y)) return true;
   if (!toolInHand && hideSecretToolsButton && hideSecretToolsButton->OnMouseDown(point.x, point.y)) return true;
   if (CursorManager_t* cursor = GetCursorManager()) cursor->SetPosOnMouseDown(point.x, point.y);
@@ -141,11 +152,10 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
         PlaySound("item_finding");
         RaiseEvent(kClickOnPict, pict->name, kNoNumber, HasScreenTool() || toolInHand, toolInHand);
         return true;
-      } else if (Tool_t* tool = GetSelectedTool(); tool && !tool->CanUseOn(currentScreen, pict->forTool)) {
-        // A tool that does not fit makes this a click on a picture off the list.
-      } else {
+      } else if (!heldTool || heldTool->CanUseOn(currentScreen, pict->forTool)) {
         item = listed;
       }
+      // A held tool that does not fit makes this a click on an unlisted picture.
     }
   }
 
@@ -162,29 +172,28 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
 
 bool MainGameRes_t::ClickScene(const TPixelPoint& point, PictSmall_t* pict, bool hit, int32_t index,
                                ListItem_t* item, int32_t screenBefore, bool primary) {
-  const bool toolInHand = HasToolInHand();
+  Tool_t* tool = GetSelectedTool();
+  const bool toolInHand = tool != nullptr;
   bool toolUsed = false;
   if (toolsPane) {
-    Tool_t* tool = GetSelectedTool();
     if (tool && !tool->IsUsableOnScreen(currentScreen) && ClickToolPanes(point)) return true;
     std::string usedOn;
-    if (currentScreen == screenBefore && screenInfo && screenInfo->UseTool(point, currentScreen, tool, usedOn)) {
+    if (tool && currentScreen == screenBefore && UseToolAt(point, tool, usedOn)) {
       toolUsed = true;
       if (item) {
         if (item->questType >= ListItem_t::kQuest && item->questType <= ListItem_t::kQuestBeforeAll)
           item->foundWith = tool->id;
-        else if (item->questType == ListItem_t::kOrdinary)
-          item->foundWith = usedOn;
+        else if (item->questType == ListItem_t::kOrdinary && pict)
+          item->MarkTouched(pict->name);
       }
       RaiseEvent(kUseTool, tool->id, kNoNumber, HasScreenTool(), false);
       if (secretToolsPane && secretToolButton && secretToolButton->IsHighlighted()) HideSecretTools();
-      toolsPane->DropUsedTool();
-      if (secretToolsPane) secretToolsPane->DropUsedTool();
+      DropUsedTool();
       if (!item) {
-        OpenScreenOfToolTarget(point, usedOn, toolInHand, screenBefore);
-        RefreshItemAccess();
+        OnToolUsedOn(usedOn, point);
         return true;
       }
+      tool = GetSelectedTool();
     }
     if (ClickToolPanes(point)) return true;
   }
@@ -201,6 +210,10 @@ bool MainGameRes_t::ClickScene(const TPixelPoint& point, PictSmall_t* pict, bool
         PlaySound("item_wrong");
         return true;
       }
+      if (currentScreen < 2) {
+        if (toolsPane) toolsPane->Deselect(true);
+        if (secretToolsPane) secretToolsPane->Deselect(true);
+      }
       EnterScreen(point, toolInHand, screenBefore);
       if (clickPenalty) clickPenalty->Reset();
       hotSpotInformer.Reset(HasGameParticlesSystem() ? GetGameParticlesSystem() : nullptr);
@@ -213,7 +226,8 @@ bool MainGameRes_t::ClickScene(const TPixelPoint& point, PictSmall_t* pict, bool
     if (!toolUsed && !MayTakeByHand(pict, toolInHand)) {
       // Blocked: only a picture that needs a tool tells the tutorial.
       if (currentScreen > 1 || !pict->forTool.empty())
-        RaiseEvent(kClickOnPict, pict->name, kNoNumber, HasScreenTool(), false);
+        RaiseEvent(HeldHiddenFor(pict) ? kClickOnPictHasInvisibleTool : kClickOnPict, pict->name, kNoNumber,
+                   HasScreenTool(), false);
       PlaySound("item_wrong");
       return false;
     }
@@ -241,32 +255,18 @@ bool MainGameRes_t::WrongClickEvents(PictSmall_t* pict, ListItem_t* item, bool t
     const PictSmall_t* blocker = picts->FindPict(pict->dependOn);
     raise = blocker && !blocker->visible && !blocker->forTool.empty();
   }
-  if (raise) RaiseEvent(kClickOnPict, pict->name, kNoNumber, HasScreenTool(), false);
+  if (raise)
+    RaiseEvent(HeldHiddenFor(pict) ? kClickOnPictHasInvisibleTool : kClickOnPict, pict->name, kNoNumber,
+               HasScreenTool(), false);
   return toolInHand;
-}
-
-void MainGameRes_t::OpenScreenOfToolTarget(const TPixelPoint& point, const std::string& usedOn, bool toolInHand,
-                                           int32_t screenBefore) {
-  ItemList_t* list = GetCurrentList();
-  const int32_t index = list && !usedOn.empty() ? list->FindItemByInstance(usedOn) : -1;
-  ListItem_t* entry = index >= 0 ? list->GetItem(index) : nullptr;
-  if (!entry || entry->questType == ListItem_t::kOrdinary) return;
-  SetQuestHint(false, false);
-  list->MarkFound(usedOn);
-  const PictSmall_t* used = picts ? picts->FindPict(usedOn) : nullptr;
-  const int32_t target = entry->autoSwitchToScreen > 1 ? entry->autoSwitchToScreen : used ? used->switchToScreen : 0;
-  if (target <= 1) return;
-  if (PaneHasToolForScreen(target) || (screenInfo && !screenInfo->NeedsTool(target)) || entry->autoSwitchToScreen > 1) {
-    currentScreen = target;
-    EnterScreen(point, toolInHand, screenBefore);
-  }
 }
 
 bool MainGameRes_t::MayTakeByHand(const PictSmall_t* pict, bool toolInHand) const {
   if (pict->screen > 1 && pict->screen != currentScreen) return false;
+  const Tool_t* tool = toolInHand ? GetSelectedTool() : nullptr;
   // A scene not loaded from a level has no close-ups: the picture's own tool decides.
-  if (!screenInfo) return pict->forTool.empty() && !toolInHand;
-  return screenInfo->MatchesTool(currentScreen, pict, GetSelectedTool());
+  if (!screenInfo) return pict->forTool.empty() || (tool && tool->id == pict->forTool);
+  return screenInfo->MatchesTool(currentScreen, pict, tool);
 }
 
 bool MainGameRes_t::CloseUpHasItems(int32_t screen) const {
