@@ -46,6 +46,7 @@ bool MainGameRes_t::OnMessage(TMessage* message) {
     return true;
   }
   if (name == "but_x") {
+    LogPrintf("scene: close-up %d closed", currentScreen);
     currentScreen = 1;
     if (screenInfo) screenInfo->StopScreenSound();
     if (toolsPane) toolsPane->Deselect(true);

@@ -3,6 +3,7 @@
 // current list.
 
 #include "core/base/rect.h"
+#include "core/files/log.h"
 #include "game/data/gameprogress.h"
 #include "game/play/gametutor.h"
 #include "game/play/infogameletter.h"
@@ -52,10 +53,12 @@ void MainGameRes_t::EnterScreen(const TPixelPoint& point, bool toolInHand, int32
     screenSwitchOverlay.StartHiding();
   }
   if (!screenInfo) return;
-  if (currentScreen > 1)
+  if (currentScreen > 1) {
+    LogPrintf("scene: close-up %d opened", currentScreen);
     screenInfo->PlayScreenSound(currentScreen);
-  else
+  } else {
     screenInfo->StopScreenSound();
+  }
   screenInfo->OnMouseMove(point.x, point.y, currentScreen, GetSelectedTool());
 }
 

@@ -164,6 +164,7 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
         return;
       }
     }
+    LogPrintf("scene: '%s' found", pict->name.c_str());
     bool handled = false;
     if (screenInfo) {
       bool screenHasItems = false;
@@ -203,6 +204,7 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
     }
     if (lastFindScreen > 1 && !CloseUpHasItems(lastFindScreen)) {
       if (lastFindScreen == currentScreen) {
+        LogPrintf("scene: close-up %d is empty, back on the scene", currentScreen);
         currentScreen = 1;
         if (CursorManager_t* cursor = GetCursorManager()) cursor->ResetCursor(false);
         screenSwitchOverlay.StartLighting();

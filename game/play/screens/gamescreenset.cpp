@@ -36,6 +36,10 @@ bool EndsWithUnderscore(const std::string& name) { return !name.empty() && name.
 
 int32_t ScreenOf(const PictSmall_t& pict) { return pict.screen < kFirstScreen ? 1 : pict.screen; }
 
+// The normal pointer. The default cursor picture is made for the system
+// cursor (its transparent pixels are keyed), so it is never drawn by the game.
+void ShowPlainCursor(CursorManager_t& cursor) { cursor.ResetCursor(true); }
+
 }  // namespace
 
 bool GameScrTextureRefreshTask_t::Run() {
@@ -240,7 +244,7 @@ PictSmall_t* GameScreenSet_t::OnMouseMove(int32_t x, int32_t y, int32_t currentS
   }
   if (candidate) {
     // A hot spot whose screen has nothing left shows the plain cursor.
-    if (cursor) cursor->SetCursorByName(CursorManager_t::GetDefaultCursorName(), 1, TSharedString());
+    if (cursor) ShowPlainCursor(*cursor);
     return candidate;
   }
   if (tool) {
@@ -256,7 +260,7 @@ PictSmall_t* GameScreenSet_t::OnMouseMove(int32_t x, int32_t y, int32_t currentS
     }
     break;
   }
-  if (cursor) cursor->SetCursorByName(CursorManager_t::GetDefaultCursorName(), 1, TSharedString());
+  if (cursor) ShowPlainCursor(*cursor);
   return nullptr;
 }
 
@@ -285,7 +289,7 @@ void GameScreenSet_t::SetToolCursor(const TPixelPoint& point, int32_t currentScr
   CursorManager_t* cursor = GetCursorManager();
   if (!cursor) return;
   if (!tool) {
-    cursor->SetCursorByName(CursorManager_t::GetDefaultCursorName(), 1, TSharedString());
+    ShowPlainCursor(*cursor);
     return;
   }
   if (tool->HitTest(point.x, point.y, currentScreen, GetScreen(currentScreen))) {

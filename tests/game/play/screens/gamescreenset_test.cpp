@@ -270,9 +270,10 @@ TEST_F(GameScreenSetTest, HoverShowsTheSwitchCursorOnlyOverHotSpotsWithItems) {
   EXPECT_EQ(set->OnMouseMove(120, 120, 1, nullptr), Pict("chest"));
   EXPECT_EQ(std::string(cursor->GetName().CStr()), "cursor/lens");
   EXPECT_EQ(cursor->GetState(), 1);
-  // Off the hot spot the plain cursor comes back.
+  // Off the hot spot the plain cursor comes back (the system's, not drawn by the game).
   EXPECT_EQ(set->OnMouseMove(20, 20, 1, nullptr), nullptr);
   EXPECT_EQ(std::string(cursor->GetName().CStr()), CursorManager_t::GetDefaultCursorName());
+  EXPECT_EQ(cursor->GetState(), 0);
   // A picture that hides the hot spots behind it ends the search.
   EXPECT_EQ(set->OnMouseMove(310, 310, 1, nullptr), nullptr);
   EXPECT_EQ(std::string(cursor->GetName().CStr()), CursorManager_t::GetDefaultCursorName());
