@@ -43,3 +43,6 @@ qx_demo_asset(splash/library_note.png artgen @OUT@ 280x170 panel --color F6EBD0 
 qx_demo_asset(cursor/penalty.png artgen @OUT@ 48x48 glyph --char U+21BB --color F5C542 --outline 3A2410 --font ${qx_reach_font})
 # The glint's star (scripts/hint.ini, section "glint").
 qx_demo_asset(particles/textures/glint.png artgen @OUT@ 32x32 glyph --char U+2726 --color FFFFFF --font ${qx_reach_font})
+# The main menu's twinkling star (anims/menu_star.xml cuts its six frames).
+qx_demo_asset(anims/menu_star.png artgen @OUT@ 36x36 glyph --char U+2726 --color F6D58E --outline 7A4E12 --frames 6
+  --font ${qx_reach_font})
