@@ -8,6 +8,9 @@
 #include "game/play/itemlist.h"
 #include "game/play/itemlistdisplay.h"
 #include "game/play/maingameres.h"
+#include "game/play/tools/tool.h"
+#include "game/play/tools/toolspane.h"
+#include "game/ui/button.h"
 #include "game/play/pictmix.h"
 
 using namespace gameevent;
@@ -193,9 +196,25 @@ bool MainGameRes_t::IsLastListDone() {
   return list && currentList + 1 >= lists.size() && list->CompleteIdleQuests();
 }
 
-// Portals are not built yet: nothing blinks and no portal item opens.
-void MainGameRes_t::RefreshPortals(bool someAccessible) { (void)someAccessible; }
-bool MainGameRes_t::OpenPortalItemPortal() { return false; }
+void MainGameRes_t::RefreshPortals(bool someAccessible) {
+  if (portals.Empty()) return;
+  if (IsLastListDone() && portals.BlinkAfterAllItems()) return;
+  if (toolsPane)
+    for (const Tool_t* tool : toolsPane->GetTools())
+      if (tool->button && tool->button->IsVisible() && portals.BlinkForTool(tool->id)) return;
+  if (someAccessible) return;
+  if (!portals.BlinkFreeOfTool(GetCurrentList())) portals.BlinkAny();
+}
+
+bool MainGameRes_t::OpenPortalItemPortal() {
+  const ItemList_t* list = GetCurrentList();
+  if (!list || listCells.size() != 1 || list->items.empty()) return false;
+  const ListItem_t* first = list->items.front();
+  if (first->done || first->questType != ListItem_t::kQuestPortal || first->instances.empty()) return false;
+  PictSmall_t* pict = picts ? picts->FindPict(first->instances.front().name) : nullptr;
+  if (!pict || !portals.BlinkPortalOf(pict)) return false;
+  return true;
+}
 
 void MainGameRes_t::SkipSecretToolLists() {
   // The secret tools pane holds no tools yet: no list is skipped.

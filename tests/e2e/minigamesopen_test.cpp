@@ -1,7 +1,7 @@
 // The real program opens each of the grid walk, mosaic, notes, shooting
-// gallery and rotating quarters through its screen script with the demo
-// data, starts it and finds everything it needs; the map opens the two
-// story games, which play their music.
+// gallery, rotating quarters, picture-cycling tables, card machine and dress
+// matching through its screen script with the demo data, starts it and finds
+// everything it needs; the map opens the two story games, which play their music.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -29,7 +29,10 @@ TEST(ProgramMiniGames, EachOpensFromItsScriptWithItsDemoData) {
                         {"scripts/mg09.lua", "MG09Window"},
                         {"scripts/simon.lua", "SimonEngine"},
                         {"scripts/shooter.lua", "Shooter"},
-                        {"scripts/sudoku.lua", "Sudoku"}};
+                        {"scripts/sudoku.lua", "Sudoku"},
+                        {"scripts/mg06.lua", "MG06Window"},
+                        {"scripts/mg11.lua", "MG11Window"},
+                        {"scripts/clothesmatch.lua", "ClothesMatch"}};
   for (const Case& c : cases) {
     ProgramSandbox sandbox;
     const fs::path data = fs::path(sandbox.folder().path()) / "data";

@@ -12,6 +12,7 @@
 #include "game/play/clickpenalty.h"
 #include "game/play/itemlist.h"
 #include "game/play/maingameres.h"
+#include "game/play/tools/toolspane.h"
 #include "game/play/maingame.h"
 #include "game/play/panepict.h"
 #include "game/play/pictmix.h"
@@ -274,10 +275,18 @@ TEST_F(ScenePlayTest, ClicksRightOfAPaneNeverReachThePictures) {
   };
   for (const Case& c : cases) {
     Make(List("<Item name='key'/>"));
-    scene->toolsPane = new ToolsPane_t(false);
-    scene->toolsPane->rect = TPixelRect(c.toolsLeft, 0, c.toolsLeft, 768);
-    scene->secretToolsPane = new ToolsPane_t(true);
-    scene->secretToolsPane->rect = TPixelRect(c.secretLeft, 0, c.secretLeft, 768);
+    auto paneAt = [](int32_t left) {
+      auto* pane = new ToolsPane_t(nullptr, nullptr);
+      if (left != INT32_MAX) {
+        pane->Load("-;" + std::to_string(left) + ",0,100,768;0.5", "64,64", nullptr, nullptr, {});
+        pane->SetVisible(true);
+      }
+      return pane;
+    };
+    delete scene->toolsPane;
+    scene->toolsPane = paneAt(c.toolsLeft);
+    delete scene->secretToolsPane;
+    scene->secretToolsPane = paneAt(c.secretLeft);
     watcher.Clear();
     Click(510, 110);
     EXPECT_EQ(Pict("key")->GetEffect() != nullptr, c.found) << c.what;
