@@ -157,8 +157,8 @@ void MainGameRes_t::Init() {
     // The parts every other piece relies on still exist.
     LogPrintf("ERROR: levels/%s.xml has no Common element: the location is empty", locationName.c_str());
     lists.push_back(new ItemList_t);
-    tutor = new GameTutor_t(nullptr, this, locationName);
-    screenInfo = new GameScreenSet_t;
+    tutor = new GameTutor_t(nullptr, nullptr, this, locationName);
+    screenInfo = new GameScreenSet_t(picts, nullptr, nullptr);
     toolsPane = CreateToolsPane(settings, "panetools", nullptr, record, false);
     LoadSounds();
     return;
@@ -246,7 +246,7 @@ void MainGameRes_t::Init() {
   }
 
   // 14: tutorial.
-  tutor = new GameTutor_t(root->FirstChildElement("GameTutor"), this, locationName);
+  tutor = new GameTutor_t(nullptr, root->FirstChildElement("GameTutor"), this, locationName);
   if (ItemList_t* current = GetCurrentList())
     tutor->OnGameEvent(gameevent::kChangeItemsList, current->name, gameevent::kNoNumber, false, false);
 
@@ -265,8 +265,7 @@ void MainGameRes_t::Init() {
   }
 
   // 16-17: close-ups, completion pending.
-  screenInfo = new GameScreenSet_t;
-  screenInfo->Load(root->FirstChildElement("ScreenInfo"), picts);
+  screenInfo = new GameScreenSet_t(picts, root->FirstChildElement("ScreenInfo"), GetCurrentList());
   completionPending = GetGameProgress().needTestFinished;
   if (completionPending) tutor->OnGameEvent(gameevent::kAllItemsFound, "", 1, false, false);
 
@@ -344,7 +343,7 @@ void MainGameRes_t::Init() {
     clickPenalty = new ClickPenalty_t;
     clickPenalty->Load(collector);
   }
-  hotSpotInformer.Load(settings ? settings->FirstChildElement("HotSpotInformer") : nullptr, screenInfo);
+  hotSpotInformer.Load(settings ? settings->FirstChildElement("HotSpotInformer") : nullptr, screenInfo, picts);
 
   // 25: pane consistency and list cells.
   SyncToolPanes();

@@ -152,19 +152,28 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
         return;
       }
     }
-    if (tutor) TutorPictureClicked(pict);
+    if (tutor) tutor->OnPictureClicked(pict->name);
     list->MarkFound(pict->name);
     if (!item->showButton.empty()) {
       flyingToButton = false;
       ShowSceneButton(item->showButton);
       item->showButton.clear();
-      if (tutor && tutor->IsStepShown()) {
+      if (tutor && tutor->IsWindowShown()) {
         pendingTutorEvent = kClickOnPict;
         pendingTutorPict = pict;
         return;
       }
     }
-    if (pict->screen > 1 && tutor) TutorDropStepsOfEmptyScreen(pict->screen);
+    LogPrintf("scene: '%s' found", pict->name.c_str());
+    bool handled = false;
+    if (screenInfo) {
+      bool screenHasItems = false;
+      GameScreenSet_t::EventSink raise;
+      if (tutor)
+        raise = [this](const char* name, int32_t number) { return RaiseEvent(name, "", number, false, false); };
+      handled = screenInfo->UpdateScreenItems(pict->screen, toolsPane, raise, screenHasItems, picts);
+    }
+    if (!handled && pict->screen > 1 && tutor) tutor->DropStepsOfEmptyScreen(pict->screen);
     list->ActivateWaitingAfter(pict->name);
     AddCellsForNewItems();
     RefreshListDisplay(item);
@@ -195,9 +204,11 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
     }
     if (lastFindScreen > 1 && !CloseUpHasItems(lastFindScreen)) {
       if (lastFindScreen == currentScreen) {
+        LogPrintf("scene: close-up %d is empty, back on the scene", currentScreen);
         currentScreen = 1;
         if (CursorManager_t* cursor = GetCursorManager()) cursor->ResetCursor(false);
         screenSwitchOverlay.StartLighting();
+        if (screenInfo) screenInfo->StopScreenSound();
       }
       lastFindScreen = -1;
     }
@@ -291,7 +302,7 @@ void MainGameRes_t::OnTutorNotify() {
     bool keep = true;
     OnEffect(pict, "EffFind", keep);
     if (tutor) {
-      tutor->FinishCurrentStep();
+      tutor->EndCurrentStep();
       tutor->Update(0);
     }
   }

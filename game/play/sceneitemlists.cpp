@@ -253,6 +253,7 @@ void MainGameRes_t::AdvanceItemList(float dt) {
     }
     BuildListCells();
     RefreshItemAccess();
+    if (screenInfo) screenInfo->SetItemLists(next, picts, toolsPane);
     SetQuestHint(true, false);
     RaiseEvent(kChangeItemsList, next->name, kNoNumber, false, false);
     CurrentRecord().listDone = 0;
@@ -287,4 +288,5 @@ void MainGameRes_t::SyncToolPanes() {
     if (pane->IsShown() != freeDone) pane->SetToolsVisible(freeDone, nullptr);
     pane->SortTools("");
   }
+  if (screenInfo) screenInfo->SetItemLists(GetCurrentList(), picts, toolsPane);
 }
