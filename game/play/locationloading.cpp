@@ -157,7 +157,7 @@ void MainGameRes_t::Init() {
     // The parts every other piece relies on still exist.
     LogPrintf("ERROR: levels/%s.xml has no Common element: the location is empty", locationName.c_str());
     lists.push_back(new ItemList_t);
-    tutor = new GameTutor_t(nullptr, this, locationName);
+    tutor = new GameTutor_t(nullptr, nullptr, this, locationName);
     screenInfo = new GameScreenSet_t(picts, nullptr, nullptr);
     toolsPane = CreateToolsPane(settings, "panetools", nullptr, record, false);
     LoadSounds();
@@ -246,7 +246,7 @@ void MainGameRes_t::Init() {
   }
 
   // 14: tutorial.
-  tutor = new GameTutor_t(root->FirstChildElement("GameTutor"), this, locationName);
+  tutor = new GameTutor_t(nullptr, root->FirstChildElement("GameTutor"), this, locationName);
   if (ItemList_t* current = GetCurrentList())
     tutor->OnGameEvent(gameevent::kChangeItemsList, current->name, gameevent::kNoNumber, false, false);
 

@@ -172,6 +172,7 @@ void MainGameRes_t::AttachWindow(TMainGame* newWindow) {
   if (secretToolsPane) secretToolsPane->SetOwner(window);
   if (closeUpCloseButton) closeUpCloseButton->SetOwner(window);
   if (hintObject && hintObject->GetButton()) hintObject->GetButton()->SetOwner(window);
+  if (tutor) tutor->SetButtonsTarget(window);
   if (!window) return;
   SetQuestHint(true, false);
   if (hintObject) hintObject->SetParticles(GetGameParticlesSystem());

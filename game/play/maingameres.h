@@ -257,10 +257,6 @@ class MainGameRes_t : public CommonSound_t,
   // Parts not built yet, answered "nothing there".
   bool IsPortalOpening() const { return portals.IsAnyOpening(); }
   bool IsEmitterManagerRunning() const;
-  bool TutorTakesMouseDown(const TPixelPoint& point) { (void)point; return false; }
-  bool CloseTutorWindow() { return false; }
-  void TutorPictureClicked(PictSmall_t* pict) { (void)pict; }
-  void TutorDropStepsOfEmptyScreen(int32_t screen) { (void)screen; }
 
   std::unique_ptr<SceneCutScene_t> cutScene;
   std::string artName;

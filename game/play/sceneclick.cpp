@@ -43,8 +43,6 @@ void MainGameRes_t::HideCompanionPict(PictSmall_t* pict, const std::string& suff
 }
 
 void MainGameRes_t::EnterScreen(const TPixelPoint& point, bool toolInHand, int32_t previousScreen) {
-  (void)point;
-  (void)previousScreen;
   ClearHint();
   if (currentScreen <= 1) {
     screenSwitchOverlay.StartLighting();
@@ -52,6 +50,7 @@ void MainGameRes_t::EnterScreen(const TPixelPoint& point, bool toolInHand, int32
     RaiseEvent(kOpenedHotSpotScreen, "", currentScreen, false, toolInHand);
     screenSwitchOverlay.StartHiding();
   }
+  if (tutor && previousScreen > 1 && previousScreen != currentScreen) tutor->OnHotSpotClosed(previousScreen);
   if (!screenInfo) return;
   if (currentScreen > 1) {
     LogPrintf("scene: close-up %d opened", currentScreen);
@@ -97,14 +96,15 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
     letter->OnMouseDown(point);
     return true;
   }
-  if (tutor && TutorTakesMouseDown(point)) return true;
-  if (panePict && currentScreen == 1) {
-    const TPixelRect& r = panePict->GetRect();
+  if (tutor && tutor->OnMouseDown(point)) return true;
+  if (currentScreen == 1) {
+    // Without a pane picture every point lies outside it.
+    const TPixelRect r = panePict ? panePict->GetRect() : TPixelRect();
     const bool outside = point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom;
-    if (outside && (CloseTutorWindow() || !pendingTutorEvent.empty())) return true;
+    if (outside && ((tutor && tutor->CloseWindow()) || !pendingTutorEvent.empty())) return true;
   }
   const int32_t screenBefore = currentScreen;
-  if (tutor && tutor->IsStepShown() && OfferToTutorStep(point, 1)) return true;
+  if (tutor && tutor->IsWindowShown() && OfferToTutorStep(point, 1)) return true;
   if (IsPortalOpening() || IsEmitterManagerRunning()) return true;
   const Tool_t* heldTool = GetSelectedTool();
   if (heldTool && heldTool->running) return true;

@@ -82,6 +82,7 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
   if (hintObject) hintObject->Draw();
   if (shaper) shaper->Draw();
   if (HasGameParticlesSystem()) GetGameParticlesSystem()->Draw(currentScreen, 1);
+  if (tutor) tutor->Draw();
   for (PictSmall_t* pict : overAll) pict->Draw(0, 0);
   if (letter) letter->Draw();
   if (cutScene) {
@@ -113,7 +114,8 @@ bool MainGameRes_t::OnMouseMove(const TPixelPoint& point) {
     letter->OnMouseMove(point);
     return true;
   }
-  if (tutor && tutor->IsStepShown() && OfferToTutorStep(point, 2)) return true;
+  if (tutor && tutor->OnMouseMove(point)) return true;
+  if (tutor && tutor->IsWindowShown() && OfferToTutorStep(point, 2)) return true;
   if (IsPortalOpening() || IsEmitterManagerRunning()) return true;
   const Tool_t* heldTool = GetSelectedTool();
   if (heldTool && heldTool->running) return true;
@@ -155,6 +157,7 @@ bool MainGameRes_t::OnMouseUp(const TPixelPoint& point) {
     letter->OnMouseUp(point);
     return true;
   }
+  if (tutor && tutor->OnMouseUp(point)) return true;
   if (screenInfo) screenInfo->OnMouseUp();
   const Tool_t* heldTool = GetSelectedTool();
   if (heldTool && heldTool->running) return true;

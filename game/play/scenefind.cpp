@@ -152,13 +152,13 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
         return;
       }
     }
-    if (tutor) TutorPictureClicked(pict);
+    if (tutor) tutor->OnPictureClicked(pict->name);
     list->MarkFound(pict->name);
     if (!item->showButton.empty()) {
       flyingToButton = false;
       ShowSceneButton(item->showButton);
       item->showButton.clear();
-      if (tutor && tutor->IsStepShown()) {
+      if (tutor && tutor->IsWindowShown()) {
         pendingTutorEvent = kClickOnPict;
         pendingTutorPict = pict;
         return;
@@ -173,7 +173,7 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
         raise = [this](const char* name, int32_t number) { return RaiseEvent(name, "", number, false, false); };
       handled = screenInfo->UpdateScreenItems(pict->screen, toolsPane, raise, screenHasItems, picts);
     }
-    if (!handled && pict->screen > 1 && tutor) TutorDropStepsOfEmptyScreen(pict->screen);
+    if (!handled && pict->screen > 1 && tutor) tutor->DropStepsOfEmptyScreen(pict->screen);
     list->ActivateWaitingAfter(pict->name);
     AddCellsForNewItems();
     RefreshListDisplay(item);
@@ -302,7 +302,7 @@ void MainGameRes_t::OnTutorNotify() {
     bool keep = true;
     OnEffect(pict, "EffFind", keep);
     if (tutor) {
-      tutor->FinishCurrentStep();
+      tutor->EndCurrentStep();
       tutor->Update(0);
     }
   }

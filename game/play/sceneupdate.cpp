@@ -37,6 +37,9 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
   updatedOnce = true;
   if (!pendingTutorEvent.empty()) {
     if (tutor) tutor->Update(seconds);
+    // A step that asks for no notice would hold the scene for ever: its
+    // panel gone, the waiting work goes on.
+    if (!tutor || !tutor->IsStepShown()) OnTutorNotify();
     return;
   }
   if (!IsToolPaneBusy()) {
@@ -253,6 +256,7 @@ void MainGameRes_t::SaveLocationState() {
   const Tool_t* held = GetSelectedTool();
   if (toolsPane) toolsPane->SaveState(record, held, true);
   if (secretToolsPane) secretToolsPane->SaveState(record, held, false);
+  if (tutor) tutor->SaveProgress();
   GameProgress_t& progress = GetGameProgress();
   progress.needTestFinished = completionPending;
   ClearHint();
@@ -299,7 +303,7 @@ void MainGameRes_t::AnnounceNewTools(ToolsPane_t* pane) {
 void MainGameRes_t::ShowToolNotice(const std::string& first, const std::string& second, const std::string& key) {
   if (!key.empty() && toolsPane && !toolsPane->FindTool(key) && secretToolsPane)
     LoadToolById(secretToolsPane, key, &CurrentRecord());
-  // Whether the tutorial allows the key item is the tutorial's to add.
+  if (tutor && !tutor->IsItemAllowed(key)) return;
   if (!window) return;
   if (CursorManager_t* cursor = GetCursorManager()) cursor->ResetCursor(false);
   KeyItemWin_t::ShowKeyItem(window, TSharedString(first.c_str()));

@@ -88,11 +88,11 @@ TEST_F(ProgramMenus, PlayReachesTheFirstLocationAndTheLocationMenuLeadsBack) {
 TEST_F(ProgramMenus, TheCreditsAndThePuzzleMapOpenFromTheMenu) {
   const std::string shots = sandbox.folder() / "shot";
   // Credits at (392, 552) 240 x 56, its OK at (432, 620) 160 x 44; the map button at
-  // (824, 688) 160 x 44; on the map the tables' square at (222, 420) 120 x 90 and
+  // (824, 688) 160 x 44; on the map the tables' square at (222, 346) 120 x 90 and
   // "Play" at (322, 640) 160 x 44.
   const std::string events = "type Robin;wait 300;click 512 461;wait 800;shot " + shots + "menu;" +
                              "click 512 580;wait 2000;shot " + shots + "credits;click 512 642;wait 1500;shot " +
-                             shots + "back;click 904 710;wait 2500;shot " + shots + "map;click 282 465;wait 300;" +
+                             shots + "back;click 904 710;wait 2500;shot " + shots + "map;click 282 391;wait 300;" +
                              "click 402 662;wait 3000;shot " + shots + "tables;quit";
   const ProgramResult run = Start(events);
   ASSERT_EQ(run.exitCode, 0) << run.log << run.output;
