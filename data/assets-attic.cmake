@@ -31,7 +31,6 @@ qx_demo_asset(items/flashlight.png artgen @OUT@ 84x36 panel --color 9AA3AD --bor
   --char U+263C --ink FFE060 --outline 5A4A10)
 qx_demo_asset(items/flashlight_s.png artgen @OUT@ 84x36 panel --color 3A3026 --border 3A3026 --radius 10)
 # The tool pane at the right edge, the tools' buttons (normal, pressed, hover) and cursors.
-qx_demo_asset(ui/toolpane.png artgen @OUT@ 80x620 panel --color 4A2E18 --border 2A1608 --radius 8)
 foreach(tool "key;26B7;C8A040" "flashlight;263C;FFE060")
   list(GET tool 0 name)
   list(GET tool 1 code)

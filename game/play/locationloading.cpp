@@ -325,9 +325,6 @@ void MainGameRes_t::Init() {
     }
   }
 
-  toolsPane->CheckPresence();
-  if (secretToolsPane) secretToolsPane->CheckPresence();
-
   // 23-24: sounds, buttons and objects of the screen-wide settings.
   LoadSounds();
   const std::string overlay = Descript(settings, "shadow_switch_screen");
