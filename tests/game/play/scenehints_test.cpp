@@ -270,9 +270,9 @@ namespace {
 class SceneTutorTest : public SceneHintsTest {
  protected:
   // The pane covers the bottom of the screen with the hint button (at 950, 650).
-  void MakeWithTutorial(const std::string& steps) {
+  void MakeWithTutorial(const std::string& steps, const std::string& items = "<Item name='cup'/><Item name='key'/>") {
     Add("pane", 1000, 200);
-    Make(List("<Item name='cup'/><Item name='key'/>"));
+    Make(List(items));
     scene->hintRandom = [] { return 0; };
     scene->panePict = PanePict_t::Create("pane,0,560,pane").release();
     tutorial.Parse(("<GameTutor>" + steps + "</GameTutor>").c_str());
@@ -309,6 +309,21 @@ TEST_F(SceneTutorTest, APressOnTheSceneClosesThePanelAndGoesOnOnlyAfterTheLastSt
   EXPECT_NE(Pict("cup")->GetEffect(), nullptr);
   scene->tutor->Update(0.1f);
   EXPECT_FALSE(scene->tutor->IsWindowShown());
+}
+
+TEST_F(SceneTutorTest, AFindWaitingForThePanelGoesOnOnceItsStepLeaves) {
+  // The step asks for no notice when it hides: the scene must not wait for one for ever.
+  MakeWithTutorial("<item id='c' nameAfterClickOnPict='cup'><text name='t'/></item><item id='k' OnUseTool='x'/>",
+                   "<Item name='cup' ShowButton='bag'/><Item name='key'/>");
+  scene->OnMouseDown(TPixelPoint(120, 120));
+  EXPECT_EQ(scene->tutor->GetCurrentStep(), 0);
+  for (int i = 0; i < 100 && scene->pendingTutorEvent.empty(); ++i) scene->Update(0.05f, 50);
+  EXPECT_EQ(scene->pendingTutorEvent, "nameAfterClickOnPict");
+  EXPECT_TRUE(scene->IsTutorHoldingScene());
+  scene->tutor->CloseWindow();
+  scene->Update(0.05f, 50);
+  EXPECT_FALSE(scene->IsTutorHoldingScene());
+  EXPECT_TRUE(scene->tutor->GetSteps()[0].done);
 }
 
 }  // namespace
