@@ -81,6 +81,8 @@ void f_luaopen(lua_State* L, void*) {
   luaS_resize(L, 32);
   luaT_init(L);
   luaX_init(L);
+  g->nname = luaS_new(L, "n");
+  luaS_fix(g->nname);
   g->memerrmsg = luaS_new(L, "not enough memory");
   luaS_fix(g->memerrmsg);
   g->errerrmsg = luaS_new(L, "error in error handling");

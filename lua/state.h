@@ -58,6 +58,7 @@ struct global_State {
   TString* tmname[TM_N];
   TString* memerrmsg;   // made at open: reporting a memory error must not allocate
   TString* errerrmsg;
+  TString* nname;      // "n", the size field of Lua 5.0 tables
   lua_CFunction panic;
   bool gcrunning;       // a collection is in progress
   int nresumes;         // nested lua_resume calls (they share the native stack)
