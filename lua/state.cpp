@@ -168,7 +168,6 @@ void luaE_freethread(lua_State* L, lua_State* L1) {
     if (u->marked & MARKBIT) {
       setobj(&u->value, u->v);
       u->v = &u->value;
-      u->opennext = nullptr;
       u->marked = 0;
       luaC_link(L, u);
     } else {

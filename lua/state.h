@@ -43,7 +43,8 @@ struct global_State {
   stringtable strt;
   lua_Alloc frealloc;
   void* ud;
-  GCObject* rootgc;     // every collectable object except strings
+  GCObject* rootgc;     // every collectable object except strings and userdata
+  GCObject* rootudata;  // userdata, apart so the finaliser search walks only them
   GCObject* tmudata;    // userdata waiting for their finaliser
   GCObject* gray;       // mark stack
   GCObject* weak;       // weak tables met during marking
