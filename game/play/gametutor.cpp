@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "core/files/log.h"
 #include "core/sound/sound.h"
 #include "game/data/gamedata.h"
 #include "game/data/gameprogress.h"
@@ -179,6 +180,7 @@ bool GameTutor_t::ShowStep(int32_t index, bool playSound) {
   const int32_t next = FindNextStep(index, false);
   TutorStep_t& step = steps_[static_cast<size_t>(index)];
   if (!window_->Show(step.text, index, next >= 0 && next != index)) return false;
+  LogPrintf("tutor: %s: step %d '%s' shown", locationName_.c_str(), index, step.id.c_str());
   if (step.canFinish) {
     step.afterItem.clear();
     if (step.trigger.firedName.empty()) step.trigger.firedName = step.trigger.name;

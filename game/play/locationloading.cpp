@@ -158,7 +158,7 @@ void MainGameRes_t::Init() {
     LogPrintf("ERROR: levels/%s.xml has no Common element: the location is empty", locationName.c_str());
     lists.push_back(new ItemList_t);
     tutor = new GameTutor_t(nullptr, nullptr, this, locationName);
-    screenInfo = new GameScreenSet_t;
+    screenInfo = new GameScreenSet_t(picts, nullptr, nullptr);
     toolsPane = CreateToolsPane(settings, "panetools", nullptr, record, false);
     LoadSounds();
     return;
@@ -265,8 +265,7 @@ void MainGameRes_t::Init() {
   }
 
   // 16-17: close-ups, completion pending.
-  screenInfo = new GameScreenSet_t;
-  screenInfo->Load(root->FirstChildElement("ScreenInfo"), picts);
+  screenInfo = new GameScreenSet_t(picts, root->FirstChildElement("ScreenInfo"), GetCurrentList());
   completionPending = GetGameProgress().needTestFinished;
   if (completionPending) tutor->OnGameEvent(gameevent::kAllItemsFound, "", 1, false, false);
 
@@ -326,9 +325,6 @@ void MainGameRes_t::Init() {
     }
   }
 
-  toolsPane->CheckPresence();
-  if (secretToolsPane) secretToolsPane->CheckPresence();
-
   // 23-24: sounds, buttons and objects of the screen-wide settings.
   LoadSounds();
   const std::string overlay = Descript(settings, "shadow_switch_screen");
@@ -347,7 +343,7 @@ void MainGameRes_t::Init() {
     clickPenalty = new ClickPenalty_t;
     clickPenalty->Load(collector);
   }
-  hotSpotInformer.Load(settings ? settings->FirstChildElement("HotSpotInformer") : nullptr, screenInfo);
+  hotSpotInformer.Load(settings ? settings->FirstChildElement("HotSpotInformer") : nullptr, screenInfo, picts);
 
   // 25: pane consistency and list cells.
   SyncToolPanes();

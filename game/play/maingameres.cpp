@@ -102,7 +102,7 @@ MainGameRes_t::MainGameRes_t() {
 }
 
 MainGameRes_t::~MainGameRes_t() {
-  // The hot-spot informer has no emitter yet.
+  if (HasGameParticlesSystem()) hotSpotInformer.Reset(GetGameParticlesSystem());
   delete picts;
   picts = nullptr;
   delete pictDesc;

@@ -25,6 +25,8 @@
 #include "game/play/portals/portallist.h"
 #include "game/play/scenecutscene.h"
 #include "game/play/sceneplaceholders.h"
+#include "game/play/screens/gamescreenset.h"
+#include "game/play/screens/hotspotinformer.h"
 #include "game/menus/infowin.h"
 #include "game/play/shadowoverlay.h"
 #include "game/sound/commonsound.h"
@@ -176,6 +178,8 @@ class MainGameRes_t : public CommonSound_t,
   bool WrongClickEvents(PictSmall_t* pict, ListItem_t* item, bool toolInHand);
   bool MayTakeByHand(const PictSmall_t* pict, bool toolInHand) const;
   bool CloseUpHasItems(int32_t screen) const;
+  // The tools pane holds a present tool usable on that screen.
+  bool PaneHasToolForScreen(int32_t screen) const;
   bool IsToolPaneBusy() const;
   bool HasToolInHand() const;
   bool HasScreenTool() const;

@@ -46,8 +46,9 @@ bool MainGameRes_t::OnMessage(TMessage* message) {
     return true;
   }
   if (name == "but_x") {
+    LogPrintf("scene: close-up %d closed", currentScreen);
     currentScreen = 1;
-    // The close-ups' screen sound is not built yet.
+    if (screenInfo) screenInfo->StopScreenSound();
     if (toolsPane) toolsPane->Deselect(true);
     if (secretToolsPane) secretToolsPane->Deselect(true);
     ClearHint();
@@ -146,6 +147,7 @@ void MainGameRes_t::PlayLevelMusic() { PlayMusicAndAmbient(music, ambient, false
 void MainGameRes_t::ResetParticles() {
   if (!HasGameParticlesSystem()) return;
   GetGameParticlesSystem()->Reset();
+  hotSpotInformer.Reset(GetGameParticlesSystem());
 }
 
 void MainGameRes_t::FinishAllItems() {

@@ -3,6 +3,7 @@
 // current list.
 
 #include "core/base/rect.h"
+#include "core/files/log.h"
 #include "game/data/gameprogress.h"
 #include "game/play/gametutor.h"
 #include "game/play/infogameletter.h"
@@ -15,6 +16,8 @@
 #include "game/particles/emittermanager.h"
 #include "game/play/clickpenalty.h"
 #include "game/play/panepict.h"
+#include "game/play/tools/tool.h"
+#include "game/play/tools/toolspane.h"
 #include "game/ui/animbutton.h"
 #include "game/ui/cursormanager.h"
 
@@ -24,6 +27,10 @@ bool MainGameRes_t::RaiseEvent(const std::string& name, const std::string& value
                                bool screenTool, bool toolInHand) {
   if (playWatcher) playWatcher->OnEvent(name, value, number);
   return tutor && tutor->OnGameEvent(name, value, number, screenTool, toolInHand);
+}
+
+bool MainGameRes_t::PaneHasToolForScreen(int32_t screen) const {
+  return toolsPane && toolsPane->HasToolForScreen(screen, false);
 }
 
 void MainGameRes_t::HideCompanionPict(PictSmall_t* pict, const std::string& suffix) {
@@ -46,7 +53,14 @@ void MainGameRes_t::EnterScreen(const TPixelPoint& point, bool toolInHand, int32
     screenSwitchOverlay.StartHiding();
   }
   if (tutor && previousScreen > 1 && previousScreen != currentScreen) tutor->OnHotSpotClosed(previousScreen);
-  // The close-up screens themselves are not built yet: nothing to activate.
+  if (!screenInfo) return;
+  if (currentScreen > 1) {
+    LogPrintf("scene: close-up %d opened", currentScreen);
+    screenInfo->PlayScreenSound(currentScreen);
+  } else {
+    screenInfo->StopScreenSound();
+  }
+  screenInfo->OnMouseMove(point.x, point.y, currentScreen, GetSelectedTool());
 }
 
 bool MainGameRes_t::ClickPortalItem(PictSmall_t* pict, int32_t itemIndex, const TPixelPoint& point) {
@@ -166,7 +180,6 @@ bool MainGameRes_t::ClickScene(const TPixelPoint& point, PictSmall_t* pict, bool
   Tool_t* tool = GetSelectedTool();
   const bool toolInHand = tool != nullptr;
   bool toolUsed = false;
-  // Tool step.
   if (toolsPane) {
     if (tool && !tool->IsUsableOnScreen(currentScreen) && ClickToolPanes(point)) return true;
     std::string usedOn;
@@ -193,7 +206,11 @@ bool MainGameRes_t::ClickScene(const TPixelPoint& point, PictSmall_t* pict, bool
   ItemList_t* list = GetCurrentList();
   if (hit && index >= 0 && pict) {
     if (currentScreen != screenBefore) {
-      if (currentScreen > 1 && !CloseUpHasItems(currentScreen)) {
+      // A close-up that needs a tool opens only while the pane holds one for it.
+      const bool refused = currentScreen > 1 && (!screenInfo || !screenInfo->HasItems(currentScreen) ||
+                                                 (screenInfo->NeedsTool(currentScreen) &&
+                                                  !PaneHasToolForScreen(currentScreen)));
+      if (refused) {
         currentScreen = screenBefore;
         PlaySound("item_wrong");
         return true;
@@ -204,11 +221,13 @@ bool MainGameRes_t::ClickScene(const TPixelPoint& point, PictSmall_t* pict, bool
       }
       EnterScreen(point, toolInHand, screenBefore);
       if (clickPenalty) clickPenalty->Reset();
+      hotSpotInformer.Reset(HasGameParticlesSystem() ? GetGameParticlesSystem() : nullptr);
       if (!item || !item->showExplainingText) return true;
     }
     if (!item) return WrongClick(pict, item, toolInHand);
     if (pict->GetEffect()) return WrongClickEvents(pict, item, toolInHand);
     if (clickPenalty) clickPenalty->Reset();
+    hotSpotInformer.Reset(HasGameParticlesSystem() ? GetGameParticlesSystem() : nullptr);
     if (!toolUsed && !MayTakeByHand(pict, toolInHand)) {
       // Blocked: only a picture that needs a tool tells the tutorial.
       if (currentScreen > 1 || !pict->forTool.empty())
@@ -248,19 +267,15 @@ bool MainGameRes_t::WrongClickEvents(PictSmall_t* pict, ListItem_t* item, bool t
 }
 
 bool MainGameRes_t::MayTakeByHand(const PictSmall_t* pict, bool toolInHand) const {
-  // A picture that names a tool is taken only with that tool in hand;
-  // close-ups take the pictures of their own screen.
-  if (!pict->forTool.empty()) {
-    const Tool_t* tool = toolInHand ? GetSelectedTool() : nullptr;
-    if (!tool || tool->id != pict->forTool) return false;
-  }
-  return pict->screen <= 1 || pict->screen == currentScreen;
+  if (pict->screen > 1 && pict->screen != currentScreen) return false;
+  const Tool_t* tool = toolInHand ? GetSelectedTool() : nullptr;
+  // A scene not loaded from a level has no close-ups: the picture's own tool decides.
+  if (!screenInfo) return pict->forTool.empty() || (tool && tool->id == pict->forTool);
+  return screenInfo->MatchesTool(currentScreen, pict, tool);
 }
 
 bool MainGameRes_t::CloseUpHasItems(int32_t screen) const {
-  const ItemList_t* list = GetCurrentList();
-  bool activeOnly = true;
-  return list && list->HasOpenOnScreen(screen, activeOnly, picts);
+  return screenInfo && screenInfo->RefreshHasItems(screen);
 }
 
 bool MainGameRes_t::IsEmitterManagerRunning() const { return emitterManager && emitterManager->IsAnyRunning(); }

@@ -55,7 +55,7 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
   if (list) list->DrawPairSelection();
   if (currentScreen > 1 || cutScene) screenSwitchOverlay.Draw();
   if (clouds && !clouds->DrawsBehindPictures()) clouds->Draw();
-  // The close-up screens are not built yet: nothing to draw for them.
+  if (screenInfo && currentScreen > 1) screenInfo->Draw(currentScreen, GetSelectedTool());
   for (PictSmall_t* pict : afterScreens) pict->Draw(0, 0);
   for (IniParticleSystem_t* fx : effects) fx->Render(TVec2());
   if (HasGameParticlesSystem()) GetGameParticlesSystem()->Draw(currentScreen, 0);
@@ -136,7 +136,8 @@ bool MainGameRes_t::OnMouseMove(const TPixelPoint& point) {
     return false;
   }
   pointerOverScene = true;
-  PictSmall_t* under = HoverOnScene(point, heldTool);
+  PictSmall_t* under = screenInfo ? screenInfo->OnMouseMove(point.x, point.y, currentScreen, GetSelectedTool())
+                                  : HoverOnScene(point, heldTool);
   const ItemList_t* current = GetCurrentList();
   if (current && current->allowAccessToPortal && currentScreen == 1 &&
       portals.OnMouseMove(point, IsLastListDone(), under))
@@ -156,6 +157,7 @@ bool MainGameRes_t::OnMouseUp(const TPixelPoint& point) {
     letter->OnMouseUp(point);
     return true;
   }
+  if (screenInfo) screenInfo->OnMouseUp();
   if (tutor && tutor->OnMouseUp(point)) return true;
   const Tool_t* heldTool = GetSelectedTool();
   if (heldTool && heldTool->running) return true;

@@ -164,7 +164,16 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
         return;
       }
     }
-    if (pict->screen > 1 && tutor) tutor->DropStepsOfEmptyScreen(pict->screen);
+    LogPrintf("scene: '%s' found", pict->name.c_str());
+    bool handled = false;
+    if (screenInfo) {
+      bool screenHasItems = false;
+      GameScreenSet_t::EventSink raise;
+      if (tutor)
+        raise = [this](const char* name, int32_t number) { return RaiseEvent(name, "", number, false, false); };
+      handled = screenInfo->UpdateScreenItems(pict->screen, toolsPane, raise, screenHasItems, picts);
+    }
+    if (!handled && pict->screen > 1 && tutor) tutor->DropStepsOfEmptyScreen(pict->screen);
     list->ActivateWaitingAfter(pict->name);
     AddCellsForNewItems();
     RefreshListDisplay(item);
@@ -195,9 +204,11 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
     }
     if (lastFindScreen > 1 && !CloseUpHasItems(lastFindScreen)) {
       if (lastFindScreen == currentScreen) {
+        LogPrintf("scene: close-up %d is empty, back on the scene", currentScreen);
         currentScreen = 1;
         if (CursorManager_t* cursor = GetCursorManager()) cursor->ResetCursor(false);
         screenSwitchOverlay.StartLighting();
+        if (screenInfo) screenInfo->StopScreenSound();
       }
       lastFindScreen = -1;
     }

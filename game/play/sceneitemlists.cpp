@@ -217,13 +217,20 @@ bool MainGameRes_t::OpenPortalItemPortal() {
 }
 
 void MainGameRes_t::SkipSecretToolLists() {
-  // The secret tools pane holds no tools yet: no list is skipped.
-  (void)secretToolsPane;
+  while (secretToolsPane && currentList + 1 < lists.size()) {
+    ItemList_t* list = GetCurrentList();
+    if (!list || list->showIfAbsentTool.empty() || !secretToolsPane->HasTool(list->showIfAbsentTool, false)) return;
+    for (ListItem_t* item : list->items) item->MarkAllFound();
+    ++currentList;
+  }
 }
 
 void MainGameRes_t::StepBackForSecretTool() {
-  // Without tools in the secret pane no list has to be played again.
-  (void)secretToolsPane;
+  if (!secretToolsPane || currentList == 0 || currentList > lists.size()) return;
+  ItemList_t* previous = lists[currentList - 1];
+  if (previous->showIfAbsentTool.empty() || secretToolsPane->HasTool(previous->showIfAbsentTool, false)) return;
+  for (ListItem_t* item : previous->items) item->ResetFound();
+  --currentList;
 }
 
 void MainGameRes_t::AdvanceItemList(float dt) {
@@ -246,6 +253,7 @@ void MainGameRes_t::AdvanceItemList(float dt) {
     }
     BuildListCells();
     RefreshItemAccess();
+    if (screenInfo) screenInfo->SetItemLists(next, picts, toolsPane);
     SetQuestHint(true, false);
     RaiseEvent(kChangeItemsList, next->name, kNoNumber, false, false);
     CurrentRecord().listDone = 0;
@@ -272,6 +280,13 @@ bool MainGameRes_t::ShowPendingItemInfo() {
 }
 
 void MainGameRes_t::SyncToolPanes() {
-  // The panes carry no tools yet; the free-items flag is still kept.
-  CurrentRecord().freeItemsDone = AreFreeItemsDone() ? 1 : 0;
+  const bool freeDone = AreFreeItemsDone();
+  CurrentRecord().freeItemsDone = freeDone ? 1 : 0;
+  for (ToolsPane_t* pane : {toolsPane, secretToolsPane}) {
+    if (!pane) continue;
+    pane->CheckPresence();
+    if (pane->IsShown() != freeDone) pane->SetToolsVisible(freeDone, nullptr);
+    pane->SortTools("");
+  }
+  if (screenInfo) screenInfo->SetItemLists(GetCurrentList(), picts, toolsPane);
 }

@@ -1,7 +1,6 @@
 #pragma once
 // Parts of a location that the scene holds a place for but that are not
-// built yet: hot-spot close-ups and their informer and the timed info
-// windows.
+// built yet: the timed info windows.
 // Each keeps the scene's shape and answers "nothing there"; reading a level
 // element for one of them logs that the part is missing, once per scene.
 
@@ -20,16 +19,3 @@ struct LocInfo_t;
 
 // Logs "<what>: not built yet, element ignored" when element is not null.
 void LogPartNotBuilt(const char* what, const TiXmlElement* element);
-
-class GameScreenSet_t {
- public:
-  void Load(const TiXmlElement* element, PictMix_t* set) { LogPartNotBuilt("ScreenInfo", element); }
-  int32_t Count() const { return 0; }
-};
-
-class HotSpotInformer_t {
- public:
-  void Load(const TiXmlElement* element, GameScreenSet_t* screens) { LogPartNotBuilt("HotSpotInformer", element); }
-};
-
-

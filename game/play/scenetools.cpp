@@ -43,8 +43,7 @@ bool MainGameRes_t::HeldHiddenFor(const PictSmall_t* pict) const {
 
 bool MainGameRes_t::UseToolAt(const TPixelPoint& point, Tool_t* tool, std::string& usedOn) {
   usedOn.clear();
-  // The close-up screens offer their own pictures once they exist; on the
-  // scene the tool acts on the scene's pictures.
+  if (screenInfo) return screenInfo->UseTool(point, currentScreen, tool, usedOn);
   if (currentScreen > 1 || !tool->IsUsableOnScreen(currentScreen)) return false;
   return tool->UseAt(point, ScenePictures(), usedOn, currentScreen);
 }
@@ -57,9 +56,8 @@ void MainGameRes_t::OnToolUsedOn(const std::string& usedOn, const TPixelPoint& p
     named->MarkTouched(usedOn);
     const PictSmall_t* pict = picts ? picts->FindPict(usedOn) : nullptr;
     const int32_t target = named->autoSwitchToScreen > 1 ? named->autoSwitchToScreen : pict ? pict->switchToScreen : 1;
-    // Whether a close-up needs a tool is the close-ups' to say; until they
-    // exist a target screen is entered only with a tool for it.
-    if (target > 1 && (toolsPane->HasToolForScreen(target, false) || named->autoSwitchToScreen > 1)) {
+    if (target > 1 && (toolsPane->HasToolForScreen(target, false) || (screenInfo && !screenInfo->NeedsTool(target)) ||
+                       named->autoSwitchToScreen > 1)) {
       const int32_t previous = currentScreen;
       currentScreen = target;
       EnterScreen(point, HasToolInHand(), previous);
@@ -69,7 +67,7 @@ void MainGameRes_t::OnToolUsedOn(const std::string& usedOn, const TPixelPoint& p
 }
 
 PictSmall_t* MainGameRes_t::HoverOnScene(const TPixelPoint& point, const Tool_t* tool) {
-  // The close-ups answer for their own screens once they exist.
+  // Only for a scene without its close-up screens; the screen set answers otherwise.
   if (currentScreen > 1) return nullptr;
   if (tool) {
     if (CursorManager_t* cursor = GetCursorManager()) {

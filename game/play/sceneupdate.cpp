@@ -65,8 +65,13 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
     AnnounceNewTools(toolsPane);
     toolsChanged = false;
   }
-  if (picts && !picts->loaded) picts->LoadDeferred(picts->Count() - 1, scale);
+  if (picts && !picts->loaded) {
+    picts->LoadDeferred(picts->Count() - 1, scale);
+    if (screenInfo) screenInfo->PlacePictures();
+  }
   if (clickPenalty) clickPenalty->Update(seconds);
+  hotSpotInformer.Update(seconds, currentScreen, GetCurrentList(),
+                         HasGameParticlesSystem() ? GetGameParticlesSystem() : nullptr);
   StepQuestHintTimer(seconds);
   if (tutor) tutor->Update(seconds);
   Tool_t* heldTool = GetSelectedTool();

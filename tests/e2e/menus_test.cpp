@@ -73,7 +73,8 @@ TEST_F(ProgramMenus, PlayReachesTheFirstLocationAndTheLocationMenuLeadsBack) {
   // the main menu quits as always.
   std::string events = "type Robin;wait 300;click 512 461;wait 1000;click 512 388;wait 2500;";
   for (int i = 0; i < 5; ++i) events += "click 300 300;wait 1500;";
-  events += "wait 5000;click 835 722;wait 1500;click 512 464;wait 900;click 402 461;wait 4000;";
+  // The tutorial's skip button closes its panel, which holds the pane's buttons while it teaches them.
+  events += "wait 5000;click 168 161;wait 800;click 835 722;wait 1500;click 512 464;wait 900;click 402 461;wait 4000;";
   ProgramResult run = Start(events + kQuitAndYes);
   ASSERT_EQ(run.exitCode, 0) << run.log << run.output;
   EXPECT_NE(run.log.find("scene: location 'garden' loaded"), std::string::npos) << run.log;

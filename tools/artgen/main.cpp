@@ -3,6 +3,7 @@
 //   artgen OUT WIDTHxHEIGHT glyph --char U+2602 [--color RRGGBB] [--outline RRGGBB] [--font FILE] [--frames N]
 //   artgen OUT WIDTHxHEIGHT scene --seed N [--palette NAME]
 //   artgen OUT WIDTHxHEIGHT panel [--color RRGGBB[AA]] [--border RRGGBB[AA]] [--radius N] [--alpha A] [--frames N]
+//        [--hole R]: a transparent round window of radius R in the middle
 //                                 [--char U+XXXX [--ink RRGGBB] [--outline RRGGBB]]
 //   artgen OUT WIDTHxHEIGHT text --text WORDS [--size PX] [--color RRGGBB] [--outline RRGGBB] [--font FILE]
 //
@@ -14,6 +15,7 @@
 // text: words on one line, fitted and centred. --frames N writes a strip of
 // N frames side by side that pulse softly (for animations). OUT ending in .jpg
 // writes JPEG (scene pictures), anything else PNG.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +33,7 @@ int Usage() {
                "usage: artgen OUT WIDTHxHEIGHT glyph|scene|panel|text [options]\n"
                "  glyph --char U+XXXX [--color RRGGBB] [--outline RRGGBB] [--font FILE] [--frames N]\n"
                "  scene --seed N [--palette garden|library|attic|harbour|lighthouse|night|sea|paper]\n"
-               "  panel [--color RRGGBB[AA]] [--border RRGGBB[AA]] [--radius N] [--alpha A] [--frames N]\n"
+               "  panel [--color RRGGBB[AA]] [--border RRGGBB[AA]] [--radius N] [--alpha A] [--frames N] [--hole R]\n"
                "        [--char U+XXXX [--ink RRGGBB] [--outline RRGGBB]]\n"
                "  text --text WORDS [--size PX] [--color RRGGBB] [--outline RRGGBB] [--font FILE]\n");
   return 2;
@@ -146,6 +148,15 @@ int main(int argc, char** argv) {
       const float pulse = frames > 1 ? 0.5f - 0.5f * std::cos(6.2831853f * float(f) / float(frames)) : 0;
       PaintPanel(one, Scaled(fill, 1 + 0.3f * pulse), border, radius);
       if (opt.count("char")) DrawSticker(one, icon, 0, 0, ink, outline, std::max(1.0f, float(std::min(w, h)) / 40.0f));
+      if (opt.count("hole")) {
+        // A round window through the panel (picture frames), its edge smoothed over one pixel.
+        const float hole = float(std::atof(opt["hole"].c_str()));
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            const float d = std::hypot(float(x) + 0.5f - float(w) / 2, float(y) + 0.5f - float(h) / 2);
+            one.At(x, y).a *= std::clamp(d - hole, 0.0f, 1.0f);
+          }
+      }
       canvas.Paste(one, f * w, 0);
     }
   } else {
