@@ -4,16 +4,14 @@
 // renderer. Figures: the update alone, the update with the renderer's
 // vertex work over the recording device, and whole frames on the OpenGL
 // device headless (offscreen video driver).
-#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
-#include "backend/fake/fakegfx.h"
-#include "backend/gl/gldisplay.h"
-#include "core/graphics/displayhandlerhost.h"
+#include "bench/support/renderhosts.h"
 #include "core/graphics/renderer.h"
 #include "core/particles/luaparticlesystem.h"
 
@@ -61,18 +59,6 @@ struct Effects {
   std::vector<std::unique_ptr<TLuaParticleSystem>> systems;
 };
 
-class FakeHost : public TDisplayHost {
- public:
-  FakeGfxDisplay display;
-  GfxDisplay* GetGfxDisplay() override { return &display; }
-};
-
-class GlHost : public TDisplayHost {
- public:
-  GfxDisplay* display = nullptr;
-  GfxDisplay* GetGfxDisplay() override { return display; }
-};
-
 void update(benchmark::State& state) {
   Effects effects;
   for (auto _ : state) effects.Update();
@@ -83,11 +69,7 @@ void update(benchmark::State& state) {
 BENCHMARK(update);
 
 void update_and_vertices(benchmark::State& state) {
-  FakeHost host;
-  SetDisplayHost(&host);
-  TRenderer* renderer = GetRenderer();
-  renderer->Backend().SetDisplay(800, 600, false, true);
-  {
+  WithFakeRenderer([&state](TRenderer* renderer, const std::function<void()>& frameDone) {
     Effects effects;
     for (auto _ : state) {
       effects.Update();
@@ -96,58 +78,29 @@ void update_and_vertices(benchmark::State& state) {
       effects.Draw();
       renderer->End2d();
       renderer->EndDraw(false);
-      host.display.device->draws.clear();
-      host.display.device->calls.clear();
+      frameDone();
     }
     state.counters["live[particles]"] = effects.Live();
-  }
-  DestroyRenderer();
-  SetDisplayHost(nullptr);
+  });
 }
 BENCHMARK(update_and_vertices);
 
 // Whole frames on the real device: update, draw, present.
 void gl_frame(benchmark::State& state) {
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    state.SkipWithError("no video");
-    return;
-  }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_Window* window = SDL_CreateWindow("particles", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (!window) {
-    state.SkipWithError("no window");
-    SDL_Quit();
-    return;
-  }
-  {
-    std::unique_ptr<GfxDisplay> display = CreateGlDisplay(window, nullptr);
-    GlHost host;
-    host.display = display.get();
-    SetDisplayHost(&host);
-    TRenderer* renderer = GetRenderer();
-    renderer->Backend().SetDisplay(800, 600, false, true);
-    renderer->Backend().SetVsync(false);
-    {
-      Effects effects;
-      for (auto _ : state) {
-        effects.Update();
-        renderer->BeginDraw();
-        renderer->FillRectangle(TPixelRect(0, 0, 800, 600), TRgbaColor(0, 0, 0, 1));
-        renderer->Begin2d();
-        effects.Draw();
-        renderer->End2d();
-        renderer->EndDraw(true);
-      }
-      state.counters["live[particles]"] = effects.Live();
-      state.counters["fps[fps]"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  WithGlRenderer(state, "particles", [&state](TRenderer* renderer) {
+    Effects effects;
+    for (auto _ : state) {
+      effects.Update();
+      renderer->BeginDraw();
+      renderer->FillRectangle(TPixelRect(0, 0, 800, 600), TRgbaColor(0, 0, 0, 1));
+      renderer->Begin2d();
+      effects.Draw();
+      renderer->End2d();
+      renderer->EndDraw(true);
     }
-    DestroyRenderer();
-    SetDisplayHost(nullptr);
-  }
-  SDL_DestroyWindow(window);
-  SDL_Quit();
+    state.counters["live[particles]"] = effects.Live();
+    state.counters["fps[fps]"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  });
 }
 BENCHMARK(gl_frame)->MinTime(2.0)->UseRealTime();
 

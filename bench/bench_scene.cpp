@@ -3,21 +3,19 @@
 // in flight. Figures: the scene's update plus building and submitting its
 // draw calls on the recording device, and whole frames at 800 x 600 on the
 // OpenGL device headless (offscreen video driver).
-#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <tinyxml.h>
 
-#include "backend/fake/fakegfx.h"
-#include "backend/gl/gldisplay.h"
+#include "bench/support/renderhosts.h"
 #include "core/files/log.h"
 #include "core/graphics/assetmanager.h"
-#include "core/graphics/displayhandlerhost.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
 #include "core/graphics/texturedata.h"
@@ -47,18 +45,6 @@ class Picture : public TTexture {
   int32_t GetWidth() const override { return width; }
   int32_t GetHeight() const override { return height; }
   int32_t width, height;
-};
-
-class FakeHost : public TDisplayHost {
- public:
-  FakeGfxDisplay display;
-  GfxDisplay* GetGfxDisplay() override { return &display; }
-};
-
-class GlHost : public TDisplayHost {
- public:
-  GfxDisplay* display = nullptr;
-  GfxDisplay* GetGfxDisplay() override { return display; }
 };
 
 // The scene on a main game window, its pictures made in memory.
@@ -131,58 +117,25 @@ class BenchScene {
 };
 
 void frame_ms(benchmark::State& state) {
-  FakeHost host;
-  SetDisplayHost(&host);
-  TRenderer* renderer = GetRenderer();
-  renderer->Backend().SetDisplay(800, 600, false, true);
-  {
+  WithFakeRenderer([&state](TRenderer* renderer, const std::function<void()>& frameDone) {
     BenchScene bench;
     for (auto _ : state) {
       bench.Frame(renderer, false);
-      host.display.device->draws.clear();
-      host.display.device->calls.clear();
+      frameDone();
     }
     state.counters["[ms]"] =
         benchmark::Counter(double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  }
-  DestroyRenderer();
-  SetDisplayHost(nullptr);
+  });
 }
 BENCHMARK(frame_ms);
 
 void frame_ms_gl(benchmark::State& state) {
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    state.SkipWithError("no video");
-    return;
-  }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_Window* window = SDL_CreateWindow("scene", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (!window) {
-    state.SkipWithError("no window");
-    SDL_Quit();
-    return;
-  }
-  {
-    std::unique_ptr<GfxDisplay> display = CreateGlDisplay(window, nullptr);
-    GlHost host;
-    host.display = display.get();
-    SetDisplayHost(&host);
-    TRenderer* renderer = GetRenderer();
-    renderer->Backend().SetDisplay(800, 600, false, true);
-    renderer->Backend().SetVsync(false);
-    {
-      BenchScene bench;
-      for (auto _ : state) bench.Frame(renderer, true);
-      state.counters["[ms]"] = benchmark::Counter(double(state.iterations()) / 1000.0,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    }
-    DestroyRenderer();
-    SetDisplayHost(nullptr);
-  }
-  SDL_DestroyWindow(window);
-  SDL_Quit();
+  WithGlRenderer(state, "scene", [&state](TRenderer* renderer) {
+    BenchScene bench;
+    for (auto _ : state) bench.Frame(renderer, true);
+    state.counters["[ms]"] = benchmark::Counter(double(state.iterations()) / 1000.0,
+                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  });
 }
 BENCHMARK(frame_ms_gl)->MinTime(2.0)->UseRealTime();
 

@@ -25,6 +25,20 @@ foreach(look normal:F2DDB0 pressed:D9B77A hover:FFF0C8 locked:B8B0A0)
   list(GET parts 0 name)
   list(GET parts 1 colour)
   qx_demo_asset(menu/map_${name}.png artgen @OUT@ 120x90 panel --color ${colour} --border 7A4E22 --radius 16)
+  # Each puzzle's button carries its sign: quarters, mosaic, tunes, shooting, tables,
+  # traffic, card machine, dress-up, grid walk, letters.
+  foreach(game Sudoku:25D4 mg09:25A6 simon:266B shooter:25CE mg06:2663 mg10:21C4 mg11:2328
+               clothesmatch:2602 mg01:2637 mg02:270E)
+    string(REPLACE ":" ";" gameparts ${game})
+    list(GET gameparts 0 gamename)
+    list(GET gameparts 1 sign)
+    set(ink 6B3F20)
+    if(name STREQUAL "locked")
+      set(ink 8A8278)
+    endif()
+    qx_demo_asset(menu/map_${gamename}_${name}.png artgen @OUT@ 120x90 panel --color ${colour} --border 7A4E22
+                  --radius 16 --char U+${sign} --ink ${ink})
+  endforeach()
 endforeach()
 
 # A slow, soft menu tune and the button click.

@@ -466,13 +466,19 @@ void lua_settable(lua_State* L, int idx) {
 
 void lua_rawset(lua_State* L, int idx) {
   TValue* t = checked(L, idx);
-  if (ttistable(t)) setobj(luaH_set(L, hvalue(t), L->top - 2), L->top - 1);
+  if (ttistable(t)) {
+    setobj(luaH_set(L, hvalue(t), L->top - 2), L->top - 1);
+    if (ttisnil(L->top - 1)) luaH_nilstored(L, hvalue(t));
+  }
   L->top -= 2;
 }
 
 void lua_rawseti(lua_State* L, int idx, int n) {
   TValue* o = checked(L, idx);
-  if (ttistable(o)) setobj(luaH_setnum(L, hvalue(o), n), L->top - 1);
+  if (ttistable(o)) {
+    setobj(luaH_setnum(L, hvalue(o), n), L->top - 1);
+    if (ttisnil(L->top - 1)) luaH_nilstored(L, hvalue(o));
+  }
   L->top--;
 }
 
@@ -673,6 +679,12 @@ int lua_tablesize(lua_State* L, int idx) {
   const TValue* n = luaH_getstr(t, luaS_newlstr(L, "n", 1));
   if (ttisnumber(n)) return lua_number2int(std::trunc(nvalue(n)));
   return luaH_maxnumkey(t);
+}
+
+int lua_leadingcount(lua_State* L, int idx) {
+  TValue* o = index2adr(L, idx);
+  if (!o || !ttistable(o)) return 0;
+  return luaH_leadingcount(L, hvalue(o));
 }
 
 void lua_pushtypemetatable(lua_State* L, int tag) {

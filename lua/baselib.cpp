@@ -6,6 +6,7 @@
 #include "lua/lua.h"
 #include "lua/corolib.h"
 #include "lua/lualib.h"
+#include "lua/vm.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,22 @@
 
 namespace qxlua {
 
+// The two iterators the interpreter also runs inline (see OP_TFORLOOP).
+int luaB_next(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_settop(L, 2);
+  if (lua_next(L, 1)) return 2;
+  lua_pushnil(L);
+  return 1;
+}
+
+int luaB_ipairsaux(lua_State* L) {
+  const lua_Number i = luaL_checknumber(L, 2) + 1;
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_pushnumber(L, i);
+  lua_rawgeti(L, 1, static_cast<int>(i));
+  return lua_isnil(L, -1) ? 0 : 2;
+}
 
 namespace {
 
@@ -291,13 +308,6 @@ int base_collectgarbage(lua_State* L) {
   return 0;
 }
 
-int base_next(lua_State* L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  lua_settop(L, 2);
-  if (lua_next(L, 1)) return 2;
-  lua_pushnil(L);
-  return 1;
-}
 
 int base_pairs(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
@@ -307,13 +317,6 @@ int base_pairs(lua_State* L) {
   return 3;
 }
 
-int ipairs_aux(lua_State* L) {
-  const lua_Number i = luaL_checknumber(L, 2) + 1;
-  luaL_checktype(L, 1, LUA_TTABLE);
-  lua_pushnumber(L, i);
-  lua_rawgeti(L, 1, static_cast<int>(i));
-  return lua_isnil(L, -1) ? 0 : 2;
-}
 
 int base_ipairs(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
@@ -456,7 +459,7 @@ const luaL_reg kBaseFunctions[] = {
     {"setmetatable", base_setmetatable},
     {"getfenv", base_getfenv},
     {"setfenv", base_setfenv},
-    {"next", base_next},
+    {"next", luaB_next},
     {"print", base_print},
     {"tonumber", base_tonumber},
     {"tostring", base_tostring},
@@ -502,7 +505,7 @@ int luaopen_base(lua_State* L) {
   lua_pushcclosure(L, base_pairs, 1);
   lua_settable(L, LUA_GLOBALSINDEX);
   lua_pushliteral(L, "ipairs");
-  lua_pushcfunction(L, ipairs_aux);
+  lua_pushcfunction(L, luaB_ipairsaux);
   lua_pushcclosure(L, base_ipairs, 1);
   lua_settable(L, LUA_GLOBALSINDEX);
   luaopen_coroutine_table(L);

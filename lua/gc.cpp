@@ -136,6 +136,7 @@ bool iscleared(const TValue* o) {
 void cleartables(global_State* g) {
   for (GCObject* o = g->weak; o; o = static_cast<Table*>(o)->gclist) {
     Table* h = static_cast<Table*>(o);
+    if (g->seqtable == h) g->seqtable = nullptr;
     if (h->marked & VALUEWEAKBIT) {
       for (int i = 0; i < h->sizearray; i++)
         if (iscleared(&h->array[i])) setnilvalue(&h->array[i]);

@@ -153,6 +153,7 @@ void lua_pushwstring(lua_State* L, const lua_WChar* s);  // null pushes nil
 const lua_WChar* lua_towstring(lua_State* L, int idx);   // converts numbers in place
 void lua_pushboxedpointer(lua_State* L, void* p);
 int lua_tablesize(lua_State* L, int idx);
+int lua_leadingcount(lua_State* L, int idx);  // non-nil t[1], t[2], ... before the first nil
 void lua_pushtypemetatable(lua_State* L, int tag);
 void lua_settypemetatable(lua_State* L, int tag);
 

@@ -62,6 +62,12 @@ struct global_State {
   bool gcrunning;       // a collection is in progress
   int nresumes;         // nested lua_resume calls (they share the native stack)
   bool interrupted;     // lua_setinterrupted: script-level catches pass errors on
+  // The table whose leading run t[1..seqlen] was last counted non-nil, so
+  // the append idiom t[getn(t) + 1] = v does not count from 1 every time. A
+  // nil stored into that table, a weak-table clearing or its freeing drop it.
+  Table* seqtable;
+  int seqlen;
+  int nextnode;  // node index of the key the last `next` step returned
 };
 
 // The count a thread starts from when no count hook is set.

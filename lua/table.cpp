@@ -25,6 +25,15 @@ inline uint32_t mixbits(uint64_t x) {
 inline Node* hashpow2(const Table* t, uint32_t h) { return &t->node[h & uint32_t(sizenode(t) - 1)]; }
 
 inline Node* hashnum(const Table* t, lua_Number n) {
+  // Whole numbers fold their bits above the node mask onto the low ones:
+  // neighbouring keys share cache lines and power-of-two strides spread.
+  if (n >= -2147483648.0 && n <= 2147483647.0) {
+    const int32_t k = int32_t(n);
+    if (lua_Number(k) == n) {
+      const uint32_t u = uint32_t(k);
+      return hashpow2(t, u ^ (u >> t->lsizenode));
+    }
+  }
   if (n == 0) n = 0;  // -0 and 0 are one key
   uint64_t bits;
   memcpy(&bits, &n, sizeof bits);
@@ -242,6 +251,7 @@ Table* luaH_new(lua_State* L, int narray, int lnhash) {
 }
 
 void luaH_free(lua_State* L, Table* t) {
+  luaH_nilstored(L, t);  // a new table may get this address
   if (t->node != dummynode()) luaM_freearray(L, t->node, size_t(sizenode(t)));
   if (t->array) luaM_freearray(L, t->array, size_t(t->sizearray));
   luaM_realloc(L, t, sizeof(Table), 0);
@@ -314,16 +324,25 @@ TValue* luaH_setstr(lua_State* L, Table* t, TString* key) {
 }
 
 int luaH_next(lua_State* L, Table* t, TValue* key) {
+  const int more = luaH_trynext(L, t, key);
+  if (more < 0) luaG_runerror(L, "invalid key for `next'");
+  return more;
+}
+
+int luaH_trynext(lua_State* L, Table* t, TValue* key) {
   int i;
+  int& hint = G(L)->nextnode;
   if (ttisnil(key)) {
     i = -1;
   } else {
     int k = arrayindex(key);
     if (k > 0 && k <= t->sizearray) {
       i = k - 1;
+    } else if (t->node != dummynode() && hint < sizenode(t) && luaO_rawequalObj(&t->node[hint].key, key)) {
+      i = hint + t->sizearray;  // the node the last step returned: a key lives in one node only
     } else {
       const TValue* v = luaH_get(t, key);
-      if (v == &luaO_nilobject) luaG_runerror(L, "invalid key for `next'");
+      if (v == &luaO_nilobject) return -1;
       Node* n = reinterpret_cast<Node*>(const_cast<TValue*>(v));  // val is the first member
       i = int(n - t->node) + t->sizearray;
     }
@@ -340,10 +359,23 @@ int luaH_next(lua_State* L, Table* t, TValue* key) {
     if (!ttisnil(&t->node[i].val)) {
       setobj(key, &t->node[i].key);
       setobj(key + 1, &t->node[i].val);
+      hint = i;
       return 1;
     }
   }
   return 0;
+}
+
+int luaH_leadingcount(lua_State* L, Table* t) {
+  global_State* g = G(L);
+  int n = g->seqtable == t ? g->seqlen : 0;
+  while (n < t->sizearray && !ttisnil(&t->array[n])) n++;
+  if (n >= t->sizearray) {
+    while (n < INT_MAX && !ttisnil(luaH_getnum(t, n + 1))) n++;
+  }
+  g->seqtable = t;
+  g->seqlen = n;
+  return n;
 }
 
 int luaH_maxnumkey(Table* t) {

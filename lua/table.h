@@ -17,6 +17,14 @@ TValue* luaH_setstr(lua_State* L, Table* t, TString* key);
 // Advances the traversal at key (a stack slot); pushes nothing, writes key
 // and value into key[0], key[1]. Returns 0 at the end.
 int luaH_next(lua_State* L, Table* t, TValue* key);
+// The same, returning -1 for a key not in the table instead of raising.
+int luaH_trynext(lua_State* L, Table* t, TValue* key);
+// How many of t[1], t[2], ... are non-nil before the first nil.
+int luaH_leadingcount(lua_State* L, Table* t);
+// Every store of nil into a table goes through here (see global_State::seqtable).
+inline void luaH_nilstored(lua_State* L, const Table* t) {
+  if (G(L)->seqtable == t) G(L)->seqtable = nullptr;
+}
 // Largest numeric key with a non-nil value, truncated (0 when none).
 int luaH_maxnumkey(Table* t);
 Node* luaH_mainposition(const Table* t, const TValue* key);

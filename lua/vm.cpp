@@ -207,6 +207,7 @@ void luaV_settable(lua_State* L, const TValue* t, const TValue* key, const TValu
       if (!ttisnil(oldval) || (tm = fasttm(L, h->metatable, TM_NEWINDEX)) == nullptr) {
         TValue* slot = oldval == &luaO_nilobject ? luaH_set(L, h, key) : const_cast<TValue*>(oldval);
         setobj(slot, val);
+        if (ttisnil(val)) luaH_nilstored(L, h);
         h->flags = 0;  // the table may be a metatable: forget cached absent events
         return;
       }
@@ -513,6 +514,7 @@ reentry:
           if (slot == &luaO_nilobject) slot = nullptr;
           if (slot && (!ttisnil(slot) || fasttm(L, h->metatable, TM_NEWINDEX) == nullptr)) {
             setobj(slot, rc);
+            if (ttisnil(rc)) luaH_nilstored(L, h);
             h->flags = 0;
             vmbreak;
           }
@@ -731,6 +733,34 @@ reentry:
       vmcase(OP_TFORLOOP) {
         int nvars = GETARG_C(i);
         TValue* cb = ra + 2 + nvars;
+        // pairs and ipairs over a plain table: the step without a native call.
+        if (ttisfunction(ra) && clvalue(ra)->isC && ttistable(ra + 1)) {
+          const lua_CFunction f = clvalue(ra)->f;
+          int nres = -1;
+          if (f == luaB_next) {
+            setobj(cb, ra + 2);
+            const int more = luaH_trynext(L, hvalue(ra + 1), cb);
+            if (more >= 0) nres = more ? 2 : 0;
+          } else if (f == luaB_ipairsaux && ttisnumber(ra + 2)) {
+            const lua_Number n = nvalue(ra + 2) + 1;
+            const TValue* v = luaH_getnum(hvalue(ra + 1), static_cast<int>(n));
+            if (ttisnil(v)) {
+              nres = 0;
+            } else {
+              setobj(cb + 1, v);
+              setnvalue(cb, n);
+              nres = 2;
+            }
+          }
+          if (nres >= 0) {
+            for (int j = 0; j < nvars; j++) {
+              if (j < nres) setobj(ra + 2 + j, cb + j);
+              else setnilvalue(ra + 2 + j);
+            }
+            if (ttisnil(ra + 2)) pc++;
+            vmbreak;
+          }
+        }
         setobj(cb + 2, ra + 2);
         setobj(cb + 1, ra + 1);
         setobj(cb, ra);
@@ -766,6 +796,7 @@ reentry:
         SAVEPC();
         if (!ttistable(ra)) luaG_runerror(L, "table expected");
         Table* h = hvalue(ra);
+        luaH_nilstored(L, h);
         for (; n > 0; n--) setobj(luaH_setnum(L, h, bc + n), ra + n);
         vmbreak;
       }

@@ -17,6 +17,10 @@ inline int luaV_equalObj(lua_State* L, const TValue* o1, const TValue* o2) {
 }
 // Concatenates `total` values ending at base + last into base + last - total + 1.
 void luaV_concat(lua_State* L, int total, int last);
+// The base library's `next` and the ipairs step; the generic for runs them
+// inline when their arguments are plain.
+int luaB_next(lua_State* L);
+int luaB_ipairsaux(lua_State* L);
 // Runs script frames until the frame at call depth `stopci` returns.
 void luaV_execute(lua_State* L, int stopci);
 

@@ -13,6 +13,8 @@ end
 MainMenu{
   name = "MainMenu", x = 0, y = 0, w = 1024, h = 768,
   pane3 = "menu/background.jpg,0,0",
+  -- Lamps, stars and dust that live on the menu's background.
+  pictsFile = "menu/pictures.xml",
   music = "audio/music/menu.ogg",
   welcometext = TextDesc( 22, 312, 262, 400, 30, "250,236,200,255" ),
   usernamedef = TextDesc( 32, 312, 292, 400, 44, "255,214,120,255" ),

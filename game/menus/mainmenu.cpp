@@ -1,5 +1,7 @@
 #include "game/menus/mainmenu.h"
 
+#include <cstdio>
+
 #include "core/files/file.h"
 #include "core/files/log.h"
 #include "core/graphics/renderer.h"
@@ -7,6 +9,7 @@
 #include "core/platform/platform.h"
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowstyle.h"
+#include "game/data/descriptors.h"
 #include "game/data/gamedata.h"
 #include "game/data/gameprogress.h"
 #include "game/data/gametext.h"
@@ -14,8 +17,12 @@
 #include "game/menus/buttonnames.h"
 #include "game/menus/customtextedit.h"
 #include "game/menus/playroute.h"
+#include "game/data/xmldocs.h"
 #include "game/minigames/minigamehooks.h"
+#include "game/particles/emittermanager.h"
 #include "game/play/panepict.h"
+#include "game/play/pictmix.h"
+#include "game/play/pictsmallanim.h"
 #include "game/ui/modalstack.h"
 #include "game/util/scriptglobals.h"
 
@@ -65,6 +72,12 @@ TMainMenu::TMainMenu() : TBoardWidget(kName, true) {
 }
 
 TMainMenu::~TMainMenu() {
+  if (refreshTask_) {
+    // A task handed back by the list is ours; one the list no longer holds it deleted.
+    TPlatform* platform = TPlatform::Get();
+    if (platform && platform->RemoveRestoreTask(refreshTask_)) delete refreshTask_;
+    refreshTask_ = nullptr;
+  }
   UnbindScriptGlobal("SetWelcomeName", this);
   UnbindScriptGlobal("ReloadAll", this);
 }
@@ -77,8 +90,17 @@ void TMainMenu::Init(const TWindowStyle& style) {
   KeepDialogName(*this, kName);
 }
 
+bool MainMenuTextureRefreshTask_t::Run() {
+  if (menu_) menu_->RefreshTextures();
+  return true;
+}
+
 void TMainMenu::PostInit(const TWindowStyle& style) {
   TBoardWidget::PostInit(style);
+  if (TPlatform* platform = TPlatform::Get()) {
+    refreshTask_ = new MainMenuTextureRefreshTask_t(this);
+    platform->AddRestoreTask(refreshTask_);
+  }
   ReloadGameData();
   ParseTextDescriptor(style.GetString("usernamedef", TSharedString()), 5, nameRect_, nameStyle_);
   pane_ = PanePict_t::Create(style.GetString("pane3", TSharedString()).CStr());
@@ -96,6 +118,50 @@ void TMainMenu::PostInit(const TWindowStyle& style) {
     GetModalStack()->DoModalScript(this, "scripts/credits.lua", 3);
     busy_ = true;
   }
+  pictsFile_ = style.GetString("pictsFile", TSharedString());
+  LoadPictures();
+}
+
+void TMainMenu::LoadPictures() {
+  if (pictsFile_.IsEmpty()) return;
+  TiXmlDocument document;
+  const TiXmlElement* root = LoadXmlFile(document, pictsFile_.CStr()) ? document.RootElement() : nullptr;
+  if (!root) {
+    LogPrintf("ERROR: main menu: pictures file %s cannot be read: no animated pictures", pictsFile_.CStr());
+    return;
+  }
+  if (const TiXmlElement* pict = root->FirstChildElement("Pict")) {
+    pictsDesc_ = std::make_unique<PictMixDesc_t>();
+    pictsDesc_->Load(*pict);
+    int32_t x = 0, y = 0;
+    if (const char* pos = pict->Attribute("pos"); pos && std::sscanf(pos, "%d,%d", &x, &y) != 2) {
+      LogPrintf("ERROR: main menu: %s: Pict pos '%s' is not x,y", pictsFile_.CStr(), pos);
+      x = y = 0;
+    }
+    float scale = 1.0f;
+    ReadFloatAttr(pict, "scale", scale);
+    picts_ = std::make_unique<PictMix_t>(pictsDesc_.get(), x, y, scale, 0, nullptr);
+  }
+  if (const TiXmlElement* emitters = root->FirstChildElement("EmitterManager")) {
+    emitters_ = std::make_unique<EmitterManager_t>();
+    emitters_->Load(*emitters);
+  }
+}
+
+void TMainMenu::RefreshTextures() {
+  if (picts_) {
+    for (PictSmall_t* pict : picts_->pictures) {
+      if (auto* anim = dynamic_cast<PictSmallAnim_t*>(pict)) anim->RecutFrames();
+    }
+  }
+  if (!emitters_ || pictsFile_.IsEmpty()) return;
+  TiXmlDocument document;
+  const TiXmlElement* root = LoadXmlFile(document, pictsFile_.CStr()) ? document.RootElement() : nullptr;
+  const TiXmlElement* element = root ? root->FirstChildElement("EmitterManager") : nullptr;
+  if (!element) return;
+  auto fresh = std::make_unique<EmitterManager_t>();
+  fresh->Load(*element);
+  emitters_ = std::move(fresh);
 }
 
 void TMainMenu::SetWelcomeName() {
@@ -121,6 +187,8 @@ bool TMainMenu::Update() {
         manager->RunLuaForWindow(this, "DoModal('scripts/CorruptProfilewindow.lua')");
     }
   }
+  if (picts_) picts_->Update(GetFrameStep());
+  if (emitters_) emitters_->Update(GetFrameStep());
   GetOverlay()->Update(GetFrameStep());
   return TBoardWidget::Update();
 }
@@ -129,6 +197,8 @@ void TMainMenu::Draw() {
   TRenderer* renderer = PeekRenderer();
   const bool began = renderer && !renderer->IsIn2d() && renderer->Begin2d();
   if (pane_) pane_->Draw(1.0f);
+  if (emitters_) emitters_->Draw(1);
+  if (picts_) picts_->Draw();
   DrawBlock(nameBlock_.get(), nameRect_);
   DrawBlock(welcomeBlock_.get(), welcomeRect_);
   TBoardWidget::Draw();

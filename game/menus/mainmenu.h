@@ -1,19 +1,37 @@
 #pragma once
-// The game's home screen: a background pane, the welcome line with the
-// current player's name, the menu music, and the buttons play, profile,
-// options, credits, quit and the welcome button. It asks for the first
-// player's name while there is none and decides where "play" leads.
+// The game's home screen: a background pane, an animated picture set with
+// particle emitters (the "pictsFile"), the welcome line with the current
+// player's name, the menu music, and the buttons play, profile, options,
+// credits, quit and the welcome button. It asks for the first player's name
+// while there is none and decides where "play" leads.
 
 #include <memory>
 
 #include "core/base/rect.h"
+#include "core/platform/task.h"
 #include "core/text/textblock.h"
 #include "game/data/descriptors.h"
 #include "game/sound/commonsound.h"
 #include "game/ui/boardwidget.h"
 
+class EmitterManager_t;
 class PanePict_t;
+class PictMix_t;
+struct PictMixDesc_t;
 struct PlayRoute_t;
+class TMainMenu;
+
+// Re-cuts the menu's animated pictures and reloads its emitters once the
+// display has been restored; it stays in the restore list until the menu
+// removes it.
+class MainMenuTextureRefreshTask_t : public TTask {
+ public:
+  explicit MainMenuTextureRefreshTask_t(TMainMenu* menu) : menu_(menu) {}
+  bool Run() override;
+
+ private:
+  TMainMenu* menu_;
+};
 
 extern const TClassDescriptor kMainMenuClass;
 
@@ -47,8 +65,12 @@ class TMainMenu : public TBoardWidget, public CommonSound_t {
 
   bool IsBusy() const { return busy_; }
   const TSharedString& GetShownName() const { return shownName_; }
+  const PictMix_t* GetPictures() const { return picts_.get(); }
+  EmitterManager_t* GetEmitters() const { return emitters_.get(); }
+  void RefreshTextures();
 
  private:
+  void LoadPictures();
   bool OnButton(const TSharedString& name);
   void Play();
   void Follow(const PlayRoute_t& route);
@@ -62,6 +84,13 @@ class TMainMenu : public TBoardWidget, public CommonSound_t {
   TPixelRect welcomeRect_;
   std::unique_ptr<TTextBlock> welcomeBlock_;
   TSharedString welcome_;
+  TSharedString pictsFile_;
+  // The picture set keeps pointing at its description: both live as long.
+  std::unique_ptr<PictMixDesc_t> pictsDesc_;
+  std::unique_ptr<PictMix_t> picts_;
+  std::unique_ptr<EmitterManager_t> emitters_;
+  // Owned by the platform's restore list while it is there.
+  MainMenuTextureRefreshTask_t* refreshTask_ = nullptr;
   bool drawn_ = false;
   bool busy_ = false;
   bool askingFirstName_ = false;

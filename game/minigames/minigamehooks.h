@@ -1,8 +1,7 @@
 #pragma once
 // What a mini-game window needs of the in-game tutor and of the screen
-// hand-over, as small interfaces. The tutor's default is a tutor without
-// steps until the real one is installed; the routes' default is the real
-// screen hand-over (tests install fakes).
+// hand-over, as small interfaces. The defaults are the real ones: the
+// location tutorial (GameTutor_t) and the screen hand-over; tests install fakes.
 
 #include <functional>
 #include <memory>
@@ -44,7 +43,7 @@ class MiniGameTutorListener_t : public GameTutorListener_t {
 };
 
 // Builds a window's tutor from its data file's "GameTutor" element (null when
-// the file has none). Null factory: a tutor without steps.
+// the file has none). Null factory: the location tutorial.
 using TMiniGameTutorFactory = std::function<std::unique_ptr<MiniGameTutor_t>(
     TWindow* window, MiniGameTutorListener_t* listener, const TiXmlElement* element, const TSharedString& name)>;
 void SetMiniGameTutorFactory(TMiniGameTutorFactory factory);

@@ -371,8 +371,9 @@ void TMiniGameWidget::CloseGame() {
   MiniGameRoutes_t& routes = GetMiniGameRoutes();
   const TSharedString lastMinigame = progress.lastMinigame;
   if (progress.gameFinished) {
+    // The progress stays finished: the main menu shows the credits once and
+    // then starts a new game (resetting here lost the credits).
     routes.SwitchScreen(this, lastMinigame, "scripts/mainmenu.lua", "");
-    progress.Reset();
   } else {
     if (continueMusic_) SetCurrentMusic(0);
     if (diarySheetAfterDone_.IsEmpty()) {

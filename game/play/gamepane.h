@@ -11,12 +11,18 @@
 
 class TTexture;
 class GamePane_t;
+class PictSmall_t;
 
 // Told when a pane's slide ends.
 class TGamePaneEffectHolder_t {
  public:
   virtual ~TGamePaneEffectHolder_t() = default;
   virtual void OnPaneMoved(bool opened, GamePane_t* pane, const std::string& name) = 0;
+  // A tool's appearance effect ended; clear `handled` to keep the pane open.
+  virtual void OnToolAppearanceEnd(PictSmall_t* appearance, bool& handled) {
+    (void)appearance;
+    (void)handled;
+  }
 };
 
 class GamePane_t {

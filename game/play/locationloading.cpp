@@ -19,9 +19,12 @@
 #include "game/play/clickpenalty.h"
 #include "game/play/gametutor.h"
 #include "game/play/itemlist.h"
+#include "game/play/maingame.h"
 #include "game/play/maingameres.h"
 #include "game/play/panepict.h"
 #include "game/play/pictmix.h"
+#include "game/play/tools/tool.h"
+#include "game/play/tools/toolspane.h"
 #include "game/startup/gamehost.h"
 #include "game/ui/animbutton.h"
 #include "game/ui/animhintobj.h"
@@ -73,16 +76,41 @@ void MainGameRes_t::HideCompanionPict(PictSmall_t* pict) {
 }
 
 bool MainGameRes_t::AddToolFromLevel(ToolsPane_t* pane, PictSmall_t* pict, ListItem_t* entry, LocInfo_t* record) {
-  (void)record;
   if (!pane) return false;
   std::string toolName = pict && !pict->tool.empty() ? pict->tool : std::string();
   if (toolName.empty() && entry) toolName = entry->tool;
-  if (toolName.empty()) return false;
+  return LoadToolById(pane, toolName, record);
+}
+
+bool MainGameRes_t::LoadToolById(ToolsPane_t* pane, const std::string& toolName, LocInfo_t* record) {
+  if (!pane || toolName.empty()) return false;
   TiXmlDocument document;
   if (!LoadLevelXml(document) || !document.RootElement()) return false;
   const TiXmlElement* tools =
       document.RootElement()->FirstChildElement(pane == toolsPane ? "Tools" : "SecretTools");
-  return pane->LoadTools(tools, toolName);
+  if (!pane->LoadTools(toolName, tools, record, ScenePictures())) return false;
+  pane->OnCommand(toolName);
+  toolsChanged = true;
+  return true;
+}
+
+const std::vector<PictSmall_t*>& MainGameRes_t::ScenePictures() const {
+  static const std::vector<PictSmall_t*> kNone;
+  return picts ? picts->pictures : kNone;
+}
+
+ToolsPane_t* MainGameRes_t::CreateToolsPane(const TiXmlElement* settings, const char* descriptor,
+                                            const TiXmlElement* tools, LocInfo_t& record, bool secret) {
+  auto* pane = new ToolsPane_t(window, secret ? this : nullptr);
+  if (!pane->Load(Descript(settings, descriptor), Descript(settings, descriptor, "panetoolsplaces"), tools, &record,
+                  ScenePictures()) &&
+      tools)
+    LogPrintf("ERROR: %s: the %s descriptors do not parse; the pane stays hidden", kSettingsFile, descriptor);
+  // Nothing slides the main pane in: it shows once loaded when it starts
+  // open. A location without tools keeps it hidden, so it covers no picture.
+  if (!secret) pane->SetVisible(tools && pane->IsOpen());
+  if (secret && settings) pane->LoadBorders(settings->FirstChildElement("SecretToolBordersParams"));
+  return pane;
 }
 
 void MainGameRes_t::Init() {
@@ -129,11 +157,9 @@ void MainGameRes_t::Init() {
     // The parts every other piece relies on still exist.
     LogPrintf("ERROR: levels/%s.xml has no Common element: the location is empty", locationName.c_str());
     lists.push_back(new ItemList_t);
-    tutor = new GameTutor_t(nullptr, this, locationName);
-    screenInfo = new GameScreenSet_t;
-    toolsPane = new ToolsPane_t(false);
-    toolsPane->Setup(Descript(settings, "panetools"), Descript(settings, "panetools", "panetoolsplaces"), nullptr,
-                     &record, nullptr);
+    tutor = new GameTutor_t(nullptr, nullptr, this, locationName);
+    screenInfo = new GameScreenSet_t(picts, nullptr, nullptr);
+    toolsPane = CreateToolsPane(settings, "panetools", nullptr, record, false);
     LoadSounds();
     return;
   }
@@ -220,7 +246,7 @@ void MainGameRes_t::Init() {
   }
 
   // 14: tutorial.
-  tutor = new GameTutor_t(root->FirstChildElement("GameTutor"), this, locationName);
+  tutor = new GameTutor_t(nullptr, root->FirstChildElement("GameTutor"), this, locationName);
   if (ItemList_t* current = GetCurrentList())
     tutor->OnGameEvent(gameevent::kChangeItemsList, current->name, gameevent::kNoNumber, false, false);
 
@@ -239,8 +265,7 @@ void MainGameRes_t::Init() {
   }
 
   // 16-17: close-ups, completion pending.
-  screenInfo = new GameScreenSet_t;
-  screenInfo->Load(root->FirstChildElement("ScreenInfo"), picts);
+  screenInfo = new GameScreenSet_t(picts, root->FirstChildElement("ScreenInfo"), GetCurrentList());
   completionPending = GetGameProgress().needTestFinished;
   if (completionPending) tutor->OnGameEvent(gameevent::kAllItemsFound, "", 1, false, false);
 
@@ -274,13 +299,9 @@ void MainGameRes_t::Init() {
   }
 
   // 21-22: tool panes and the tools earned on earlier visits.
-  toolsPane = new ToolsPane_t(false);
-  toolsPane->Setup(Descript(settings, "panetools"), Descript(settings, "panetools", "panetoolsplaces"),
-                   root->FirstChildElement("Tools"), &record, picts);
+  toolsPane = CreateToolsPane(settings, "panetools", root->FirstChildElement("Tools"), record, false);
   if (const TiXmlElement* secret = root->FirstChildElement("SecretTools")) {
-    secretToolsPane = new ToolsPane_t(true);
-    secretToolsPane->Setup(Descript(settings, "paneSecretTools"),
-                           Descript(settings, "paneSecretTools", "panetoolsplaces"), secret, &record, picts);
+    secretToolsPane = CreateToolsPane(settings, "paneSecretTools", secret, record, true);
     if (autoShowSecretTool && currentList == 0) OnSecretToolOpened("");
   }
   for (uint32_t l = 0; l <= currentList && l < lists.size(); ++l) {
@@ -289,9 +310,13 @@ void MainGameRes_t::Init() {
       for (const ListInstance_t& instance : entry->instances) {
         PictSmall_t* pict = instance.found && picts ? picts->FindPict(instance.name) : nullptr;
         if (!pict) continue;
-        if (!AddToolFromLevel(toolsPane, pict, nullptr, &record) &&
-            !AddToolFromLevel(secretToolsPane, pict, nullptr, &record))
-          toolsPane->OnPictFound(pict);
+        if (AddToolFromLevel(toolsPane, pict, nullptr, &record) ||
+            AddToolFromLevel(secretToolsPane, pict, nullptr, &record))
+          continue;
+        toolsPane->NotifyPictureFound(pict);
+        // A quest picture found before the entry was done keeps its tool's use.
+        if (!entry->done && entry->questType == ListItem_t::kQuest && !pict->forTool.empty())
+          if (Tool_t* tool = toolsPane->FindTool(pict->forTool)) tool->ApplyTo(pict, false);
       }
       if (entry->done) {
         if (!AddToolFromLevel(toolsPane, nullptr, entry, &record))
@@ -318,7 +343,7 @@ void MainGameRes_t::Init() {
     clickPenalty = new ClickPenalty_t;
     clickPenalty->Load(collector);
   }
-  hotSpotInformer.Load(settings ? settings->FirstChildElement("HotSpotInformer") : nullptr, screenInfo);
+  hotSpotInformer.Load(settings ? settings->FirstChildElement("HotSpotInformer") : nullptr, screenInfo, picts);
 
   // 25: pane consistency and list cells.
   SyncToolPanes();

@@ -1,4 +1,5 @@
 #include "game/play/maingameres.h"
+#include "game/play/tools/toolspane.h"
 
 #include <cstdio>
 #include <ctime>
@@ -101,7 +102,7 @@ MainGameRes_t::MainGameRes_t() {
 }
 
 MainGameRes_t::~MainGameRes_t() {
-  // The hot-spot informer has no emitter yet.
+  if (HasGameParticlesSystem()) hotSpotInformer.Reset(GetGameParticlesSystem());
   delete picts;
   picts = nullptr;
   delete pictDesc;
@@ -171,6 +172,7 @@ void MainGameRes_t::AttachWindow(TMainGame* newWindow) {
   if (secretToolsPane) secretToolsPane->SetOwner(window);
   if (closeUpCloseButton) closeUpCloseButton->SetOwner(window);
   if (hintObject && hintObject->GetButton()) hintObject->GetButton()->SetOwner(window);
+  if (tutor) tutor->SetButtonsTarget(window);
   if (!window) return;
   SetQuestHint(true, false);
   if (hintObject) hintObject->SetParticles(GetGameParticlesSystem());
@@ -230,7 +232,8 @@ void MainGameRes_t::ReadSettings(const TiXmlElement& root) {
       genderLettersY = y;
     }
   }
-  // The timed info windows ("infos") belong to the menus' info schedule, not built here.
+  delete infoSchedule;
+  infoSchedule = InfoSchedule_t::Create(window, ReadTextAttr(&root, "infos")).release();
 }
 
 void MainGameRes_t::ReadColours(const TiXmlElement& root) {

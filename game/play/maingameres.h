@@ -22,8 +22,11 @@
 #include "game/play/gameevents.h"
 #include "game/play/gamepane.h"
 #include "game/play/pictsmall.h"
+#include "game/play/portals/portallist.h"
 #include "game/play/scenecutscene.h"
 #include "game/play/sceneplaceholders.h"
+#include "game/play/screens/gamescreenset.h"
+#include "game/play/screens/hotspotinformer.h"
 #include "game/menus/infowin.h"
 #include "game/play/shadowoverlay.h"
 #include "game/sound/commonsound.h"
@@ -55,6 +58,8 @@ class TTexture;
 class TiXmlDocument;
 class TiXmlElement;
 class TimedAmbient_t;
+class Tool_t;
+class ToolsPane_t;
 struct LocInfo_t;
 struct PictMixDesc_t;
 
@@ -100,6 +105,24 @@ class MainGameRes_t : public CommonSound_t,
   bool LoadLevelXml(TiXmlDocument& document) const;
   // Gives a tool named by the picture (or else by the entry) back to the pane.
   bool AddToolFromLevel(ToolsPane_t* pane, PictSmall_t* pict, ListItem_t* entry, LocInfo_t* record);
+  // Lets the pane load that one tool from the level file.
+  bool LoadToolById(ToolsPane_t* pane, const std::string& toolName, LocInfo_t* record);
+  // The scene's pictures in drawing order (none before the set exists).
+  const std::vector<PictSmall_t*>& ScenePictures() const;
+  ToolsPane_t* CreateToolsPane(const TiXmlElement* settings, const char* descriptor, const TiXmlElement* tools,
+                               LocInfo_t& record, bool secret);
+  // The held tool of the tools pane, else of the secret tools pane.
+  Tool_t* GetSelectedTool() const;
+  // The tools pane holds the tool the picture needs, hidden (in hand).
+  bool HeldHiddenFor(const PictSmall_t* pict) const;
+  // Uses the held tool at the point of the current screen.
+  bool UseToolAt(const TPixelPoint& point, Tool_t* tool, std::string& usedOn);
+  // After a use that passed no list item: the quest item it marks, the
+  // close-up it opens, the items it makes reachable.
+  void OnToolUsedOn(const std::string& usedOn, const TPixelPoint& point);
+  // The pointer over the scene: the held tool's cursor, and the topmost
+  // shown picture under the pointer.
+  PictSmall_t* HoverOnScene(const TPixelPoint& point, const Tool_t* tool);
 
   void AttachWindow(TMainGame* window);
   void StopSceneSounds();
@@ -155,6 +178,8 @@ class MainGameRes_t : public CommonSound_t,
   bool WrongClickEvents(PictSmall_t* pict, ListItem_t* item, bool toolInHand);
   bool MayTakeByHand(const PictSmall_t* pict, bool toolInHand) const;
   bool CloseUpHasItems(int32_t screen) const;
+  // The tools pane holds a present tool usable on that screen.
+  bool PaneHasToolForScreen(int32_t screen) const;
   bool IsToolPaneBusy() const;
   bool HasToolInHand() const;
   bool HasScreenTool() const;
@@ -174,7 +199,7 @@ class MainGameRes_t : public CommonSound_t,
   void StartFindEffect(PictSmall_t* pict, ListItem_t* item, bool primary);
   void FindEnd(PictSmall_t* pict, bool& keep);
   void RefreshListDisplay(ListItem_t* item);
-  void OnToolAppearanceEnd(PictSmall_t* appearance, bool& out);
+  void OnToolAppearanceEnd(PictSmall_t* appearance, bool& out) override;
   void StartPendingCutScene();
   static int32_t RemainingOf(ListItem_t* item);
   // List display and progression.
@@ -230,12 +255,8 @@ class MainGameRes_t : public CommonSound_t,
   // Shows the letter flying in at the win; true once it has arrived and opened.
   bool StepLetter(float seconds);
   // Parts not built yet, answered "nothing there".
-  bool IsPortalOpening() const { return false; }
+  bool IsPortalOpening() const { return portals.IsAnyOpening(); }
   bool IsEmitterManagerRunning() const;
-  bool TutorTakesMouseDown(const TPixelPoint& point) { (void)point; return false; }
-  bool CloseTutorWindow() { return false; }
-  void TutorPictureClicked(PictSmall_t* pict) { (void)pict; }
-  void TutorDropStepsOfEmptyScreen(int32_t screen) { (void)screen; }
 
   std::unique_ptr<SceneCutScene_t> cutScene;
   std::string artName;

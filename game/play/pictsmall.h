@@ -122,6 +122,11 @@ class PictSmall_t : public GameSound_t {
   uint8_t sensitiveAlpha = 0;
   bool stopAnimation = false;
   std::string pendingEffect;
+  // Set by the close-up screen that holds the picture: the offset it was
+  // moved by, and whether its name ends in '_' (drawn as a shadow under the
+  // flash light).
+  int32_t screenDx = 0, screenDy = 0;
+  bool trailingUnderscore = false;
 
  protected:
   // The screen rectangle at (x, y) with the image's size, or 1 x 1 without one.

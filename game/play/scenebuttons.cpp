@@ -12,6 +12,8 @@
 #include "game/play/maingame.h"
 #include "game/play/maingameres.h"
 #include "game/play/scenecutscene.h"
+#include "game/play/tools/tool.h"
+#include "game/play/tools/toolspane.h"
 #include "game/ui/animbutton.h"
 #include "game/ui/animhintobj.h"
 #include "game/ui/modalstack.h"
@@ -20,8 +22,7 @@ bool MainGameRes_t::OnMessage(TMessage* message) {
   if (!window || !message || message->GetType() != 3) return false;
   const std::string name = message->GetName().CStr();
   if (IsToolId(message->GetName())) {
-    // The information windows are not built yet.
-    LogPrintf("Scene: information window for '%s' not shown: no information windows", name.c_str());
+    Infos_t::ShowInfo(window, message->GetName(), TSharedString(""));
     return true;
   }
   if (name == "map") {
@@ -45,8 +46,11 @@ bool MainGameRes_t::OnMessage(TMessage* message) {
     return true;
   }
   if (name == "but_x") {
+    LogPrintf("scene: close-up %d closed", currentScreen);
     currentScreen = 1;
-    // The close-ups and the tool panes are not built yet: no screen sound, no tool to put back.
+    if (screenInfo) screenInfo->StopScreenSound();
+    if (toolsPane) toolsPane->Deselect(true);
+    if (secretToolsPane) secretToolsPane->Deselect(true);
     ClearHint();
     return true;
   }
@@ -80,22 +84,22 @@ bool MainGameRes_t::OnMessage(TMessage* message) {
   return false;
 }
 
-// The secret tools pane is a placeholder without a slide yet.
-bool MainGameRes_t::IsSecretPaneOpen() const { return false; }
-bool MainGameRes_t::IsSecretPaneMoving() const { return false; }
-bool MainGameRes_t::IsSecretPane(const GamePane_t* pane) const {
-  (void)pane;
-  return false;
-}
+bool MainGameRes_t::IsSecretPaneOpen() const { return secretToolsPane && secretToolsPane->IsOpen(); }
+bool MainGameRes_t::IsSecretPaneMoving() const { return secretToolsPane && secretToolsPane->IsSliding(); }
+bool MainGameRes_t::IsSecretPane(const GamePane_t* pane) const { return pane && pane == secretToolsPane; }
 bool MainGameRes_t::PaneContains(const ToolsPane_t* pane, const TPixelPoint& point) const {
-  if (!pane) return false;
-  const TPixelRect& r = pane->rect;
-  return point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom;
+  return pane && pane->Contains(point.x, point.y);
 }
-int32_t MainGameRes_t::PaneLeft(const ToolsPane_t* pane) const { return pane ? pane->rect.left : INT32_MAX; }
+int32_t MainGameRes_t::PaneLeft(const ToolsPane_t* pane) const {
+  // A hidden pane covers nothing.
+  return pane && pane->IsVisible() ? pane->GetRect().left : INT32_MAX;
+}
 void MainGameRes_t::SlideSecretPane(bool open, const std::string& toolName) {
-  (void)open;
-  (void)toolName;
+  if (!secretToolsPane) return;
+  if (open)
+    secretToolsPane->SlideBack(toolName);
+  else
+    secretToolsPane->SlideOut();
 }
 
 void MainGameRes_t::HideSecretTools() {
@@ -128,11 +132,14 @@ bool MainGameRes_t::GetSceneButtonPos(const std::string& buttonName, float& x, f
 }
 
 void MainGameRes_t::DropUsedTool() {
-  // The tool panes hold no tools yet: nothing is used up.
+  if (toolsPane) toolsPane->DropUsedTool();
+  if (secretToolsPane) secretToolsPane->DropUsedTool();
 }
 
 void MainGameRes_t::DeselectToolsOnModal() {
-  // No tool can be in hand yet: a right click changes nothing.
+  if (!GetSelectedTool()) return;
+  if (toolsPane) toolsPane->Deselect(true);
+  if (secretToolsPane) secretToolsPane->Deselect(true);
 }
 
 void MainGameRes_t::PlayLevelMusic() { PlayMusicAndAmbient(music, ambient, false); }
@@ -140,6 +147,7 @@ void MainGameRes_t::PlayLevelMusic() { PlayMusicAndAmbient(music, ambient, false
 void MainGameRes_t::ResetParticles() {
   if (!HasGameParticlesSystem()) return;
   GetGameParticlesSystem()->Reset();
+  hotSpotInformer.Reset(GetGameParticlesSystem());
 }
 
 void MainGameRes_t::FinishAllItems() {

@@ -3,16 +3,21 @@
 // current list.
 
 #include "core/base/rect.h"
+#include "core/files/log.h"
 #include "game/data/gameprogress.h"
 #include "game/play/gametutor.h"
 #include "game/play/infogameletter.h"
 #include "game/play/itemlist.h"
 #include "game/play/maingameres.h"
 #include "game/play/pictmix.h"
+#include "game/play/tools/tool.h"
+#include "game/play/tools/toolspane.h"
 #include "core/sound/sound.h"
 #include "game/particles/emittermanager.h"
 #include "game/play/clickpenalty.h"
 #include "game/play/panepict.h"
+#include "game/play/tools/tool.h"
+#include "game/play/tools/toolspane.h"
 #include "game/ui/animbutton.h"
 #include "game/ui/cursormanager.h"
 
@@ -24,22 +29,8 @@ bool MainGameRes_t::RaiseEvent(const std::string& name, const std::string& value
   return tutor && tutor->OnGameEvent(name, value, number, screenTool, toolInHand);
 }
 
-bool MainGameRes_t::IsToolPaneBusy() const {
-  const bool appearing = (toolsPane && toolsPane->IsBusy()) || (secretToolsPane && secretToolsPane->IsBusy());
-  return appearing || flyingToButton;
-}
-
-// Tools are not built yet: no pane holds or shows one, none is in hand.
-bool MainGameRes_t::HasToolInHand() const { return false; }
-bool MainGameRes_t::HasScreenTool() const { return false; }
-bool MainGameRes_t::PanesHaveTool(const std::string& toolName, bool present) const {
-  (void)toolName;
-  (void)present;
-  return false;
-}
-bool MainGameRes_t::ClickToolPanes(const TPixelPoint& point) {
-  (void)point;
-  return false;
+bool MainGameRes_t::PaneHasToolForScreen(int32_t screen) const {
+  return toolsPane && toolsPane->HasToolForScreen(screen, false);
 }
 
 void MainGameRes_t::HideCompanionPict(PictSmall_t* pict, const std::string& suffix) {
@@ -61,7 +52,15 @@ void MainGameRes_t::EnterScreen(const TPixelPoint& point, bool toolInHand, int32
     RaiseEvent(kOpenedHotSpotScreen, "", currentScreen, false, toolInHand);
     screenSwitchOverlay.StartHiding();
   }
-  // The close-up screens themselves are not built yet: nothing to activate.
+  if (tutor && previousScreen > 1 && previousScreen != currentScreen) tutor->OnHotSpotClosed(previousScreen);
+  if (!screenInfo) return;
+  if (currentScreen > 1) {
+    LogPrintf("scene: close-up %d opened", currentScreen);
+    screenInfo->PlayScreenSound(currentScreen);
+  } else {
+    screenInfo->StopScreenSound();
+  }
+  screenInfo->OnMouseMove(point.x, point.y, currentScreen, GetSelectedTool());
 }
 
 bool MainGameRes_t::ClickPortalItem(PictSmall_t* pict, int32_t itemIndex, const TPixelPoint& point) {
@@ -71,9 +70,16 @@ bool MainGameRes_t::ClickPortalItem(PictSmall_t* pict, int32_t itemIndex, const 
   ItemList_t* list = GetCurrentList();
   if (!list) return false;
   if (itemIndex == -1) itemIndex = list->FindItemByInstance(pict->name);
-  if (itemIndex < 0) return false;
-  // Portals are not built yet: no portal takes the click or opens.
-  return false;
+  ListItem_t* item = list->GetItem(itemIndex);
+  if (!item) return false;
+  const bool taken = (item->questType == ListItem_t::kQuestPortal && ClickPortal(pict, point)) ||
+                     portals.StartOpening(pict);
+  if (!taken) return false;
+  item->MarkFound(pict->name);
+  item->CountRemaining();
+  portals.StopBlink(pict);
+  if (currentList + 1 >= lists.size() && list->CountRemaining() == 1) CurrentRecord().state = 1;
+  return true;
 }
 
 bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
@@ -92,16 +98,19 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
     letter->OnMouseDown(point);
     return true;
   }
-  if (tutor && TutorTakesMouseDown(point)) return true;
-  if (panePict && currentScreen == 1) {
-    const TPixelRect& r = panePict->GetRect();
+  if (tutor && tutor->OnMouseDown(point)) return true;
+  if (currentScreen == 1) {
+    // Without a pane picture every point lies outside it.
+    const TPixelRect r = panePict ? panePict->GetRect() : TPixelRect();
     const bool outside = point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom;
-    if (outside && (CloseTutorWindow() || !pendingTutorEvent.empty())) return true;
+    if (outside && ((tutor && tutor->CloseWindow()) || !pendingTutorEvent.empty())) return true;
   }
   const int32_t screenBefore = currentScreen;
-  if (tutor && tutor->IsStepShown() && OfferToTutorStep(point, 1)) return true;
+  if (tutor && tutor->IsWindowShown() && OfferToTutorStep(point, 1)) return true;
   if (IsPortalOpening() || IsEmitterManagerRunning()) return true;
-  const bool toolInHand = HasToolInHand();
+  const Tool_t* heldTool = GetSelectedTool();
+  if (heldTool && heldTool->running) return true;
+  const bool toolInHand = heldTool != nullptr;
   if (currentScreen > 1 && closeUpCloseButton && closeUpCloseButton->OnMouseDown(point.x, point.y)) return true;
   if (!toolInHand && hideSecretToolsButton && hideSecretToolsButton->OnMouseDown(point.x, point.y)) return true;
   if (CursorManager_t* cursor = GetCursorManager()) cursor->SetPosOnMouseDown(point.x, point.y);
@@ -148,11 +157,10 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
         PlaySound("item_finding");
         RaiseEvent(kClickOnPict, pict->name, kNoNumber, HasScreenTool() || toolInHand, toolInHand);
         return true;
-      } else {
-        // A tool that does not fit would turn this into a wrong click; tools
-        // are not built yet, so the listed item is taken.
+      } else if (!heldTool || heldTool->CanUseOn(currentScreen, pict->forTool)) {
         item = listed;
       }
+      // A held tool that does not fit makes this a click on an unlisted picture.
     }
   }
 
@@ -169,35 +177,62 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
 
 bool MainGameRes_t::ClickScene(const TPixelPoint& point, PictSmall_t* pict, bool hit, int32_t index,
                                ListItem_t* item, int32_t screenBefore, bool primary) {
-  const bool toolInHand = HasToolInHand();
+  Tool_t* tool = GetSelectedTool();
+  const bool toolInHand = tool != nullptr;
   bool toolUsed = false;
-  // Tool step.
   if (toolsPane) {
-    if (toolInHand && ClickToolPanes(point)) return true;
-    // The close-ups take no tool yet (not built): the offer is never taken.
+    if (tool && !tool->IsUsableOnScreen(currentScreen) && ClickToolPanes(point)) return true;
+    std::string usedOn;
+    if (tool && currentScreen == screenBefore && UseToolAt(point, tool, usedOn)) {
+      toolUsed = true;
+      if (item) {
+        if (item->questType >= ListItem_t::kQuest && item->questType <= ListItem_t::kQuestBeforeAll)
+          item->foundWith = tool->id;
+        else if (item->questType == ListItem_t::kOrdinary && pict)
+          item->MarkTouched(pict->name);
+      }
+      RaiseEvent(kUseTool, tool->id, kNoNumber, HasScreenTool(), false);
+      if (secretToolsPane && secretToolButton && secretToolButton->IsHighlighted()) HideSecretTools();
+      DropUsedTool();
+      if (!item) {
+        OnToolUsedOn(usedOn, point);
+        return true;
+      }
+      tool = GetSelectedTool();
+    }
     if (ClickToolPanes(point)) return true;
   }
-  (void)toolUsed;
 
   ItemList_t* list = GetCurrentList();
   if (hit && index >= 0 && pict) {
     if (currentScreen != screenBefore) {
-      if (currentScreen > 1 && !CloseUpHasItems(currentScreen)) {
+      // A close-up that needs a tool opens only while the pane holds one for it.
+      const bool refused = currentScreen > 1 && (!screenInfo || !screenInfo->HasItems(currentScreen) ||
+                                                 (screenInfo->NeedsTool(currentScreen) &&
+                                                  !PaneHasToolForScreen(currentScreen)));
+      if (refused) {
         currentScreen = screenBefore;
         PlaySound("item_wrong");
         return true;
       }
+      if (currentScreen < 2) {
+        if (toolsPane) toolsPane->Deselect(true);
+        if (secretToolsPane) secretToolsPane->Deselect(true);
+      }
       EnterScreen(point, toolInHand, screenBefore);
       if (clickPenalty) clickPenalty->Reset();
+      hotSpotInformer.Reset(HasGameParticlesSystem() ? GetGameParticlesSystem() : nullptr);
       if (!item || !item->showExplainingText) return true;
     }
     if (!item) return WrongClick(pict, item, toolInHand);
     if (pict->GetEffect()) return WrongClickEvents(pict, item, toolInHand);
     if (clickPenalty) clickPenalty->Reset();
+    hotSpotInformer.Reset(HasGameParticlesSystem() ? GetGameParticlesSystem() : nullptr);
     if (!toolUsed && !MayTakeByHand(pict, toolInHand)) {
       // Blocked: only a picture that needs a tool tells the tutorial.
       if (currentScreen > 1 || !pict->forTool.empty())
-        RaiseEvent(kClickOnPict, pict->name, kNoNumber, HasScreenTool(), false);
+        RaiseEvent(HeldHiddenFor(pict) ? kClickOnPictHasInvisibleTool : kClickOnPict, pict->name, kNoNumber,
+                   HasScreenTool(), false);
       PlaySound("item_wrong");
       return false;
     }
@@ -225,21 +260,22 @@ bool MainGameRes_t::WrongClickEvents(PictSmall_t* pict, ListItem_t* item, bool t
     const PictSmall_t* blocker = picts->FindPict(pict->dependOn);
     raise = blocker && !blocker->visible && !blocker->forTool.empty();
   }
-  if (raise) RaiseEvent(kClickOnPict, pict->name, kNoNumber, HasScreenTool(), false);
+  if (raise)
+    RaiseEvent(HeldHiddenFor(pict) ? kClickOnPictHasInvisibleTool : kClickOnPict, pict->name, kNoNumber,
+               HasScreenTool(), false);
   return toolInHand;
 }
 
 bool MainGameRes_t::MayTakeByHand(const PictSmall_t* pict, bool toolInHand) const {
-  // Without tools a picture that names one cannot be taken; close-ups take
-  // the pictures of their own screen.
-  if (!pict->forTool.empty() && !toolInHand) return false;
-  return pict->screen <= 1 || pict->screen == currentScreen;
+  if (pict->screen > 1 && pict->screen != currentScreen) return false;
+  const Tool_t* tool = toolInHand ? GetSelectedTool() : nullptr;
+  // A scene not loaded from a level has no close-ups: the picture's own tool decides.
+  if (!screenInfo) return pict->forTool.empty() || (tool && tool->id == pict->forTool);
+  return screenInfo->MatchesTool(currentScreen, pict, tool);
 }
 
 bool MainGameRes_t::CloseUpHasItems(int32_t screen) const {
-  const ItemList_t* list = GetCurrentList();
-  bool activeOnly = true;
-  return list && list->HasOpenOnScreen(screen, activeOnly, picts);
+  return screenInfo && screenInfo->RefreshHasItems(screen);
 }
 
 bool MainGameRes_t::IsEmitterManagerRunning() const { return emitterManager && emitterManager->IsAnyRunning(); }

@@ -21,6 +21,8 @@
 #include "game/play/panepict.h"
 #include "game/play/pictmix.h"
 #include "game/play/scenecutscene.h"
+#include "game/play/tools/tool.h"
+#include "game/play/tools/toolspane.h"
 #include "game/ui/animbutton.h"
 #include "game/ui/animhintobj.h"
 #include "game/ui/cloudslayer.h"
@@ -53,11 +55,12 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
   if (list) list->DrawPairSelection();
   if (currentScreen > 1 || cutScene) screenSwitchOverlay.Draw();
   if (clouds && !clouds->DrawsBehindPictures()) clouds->Draw();
-  // The close-up screens are not built yet: nothing to draw for them.
+  if (screenInfo && currentScreen > 1) screenInfo->Draw(currentScreen, GetSelectedTool());
   for (PictSmall_t* pict : afterScreens) pict->Draw(0, 0);
   for (IniParticleSystem_t* fx : effects) fx->Render(TVec2());
   if (HasGameParticlesSystem()) GetGameParticlesSystem()->Draw(currentScreen, 0);
   if (emitterManager) emitterManager->Draw(currentScreen);
+  if (secretToolsPane) secretToolsPane->Draw();
   if (hideSecretToolsButton) hideSecretToolsButton->Render();
   if (panePict) panePict->Draw(1.0f);
   if (genderLettersTexture)
@@ -72,12 +75,14 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
       for (ListCell_t* cell : listCells) cell->Draw(cell->item && cell->item->done, renderer);
     }
   }
+  if (toolsPane) toolsPane->Draw();
   pictTextEffect.Draw();
   if (hintParticles) hintParticles->Render(TVec2());
   for (AnimButton_t* button : sceneButtons) button->Render();
   if (hintObject) hintObject->Draw();
   if (shaper) shaper->Draw();
   if (HasGameParticlesSystem()) GetGameParticlesSystem()->Draw(currentScreen, 1);
+  if (tutor) tutor->Draw();
   for (PictSmall_t* pict : overAll) pict->Draw(0, 0);
   if (letter) letter->Draw();
   if (cutScene) {
@@ -109,23 +114,34 @@ bool MainGameRes_t::OnMouseMove(const TPixelPoint& point) {
     letter->OnMouseMove(point);
     return true;
   }
-  if (tutor && tutor->IsStepShown() && OfferToTutorStep(point, 2)) return true;
+  if (tutor && tutor->OnMouseMove(point)) return true;
+  if (tutor && tutor->IsWindowShown() && OfferToTutorStep(point, 2)) return true;
   if (IsPortalOpening() || IsEmitterManagerRunning()) return true;
+  const Tool_t* heldTool = GetSelectedTool();
+  if (heldTool && heldTool->running) return true;
   CursorManager_t* cursor = GetCursorManager();
   if (currentScreen > 1 && closeUpCloseButton && closeUpCloseButton->OnMouseMove(point.x, point.y)) {
     if (cursor) cursor->ResetCursor(false);
     return false;
   }
-  const bool toolInHand = HasToolInHand();
+  const bool toolInHand = heldTool != nullptr;
   if (!toolInHand && hideSecretToolsButton) hideSecretToolsButton->OnMouseMove(point.x, point.y);
   if (cursor) cursor->SetPos(point.x, point.y);
-  if (secretToolsPane && PaneContains(secretToolsPane, point)) {
+  // The tools pane hovers too, so its hover box names the tool under the pointer.
+  const TVec2 at(static_cast<float>(point.x), static_cast<float>(point.y));
+  const bool overToolsPane = toolsPane && toolsPane->IsVisible() && toolsPane->OnMouseMove(at);
+  if ((secretToolsPane && secretToolsPane->OnMouseMove(at)) || overToolsPane) {
     if (pointerOverScene && !toolInHand && cursor) cursor->ResetCursor(false);
     pointerOverScene = false;
     return false;
   }
   pointerOverScene = true;
-  // The close-ups and portals are not built yet: no hover test of theirs runs.
+  PictSmall_t* under = screenInfo ? screenInfo->OnMouseMove(point.x, point.y, currentScreen, GetSelectedTool())
+                                  : HoverOnScene(point, heldTool);
+  const ItemList_t* current = GetCurrentList();
+  if (current && current->allowAccessToPortal && currentScreen == 1 &&
+      portals.OnMouseMove(point, IsLastListDone(), under))
+    return true;
   if (toolInHand) return true;
   if (hintObject) hintObject->OnMouseMove(point.x, point.y);
   return false;
@@ -141,7 +157,11 @@ bool MainGameRes_t::OnMouseUp(const TPixelPoint& point) {
     letter->OnMouseUp(point);
     return true;
   }
-  const bool toolInHand = HasToolInHand();
+  if (screenInfo) screenInfo->OnMouseUp();
+  if (tutor && tutor->OnMouseUp(point)) return true;
+  const Tool_t* heldTool = GetSelectedTool();
+  if (heldTool && heldTool->running) return true;
+  const bool toolInHand = heldTool != nullptr;
   if (currentScreen > 1 && closeUpCloseButton && closeUpCloseButton->OnMouseUp(point.x, point.y)) return true;
   if (toolInHand) return true;
   if (hideSecretToolsButton && hideSecretToolsButton->OnMouseUp(point.x, point.y)) return true;

@@ -14,6 +14,8 @@
 #include "game/play/gametutor.h"
 #include "game/play/itemlist.h"
 #include "game/play/maingameres.h"
+#include "game/play/tools/tool.h"
+#include "game/play/tools/toolspane.h"
 #include "game/play/pictmix.h"
 #include "game/play/scenecutscene.h"
 #include "game/ui/animbutton.h"
@@ -92,6 +94,7 @@ void MainGameRes_t::StartFindEffect(PictSmall_t* clicked, ListItem_t* item, bool
   }
   if (shaper && list && shaper->GetShape() && list->GetSilhouetteOf(pict->name) == shaper->GetShape())
     shaper->Start(nullptr);
+  if (Tool_t* held = GetSelectedTool()) held->OnPictureFound(pict);
   lastFindScreen = currentScreen;
 }
 
@@ -149,19 +152,28 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
         return;
       }
     }
-    if (tutor) TutorPictureClicked(pict);
+    if (tutor) tutor->OnPictureClicked(pict->name);
     list->MarkFound(pict->name);
     if (!item->showButton.empty()) {
       flyingToButton = false;
       ShowSceneButton(item->showButton);
       item->showButton.clear();
-      if (tutor && tutor->IsStepShown()) {
+      if (tutor && tutor->IsWindowShown()) {
         pendingTutorEvent = kClickOnPict;
         pendingTutorPict = pict;
         return;
       }
     }
-    if (pict->screen > 1 && tutor) TutorDropStepsOfEmptyScreen(pict->screen);
+    LogPrintf("scene: '%s' found", pict->name.c_str());
+    bool handled = false;
+    if (screenInfo) {
+      bool screenHasItems = false;
+      GameScreenSet_t::EventSink raise;
+      if (tutor)
+        raise = [this](const char* name, int32_t number) { return RaiseEvent(name, "", number, false, false); };
+      handled = screenInfo->UpdateScreenItems(pict->screen, toolsPane, raise, screenHasItems, picts);
+    }
+    if (!handled && pict->screen > 1 && tutor) tutor->DropStepsOfEmptyScreen(pict->screen);
     list->ActivateWaitingAfter(pict->name);
     AddCellsForNewItems();
     RefreshListDisplay(item);
@@ -172,18 +184,31 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
     if (!toolAdded && item->done)
       toolAdded = AddToolFromLevel(toolsPane, nullptr, item, record) ||
                   AddToolFromLevel(secretToolsPane, nullptr, item, record);
-    if (!toolAdded && !pict->tool.empty() && toolsPane) toolsPane->OnPictFound(pict);
+    (void)toolAdded;
+    // Tools show once the items that need none are all found.
+    const bool freeDone = AreFreeItemsDone();
+    for (ToolsPane_t* pane : {toolsPane, secretToolsPane})
+      if (pane && pane->IsShown() != freeDone) pane->SetToolsVisible(freeDone, nullptr);
     RefreshItemAccess();
+    const bool noticeBefore = keyItemNoticeShown;
+    AnnounceNewTools(toolsPane);
+    const bool toolNoticeShown = keyItemNoticeShown && !noticeBefore;
     if (!item->showInfo.empty() && item->done && !item->instances.empty()) {
       PictSmall_t* first = picts ? picts->FindPict(item->instances.front().name) : nullptr;
-      if (first && first->tool.empty() && item->instances.size() < 2)
+      const bool manyInstances = item->instances.size() >= 2;
+      if (first && ((first->tool.empty() && !manyInstances) || (!toolNoticeShown && PanesHaveTool(first->tool, true)))) {
         ShowToolNotice(first->name, item->showInfo, first->tool);
+        for (ToolsPane_t* pane : {toolsPane, secretToolsPane})
+          if (pane) pane->MarkInfoShown(first->tool);
+      }
     }
     if (lastFindScreen > 1 && !CloseUpHasItems(lastFindScreen)) {
       if (lastFindScreen == currentScreen) {
+        LogPrintf("scene: close-up %d is empty, back on the scene", currentScreen);
         currentScreen = 1;
         if (CursorManager_t* cursor = GetCursorManager()) cursor->ResetCursor(false);
         screenSwitchOverlay.StartLighting();
+        if (screenInfo) screenInfo->StopScreenSound();
       }
       lastFindScreen = -1;
     }
@@ -277,7 +302,7 @@ void MainGameRes_t::OnTutorNotify() {
     bool keep = true;
     OnEffect(pict, "EffFind", keep);
     if (tutor) {
-      tutor->FinishCurrentStep();
+      tutor->EndCurrentStep();
       tutor->Update(0);
     }
   }

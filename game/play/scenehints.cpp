@@ -276,9 +276,36 @@ bool MainGameRes_t::ClickListCell(const TPixelPoint& point) {
   return false;
 }
 
-// The tutorial's steps name no control to teach yet: nothing is routed to them.
+// While a step teaches one control, only that control reacts to the press.
 bool MainGameRes_t::OfferToTutorStep(const TPixelPoint& point, int32_t phase) {
-  (void)point;
-  (void)phase;
-  return false;
+  if (!tutor) return false;
+  const int32_t kind = tutor->GetInteractKind();
+  if (phase == 1) {
+    switch (kind) {
+      case kTutorHintButton:
+        if (ClickHintButton(point)) tutor->CloseWindow();
+        return true;
+      case kTutorListEntry:
+        if (ClickListCell(point)) tutor->CloseWindow();
+        return true;
+      case kTutorHotSpot: {
+        int32_t index = -1;
+        if (!picts || !picts->PictAt(point.x, point.y, index, currentScreen) || index < 0) return false;
+        const PictSmall_t* pict = picts->GetPict(index);
+        if (!pict || pict->switchToScreen <= 1 || pict->switchToScreen == currentScreen) return false;
+        tutor->CloseWindow();
+        currentScreen = pict->switchToScreen;
+        RaiseEvent(kOpenedHotSpotScreen, "", currentScreen, HasScreenTool(), HasToolInHand());
+        screenSwitchOverlay.StartHiding();
+        return false;
+      }
+      case kTutorTool:
+        if (ClickToolPanes(point)) tutor->CloseWindow();
+        return true;
+      default:
+        return false;
+    }
+  }
+  // The close-ups' pointer test is theirs: over the scene the move is only held.
+  return phase == 2 && kind == kTutorHotSpot && !HasToolInHand();
 }

@@ -8,6 +8,9 @@
 #include "game/play/itemlist.h"
 #include "game/play/itemlistdisplay.h"
 #include "game/play/maingameres.h"
+#include "game/play/tools/tool.h"
+#include "game/play/tools/toolspane.h"
+#include "game/ui/button.h"
 #include "game/play/pictmix.h"
 
 using namespace gameevent;
@@ -193,18 +196,41 @@ bool MainGameRes_t::IsLastListDone() {
   return list && currentList + 1 >= lists.size() && list->CompleteIdleQuests();
 }
 
-// Portals are not built yet: nothing blinks and no portal item opens.
-void MainGameRes_t::RefreshPortals(bool someAccessible) { (void)someAccessible; }
-bool MainGameRes_t::OpenPortalItemPortal() { return false; }
+void MainGameRes_t::RefreshPortals(bool someAccessible) {
+  if (portals.Empty()) return;
+  if (IsLastListDone() && portals.BlinkAfterAllItems()) return;
+  if (toolsPane)
+    for (const Tool_t* tool : toolsPane->GetTools())
+      if (tool->button && tool->button->IsVisible() && portals.BlinkForTool(tool->id)) return;
+  if (someAccessible) return;
+  if (!portals.BlinkFreeOfTool(GetCurrentList())) portals.BlinkAny();
+}
+
+bool MainGameRes_t::OpenPortalItemPortal() {
+  const ItemList_t* list = GetCurrentList();
+  if (!list || listCells.size() != 1 || list->items.empty()) return false;
+  const ListItem_t* first = list->items.front();
+  if (first->done || first->questType != ListItem_t::kQuestPortal || first->instances.empty()) return false;
+  PictSmall_t* pict = picts ? picts->FindPict(first->instances.front().name) : nullptr;
+  if (!pict || !portals.BlinkPortalOf(pict)) return false;
+  return true;
+}
 
 void MainGameRes_t::SkipSecretToolLists() {
-  // The secret tools pane holds no tools yet: no list is skipped.
-  (void)secretToolsPane;
+  while (secretToolsPane && currentList + 1 < lists.size()) {
+    ItemList_t* list = GetCurrentList();
+    if (!list || list->showIfAbsentTool.empty() || !secretToolsPane->HasTool(list->showIfAbsentTool, false)) return;
+    for (ListItem_t* item : list->items) item->MarkAllFound();
+    ++currentList;
+  }
 }
 
 void MainGameRes_t::StepBackForSecretTool() {
-  // Without tools in the secret pane no list has to be played again.
-  (void)secretToolsPane;
+  if (!secretToolsPane || currentList == 0 || currentList > lists.size()) return;
+  ItemList_t* previous = lists[currentList - 1];
+  if (previous->showIfAbsentTool.empty() || secretToolsPane->HasTool(previous->showIfAbsentTool, false)) return;
+  for (ListItem_t* item : previous->items) item->ResetFound();
+  --currentList;
 }
 
 void MainGameRes_t::AdvanceItemList(float dt) {
@@ -227,6 +253,7 @@ void MainGameRes_t::AdvanceItemList(float dt) {
     }
     BuildListCells();
     RefreshItemAccess();
+    if (screenInfo) screenInfo->SetItemLists(next, picts, toolsPane);
     SetQuestHint(true, false);
     RaiseEvent(kChangeItemsList, next->name, kNoNumber, false, false);
     CurrentRecord().listDone = 0;
@@ -253,6 +280,13 @@ bool MainGameRes_t::ShowPendingItemInfo() {
 }
 
 void MainGameRes_t::SyncToolPanes() {
-  // The panes carry no tools yet; the free-items flag is still kept.
-  CurrentRecord().freeItemsDone = AreFreeItemsDone() ? 1 : 0;
+  const bool freeDone = AreFreeItemsDone();
+  CurrentRecord().freeItemsDone = freeDone ? 1 : 0;
+  for (ToolsPane_t* pane : {toolsPane, secretToolsPane}) {
+    if (!pane) continue;
+    pane->CheckPresence();
+    if (pane->IsShown() != freeDone) pane->SetToolsVisible(freeDone, nullptr);
+    pane->SortTools("");
+  }
+  if (screenInfo) screenInfo->SetItemLists(GetCurrentList(), picts, toolsPane);
 }

@@ -2,6 +2,7 @@
 // the location is won and, once open, hands its caption to the transition.
 
 #include "game/menus/shadow.h"
+#include "game/play/gametutor.h"
 #include "game/play/infogameletter.h"
 #include "game/play/maingame.h"
 #include "game/play/maingameres.h"
@@ -13,6 +14,7 @@ bool MainGameRes_t::StepLetter(float seconds) {
   if (letter->GetState() == InfogameLetter_t::kHidden) {
     letter->SetState(InfogameLetter_t::kFlying);
     letter->SetButtonTarget(window);
+    if (tutor) tutor->EndCurrentStep();
   }
   if (letter->GetState() == InfogameLetter_t::kFlying) {
     if (!letter->Update(seconds)) return false;

@@ -5,6 +5,7 @@
 #include "core/platform/gamestate.h"
 #include "core/script/windowscript.h"
 #include "core/windows/windowmanager.h"
+#include "game/data/gamedata.h"
 #include "game/data/gameprogress.h"
 #include "game/data/playerprofiles.h"
 #include "game/effects/iniparticlesystem.h"
@@ -22,6 +23,8 @@
 #include "game/play/pictmix.h"
 #include "game/play/scenecutscene.h"
 #include "game/play/timedambient.h"
+#include "game/play/tools/tool.h"
+#include "game/play/tools/toolspane.h"
 #include "game/ui/animbutton.h"
 #include "game/ui/animhintobj.h"
 #include "game/ui/cloudslayer.h"
@@ -34,6 +37,9 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
   updatedOnce = true;
   if (!pendingTutorEvent.empty()) {
     if (tutor) tutor->Update(seconds);
+    // A step that asks for no notice would hold the scene for ever: its
+    // panel gone, the waiting work goes on.
+    if (!tutor || !tutor->IsStepShown()) OnTutorNotify();
     return;
   }
   if (!IsToolPaneBusy()) {
@@ -59,10 +65,16 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
     AnnounceNewTools(toolsPane);
     toolsChanged = false;
   }
-  if (picts && !picts->loaded) picts->LoadDeferred(picts->Count() - 1, scale);
+  if (picts && !picts->loaded) {
+    picts->LoadDeferred(picts->Count() - 1, scale);
+    if (screenInfo) screenInfo->PlacePictures();
+  }
   if (clickPenalty) clickPenalty->Update(seconds);
+  hotSpotInformer.Update(seconds, currentScreen, GetCurrentList(),
+                         HasGameParticlesSystem() ? GetGameParticlesSystem() : nullptr);
   StepQuestHintTimer(seconds);
   if (tutor) tutor->Update(seconds);
+  Tool_t* heldTool = GetSelectedTool();
   if (clouds) clouds->Update(seconds);
   for (IniParticleSystem_t* fx : effects) fx->Update(static_cast<float>(ms));
   if (picts) picts->Update(seconds);
@@ -110,7 +122,10 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
     }
   }
   if (currentScreen > 1) screenSwitchOverlay.Update(seconds);
+  if (toolsPane) toolsPane->Update(seconds);
+  if (secretToolsPane) secretToolsPane->Update(seconds);
   if (hideSecretToolsButton) hideSecretToolsButton->Update();
+  if (heldTool) heldTool->Update(seconds);
   if (locationEntryFlag != 1) {
     bool removed = false;
     const bool captionBusy = pictTextEffect.Update(seconds);
@@ -133,9 +148,21 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
     GetGameParticlesSystem()->Update(seconds);
   }
   if (!portalTarget.empty()) {
-    // Portals are not built yet: a target can only come from a portal click.
-    portalTarget.clear();
-    SetQuestHint(false, false);
+    if (!portals.IsAnyOpening() && window) {
+      const TSharedString target(portalTarget.c_str());
+      portalTarget.clear();
+      if (!portals.FirstNeedsAllItems(0) && !portals.IsDirectAccessForbidden(target.CStr())) {
+        window->GoToLocation(target);
+      } else {
+        SetNextLocName(target);
+        window->LeaveLocation();
+      }
+      SetQuestHint(false, false);
+    }
+  } else {
+    const ItemList_t* list = GetCurrentList();
+    const bool lastCell = listCells.size() <= 1 && list && list->IsComplete() && IsToolPaneBusy();
+    if (!lastCell) portals.Update(seconds);
   }
   UpdateHintGlow(seconds);
   UpdateSecretToolButton();
@@ -203,7 +230,13 @@ void MainGameRes_t::SaveLocationState() {
         if (committed->needItemMessOnEnter && !committed->showInfo.empty() && !committed->instances.empty())
           GetGameProgress().itemMessOnEnterLoc = TSharedString(committed->instances.front().name.c_str());
       }
-      // Tools are not built yet: the entry's tool is not given back.
+      if (committed->done && !committed->tool.empty() && toolsPane && !toolsPane->FindTool(committed->tool))
+        AddToolFromLevel(toolsPane, nullptr, committed, &record);
+      Tool_t* tool = toolsPane && committed->done ? toolsPane->FindTool(committed->tool) : nullptr;
+      if (tool && AreFreeItemsDone()) {
+        tool->present = false;
+        tool->usedUp = true;
+      }
     }
   }
   for (ItemList_t* list : lists) {
@@ -220,7 +253,10 @@ void MainGameRes_t::SaveLocationState() {
     save(list->items);
     save(list->waitingItems);
   }
-  // Tool panes and the tutorial's progress are not built yet: nothing more to save.
+  const Tool_t* held = GetSelectedTool();
+  if (toolsPane) toolsPane->SaveState(record, held, true);
+  if (secretToolsPane) secretToolsPane->SaveState(record, held, false);
+  if (tutor) tutor->SaveProgress();
   GameProgress_t& progress = GetGameProgress();
   progress.needTestFinished = completionPending;
   ClearHint();
@@ -248,19 +284,59 @@ void MainGameRes_t::StepQuestHintTimer(float seconds) {
 }
 
 void MainGameRes_t::AnnounceNewTools(ToolsPane_t* pane) {
-  // The panes hold no tools yet: nothing to announce.
-  (void)pane;
+  if (!pane) return;
+  ItemList_t* list = GetCurrentList();
+  for (Tool_t* tool : pane->GetTools()) {
+    if (tool->infoShown) continue;
+    if (!tool->infoName.empty()) {
+      ShowToolNotice(tool->infoName, "", tool->id);
+    } else {
+      std::string pictName;
+      ListItem_t* entry = list ? ItemList_t::FindItemForTool(list->items, tool->id, picts, pictName) : nullptr;
+      if (!entry || entry->showInfo.empty()) continue;
+      ShowToolNotice(pictName.empty() ? entry->name : pictName, entry->showInfo, tool->id);
+    }
+    tool->infoShown = true;
+  }
 }
 
 void MainGameRes_t::ShowToolNotice(const std::string& first, const std::string& second, const std::string& key) {
-  (void)key;
-  // The key-item window is not built yet: the notice is only logged.
-  LogPrintf("Scene: key-item notice for '%s' ('%s') not shown: no key-item window", first.c_str(), second.c_str());
+  if (!key.empty() && toolsPane && !toolsPane->FindTool(key) && secretToolsPane)
+    LoadToolById(secretToolsPane, key, &CurrentRecord());
+  if (tutor && !tutor->IsItemAllowed(key)) return;
+  if (!window) return;
+  if (CursorManager_t* cursor = GetCursorManager()) cursor->ResetCursor(false);
+  KeyItemWin_t::ShowKeyItem(window, TSharedString(first.c_str()));
+  if (!second.empty()) KeyItemWin_t::ShowKeyItem(window, TSharedString(second.c_str()));
+  keyItemNoticeShown = true;
+  SetListCellsFlag(true);
 }
 
 bool MainGameRes_t::ClickPortal(PictSmall_t* pict, const TPixelPoint& point) {
-  (void)point;
-  // Portals are not built yet: no portal lies under any point.
   if (!pict || portals.Empty()) return false;
-  return false;
+  if (portals.NeedsAllItems(pict) && !IsLastListDone()) return false;
+  std::string needTool;
+  bool needsFreeItems = false;
+  portalTarget = portals.FindPortalAt(pict, point, needTool, needsFreeItems);
+  if (portalTarget.empty()) return false;
+  auto refuse = [&](const char* event) {
+    portalTarget.clear();
+    RaiseEvent(event, pict->name, kNoNumber, false, false);
+    return false;
+  };
+  // A needed tool counts only while the pane shows its tools.
+  if (!needTool.empty() && !(toolsPane && toolsPane->HasTool(needTool, false) && toolsPane->IsShown())) {
+    const bool held = toolsPane && toolsPane->HasHeldToolForScreen(currentScreen, "");
+    return refuse(held ? kClickOnPictHasInvisibleTool : kClickOnPictPortal);
+  }
+  if (needsFreeItems && !AreFreeItemsDone()) return refuse(kClickOnPictPortal);
+  if (!portals.IsDependencyDone(pict)) return refuse(kClickOnPictPortal);
+  if (portals.IsClosedByLock(pict, GetCurrentList())) return refuse(kClickOnPictClosedPortal);
+  portals.StartOpening(pict);
+  if (portals.IsLastWaiting() && IsLastListDone()) {
+    LocInfo_t& record = CurrentRecord();
+    record.state = 1;
+    record.waitingPortals = 0;
+  }
+  return true;
 }

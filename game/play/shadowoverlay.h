@@ -25,6 +25,7 @@ class ShadowOverlay_t {
   void SetScriptWindow(TWindow* window) { scriptWindow_ = window; }
   void SetFadeTime(float seconds) { fadeTime_ = seconds; }
   float GetAlpha() const { return alpha_; }
+  float GetFullAlpha() const { return fullAlpha_; }
   bool IsShown() const { return shown_; }
   bool IsRunning() const { return running_; }
 

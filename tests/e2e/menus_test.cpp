@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/e2e/frame.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -72,7 +73,8 @@ TEST_F(ProgramMenus, PlayReachesTheFirstLocationAndTheLocationMenuLeadsBack) {
   // the main menu quits as always.
   std::string events = "type Robin;wait 300;click 512 461;wait 1000;click 512 388;wait 2500;";
   for (int i = 0; i < 5; ++i) events += "click 300 300;wait 1500;";
-  events += "wait 5000;click 835 722;wait 1500;click 512 464;wait 900;click 402 461;wait 4000;";
+  // The tutorial's skip button closes its panel, which holds the pane's buttons while it teaches them.
+  events += "wait 5000;click 168 161;wait 800;click 835 722;wait 1500;click 512 464;wait 900;click 402 461;wait 4000;";
   ProgramResult run = Start(events + kQuitAndYes);
   ASSERT_EQ(run.exitCode, 0) << run.log << run.output;
   EXPECT_NE(run.log.find("scene: location 'garden' loaded"), std::string::npos) << run.log;
@@ -81,6 +83,37 @@ TEST_F(ProgramMenus, PlayReachesTheFirstLocationAndTheLocationMenuLeadsBack) {
   const std::string prefs = Prefs();
   EXPECT_NE(prefs.find("sLastNotCompletedLocation = \"garden\""), std::string::npos) << prefs;
   EXPECT_NE(prefs.find("firstRun = \"0\""), std::string::npos) << prefs;
+}
+
+// Credits and back, then the puzzle map and the picture-cycling tables from it.
+TEST_F(ProgramMenus, TheCreditsAndThePuzzleMapOpenFromTheMenu) {
+  const std::string shots = sandbox.folder() / "shot";
+  // Credits at (392, 552) 240 x 56, its OK at (432, 620) 160 x 44; the map button at
+  // (824, 688) 160 x 44; on the map the tables' square at (222, 346) 120 x 90 and
+  // "Play" at (322, 640) 160 x 44.
+  const std::string events = "type Robin;wait 300;click 512 461;wait 800;shot " + shots + "menu;" +
+                             "click 512 580;wait 2000;shot " + shots + "credits;click 512 642;wait 1500;shot " +
+                             shots + "back;click 904 710;wait 2500;shot " + shots + "map;click 282 391;wait 300;" +
+                             "click 402 662;wait 3000;shot " + shots + "tables;quit";
+  const ProgramResult run = Start(events);
+  ASSERT_EQ(run.exitCode, 0) << run.log << run.output;
+  EXPECT_EQ(run.log.find("ERROR"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("Lua"), std::string::npos) << run.log;
+
+  // Bookshelves behind the menu; the light panels of the credits and of the map over them.
+  auto brightness = [&shots](const char* name, int x, int y) {
+    const Frame frame = ReadFrame(shots + name);
+    if (frame.width != 1024) return -1;
+    const unsigned char* p = frame.At(x, y);
+    return p[0] + p[1] + p[2];
+  };
+  EXPECT_LT(brightness("menu", 330, 520), 450);
+  EXPECT_GT(brightness("credits", 330, 520), 600);
+  EXPECT_LT(brightness("back", 330, 520), 450);
+  EXPECT_GT(brightness("map", 330, 520), 600);
+  // The tables: a parchment field left of the game's dark side pane.
+  EXPECT_GT(brightness("tables", 560, 180), 600);
+  EXPECT_LT(brightness("tables", 930, 300), 300);
 }
 
 }  // namespace

@@ -1,11 +1,19 @@
 // The real program opens each of the grid walk, mosaic, notes, shooting
-// gallery and rotating quarters through its screen script with the demo
-// data, starts it and finds everything it needs.
+// gallery, rotating quarters, picture-cycling tables, card machine and dress
+// matching through its screen script with the demo data, starts it and finds
+// everything it needs; the map opens the two story games, which play their music.
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
+#include "tests/e2e/frame.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -21,7 +29,10 @@ TEST(ProgramMiniGames, EachOpensFromItsScriptWithItsDemoData) {
                         {"scripts/mg09.lua", "MG09Window"},
                         {"scripts/simon.lua", "SimonEngine"},
                         {"scripts/shooter.lua", "Shooter"},
-                        {"scripts/sudoku.lua", "Sudoku"}};
+                        {"scripts/sudoku.lua", "Sudoku"},
+                        {"scripts/mg06.lua", "MG06Window"},
+                        {"scripts/mg11.lua", "MG11Window"},
+                        {"scripts/clothesmatch.lua", "ClothesMatch"}};
   for (const Case& c : cases) {
     ProgramSandbox sandbox;
     const fs::path data = fs::path(sandbox.folder().path()) / "data";
@@ -39,6 +50,75 @@ TEST(ProgramMiniGames, EachOpensFromItsScriptWithItsDemoData) {
     EXPECT_EQ(result.log.find(std::string("ERROR: ") + c.name), std::string::npos) << c.name << result.log;
     EXPECT_EQ(result.log.find("cannot be loaded"), std::string::npos) << c.name << result.log;
     EXPECT_EQ(result.log.find("is missing"), std::string::npos) << c.name << result.log;
+  }
+}
+
+// The centre of the map button of a mini-game, from main.xml.
+bool MapButtonCentre(const fs::path& mainXml, const std::string& game, int& x, int& y) {
+  TiXmlDocument document;
+  if (!document.LoadFile(mainXml.string().c_str())) return false;
+  const TiXmlElement* menu = document.RootElement()->FirstChildElement("MapMgMenu");
+  for (const TiXmlElement* mg = menu ? menu->FirstChildElement("MG") : nullptr; mg; mg = mg->NextSiblingElement("MG")) {
+    const std::string butt = mg->Attribute("Butt") ? mg->Attribute("Butt") : "";
+    int left = 0, top = 0, w = 0, h = 0;
+    if (butt.rfind(game + ";", 0) != 0 ||
+        std::sscanf(butt.c_str() + game.size() + 1, "%d,%d,%d,%d", &left, &top, &w, &h) != 4)
+      continue;
+    x = left + w / 2;
+    y = top + h / 2;
+    return true;
+  }
+  return false;
+}
+
+// Share of 100-ms blocks of the captured left channel that are not silent.
+double SoundingShare(const std::string& capturePath, size_t fromSecond) {
+  std::ifstream in(capturePath, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t block = 4410, frames = bytes.size() / 4;
+  size_t blocks = 0, sounding = 0;
+  for (size_t b = fromSecond * 44100; b + block <= frames; b += block) {
+    double sum = 0;
+    for (size_t i = b; i < b + block; ++i) {
+      int16_t v;
+      std::memcpy(&v, &bytes[i * 4], 2);
+      sum += double(v) * v;
+    }
+    ++blocks;
+    if (std::sqrt(sum / block) / 32768.0 > 1e-4) ++sounding;
+  }
+  return blocks ? double(sounding) / blocks : 0;
+}
+
+TEST(ProgramMiniGames, TheMapOpensTheStoryGamesAndTheyPlayMusic) {
+  for (const char* game : {"mg01", "mg02"}) {
+    ProgramSandbox sandbox;
+    const std::string data = sandbox.LinkDemoData(
+        "return function()\n  DoModal(\"scripts/map.lua\")\n  while true do WaitForMessage() end\nend\n");
+    const fs::path assets = fs::path(data) / "assets";
+    int x = 0, y = 0;
+    ASSERT_TRUE(MapButtonCentre(assets / "main.xml", game, x, y)) << game << " is not on the map";
+    const std::string shot = sandbox.folder() / "game.ppm";
+    ProgramRun run;
+    run.commandLine = "-wd=" + data;
+    run.audioDriver = "disk";
+    run.audioCapture = sandbox.folder() / "capture.raw";
+    // The game's button, then the map's "Play" (scripts/map.lua); the game
+    // stays open for a while before the shot.
+    run.events = "window;wait 1500;click " + std::to_string(x) + " " + std::to_string(y) +
+                 ";wait 300;click 402 662;wait 6000;shot " + shot + ";quit";
+    const ProgramResult result = sandbox.Run(run);
+    ASSERT_EQ(result.exitCode, 0) << game << result.log << result.output;
+    EXPECT_EQ(result.log.find("ERROR"), std::string::npos) << game << result.log;
+    // The mini-games' side pane (scripts/minigame.xml: minigame/pane at x 834) fills the right edge.
+    const Frame frame = ReadFrame(shot);
+    ASSERT_EQ(frame.width, 1024) << game;
+    const unsigned char* pane = frame.At(1000, 120);
+    EXPECT_NEAR(pane[0], 0x3B, 20) << game;
+    EXPECT_NEAR(pane[1], 0x2A, 20) << game;
+    EXPECT_NEAR(pane[2], 0x1E, 20) << game;
+    // Nothing else sounds for seconds on end: the game's music does.
+    EXPECT_GT(SoundingShare(run.audioCapture, 4), 0.8) << game << result.log;
   }
 }
 

@@ -28,7 +28,8 @@ TEST(ProgramScene, TheGardenLoadsAndItsPicturesAreDrawn) {
 
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
-  run.events = "window;wait 2500;shot " + shotPath + ";wait 300;quit";
+  // The tutorial's panel opens over the first visit: its skip button closes it first.
+  run.events = "window;wait 1500;click 168 161;wait 1000;shot " + shotPath + ";wait 300;quit";
   const ProgramResult result = sandbox.Run(run);
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_NE(result.log.find("scene: loading location 'garden'"), std::string::npos) << result.log;

@@ -87,7 +87,8 @@ TEST(ScenePlayProgram, TheFirstLocationIsPlayedToItsEnd) {
   }
   // Each list in turn: its pictures, then time for its entries to fade and
   // the next list to type in.
-  std::string steps = "window;wait 2500";
+  // The tutorial's skip button first: its panel opens over the first visit.
+  std::string steps = "window;wait 2500;click 168 161;wait 800";
   int lists = 0;
   for (const TiXmlElement* list = root->FirstChildElement("List"); list; list = list->NextSiblingElement("List")) {
     ++lists;

@@ -3,15 +3,19 @@
 //   artgen OUT WIDTHxHEIGHT glyph --char U+2602 [--color RRGGBB] [--outline RRGGBB] [--font FILE] [--frames N]
 //   artgen OUT WIDTHxHEIGHT scene --seed N [--palette NAME]
 //   artgen OUT WIDTHxHEIGHT panel [--color RRGGBB[AA]] [--border RRGGBB[AA]] [--radius N] [--alpha A] [--frames N]
+//        [--hole R]: a transparent round window of radius R in the middle
+//                                 [--char U+XXXX [--ink RRGGBB] [--outline RRGGBB]]
 //   artgen OUT WIDTHxHEIGHT text --text WORDS [--size PX] [--color RRGGBB] [--outline RRGGBB] [--font FILE]
 //
 // glyph: one character of the DejaVu fonts (or FILE), fitted into the box,
 // with an outline and a soft shadow on a transparent ground. scene: a painted
 // background; palettes garden, library, attic, harbour, lighthouse, night,
 // sea, paper. panel: a rounded bevelled panel for buttons, panes and dialogs.
+// panel --char: an icon button, the glyph drawn on the panel.
 // text: words on one line, fitted and centred. --frames N writes a strip of
 // N frames side by side that pulse softly (for animations). OUT ending in .jpg
 // writes JPEG (scene pictures), anything else PNG.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +33,8 @@ int Usage() {
                "usage: artgen OUT WIDTHxHEIGHT glyph|scene|panel|text [options]\n"
                "  glyph --char U+XXXX [--color RRGGBB] [--outline RRGGBB] [--font FILE] [--frames N]\n"
                "  scene --seed N [--palette garden|library|attic|harbour|lighthouse|night|sea|paper]\n"
-               "  panel [--color RRGGBB[AA]] [--border RRGGBB[AA]] [--radius N] [--alpha A] [--frames N]\n"
+               "  panel [--color RRGGBB[AA]] [--border RRGGBB[AA]] [--radius N] [--alpha A] [--frames N] [--hole R]\n"
+               "        [--char U+XXXX [--ink RRGGBB] [--outline RRGGBB]]\n"
                "  text --text WORDS [--size PX] [--color RRGGBB] [--outline RRGGBB] [--font FILE]\n");
   return 2;
 }
@@ -127,10 +132,31 @@ int main(int argc, char** argv) {
     const float alpha = opt.count("alpha") ? float(std::atof(opt["alpha"].c_str())) : 1.0f;
     fill.a *= alpha, border.a *= alpha;
     const float radius = opt.count("radius") ? float(std::atof(opt["radius"].c_str())) : float(std::min(w, h)) / 5;
+    TMask icon;
+    TColor ink, outline;
+    if (opt.count("char")) {
+      uint32_t cp = 0;
+      if (!ParseCodePoint(opt["char"], cp)) {
+        std::fprintf(stderr, "artgen: bad --char '%s'\n", opt["char"].c_str());
+        return 2;
+      }
+      if (!colour("ink", "6B3F20", ink) || !colour("outline", "2A1A0A", outline)) return 2;
+      if (!RenderGlyphMask(cp, w, h, float(std::min(w, h)) * 0.18f, FontCandidates(""), icon)) return 1;
+    }
     for (int f = 0; f < frames; ++f) {
       TCanvas one(w, h);
       const float pulse = frames > 1 ? 0.5f - 0.5f * std::cos(6.2831853f * float(f) / float(frames)) : 0;
       PaintPanel(one, Scaled(fill, 1 + 0.3f * pulse), border, radius);
+      if (opt.count("char")) DrawSticker(one, icon, 0, 0, ink, outline, std::max(1.0f, float(std::min(w, h)) / 40.0f));
+      if (opt.count("hole")) {
+        // A round window through the panel (picture frames), its edge smoothed over one pixel.
+        const float hole = float(std::atof(opt["hole"].c_str()));
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            const float d = std::hypot(float(x) + 0.5f - float(w) / 2, float(y) + 0.5f - float(h) / 2);
+            one.At(x, y).a *= std::clamp(d - hole, 0.0f, 1.0f);
+          }
+      }
       canvas.Paste(one, f * w, 0);
     }
   } else {

@@ -1,9 +1,13 @@
-// ogggen: writes Ogg Vorbis test and demo sounds: sine tones, white noise and
-// silence, optionally made to loop seamlessly.
+// ogggen: writes Ogg Vorbis test and demo sounds: sine tones, white noise,
+// silence and slow chord progressions, optionally made to loop seamlessly.
 //
-//   ogggen [--kind tone|noise|silence] [--freq HZ] [--seconds S] [--rate HZ]
+//   ogggen [--kind tone|noise|silence|chords] [--freq HZ] [--seconds S] [--rate HZ]
 //          [--channels 1|2] [--amplitude 0..1] [--seed N] [--loop]
-//          [--quality -0.1..1] OUTPUT.ogg
+//          [--chords HZ,HZ,../HZ,..] [--quality -0.1..1] OUTPUT.ogg
+//
+// "chords" plays the '/'-separated chords one after the other, each for an
+// equal share of --seconds, every note swelling in and dying away so that a
+// chord meets the next one (and the last the first) softly.
 #include <vorbis/vorbisenc.h>
 
 #include <cmath>
@@ -26,15 +30,16 @@ struct Options {
   double amplitude = 0.5;
   unsigned seed = 1;
   bool loop = false;
+  std::vector<std::vector<double>> chords;
   float quality = 0.4f;
   std::string output;
 };
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: ogggen [--kind tone|noise|silence] [--freq HZ] [--seconds S] [--rate HZ]\n"
+               "usage: ogggen [--kind tone|noise|silence|chords] [--freq HZ] [--seconds S] [--rate HZ]\n"
                "              [--channels 1|2] [--amplitude 0..1] [--seed N] [--loop]\n"
-               "              [--quality -0.1..1] OUTPUT.ogg\n");
+               "              [--chords HZ,HZ,../HZ,..] [--quality -0.1..1] OUTPUT.ogg\n");
   return 2;
 }
 
@@ -44,6 +49,28 @@ bool ParseNumber(const char* text, double* out) {
   if (end == text || *end != '\0' || !std::isfinite(v)) return false;
   *out = v;
   return true;
+}
+
+// "196,247,294/175,220,262": chords (no ';', which shells and CMake split at) of positive frequencies.
+bool ParseChords(const std::string& text, std::vector<std::vector<double>>* out) {
+  out->clear();
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find('/', start), text.size());
+    std::vector<double> chord;
+    size_t at = start;
+    while (at < end) {
+      const size_t comma = std::min(text.find(',', at), end);
+      double f = 0;
+      if (!ParseNumber(text.substr(at, comma - at).c_str(), &f) || f <= 0) return false;
+      chord.push_back(f);
+      at = comma + 1;
+    }
+    if (chord.empty()) return false;
+    out->push_back(chord);
+    start = end + 1;
+  }
+  return !out->empty();
 }
 
 bool Parse(int argc, char** argv, Options* o) {
@@ -59,7 +86,11 @@ bool Parse(int argc, char** argv, Options* o) {
       double n = 0;
       if (a == "--kind") {
         o->kind = v;
-        if (o->kind != "tone" && o->kind != "noise" && o->kind != "silence") return false;
+        if (o->kind != "tone" && o->kind != "noise" && o->kind != "silence" && o->kind != "chords") return false;
+        continue;
+      }
+      if (a == "--chords") {
+        if (!ParseChords(v, &o->chords)) return false;
         continue;
       }
       if (!ParseNumber(v, &n)) return false;
@@ -76,6 +107,7 @@ bool Parse(int argc, char** argv, Options* o) {
     if (!o->output.empty()) return false;
     o->output = a;
   }
+  if (o->kind == "chords" && o->chords.empty()) return false;
   return !o->output.empty();
 }
 
@@ -93,6 +125,22 @@ std::vector<float> Generate(const Options& o) {
     }
     for (size_t i = 0; i < frames; ++i) {
       s[i] = static_cast<float>(o.amplitude * std::sin(2 * kPi * freq * double(i) / o.rate));
+    }
+  } else if (o.kind == "chords") {
+    // Each note: a sine with a soft octave above it, under a raised-sine
+    // envelope that is silent at both ends of its chord, so the file loops.
+    const size_t count = o.chords.size();
+    const size_t span = frames / count;
+    for (size_t c = 0; c < count && span > 0; ++c) {
+      const std::vector<double>& chord = o.chords[c];
+      const double level = o.amplitude / (double(chord.size()) * 1.25);
+      for (size_t i = 0; i < span; ++i) {
+        const double t = double(i) / o.rate;
+        const double envelope = std::sin(kPi * double(i) / double(span));
+        double v = 0;
+        for (double f : chord) v += std::sin(2 * kPi * f * t) + 0.25 * std::sin(4 * kPi * f * t);
+        s[c * span + i] = static_cast<float>(level * envelope * envelope * v);
+      }
     }
   } else if (o.kind == "noise") {
     // Cross-fade the tail into the head: the last sample then runs on into the first.

@@ -44,10 +44,11 @@ TEST_F(DemoData, TablesAndCounts) {
   EXPECT_EQ(garden.itemTotal, 5);
   const LevelDesc_t* two = FindLevel(2);
   ASSERT_NE(two, nullptr);
-  EXPECT_EQ(two->firstChapter, 4);
-  EXPECT_EQ(two->lastChapter, 3);
-  EXPECT_EQ(FindChapter(2, 4)->locations[0].coinCount, 2);
-  EXPECT_EQ(Str(FindChapter(2, 3)->locations[0].itemsText), "Lighthouse");
+  // Chapters are walked by ascending id: the lighthouse's must follow the harbour's.
+  EXPECT_EQ(two->firstChapter, 3);
+  EXPECT_EQ(two->lastChapter, 4);
+  EXPECT_EQ(Str(FindChapter(2, 3)->locations[0].filename), "harbour");
+  EXPECT_EQ(Str(FindChapter(2, 4)->locations[0].itemsText), "Lighthouse");
   for (const LevelDesc_t& level : GetLevels())
     for (const ChapterDesc_t& chapter : level.chapters)
       for (const LocDesc_t& loc : chapter.locations) {
@@ -75,6 +76,12 @@ TEST_F(DemoData, TablesAndCounts) {
   EXPECT_EQ(progress.levelId, 1);
   EXPECT_EQ(progress.chapterId, 2);
   EXPECT_TRUE(progress.IsChapterComplete(1, 1));
+  // The last location is reached through every chapter before it.
+  AddLocInfoPassBefore("lighthouse");
+  EXPECT_EQ(progress.levelId, 2);
+  EXPECT_EQ(progress.chapterId, 4);
+  EXPECT_EQ(progress.GetLocInfo("harbour").state, 1);
+  EXPECT_FALSE(progress.IsLevelComplete(2));
 }
 
 }  // namespace

@@ -5,9 +5,15 @@
 #include <algorithm>
 #include <functional>
 
+#include "backend/posix/process.h"
 #include "core/files/file.h"
+#include "core/files/fileindex.h"
 #include "game/menus/playroute.h"
 #include "game/menus/shadow.h"
+#include "game/particles/emittermanager.h"
+#include "game/particles/mpemitter.h"
+#include "game/particles/mpmanager.h"
+#include "game/play/pictmix.h"
 #include "tests/game/menus/menufixture.h"
 
 namespace {
@@ -177,6 +183,86 @@ TEST_F(MainMenuTest, ClicksWaitForTheFirstFrame) {
   menu->Draw();
   Click(10, 10);
   EXPECT_EQ(routes.calls.size(), 1u);
+}
+
+// A pictures file with a picture set (placed and scaled) and an emitter
+// that starts with the menu.
+const char* kPictures = R"(<MenuPictures>
+  <Pict pos="100,50" scale="1">
+    <Item name="pics/lamp" pos="10,20" CanSelect="0"/>
+    <Item name="pics/moth" pos="200,40" CanSelect="0"/>
+  </Pict>
+  <EmitterManager>
+    <ParticlesSystem><Emitter file="menu/effects.xml" loop="MAGIC_LOOP"/></ParticlesSystem>
+    <emitter name="dust" xPos="400" yPos="500"/>
+  </EmitterManager>
+</MenuPictures>)";
+
+const char* kEffects = R"(<effects>
+  <emitter name="dust" x="0" y="0" duration="1" loop="1">
+    <particles texture="b.png" framewidth="4" frameheight="4" rate="20"/>
+  </emitter>
+</effects>)";
+
+TEST_F(MainMenuTest, ThePicturesFileGivesAPictureSetAndEmitters) {
+  GetPlayerProfiles()->CreateNewUser("Ann");
+  dir.Write("assets/menu/pictures.xml", kPictures);
+  dir.Write("assets/menu/effects.xml", kEffects);
+  dir.Write("assets/menu/other.xml", "<MenuPictures><Shown/></MenuPictures>");
+  dir.Write("assets/menu/broken.xml", "<MenuPictures><Pict>");
+  RegisterFolderFiles(dir / "assets", "");
+  // The particle library reads its effect files from the program's folder.
+  const std::string startFolder = posixprocess::CurrentFolder();
+  posixprocess::SetCurrentFolder(dir.path());
+  shelf.Add("pics/lamp", 30, 40);
+  shelf.Add("pics/moth", 16, 16);
+  const struct {
+    const char* file;
+    size_t pictures;
+    bool emitters;
+    bool errorLogged;
+  } cases[] = {{"menu/pictures.xml", 2, true, false},
+               {"", 0, false, false},
+               {"menu/other.xml", 0, false, false},
+               {"menu/broken.xml", 0, false, true},
+               {"menu/missing.xml", 0, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    MapStyle style{{"playbutt", Button("play", 0)}};
+    if (*c.file) style.values["pictsFile"] = std::string(c.file);
+    const size_t logBefore = Log().size();
+    TMainMenu* menu = OpenDialog<TMainMenu>(style, "MainMenu");
+    EXPECT_EQ(menu->GetPictures() ? size_t(menu->GetPictures()->Count()) : 0u, c.pictures);
+    EXPECT_EQ(menu->GetEmitters() != nullptr, c.emitters);
+    EXPECT_EQ(Log().find("ERROR: main menu", logBefore) != std::string::npos, c.errorLogged) << Log();
+    if (c.pictures > 0) {
+      // Placed at the set's position, and drawn with the menu.
+      const PictSmall_t* lamp = menu->GetPictures()->GetPict(0);
+      EXPECT_EQ(lamp->screenRect.left, 110);
+      EXPECT_EQ(lamp->screenRect.top, 70);
+      shelf.TakeNames();
+      menu->Draw();
+      const std::vector<std::string> drawn = shelf.TakeNames();
+      EXPECT_NE(std::find(drawn.begin(), drawn.end(), "pics/lamp"), drawn.end());
+      EXPECT_NE(std::find(drawn.begin(), drawn.end(), "pics/moth"), drawn.end());
+    }
+    if (c.emitters) {
+      MP_Emitter* dust = menu->GetEmitters()->GetSystem().GetManager()->FindEmitter("dust");
+      ASSERT_NE(dust, nullptr);
+      EXPECT_EQ(dust->GetState(), MP_Emitter::kPlaying);
+      EXPECT_FLOAT_EQ(dust->GetPosition().x, 400);
+      // After the display is restored the emitters are loaded afresh and run again.
+      const EmitterManager_t* before = menu->GetEmitters();
+      menu->RefreshTextures();
+      ASSERT_NE(menu->GetEmitters(), nullptr);
+      EXPECT_NE(menu->GetEmitters(), before);
+      EXPECT_EQ(menu->GetEmitters()->GetSystem().GetManager()->FindEmitter("dust")->GetState(), MP_Emitter::kPlaying);
+      for (int i = 0; i < 5; ++i) menu->Update();
+    }
+    manager.PopModal();
+    Settle();
+  }
+  posixprocess::SetCurrentFolder(startFolder);
 }
 
 TEST_F(MainMenuTest, ClassAndName) {

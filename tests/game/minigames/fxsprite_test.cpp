@@ -141,7 +141,8 @@ TEST_F(FxSpriteTest, TheDemoEffectsBurstOnAHitAndSparkleWhileStarsAreOn) {
   for (const char* value : values) {
     for (const std::string& kind : {std::string("spin"), std::string("m_")}) {
       const std::string name = "shooter/fx/" + kind + value + ".lua";
-      std::ifstream in(std::string(QX_SOURCE_DIR) + "/data/" + name);
+      // As the build lays them out: every score's star effect is one script copied.
+      std::ifstream in(std::string(QX_BINARY_DIR) + "/demo/assets/" + name);
       std::stringstream text;
       text << in.rdbuf();
       ASSERT_FALSE(text.str().empty()) << name;

@@ -236,7 +236,9 @@ TEST_F(MiniGameTest, CloseGameRoutes) {
     EXPECT_EQ(events, c.expected) << c.section << c.gameFinished;
     EXPECT_TRUE(GetGameProgress().lastMinigame.IsEmpty());
     if (c.gameFinished) {
-      EXPECT_EQ(GetGameProgress().levelId, 1);  // reset for a new game
+      // Still finished, so the main menu shows the credits before a new game.
+      EXPECT_EQ(GetGameProgress().gameFinished, 1);
+      EXPECT_EQ(GetGameProgress().levelId, 5);
     }
   }
 }

@@ -12,6 +12,9 @@
 #include "game/play/clickpenalty.h"
 #include "game/play/itemlist.h"
 #include "game/play/maingameres.h"
+#include "game/play/tools/tool.h"
+#include "game/play/tools/toolspane.h"
+#include "game/ui/button.h"
 #include "game/play/maingame.h"
 #include "game/play/panepict.h"
 #include "game/play/pictmix.h"
@@ -274,10 +277,18 @@ TEST_F(ScenePlayTest, ClicksRightOfAPaneNeverReachThePictures) {
   };
   for (const Case& c : cases) {
     Make(List("<Item name='key'/>"));
-    scene->toolsPane = new ToolsPane_t(false);
-    scene->toolsPane->rect = TPixelRect(c.toolsLeft, 0, c.toolsLeft, 768);
-    scene->secretToolsPane = new ToolsPane_t(true);
-    scene->secretToolsPane->rect = TPixelRect(c.secretLeft, 0, c.secretLeft, 768);
+    auto paneAt = [](int32_t left) {
+      auto* pane = new ToolsPane_t(nullptr, nullptr);
+      if (left != INT32_MAX) {
+        pane->Load("-;" + std::to_string(left) + ",0,100,768;0.5", "64,64", nullptr, nullptr, {});
+        pane->SetVisible(true);
+      }
+      return pane;
+    };
+    delete scene->toolsPane;
+    scene->toolsPane = paneAt(c.toolsLeft);
+    delete scene->secretToolsPane;
+    scene->secretToolsPane = paneAt(c.secretLeft);
     watcher.Clear();
     Click(510, 110);
     EXPECT_EQ(Pict("key")->GetEffect() != nullptr, c.found) << c.what;
@@ -390,6 +401,49 @@ TEST_F(ScenePlayTest, DrawingOrder) {
   EXPECT_TRUE(pictures().empty());  // a scene without a window draws nothing
   window.reset();
   SetMainGameRes(nullptr);
+}
+
+TEST_F(ScenePlayTest, AHeldToolActsOnTheSceneAndAPortalWantsItsToolShown) {
+  Make(List("<Item name='cup'/>", "AllowAccessToPortal='1'"));
+  Pict("stone")->forTool = "DoorKey";
+  TiXmlElement tools = *[] {
+    static TiXmlDocument doc;
+    doc.Parse("<Tools><Tool id='DoorKey' useForScreen='1' button='DoorKey;0,0,40,40;;;'/></Tools>");
+    return doc.RootElement();
+  }();
+  delete scene->toolsPane;
+  scene->toolsPane = new ToolsPane_t(nullptr, nullptr);
+  scene->toolsPane->Load("-;900,0,100,400;0.5", "50,50", nullptr, nullptr, scene->picts->pictures);
+  scene->toolsPane->SetVisible(true);
+  ASSERT_TRUE(scene->toolsPane->LoadTools("DoorKey", &tools, nullptr, scene->picts->pictures));
+  TiXmlDocument portalDoc;
+  portalDoc.Parse("<Portals><Item name='shoe' loc='cellar' needTool='DoorKey'/></Portals>");
+  scene->portals.Load(portalDoc.RootElement(), scene->picts);
+
+  // The key held in hand is hidden in the pane: the portal counts it as missing.
+  const TPixelRect button = scene->toolsPane->FindTool("DoorKey")->button->GetRect();
+  EXPECT_TRUE(Click(button.left + 5, button.top + 5));
+  ASSERT_NE(scene->GetSelectedTool(), nullptr);
+  scene->toolsPane->SetToolsVisible(false, nullptr);
+  watcher.Clear();
+  Click(310, 110);
+  EXPECT_TRUE(scene->portalTarget.empty());
+  ASSERT_FALSE(watcher.events.empty());
+  EXPECT_EQ(watcher.events.front(), "nameAfterClickOnPictHasInvisibleTool(shoe,-2)");
+
+  // Shown again, the pane's key opens the way.
+  scene->toolsPane->SetToolsVisible(true, nullptr);
+  EXPECT_TRUE(Click(310, 110));
+  EXPECT_EQ(scene->portalTarget, "cellar");
+  scene->portalTarget.clear();
+
+  // The held key turns in the lock on the scene, and the used-up key is dropped.
+  ASSERT_TRUE(scene->toolsPane->Deselect(false));
+  ASSERT_TRUE(Click(button.left + 5, button.top + 5));
+  EXPECT_TRUE(Click(460, 410));
+  EXPECT_FALSE(Pict("stone")->visible);
+  EXPECT_EQ(scene->GetSelectedTool(), nullptr);
+  EXPECT_EQ(scene->toolsPane->FindTool("DoorKey")->button, nullptr);
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ class TutorTest : public ::testing::Test {
  protected:
   GameTutor_t& Make(const std::string& steps) {
     doc.Parse(("<GameTutor>" + steps + "</GameTutor>").c_str());
-    tutor = std::make_unique<GameTutor_t>(doc.RootElement(), nullptr, "pond");
+    tutor = std::make_unique<GameTutor_t>(nullptr, doc.RootElement(), nullptr, "pond", nullptr);
     return *tutor;
   }
   TiXmlDocument doc;
@@ -81,11 +81,11 @@ class TutorTest : public ::testing::Test {
 };
 
 TEST_F(TutorTest, DeliveryRule) {
-  GameTutor_t& t = Make(R"(<item id="a" nameAfterClickOnPict="cup"/>
-                           <item id="b" OnOpenedHotSpotScreen="2" NeedHasScreenTool="1"/>
-                           <item id="c" OnOpenedHotSpotScreen="2" DelIfFoundToolForScreen="1"/>
-                           <item id="d" OnOpenedHotSpotScreen="2"/>
-                           <item id="e" OnLevelEnd="1"/>)");
+  GameTutor_t& t = Make(R"(<item id="a" nameAfterClickOnPict="cup"><text name="t"/></item>
+                           <item id="b" OnOpenedHotSpotScreen="2" NeedHasScreenTool="1"><text name="t"/></item>
+                           <item id="c" OnOpenedHotSpotScreen="2" DelIfFoundToolForScreen="1"><text name="t"/></item>
+                           <item id="d" OnOpenedHotSpotScreen="2"><text name="t"/></item>
+                           <item id="e" OnLevelEnd="1"><text name="t"/></item>)");
   // An event with no value and no number fires nothing but sets the tool mode.
   EXPECT_FALSE(t.OnGameEvent("nameAfterClickOnPict", "", -2, true, false));
   EXPECT_EQ(t.GetToolMode(), 1);
@@ -98,8 +98,11 @@ TEST_F(TutorTest, DeliveryRule) {
   EXPECT_FALSE(t.GetSteps()[1].done);
   EXPECT_TRUE(t.GetSteps()[2].done);
   EXPECT_TRUE(t.GetSteps()[2].trigger.name.empty());
-  t.FinishCurrentStep();
+  // "a" leaves the panel; the next update shows "d" after it.
+  EXPECT_EQ(t.GetCurrentStep(), -1);
+  t.Update(0.1f);
   EXPECT_EQ(t.GetCurrentStep(), 3);
+  EXPECT_TRUE(t.GetSteps()[0].done);
   t.FinishCurrentStep();
   // The level end clears its step's trigger at once.
   EXPECT_TRUE(t.OnGameEvent("OnLevelEnd", "", 1, false, false));
@@ -114,7 +117,7 @@ TEST_F(TutorTest, OneStepLeftTakesAnyClickAndNoElementTakesNothing) {
   EXPECT_TRUE(t.OnGameEvent("nameAfterClickOnPict", "plate", -2, false, false));
   EXPECT_FALSE(t.OnGameEvent("OnUseTool", "spoon", -2, false, false));
 
-  GameTutor_t none(nullptr, nullptr, "pond");
+  GameTutor_t none(nullptr, nullptr, nullptr, "pond");
   EXPECT_FALSE(none.HasStepWindow());
   EXPECT_FALSE(none.OnGameEvent("nameAfterClickOnPict", "cup", -2, false, false));
   EXPECT_FALSE(none.OnAllItemsFound());

@@ -53,6 +53,19 @@ TEST_F(SceneTest, ScreenWideSettingsAndTheirDefaults) {
   EXPECT_NE(Log().find("'artListColor' missing"), std::string::npos);
 }
 
+TEST_F(SceneTest, TheInfoScheduleComesFromTheSettings) {
+  TiXmlDocument with, without;
+  with.Parse(R"(<r infos=" info_key , info_flashlight"/>)");
+  without.Parse("<r/>");
+  MainGameRes_t scene;
+  scene.ReadSettings(*with.RootElement());
+  ASSERT_NE(scene.infoSchedule, nullptr);
+  EXPECT_EQ(scene.infoSchedule->names, (std::vector<TSharedString>{"info_key", "info_flashlight"}));
+  // Read again without "infos": the old schedule goes, nothing leaks.
+  scene.ReadSettings(*without.RootElement());
+  EXPECT_EQ(scene.infoSchedule, nullptr);
+}
+
 TEST_F(SceneTest, SoundTable) {
   std::map<std::string, std::string> files;
   for (const SceneSoundName_t& s : kSceneSounds) files[s.name] = s.file;

@@ -56,7 +56,7 @@ inline const char* kPondLevel = R"xml(<Level>
   <List name="second" lineHeight="20" lineShiftY="26" lineShiftX="180" fontname="f" color="0,0,0,255" rect="0,600,100,20" numRows="3">
     <Item name="lily"/><Item name="boat"/>
   </List>
-  <GameTutor><item id="1" OnChangeItemsList="second"/></GameTutor>
+  <GameTutor><item id="1" OnChangeItemsList="second"><text name="tutor_second"/></item></GameTutor>
 </Level>)xml";
 
 inline const char* kSettings = R"(<MainGameRes autotyping_interval="250" speedFlyHintEff="640" obliterateColor="255,0,0,255"

@@ -130,6 +130,67 @@ TEST_F(ScriptLibs, FiveZeroTableSizes) {
   EXPECT_NE(Run("return unpack({n = 100000})").find("table too big to unpack"), std::string::npos);
 }
 
+// table.getn remembers the leading run it last counted; every way a nil
+// reaches that table must shorten the count.
+TEST_F(ScriptLibs, CountedSizesFollowEveryNilStore) {
+  ExpectAll({
+      {"local t = {} for i = 1, 10 do t[table.getn(t) + 1] = i end t[4] = nil return table.getn(t)", "3"},
+      {"local t = {} t[3] = 'c' t[2] = 'b' t[1] = 'a' local n = table.getn(t) t[2] = nil return n, table.getn(t)",
+       "3\t1"},
+      {"local t = {1, 2, 3, 4} local n = table.getn(t) rawset(t, 2, nil) return n, table.getn(t)", "4\t1"},
+      {"local t = {1, 2} local n = table.getn(t) t[3] = 3 t[4] = 4 return n, table.getn(t)", "2\t4"},
+      {"local a, b = {}, {} for i = 1, 5 do a[table.getn(a) + 1] = i b[table.getn(b) + 1] = i end "
+       "a[2] = nil return table.getn(a), table.getn(b)",
+       "1\t5"},
+      // Weak values cleared by the collector.
+      {"local t = setmetatable({}, {__mode = 'v'}) local function fill() t[1] = 1 t[2] = {} t[3] = 3 end "
+       "fill() local n = table.getn(t) collectgarbage() return n, table.getn(t)",
+       "3\t1"},
+      // A new table in the memory of a counted one starts uncounted.
+      {"local r = {} for k = 1, 20 do local t = {1, 2, 3, 4} table.getn(t) t = nil collectgarbage() "
+       "local u = {} u[1] = 1 u[3] = 3 r[k] = table.getn(u) end return table.concat(r)",
+       "11111111111111111111"},
+  });
+}
+
+// pairs and ipairs step inline in the interpreter: the same results and
+// errors as calling next and the ipairs step.
+TEST_F(ScriptLibs, TraversalsMatchTheirIterators) {
+  ExpectAll({
+      {"local t = {} for i = 1, 100 do t[i * 7] = i end local s, n = 0, 0 "
+       "for k, v in pairs(t) do s = s + v n = n + 1 t[k] = nil end return s, n, next(t)",
+       "5050\t100\tnil"},
+      {"local t = {a = 1, b = 2, c = 3, 10, 20} local n = 0 "
+       "for k in pairs(t) do for k2, v2 in pairs(t) do n = n + 1 end end return n",
+       "25"},
+      {"return pcall(next, {}, 'x')", "false\tinvalid key for `next'"},
+      {"return pcall(function() for k in next, {a = 1}, 'zz' do end end)", "false\tinvalid key for `next'"},
+      {"local t = setmetatable({1, 2, nil, 4}, {__index = function() return 0 end}) local n = 0 "
+       "for i, v in ipairs(t) do n = n + v end return n",
+       "3"},
+      {"local f, s = ipairs({10, 20, 30}) local r = '' for i, v in f, s, '1' do r = r .. i .. '=' .. v .. ' ' end "
+       "return r",
+       "2=20 3=30 "},
+      {"local n = 0 for k, v in pairs({}) do n = n + 1 end for i, v in ipairs({}) do n = n + 1 end return n", "0"},
+  });
+}
+
+TEST_F(ScriptLibs, NumberKeysOfEveryKindFindTheirSlots) {
+  ExpectAll({
+      {"local t = {} local keys = {-1, 0, 2^31, -2^31, 2^31 - 1, 1e15, 0.5, -0.5, 1024, 2048, 3 * 2^20, 2^53} "
+       "for _, k in ipairs(keys) do t[k] = k end t[-0] = 'z' local n, ok = 0, true "
+       "for k, v in pairs(t) do n = n + 1 end "
+       "for _, k in ipairs(keys) do if k ~= 0 and t[k] ~= k then ok = false end end return n, ok, t[0]",
+       "12\ttrue\tz"},
+      {"local t = {} for i = 1, 5000 do t[i * 1024] = i end local s = 0 "
+       "for i = 1, 5000 do s = s + t[i * 1024] end return s",
+       "12502500"},
+      {"local t = {} for i = 1, 3000 do t[-i * 7] = i end t[-7] = nil local s = 0 "
+       "for k, v in pairs(t) do s = s + v end return s, t[-14], t[-7]",
+       "4501499\t2\tnil"},
+  });
+}
+
 TEST_F(ScriptLibs, BadInputFailsCleanly) {
   // Inconsistent orders raise instead of reading outside the array.
   const std::string sorted = Run(

@@ -58,11 +58,24 @@ TEST(Ogggen, LoopsJoinTheirEndToTheirStart) {
   }
 }
 
+TEST(Ogggen, ChordsFollowEachOtherAndFadeBetween) {
+  // Two chords of one second each: a chord is loud in its middle and quiet
+  // where it meets the next one, and the file starts and ends quietly.
+  const Decoded d = Generate("--kind chords --chords 220,277,330/196,247,294 --seconds 2 --rate 22050 --amplitude 0.5");
+  ASSERT_EQ(d.Frames(), 44100u);
+  const size_t chord = 22050, window = 1000;
+  for (size_t middle : {chord / 2, chord + chord / 2}) EXPECT_GT(Rms(d, 0, middle - window, middle + window), 3000.0);
+  EXPECT_LT(Rms(d, 0, chord - window / 2, chord + window / 2), 300.0);
+  EXPECT_LT(Rms(d, 0, 0, window / 2), 300.0);
+  EXPECT_LT(Rms(d, 0, d.Frames() - window / 2, d.Frames()), 300.0);
+}
+
 TEST(Ogggen, SilenceIsSilentAndBadArgumentsAreRefused) {
   const Decoded d = Generate("--kind silence --seconds 0.2");
   EXPECT_LT(Rms(d, 0, 0, d.Frames()), 2.0);
   SoundTempFolder dir;
-  for (const char* args : {"--kind square", "--channels 3", "--seconds -1", "--freq x", "--amplitude 2"}) {
+  for (const char* args : {"--kind square", "--kind chords", "--kind chords --chords 220,,330",
+                           "--kind chords --chords 220/", "--kind chords --chords -5", "--channels 3", "--seconds -1", "--freq x", "--amplitude 2"}) {
     const std::string cmd = std::string(QX_BINARY_DIR) + "/bin/ogggen " + args + " '" + (dir / "x.ogg") +
                             "' >/dev/null 2>&1";
     EXPECT_NE(std::system(cmd.c_str()), 0) << args;

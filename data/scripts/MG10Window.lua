@@ -1,0 +1,2 @@
+-- "Play" reopens a mini-game left unfinished by its window name.
+ReadFile( "scripts/mg10.lua" )

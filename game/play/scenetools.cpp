@@ -1,0 +1,87 @@
+// The scene's questions to its tool panes: what is held, shown or busy, and
+// who takes a press on a pane.
+
+#include "game/play/itemlist.h"
+#include "game/play/maingameres.h"
+#include "game/play/pictmix.h"
+#include "game/play/tools/tool.h"
+#include "game/play/tools/toolspane.h"
+#include "game/ui/cursormanager.h"
+
+bool MainGameRes_t::IsToolPaneBusy() const {
+  const bool appearing = (toolsPane && toolsPane->IsAnyToolAppearing()) ||
+                         (secretToolsPane && (secretToolsPane->IsAnyToolAppearing() || secretToolsPane->IsSliding()));
+  return appearing || flyingToButton;
+}
+
+Tool_t* MainGameRes_t::GetSelectedTool() const {
+  Tool_t* tool = toolsPane ? toolsPane->GetSelectedTool() : nullptr;
+  if (!tool && secretToolsPane) tool = secretToolsPane->GetSelectedTool();
+  return tool;
+}
+
+bool MainGameRes_t::HasToolInHand() const { return GetSelectedTool() != nullptr; }
+
+bool MainGameRes_t::HasScreenTool() const {
+  return toolsPane &&
+         (toolsPane->HasIndirectToolForScreen(currentScreen) || toolsPane->HasToolForScreen(currentScreen, false));
+}
+
+bool MainGameRes_t::PanesHaveTool(const std::string& toolName, bool present) const {
+  return (toolsPane && toolsPane->HasTool(toolName, present)) ||
+         (secretToolsPane && secretToolsPane->HasTool(toolName, present));
+}
+
+bool MainGameRes_t::ClickToolPanes(const TPixelPoint& point) {
+  const TVec2 at(static_cast<float>(point.x), static_cast<float>(point.y));
+  return (toolsPane && toolsPane->OnMouseDown(at)) || (secretToolsPane && secretToolsPane->OnMouseDown(at));
+}
+
+bool MainGameRes_t::HeldHiddenFor(const PictSmall_t* pict) const {
+  return !pict->forTool.empty() && toolsPane && toolsPane->HasHeldToolForScreen(currentScreen, pict->forTool);
+}
+
+bool MainGameRes_t::UseToolAt(const TPixelPoint& point, Tool_t* tool, std::string& usedOn) {
+  usedOn.clear();
+  if (screenInfo) return screenInfo->UseTool(point, currentScreen, tool, usedOn);
+  if (currentScreen > 1 || !tool->IsUsableOnScreen(currentScreen)) return false;
+  return tool->UseAt(point, ScenePictures(), usedOn, currentScreen);
+}
+
+void MainGameRes_t::OnToolUsedOn(const std::string& usedOn, const TPixelPoint& point) {
+  ItemList_t* list = GetCurrentList();
+  ListItem_t* named = list && !usedOn.empty() ? list->GetItem(list->FindItemByInstance(usedOn)) : nullptr;
+  if (named && named->questType != ListItem_t::kOrdinary) {
+    SetQuestHint(false, false);
+    named->MarkTouched(usedOn);
+    const PictSmall_t* pict = picts ? picts->FindPict(usedOn) : nullptr;
+    const int32_t target = named->autoSwitchToScreen > 1 ? named->autoSwitchToScreen : pict ? pict->switchToScreen : 1;
+    if (target > 1 && (toolsPane->HasToolForScreen(target, false) || (screenInfo && !screenInfo->NeedsTool(target)) ||
+                       named->autoSwitchToScreen > 1)) {
+      const int32_t previous = currentScreen;
+      currentScreen = target;
+      EnterScreen(point, HasToolInHand(), previous);
+    }
+  }
+  RefreshItemAccess();
+}
+
+PictSmall_t* MainGameRes_t::HoverOnScene(const TPixelPoint& point, const Tool_t* tool) {
+  // Only for a scene without its close-up screens; the screen set answers otherwise.
+  if (currentScreen > 1) return nullptr;
+  if (tool) {
+    if (CursorManager_t* cursor = GetCursorManager()) {
+      if (tool->HitTest(point.x, point.y, currentScreen, nullptr))
+        cursor->SetCursorByName(TSharedString(tool->cursorImage.c_str()), tool->pointMode,
+                                TSharedString(tool->cursorImageEmpty.c_str()));
+      else
+        cursor->SetCursorByName(TSharedString(tool->cursorImageAway.c_str()), 3, TSharedString(""));
+    }
+  }
+  const std::vector<PictSmall_t*>& all = ScenePictures();
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    PictSmall_t* pict = *it;
+    if (pict && pict->visible && pict->screen <= 1 && pict->HitTest(point.x, point.y)) return pict;
+  }
+  return nullptr;
+}

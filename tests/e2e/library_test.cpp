@@ -1,0 +1,178 @@
+// The real program plays the library's first list: once the ordinary things
+// are found, the quest glow marks the secret drawer; finding it plays the
+// drawer's cut-scene over the scene with its skip button. A click on the
+// scene moves the cut-scene on to its next skip point, the skip button ends
+// it and the scene shows again. Positions come from the level file.
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/graphics/imagedecode.h"
+#include "tests/e2e/frame.h"
+#include "tests/e2e/programrun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kMainLoop = R"(-- Straight into the library.
+return function()
+  Pause(10)
+  SetNextLocName("library")
+  DoMainWindow("scripts/maingame.lua")
+end
+)";
+
+struct Point {
+  int x = 0, y = 0;
+};
+
+struct Box {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The opaque pixel of the picture nearest its centre, on the screen.
+bool ClickPoint(const fs::path& png, Point at, Point& out) {
+  std::ifstream in(png, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) return false;
+  TMemoryImageSource source(bytes.data(), bytes.size());
+  TDecodedImage image;
+  if (!DecodePng(source, image)) return false;
+  const int cx = image.width / 2, cy = image.height / 2;
+  long best = -1;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (image.Pixel(x, y)[3] < 200) continue;
+      const long d = long(x - cx) * (x - cx) + long(y - cy) * (y - cy);
+      if (best < 0 || d < best) {
+        best = d;
+        out = {at.x + x, at.y + y};
+      }
+    }
+  }
+  return best >= 0;
+}
+
+double MeanBrightness(const Frame& f, const Box& b) {
+  double sum = 0;
+  for (int y = b.top; y < b.bottom; ++y)
+    for (int x = b.left; x < b.right; ++x) sum += (f.At(x, y)[0] + f.At(x, y)[1] + f.At(x, y)[2]) / 3.0;
+  return sum / ((b.right - b.left) * (b.bottom - b.top));
+}
+
+double MeanDifference(const Frame& a, const Frame& b, const Box& box) {
+  double sum = 0;
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x)
+      for (int c = 0; c < 3; ++c) sum += std::abs(int(a.At(x, y)[c]) - int(b.At(x, y)[c]));
+  return sum / ((box.right - box.left) * (box.bottom - box.top) * 3);
+}
+
+TEST(LibraryProgram, TheQuestGlowLeadsToTheSecretDrawerAndItsCutScene) {
+  ProgramSandbox sandbox;
+  const fs::path assets = fs::path(sandbox.LinkDemoData(kMainLoop)) / "assets";
+
+  TiXmlDocument level;
+  ASSERT_TRUE(level.LoadFile((assets / "levels" / "library.xml").string().c_str()));
+  const TiXmlElement* root = level.RootElement();
+  std::map<std::string, Point> placed;
+  for (const TiXmlElement* item = root->FirstChildElement("Pict")->FirstChildElement("Item"); item;
+       item = item->NextSiblingElement("Item")) {
+    Point p;
+    if (const char* pos = item->Attribute("pos")) std::sscanf(pos, "%d,%d", &p.x, &p.y);
+    placed.emplace(item->Attribute("name"), p);
+  }
+  // The first list: its ordinary things (those the shuffle left out are
+  // harmless wrong clicks), then its quest entry with its cut-scene.
+  const TiXmlElement* list = root->FirstChildElement("List");
+  ASSERT_NE(list, nullptr);
+  std::string quest, video;
+  std::string steps = "window;wait 2500;shot " + (sandbox.folder() / "start.ppm");
+  for (const TiXmlElement* item = list->FirstChildElement("Item"); item; item = item->NextSiblingElement("Item")) {
+    const std::string name = item->Attribute("name");
+    if (item->Attribute("QuestType")) {
+      quest = name;
+      video = item->Attribute("ShowScriptVideo") ? item->Attribute("ShowScriptVideo") : "";
+      continue;
+    }
+    Point click;
+    ASSERT_TRUE(ClickPoint(assets / (name + ".png"), placed[name], click)) << name;
+    // A caption card holds the scene for a few seconds.
+    steps += ";click " + std::to_string(click.x) + " " + std::to_string(click.y) +
+             (item->Attribute("showinfo") ? ";wait 4500" : ";wait 900");
+  }
+  ASSERT_FALSE(quest.empty());
+  ASSERT_FALSE(video.empty());
+  Point drawer;
+  ASSERT_TRUE(ClickPoint(assets / (quest + ".png"), placed[quest], drawer));
+
+  // The cut-scene's rectangle and the skip button, from their files.
+  TiXmlDocument cutScene;
+  ASSERT_TRUE(cutScene.LoadFile((assets / video).string().c_str()));
+  Box scene;
+  cutScene.RootElement()->QueryIntAttribute("x1", &scene.left);
+  cutScene.RootElement()->QueryIntAttribute("y1", &scene.top);
+  cutScene.RootElement()->QueryIntAttribute("x2", &scene.right);
+  cutScene.RootElement()->QueryIntAttribute("y2", &scene.bottom);
+  ASSERT_LT(scene.left, scene.right);
+  TiXmlDocument settings;
+  ASSERT_TRUE(settings.LoadFile((assets / "scripts" / "maingameres.xml").string().c_str()));
+  const TiXmlElement* skip = settings.RootElement()->FirstChildElement("butSkipVideo");
+  ASSERT_NE(skip, nullptr);
+  Box skipBox;
+  const std::string skipDescript = skip->Attribute("descript");
+  ASSERT_EQ(std::sscanf(skipDescript.c_str() + skipDescript.find(';') + 1, "%d,%d,%d,%d", &skipBox.left, &skipBox.top,
+                        &skipBox.right, &skipBox.bottom),
+            4);
+  skipBox.right += skipBox.left;
+  skipBox.bottom += skipBox.top;
+
+  const std::string shot = sandbox.folder().path();
+  steps += ";wait 1500;shot " + shot + "/quest.ppm";
+  steps += ";click " + std::to_string(drawer.x) + " " + std::to_string(drawer.y) + ";wait 1800;shot " + shot +
+           "/video.ppm";
+  steps += ";click 1000 30;wait 300;shot " + shot + "/skipped.ppm";
+  steps += ";click " + std::to_string((skipBox.left + skipBox.right) / 2) + " " +
+           std::to_string((skipBox.top + skipBox.bottom) / 2) + ";wait 600;shot " + shot + "/after.ppm;quit";
+
+  ProgramRun run;
+  run.commandLine = "-wd=" + (assets.parent_path()).string();
+  run.events = steps;
+  run.timeoutMs = 120000;
+  const ProgramResult result = sandbox.Run(run);
+  ASSERT_EQ(result.exitCode, 0) << result.log;
+  EXPECT_EQ(result.log.find("ERROR: cut-scene"), std::string::npos) << result.log;
+
+  const Frame start = ReadFrame(shot + "/start.ppm"), questShot = ReadFrame(shot + "/quest.ppm"),
+              videoShot = ReadFrame(shot + "/video.ppm"), skipped = ReadFrame(shot + "/skipped.ppm"),
+              after = ReadFrame(shot + "/after.ppm");
+  for (const Frame* f : {&start, &questShot, &videoShot, &skipped, &after}) ASSERT_EQ(f->width, 1024) << result.log;
+
+  // The quest glow brightens the drawer once the other things are found.
+  const Box aroundDrawer{drawer.x - 30, drawer.y - 40, drawer.x + 30, drawer.y + 10};
+  EXPECT_GT(MeanBrightness(questShot, aroundDrawer), MeanBrightness(start, aroundDrawer) + 8);
+  // The cut-scene covers its rectangle and shows the skip button; the
+  // rest of the screen is the scene's. Afterwards the scene is back.
+  const Box inside{scene.left + 8, scene.top + 8, scene.left + 100, scene.top + 90};
+  EXPECT_GT(MeanDifference(start, videoShot, inside), 20) << "no cut-scene over the scene";
+  EXPECT_GT(MeanDifference(start, videoShot, skipBox), 20) << "no skip button";
+  EXPECT_LT(MeanDifference(start, videoShot, Box{20, 20, 40, 100}), 4);
+  EXPECT_GT(MeanDifference(videoShot, skipped, Box{scene.left, scene.top, scene.right, scene.bottom}), 3)
+      << "a click did not move the cut-scene on";
+  EXPECT_GT(MeanDifference(start, skipped, inside), 20) << "a click ended the cut-scene";
+  EXPECT_LT(MeanDifference(start, after, inside), 6) << "the skip button did not end the cut-scene";
+  // The right part of the skip button, clear of the window's drifting clouds.
+  EXPECT_LT(MeanDifference(start, after, Box{skipBox.right - 40, skipBox.top, skipBox.right, skipBox.bottom}), 6)
+      << "the skip button stayed";
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// The real program shows the garden's tutorial on the first visit: its panel
+// darkens the scene, next walks the steps, close ends them, and once the
+// player has left for the main menu the saved record holds how far they got.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/files/filepath.h"
+#include "core/files/prefs.h"
+#include "game/data/gameprogress.h"
+#include "game/data/progressstore.h"
+#include "tests/e2e/frame.h"
+#include "tests/e2e/programrun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kMainLoop = R"(return function()
+  Pause(10)
+  SetNextLocName("garden")
+  DoMainWindow("scripts/maingame.lua")
+end
+)";
+
+// The panel's buttons (main.xml "gamepanel"): next and close share a place.
+const char* kNext = "click 348 161";
+
+// The location menu's "Main menu" and yes: the location's state is saved on the way.
+const char* kToMainMenu = "click 835 722;wait 1500;click 512 464;wait 900;click 402 461;wait 3000";
+
+int Brightness(const Frame& frame, int x, int y) {
+  const unsigned char* p = frame.At(x, y);
+  return int(p[0]) + p[1] + p[2];
+}
+
+TEST(ProgramTutorial, TheGardenTutorialWalksItsStepsAndIsRemembered) {
+  ProgramSandbox sandbox;
+  const fs::path data = sandbox.LinkDemoData(kMainLoop);
+  const std::string shown = (fs::path(sandbox.folder().path()) / "shown.ppm").string();
+  const std::string closed = (fs::path(sandbox.folder().path()) / "closed.ppm").string();
+
+  ProgramRun run;
+  run.commandLine = "-wd=" + data.string();
+  run.events = "window;wait 2500;shot " + shown + ";wait 300;" + kNext + ";wait 900;" + kNext + ";wait 900;" +
+               kNext + ";wait 1200;shot " + closed + ";wait 300;" + kToMainMenu + ";quit";
+  const ProgramResult result = sandbox.Run(run);
+  ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
+  for (const char* line : {"tutor: garden: step 0 'welcome' shown", "tutor: garden: step 1 'list' shown",
+                           "tutor: garden: step 2 'hint' shown"})
+    EXPECT_NE(result.log.find(line), std::string::npos) << line << "\n" << result.log;
+
+  // The panel's shadow darkens the scene while it is up, and goes with it.
+  const Frame before = ReadFrame(shown), after = ReadFrame(closed);
+  ASSERT_EQ(before.width, 1024) << result.log;
+  ASSERT_EQ(after.width, 1024) << result.log;
+  EXPECT_LT(Brightness(before, 700, 600) * 10, Brightness(after, 700, 600) * 8);
+  // Below the guide: the panel's warm parchment, then the blue sky once it closed.
+  EXPECT_GT(int(before.At(60, 182)[0]), int(before.At(60, 182)[2]) + 15);
+  EXPECT_GT(int(after.At(60, 182)[2]), int(after.At(60, 182)[0]) + 15);
+
+  // The saved record: the three steps walked are done.
+  {
+    ResetFileSystemForTests();
+    SetFileRoots(sandbox.UserFolder(), (fs::path(sandbox.folder().path()) / "common").string(),
+                 (fs::path(sandbox.folder().path()) / "desktop").string());
+    TPrefsConfig config;
+    config.encryptionKey = "PlumeAndVane";
+    config.installKey = (fs::path(sandbox.folder().path()) / "bin").string() + "/";
+    TPrefs prefs(false, config);
+    GameProgress_t progress;
+    LoadProgressFrom(prefs, -1, progress);
+    EXPECT_EQ(progress.GetLocInfo("garden").tutorialMark, 2) << result.log;
+    ResetFileSystemForTests();
+  }
+}
+
+}  // namespace
