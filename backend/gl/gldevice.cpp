@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -81,7 +82,6 @@ class GlSurface final : public GfxSurface {
   GlSurface(std::shared_ptr<GlShared> shared, const GfxSurfaceDesc& desc, bool depth)
       : shared_(std::move(shared)), desc_(desc), depth_(depth) {
     pitch_ = desc_.width * GfxBytesPerPixel(desc_.format);
-    cpu_.assign(static_cast<size_t>(pitch_) * desc_.height, 0);
     shared_->surfaces.insert(this);
   }
   ~GlSurface() override {
@@ -102,7 +102,7 @@ class GlSurface final : public GfxSurface {
         return GfxErr::InvalidArg;
       r = *rect;
     }
-    if (gpuDirty_) ReadBack();
+    SyncCpu();
     locked_ = true;
     lockFlags_ = flags;
     out.pitch = pitch_;
@@ -114,7 +114,16 @@ class GlSurface final : public GfxSurface {
   GfxResult Unlock() override {
     if (!locked_) return GfxErr::NotLocked;
     locked_ = false;
-    if (!(lockFlags_ & GfxLock::ReadOnly)) cpuDirty_ = true;
+    if (lockFlags_ & GfxLock::ReadOnly) return GfxErr::Ok;
+    cpuDirty_ = true;
+    // Most pictures are written once and only drawn from then on: they go to
+    // the GPU now and the CPU copy is dropped. A surface read again after
+    // that keeps its copy for good (see ReadBack).
+    if (tex_ && !keepCpu_ && shared_->alive) {
+      Upload();
+      cpu_ = std::vector<uint8_t>();
+      gpuDirty_ = true;
+    }
     return GfxErr::Ok;
   }
 
@@ -128,17 +137,23 @@ class GlSurface final : public GfxSurface {
       gl.GenTextures(1, &tex_);
       gl.BindTexture(GL_TEXTURE_2D, tex_);
       const GlFormat f = ToGl(desc_.format);
-      gl.TexImage2D(GL_TEXTURE_2D, 0, f.internal, desc_.width, desc_.height, 0, f.format, f.type,
-                    nullptr);
+      // A surface never written starts cleared, without a CPU copy: untouched
+      // calloc pages cost no memory.
+      void* zeros = cpu_.empty() ? std::calloc(static_cast<size_t>(pitch_) * desc_.height, 1) : nullptr;
+      gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      gl.TexImage2D(GL_TEXTURE_2D, 0, f.internal, desc_.width, desc_.height, 0, f.format, f.type, zeros);
+      cpuDirty_ = !cpu_.empty() || !zeros;
+      std::free(zeros);
       gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, desc_.mipmaps ? 1000 : 0);
       if (f.opaque) gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
-      cpuDirty_ = true;
+      if (!cpuDirty_ && desc_.mipmaps) gl.GenerateMipmap(GL_TEXTURE_2D);
     }
     if (cpuDirty_) Upload();
     return tex_;
   }
 
-  // A framebuffer with this surface as its colour (and, for targets, a depth buffer).
+  // A framebuffer with this surface as its colour; a target's depth buffer
+  // is added by EnsureDepth.
   GLuint Framebuffer() {
     const GlFuncs& gl = shared_->gl;
     Texture();
@@ -149,12 +164,6 @@ class GlSurface final : public GfxSurface {
       gl.GenFramebuffers(1, &fbo_);
       gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
       gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex_, 0);
-      if (depth_) {
-        gl.GenRenderbuffers(1, &depthRb_);
-        gl.BindRenderbuffer(GL_RENDERBUFFER, depthRb_);
-        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, desc_.width, desc_.height);
-        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
-      }
       complete_ = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
       gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(oldDraw));
       gl.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(oldRead));
@@ -163,6 +172,23 @@ class GlSurface final : public GfxSurface {
   }
 
   bool HasDepth() const { return depth_; }
+  // The depth buffer is made by the first draw that tests depth, with this
+  // surface's framebuffer bound: most targets never do, and it is as large as
+  // the picture. Until then a clear only records its value.
+  void EnsureDepth() {
+    if (!depth_ || depthRb_) return;
+    const GlFuncs& gl = shared_->gl;
+    gl.GenRenderbuffers(1, &depthRb_);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, desc_.width, desc_.height);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.DepthMask(GL_TRUE);
+    gl.ClearDepth(depthClear_);
+    gl.Clear(GL_DEPTH_BUFFER_BIT);
+  }
+  bool HasDepthBuffer() const { return depthRb_ != 0; }
+  void RecordDepthClear(float z) { depthClear_ = z; }
   bool Complete() const { return complete_; }
   void WantDepth() { depth_ = true; }
   void GpuWritten() {
@@ -190,7 +216,7 @@ class GlSurface final : public GfxSurface {
 
   // Native bytes of a rectangle straight from the GPU copy (or the CPU copy when newer).
   void CopyRectFromCpu(const GfxRect& r, std::vector<uint8_t>& out) {
-    if (gpuDirty_) ReadBack();
+    SyncCpu();
     const int bpp = GfxBytesPerPixel(desc_.format);
     out.resize(static_cast<size_t>(r.Width()) * r.Height() * bpp);
     for (int y = 0; y < r.Height(); ++y)
@@ -199,7 +225,7 @@ class GlSurface final : public GfxSurface {
                   static_cast<size_t>(r.Width()) * bpp);
   }
   void CopyRectToCpu(const GfxRect& r, const std::vector<uint8_t>& in) {
-    if (gpuDirty_) ReadBack();
+    SyncCpu();
     const int bpp = GfxBytesPerPixel(desc_.format);
     for (int y = 0; y < r.Height(); ++y)
       std::memcpy(cpu_.data() + static_cast<size_t>(r.top + y) * pitch_ + r.left * bpp,
@@ -209,8 +235,19 @@ class GlSurface final : public GfxSurface {
   }
 
  private:
+  // The CPU copy, made when first needed: read from the GPU when that holds
+  // newer pixels, else cleared like the surface itself.
+  void SyncCpu() {
+    if (gpuDirty_) {
+      ReadBack();
+    } else if (cpu_.empty()) {
+      cpu_.assign(static_cast<size_t>(pitch_) * desc_.height, 0);
+    }
+  }
+
   void Upload() {
     const GlFuncs& gl = shared_->gl;
+    if (cpu_.empty()) cpu_.assign(static_cast<size_t>(pitch_) * desc_.height, 0);
     const GlFormat f = ToGl(desc_.format);
     gl.BindTexture(GL_TEXTURE_2D, tex_);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -224,6 +261,10 @@ class GlSurface final : public GfxSurface {
   void ReadBack() {
     const GlFuncs& gl = shared_->gl;
     gpuDirty_ = false;
+    if (cpu_.empty()) {
+      cpu_.assign(static_cast<size_t>(pitch_) * desc_.height, 0);
+      keepCpu_ = true;
+    }
     if (!tex_) return;
     const GlFormat f = ToGl(desc_.format);
     GLint oldRead = 0;
@@ -246,6 +287,8 @@ class GlSurface final : public GfxSurface {
   std::vector<uint8_t> cpu_;
   bool cpuDirty_ = true;
   bool gpuDirty_ = false;
+  bool keepCpu_ = false;  // read back once already: reads are likely again
+  float depthClear_ = 1.0f;
   bool mipsStale_ = false;
   bool locked_ = false;
   uint32_t lockFlags_ = 0;
@@ -678,10 +721,12 @@ class GlDevice final : public GfxDevice {
       gl.ClearColor(c[0], c[1], c[2], c[3]);
       bits |= GL_COLOR_BUFFER_BIT;
     }
-    if ((flags & GfxClear::ZBuffer) && renderTarget_->HasDepth()) {
+    if ((flags & GfxClear::ZBuffer) && renderTarget_->HasDepthBuffer()) {
       gl.DepthMask(GL_TRUE);
       gl.ClearDepth(z);
       bits |= GL_DEPTH_BUFFER_BIT;
+    } else if (flags & GfxClear::ZBuffer) {
+      renderTarget_->RecordDepthClear(z);
     }
     if (bits) gl.Clear(bits);
     if (flags & GfxClear::Target) renderTarget_->GpuWritten();
@@ -1088,6 +1133,7 @@ class GlDevice final : public GfxDevice {
     }
     const bool z = RS(GfxRS::ZEnable) != 0 && renderTarget_->HasDepth();
     if (z) {
+      renderTarget_->EnsureDepth();
       gl.Enable(GL_DEPTH_TEST);
       gl.DepthFunc(CmpToGl(RS(GfxRS::ZFunc)));
       gl.DepthMask(RS(GfxRS::ZWriteEnable) ? GL_TRUE : GL_FALSE);
