@@ -13,5 +13,8 @@ std::string CurrentFolder();
 bool SetCurrentFolder(const std::string& folder);
 // An environment variable, or fallback when it is unset.
 std::string GetEnv(const std::string& name, const std::string& fallback = {});
+// Large blocks (decoded pictures, pixel copies) go straight back to the
+// system when freed instead of staying in the heap for its lifetime.
+void ReturnLargeBlocksOnFree();
 
 }  // namespace posixprocess
