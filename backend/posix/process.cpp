@@ -35,4 +35,6 @@ std::string GetEnv(const std::string& name, const std::string& fallback) {
 // first large free, which would keep every later picture in the heap.
 void ReturnLargeBlocksOnFree() { mallopt(M_MMAP_THRESHOLD, 1 << 20); }
 
+void ReturnFreeHeapPages() { malloc_trim(0); }
+
 }  // namespace posixprocess

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "backend/posix/process.h"
 #include "backend/posix/singleinstance.h"
 #include "core/platform/application.h"
 #include "core/platform/appservices.h"
@@ -59,6 +60,7 @@ void TApplication::GetEvent(TPlatformEvent& event) {
     if (state && state->HandlerCount() > 0) FrameworkSleep(500);
     if (state) state->SetStateInt("sessionready", 0);
     mFirstCallDone = true;
+    posixprocess::ReturnFreeHeapPages();
   }
 
   // While an observer pauses the game, only the window system is served.
