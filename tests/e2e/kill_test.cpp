@@ -51,8 +51,8 @@ class ProgramKill : public ::testing::Test {
   // waits for its menu button.
   std::string SkipComicsIntoGarden() const {
     return demo.Press(demo.Descriptor("scripts/splashstart.lua", "butskip"), 0, 8000, true) +
-           "waitlog 30000 scene: loading location 'garden';" +
-           demo.Shown(demo.Descriptor("scripts/maingameres.xml", "menu")) + Wait(3000) + demo.SkipTutorial("garden");
+           "waitlog 30000 scene: loading location 'garden';" + Wait(1000) + demo.SkipTutorial("garden") +
+           demo.Shown(demo.Descriptor("scripts/maingameres.xml", "menu")) + Wait(3000);
   }
 
   ProgramSandbox sandbox;

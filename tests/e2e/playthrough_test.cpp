@@ -86,16 +86,17 @@ void SkipComics(Playthrough& p, const char*) {
 }
 
 // Waits until the program loads the location (the diary loads the next one
-// while it is shown) and its menu button is shown.
+// while it is shown), skips a first visit's tutorial panel (its shadow
+// covers the scene) and waits for the location's menu button.
 std::string Arrive(const Playthrough& p, const char* location) {
-  return "waitlog 30000 scene: loading location '" + std::string(location) + "';" +
-         p.demo.Shown(p.demo.Descriptor("scripts/maingameres.xml", "menu")) + Wait(3000);
+  return "waitlog 30000 scene: loading location '" + std::string(location) + "';" + Wait(1000) +
+         p.demo.SkipTutorial(location) + p.demo.Shown(p.demo.Descriptor("scripts/maingameres.xml", "menu")) +
+         Wait(3000);
 }
 
 void PlayLocation(Playthrough& p, const char* location) {
   p.played.push_back(location);
-  p.Add(Arrive(p, location));
-  p.Add(p.demo.SkipTutorial(location) + p.demo.FindAllItems(location));
+  p.Add(Arrive(p, location) + p.demo.FindAllItems(location));
   // The win message, or the keeper's letter in its place: it flies in and
   // opens, and after its OK its caption holds the screen.
   ScreenButton letterOk;
