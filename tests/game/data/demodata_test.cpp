@@ -47,7 +47,7 @@ TEST_F(DemoData, TablesAndCounts) {
   // Chapters are walked by ascending id: the lighthouse's must follow the harbour's.
   EXPECT_EQ(two->firstChapter, 3);
   EXPECT_EQ(two->lastChapter, 4);
-  EXPECT_EQ(FindChapter(2, 3)->locations[0].coinCount, 2);
+  EXPECT_EQ(Str(FindChapter(2, 3)->locations[0].filename), "harbour");
   EXPECT_EQ(Str(FindChapter(2, 4)->locations[0].itemsText), "Lighthouse");
   for (const LevelDesc_t& level : GetLevels())
     for (const ChapterDesc_t& chapter : level.chapters)
