@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -83,7 +84,6 @@ class GlSurface final : public GfxSurface {
   GlSurface(std::shared_ptr<GlShared> shared, const GfxSurfaceDesc& desc, bool depth)
       : shared_(std::move(shared)), desc_(desc), depth_(depth) {
     pitch_ = desc_.width * GfxBytesPerPixel(desc_.format);
-    cpu_.assign(static_cast<size_t>(pitch_) * desc_.height, 0);
     shared_->surfaces.insert(this);
   }
   ~GlSurface() override {
@@ -104,7 +104,7 @@ class GlSurface final : public GfxSurface {
         return GfxErr::InvalidArg;
       r = *rect;
     }
-    if (gpuDirty_) ReadBack();
+    SyncCpu();
     locked_ = true;
     lockFlags_ = flags;
     out.pitch = pitch_;
@@ -116,7 +116,16 @@ class GlSurface final : public GfxSurface {
   GfxResult Unlock() override {
     if (!locked_) return GfxErr::NotLocked;
     locked_ = false;
-    if (!(lockFlags_ & GfxLock::ReadOnly)) cpuDirty_ = true;
+    if (lockFlags_ & GfxLock::ReadOnly) return GfxErr::Ok;
+    cpuDirty_ = true;
+    // Most pictures are written once and only drawn from then on: they go to
+    // the GPU now and the CPU copy is dropped. A surface read again after
+    // that keeps its copy for good (see ReadBack).
+    if (tex_ && !keepCpu_ && shared_->alive) {
+      Upload();
+      cpu_ = std::vector<uint8_t>();
+      gpuDirty_ = true;
+    }
     return GfxErr::Ok;
   }
 
@@ -130,17 +139,23 @@ class GlSurface final : public GfxSurface {
       gl.GenTextures(1, &tex_);
       gl.BindTexture(GL_TEXTURE_2D, tex_);
       const GlFormat f = ToGl(desc_.format);
-      gl.TexImage2D(GL_TEXTURE_2D, 0, f.internal, desc_.width, desc_.height, 0, f.format, f.type,
-                    nullptr);
+      // A surface never written starts cleared, without a CPU copy: untouched
+      // calloc pages cost no memory.
+      void* zeros = cpu_.empty() ? std::calloc(static_cast<size_t>(pitch_) * desc_.height, 1) : nullptr;
+      gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      gl.TexImage2D(GL_TEXTURE_2D, 0, f.internal, desc_.width, desc_.height, 0, f.format, f.type, zeros);
+      cpuDirty_ = !cpu_.empty() || !zeros;
+      std::free(zeros);
       gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, desc_.mipmaps ? 1000 : 0);
       if (f.opaque) gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
-      cpuDirty_ = true;
+      if (!cpuDirty_ && desc_.mipmaps) gl.GenerateMipmap(GL_TEXTURE_2D);
     }
     if (cpuDirty_) Upload();
     return tex_;
   }
 
-  // A framebuffer with this surface as its colour (and, for targets, a depth buffer).
+  // A framebuffer with this surface as its colour; a target's depth buffer
+  // is added by EnsureDepth.
   GLuint Framebuffer() {
     const GlFuncs& gl = shared_->gl;
     Texture();
@@ -203,7 +218,7 @@ class GlSurface final : public GfxSurface {
 
   // Native bytes of a rectangle straight from the GPU copy (or the CPU copy when newer).
   void CopyRectFromCpu(const GfxRect& r, std::vector<uint8_t>& out) {
-    if (gpuDirty_) ReadBack();
+    SyncCpu();
     const int bpp = GfxBytesPerPixel(desc_.format);
     out.resize(static_cast<size_t>(r.Width()) * r.Height() * bpp);
     for (int y = 0; y < r.Height(); ++y)
@@ -212,7 +227,7 @@ class GlSurface final : public GfxSurface {
                   static_cast<size_t>(r.Width()) * bpp);
   }
   void CopyRectToCpu(const GfxRect& r, const std::vector<uint8_t>& in) {
-    if (gpuDirty_) ReadBack();
+    SyncCpu();
     const int bpp = GfxBytesPerPixel(desc_.format);
     for (int y = 0; y < r.Height(); ++y)
       std::memcpy(cpu_.data() + static_cast<size_t>(r.top + y) * pitch_ + r.left * bpp,
@@ -222,8 +237,19 @@ class GlSurface final : public GfxSurface {
   }
 
  private:
+  // The CPU copy, made when first needed: read from the GPU when that holds
+  // newer pixels, else cleared like the surface itself.
+  void SyncCpu() {
+    if (gpuDirty_) {
+      ReadBack();
+    } else if (cpu_.empty()) {
+      cpu_.assign(static_cast<size_t>(pitch_) * desc_.height, 0);
+    }
+  }
+
   void Upload() {
     const GlFuncs& gl = shared_->gl;
+    if (cpu_.empty()) cpu_.assign(static_cast<size_t>(pitch_) * desc_.height, 0);
     const GlFormat f = ToGl(desc_.format);
     gl.BindTexture(GL_TEXTURE_2D, tex_);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -237,6 +263,10 @@ class GlSurface final : public GfxSurface {
   void ReadBack() {
     const GlFuncs& gl = shared_->gl;
     gpuDirty_ = false;
+    if (cpu_.empty()) {
+      cpu_.assign(static_cast<size_t>(pitch_) * desc_.height, 0);
+      keepCpu_ = true;
+    }
     if (!tex_) return;
     const GlFormat f = ToGl(desc_.format);
     GLint oldRead = 0;
@@ -259,6 +289,7 @@ class GlSurface final : public GfxSurface {
   std::vector<uint8_t> cpu_;
   bool cpuDirty_ = true;
   bool gpuDirty_ = false;
+  bool keepCpu_ = false;  // read back once already: reads are likely again
   bool mipsStale_ = false;
   bool locked_ = false;
   uint32_t lockFlags_ = 0;

@@ -376,6 +376,34 @@ TEST_F(GlDeviceTest, LockedRectangleAndBadRects) {
   EXPECT_FALSE(none);
 }
 
+// A texture keeps only its GPU copy once written; writing part of it again
+// must keep the rest, however often it is rewritten.
+TEST_F(GlDeviceTest, RewrittenTextureKeepsItsOtherPixels) {
+  auto s = Texture(GfxFormat::A8R8G8B8, 4, 1, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00});
+  ASSERT_TRUE(s);
+  dev().SetTexture(0, s);
+  dev().SetTextureStageState(0, GfxTSS::ColorOp, GfxTOP::SelectArg1);
+  dev().SetTextureStageState(0, GfxTSS::ColorArg1, GfxTA::Texture);
+  const uint32_t writes[] = {0xFF808080, 0xFFFFFFFF, 0xFF102030};
+  std::vector<uint32_t> want = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    Fill(0xFF000000);
+    Quad(0, 0, 4, 1, 0xFFFFFFFF);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(BackPixel(x, 0), want[x]) << x;
+    GfxRect one{i + 1, 0, i + 2, 1};
+    GfxLockedRect lr;
+    ASSERT_EQ(s->Lock(&one, 0, lr), GfxErr::Ok);
+    std::memcpy(lr.bits, &writes[i], 4);
+    s->Unlock();
+    want[i + 1] = writes[i] & 0xFFFFFF;
+  }
+  Fill(0xFF000000);
+  Quad(0, 0, 4, 1, 0xFFFFFFFF);
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(BackPixel(x, 0), want[x]) << x;
+  EXPECT_EQ(Pixel(*s, 0, 0), 0xFFFF0000u);
+}
+
 TEST_F(GlDeviceTest, BltCopiesAndStretchesBetweenSurfaces) {
   auto src = Texture(GfxFormat::A8R8G8B8, 2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
   GfxRect dr{4, 4, 8, 8};
