@@ -46,3 +46,8 @@ qx_demo_asset(particles/textures/glint.png artgen @OUT@ 32x32 glyph --char U+272
 # The main menu's twinkling star (anims/menu_star.xml cuts its six frames).
 qx_demo_asset(anims/menu_star.png artgen @OUT@ 36x36 glyph --char U+2726 --color F6D58E --outline 7A4E12 --frames 6
   --font ${qx_reach_font})
+# The hedge maze's own tune: minor chords, a little uneasy (scripts/minigame.xml, MG01Window).
+qx_demo_asset(audio/music/minigame_maze.ogg ogggen --kind chords --seconds 16 --amplitude 0.15 --loop
+  --chords 147,175,220/131,165,196/117,147,175/139,165,208 @OUT@)
+# A soft mote of dust (particles/library.xml).
+qx_demo_asset(particles/textures/mote.png artgen @OUT@ 16x16 glyph --char U+25CF --color FFFFFF --font ${qx_reach_font})

@@ -2,7 +2,8 @@
 // are found, the quest glow marks the secret drawer; finding it plays the
 // drawer's cut-scene over the scene with its skip button. A click on the
 // scene moves the cut-scene on to its next skip point, the skip button ends
-// it and the scene shows again. Positions come from the level file.
+// it and the scene shows again. Random clicks there are punished: the cursor
+// circles, drawn as the penalty's picture. Positions come from the files.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -173,6 +174,64 @@ TEST(LibraryProgram, TheQuestGlowLeadsToTheSecretDrawerAndItsCutScene) {
   // The right part of the skip button, clear of the window's drifting clouds.
   EXPECT_LT(MeanDifference(start, after, Box{skipBox.right - 40, skipBox.top, skipBox.right, skipBox.bottom}), 6)
       << "the skip button stayed";
+}
+
+// Pixels of the penalty cursor's yellow (cursor/penalty, drawn by artgen in F5C542) in a box.
+int PenaltyPixels(const Frame& f, const Box& b) {
+  int count = 0;
+  for (int y = b.top; y < b.bottom; ++y)
+    for (int x = b.left; x < b.right; ++x) {
+      const unsigned char* p = f.At(x, y);
+      if (std::abs(p[0] - 0xF5) < 14 && std::abs(p[1] - 0xC5) < 14 && std::abs(p[2] - 0x42) < 14) ++count;
+    }
+  return count;
+}
+
+TEST(LibraryProgram, RandomClicksSpinTheCursorAsThePenaltyPicture) {
+  ProgramSandbox sandbox;
+  const fs::path assets = fs::path(sandbox.LinkDemoData(kMainLoop)) / "assets";
+  TiXmlDocument settings;
+  ASSERT_TRUE(settings.LoadFile((assets / "scripts" / "maingameres.xml").string().c_str()));
+  const TiXmlElement* collector = settings.RootElement()->FirstChildElement("EmptyClickCollector");
+  ASSERT_NE(collector, nullptr);
+  ASSERT_STREQ(collector->Attribute("imgCursor"), "cursor/penalty");
+  int clicks = 0, warning = 0;
+  collector->QueryIntAttribute("testClickCount", &clicks);
+  collector->QueryIntAttribute("warningTime", &warning);
+  ASSERT_GT(clicks, 0);
+
+  // A picture of the last list: while the first list plays, a click on it is a wrong one.
+  TiXmlDocument level;
+  ASSERT_TRUE(level.LoadFile((assets / "levels" / "library.xml").string().c_str()));
+  const TiXmlElement* lastList = level.RootElement()->FirstChildElement("List");
+  while (lastList->NextSiblingElement("List")) lastList = lastList->NextSiblingElement("List");
+  const std::string wrong = lastList->FirstChildElement("Item")->Attribute("name");
+  Point at;
+  for (const TiXmlElement* item = level.RootElement()->FirstChildElement("Pict")->FirstChildElement("Item"); item;
+       item = item->NextSiblingElement("Item"))
+    if (wrong == item->Attribute("name")) std::sscanf(item->Attribute("pos"), "%d,%d", &at.x, &at.y);
+  Point click;
+  ASSERT_TRUE(ClickPoint(assets / (wrong + ".png"), at, click));
+
+  const std::string shot = sandbox.folder().path();
+  std::string steps = "window;wait 3000;shot " + shot + "/start.ppm";
+  for (int i = 0; i < clicks; ++i)
+    steps += ";click " + std::to_string(click.x) + " " + std::to_string(click.y) + ";wait 150";
+  steps += ";wait 800;shot " + shot + "/penalty.ppm;wait " + std::to_string(warning * 1000 + 1000) + ";shot " + shot +
+           "/after.ppm;quit";
+  ProgramRun run;
+  run.commandLine = "-wd=" + assets.parent_path().string();
+  run.events = steps;
+  const ProgramResult result = sandbox.Run(run);
+  ASSERT_EQ(result.exitCode, 0) << result.log;
+  const Frame start = ReadFrame(shot + "/start.ppm"), penalty = ReadFrame(shot + "/penalty.ppm"),
+              after = ReadFrame(shot + "/after.ppm");
+  for (const Frame* f : {&start, &penalty, &after}) ASSERT_EQ(f->width, 1024) << result.log;
+  // The circle lies around the middle of the scene; the lamp's yellow is outside it.
+  const Box circle{180, 120, 680, 610};
+  const int before = PenaltyPixels(start, circle);
+  EXPECT_GT(PenaltyPixels(penalty, circle), before + 60) << "no penalty picture";
+  EXPECT_LT(PenaltyPixels(after, circle), before + 20) << "the penalty did not end";
 }
 
 }  // namespace
