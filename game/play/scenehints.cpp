@@ -302,7 +302,10 @@ bool MainGameRes_t::OfferToTutorStep(const TPixelPoint& point, int32_t phase) {
         const bool paneShown = toolsPane && toolsPane->IsShown();
         RaiseEvent(kOpenedHotSpotScreen, "", currentScreen, paneShown && HasScreenTool(), HasToolInHand());
         screenSwitchOverlay.StartHiding();
-        return false;
+        // The press has opened the close-up: going on, the scene's own hit
+        // test would take the hot spot again from inside the close-up and
+        // return to the scene.
+        return true;
       }
       case kTutorTool:
         if (ClickToolPanes(point)) tutor->CloseWindow();
