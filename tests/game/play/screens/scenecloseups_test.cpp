@@ -110,4 +110,27 @@ TEST_F(SceneCloseUpsTest, TheLastFindOnACloseUpReturnsToTheSceneAndTellsOnce) {
   EXPECT_EQ(watcher.Count("OnAllItemsFoundInHotSpot(,2)"), 1);
 }
 
+TEST_F(SceneCloseUpsTest, AStepTeachingAHotSpotLetsItOpenAndItsStepFollows) {
+  TiXmlDocument tutorial;
+  tutorial.Parse(
+      "<GameTutor><item id='h' TutorInteractDesc='OPEN_HOTSPOT'><text name='t'/></item>"
+      "<item id='s' OnOpenedHotSpotScreen='2' closeAfterCloseHotSpot='2'><text name='t'/></item></GameTutor>");
+  delete scene->tutor;
+  scene->tutor = new GameTutor_t(nullptr, tutorial.RootElement(), scene.get(), "fixture", nullptr);
+  scene->tutor->Update(1);
+  ASSERT_EQ(scene->tutor->GetInteractKind(), 5);
+  Click(110, 110);
+  EXPECT_EQ(scene->currentScreen, 2);
+  EXPECT_EQ(watcher.Count("OnOpenedHotSpotScreen(,2)"), 1);
+  scene->tutor->Update(0.1f);
+  EXPECT_EQ(scene->tutor->GetCurrentStep(), 1);
+  EXPECT_EQ(scene->tutor->GetInteractKind(), 0);
+  // Leaving the close-up closes the step that waits for it.
+  scene->tutor->Update(1);
+  scene->currentScreen = 1;
+  scene->EnterScreen(TPixelPoint(0, 0), false, 2);
+  scene->tutor->Update(0.1f);
+  EXPECT_FALSE(scene->tutor->IsWindowShown());
+}
+
 }  // namespace
