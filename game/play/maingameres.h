@@ -254,7 +254,7 @@ class MainGameRes_t : public CommonSound_t,
   bool IsLetterOpen() const;
   // Shows the letter flying in at the win; true once it has arrived and opened.
   bool StepLetter(float seconds);
-  // Parts not built yet, answered "nothing there".
+  // A portal plays its opening effect: the scene waits for it.
   bool IsPortalOpening() const { return portals.IsAnyOpening(); }
   bool IsEmitterManagerRunning() const;
 
