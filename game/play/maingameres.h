@@ -123,6 +123,8 @@ class MainGameRes_t : public CommonSound_t,
   // The pointer over the scene: the held tool's cursor, and the topmost
   // shown picture under the pointer.
   PictSmall_t* HoverOnScene(const TPixelPoint& point, const Tool_t* tool);
+  // The topmost shown picture of the scene under the point, or null.
+  PictSmall_t* ShownPictAt(const TPixelPoint& point) const;
 
   void AttachWindow(TMainGame* window);
   void StopSceneSounds();
