@@ -155,11 +155,22 @@ ScreenButton DemoData::WindowButton(const std::string& script, const std::string
   return {};
 }
 
-std::string DemoData::Press(const ScreenButton& button, int afterMs, int waitMs) const {
-  return Shown(button, waitMs) + Click(button.Centre(), afterMs);
+ScreenButton DemoData::Picture(const std::string& script) const {
+  std::smatch m;
+  const std::string text = Read(script);
+  TDecodedImage image;
+  if (std::regex_search(text, m, std::regex("Bitmap\\{ x = (\\d+), y = (\\d+), image = \"([^\"]+)\"")) &&
+      DecodeFile(assets_ / m[3].str(), image))
+    return {std::stoi(m[1]), std::stoi(m[2]), image.width, image.height, {m[3].str()}};
+  ADD_FAILURE() << script << " has no picture";
+  return {};
 }
 
-std::string DemoData::Shown(const ScreenButton& button, int waitMs) const {
+std::string DemoData::Press(const ScreenButton& button, int afterMs, int waitMs, bool optional) const {
+  return Shown(button, waitMs, optional) + Click(button.Centre(), afterMs);
+}
+
+std::string DemoData::Shown(const ScreenButton& button, int waitMs, bool optional) const {
   // A pixel of the button's left part, clear of its centred caption, that
   // its pictures draw opaque.
   std::string colours;
@@ -178,7 +189,7 @@ std::string DemoData::Shown(const ScreenButton& button, int waitMs) const {
   }
   EXPECT_FALSE(colours.empty()) << "no picture of the button at " << button.x << "," << button.y;
   if (colours.empty()) return {};
-  return "waitpixel " + std::to_string(waitMs) + " " + std::to_string(button.x + sx) + " " +
+  return (optional ? "trypixel " : "waitpixel ") + std::to_string(waitMs) + " " + std::to_string(button.x + sx) + " " +
          std::to_string(button.y + sy) + " 40" + colours + ";";
 }
 
@@ -214,10 +225,18 @@ std::string DemoData::FindAllItems(const std::string& location) const {
           ADD_FAILURE() << location << ": " << name << " has no placed picture";
           continue;
         }
-        steps += Click(click, captionCard ? kAfterCaptionCardMs : kAfterFindMs);
-        // A found item's cut-scene plays over the scene until its skip button ends it.
-        if (item->Attribute("ShowScriptVideo"))
-          steps += Press(Descriptor("scripts/maingameres.xml", "butSkipVideo"), kAfterFindMs, 10000);
+        if (!item->Attribute("ShowScriptVideo")) {
+          steps += Click(click, captionCard ? kAfterCaptionCardMs : kAfterFindMs);
+          continue;
+        }
+        // A found item's cut-scene plays over the scene until its skip button
+        // ends it. A quest entry takes clicks only once the finds before it
+        // have ended: clicked again until the cut-scene shows.
+        const ScreenButton skip = Descriptor("scripts/maingameres.xml", "butSkipVideo");
+        steps += Click(click, 0) + Shown(skip, 3000, true);
+        for (int retry = 0; retry < 3; ++retry)
+          steps += "retryclick " + std::to_string(click.x) + " " + std::to_string(click.y) + ";" + Shown(skip, 3000, true);
+        steps += Press(skip, kAfterFindMs, 10000);
       }
     }
     steps += Wait(kAfterListMs);
@@ -239,7 +258,7 @@ std::string DemoData::SkipTutorial(const std::string& location) const {
   }
   skip.x += x;
   skip.y += y;
-  return Press(skip, 800, 10000);
+  return Press(skip, 800, 10000, true);
 }
 
 bool DemoData::LetterOk(const std::string& location, ScreenButton& ok) const {

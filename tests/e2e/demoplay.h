@@ -43,17 +43,21 @@ class DemoData {
   ScreenButton DialogButton(const std::string& script, const std::string& name) const;
   ScreenButton Descriptor(const std::string& file, const std::string& name) const;
   ScreenButton WindowButton(const std::string& script, const std::string& name) const;
-  // Waits (up to waitMs) until the button is shown, as its own picture.
-  std::string Shown(const ScreenButton& button, int waitMs = 30000) const;
+  // The first Bitmap{ x = .., y = .., image = ".." } of a script, sized as its picture.
+  ScreenButton Picture(const std::string& script) const;
+  // Waits (up to waitMs) until the button is shown, as its own picture; the
+  // harness reports a wait that times out unless it is optional.
+  std::string Shown(const ScreenButton& button, int waitMs = 30000, bool optional = false) const;
   // Waits until the button is shown, clicks it and waits afterMs.
-  std::string Press(const ScreenButton& button, int afterMs, int waitMs = 30000) const;
+  std::string Press(const ScreenButton& button, int afterMs, int waitMs = 30000, bool optional = false) const;
 
   // Clicks every item of a location's lists in list order, each on its
   // picture's opaque pixel nearest the picture's centre, with time for a
   // found item's caption card and for the next list to come in. Fails the
   // running test when a listed item has no placed picture.
   std::string FindAllItems(const std::string& location) const;
-  // A first visit's tutorial panel skipped, when the location has a tutorial.
+  // A first visit's tutorial panel skipped, when the location has a tutorial
+  // (a wait that may time out: a later visit shows none).
   std::string SkipTutorial(const std::string& location) const;
   // The location's letter OK button; false when it has no letter.
   bool LetterOk(const std::string& location, ScreenButton& ok) const;

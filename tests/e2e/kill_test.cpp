@@ -29,7 +29,10 @@ class ProgramKill : public ::testing::Test {
     run.commandLine = "-wd=" + data.string();
     run.events = "window;" + Wait(2000) + steps;
     run.timeoutMs = 120000;
-    return sandbox.Run(run);
+    const ProgramResult result = sandbox.Run(run);
+    // Every screen and button waited for came.
+    EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
+    return result;
   }
 
   // The saved state after a run: it loads completely and nothing was set aside.
@@ -44,9 +47,10 @@ class ProgramKill : public ::testing::Test {
   }
 
   std::string Play() const { return demo.Press(demo.MenuButton("scripts/mainmenu.lua", "play"), 1000); }
-  // Skips the level's comics into the garden and waits for its menu button.
+  // Skips the level's comics (when it is still due) into the garden and
+  // waits for its menu button.
   std::string SkipComicsIntoGarden() const {
-    return demo.Press(demo.Descriptor("scripts/splashstart.lua", "butskip"), 0) +
+    return demo.Press(demo.Descriptor("scripts/splashstart.lua", "butskip"), 0, 8000, true) +
            "waitlog 30000 scene: loading location 'garden';" +
            demo.Shown(demo.Descriptor("scripts/maingameres.xml", "menu")) + Wait(3000) + demo.SkipTutorial("garden");
   }

@@ -58,6 +58,8 @@ class Playthrough {
     log += result.log;
     EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
     EXPECT_EQ(result.log.find("Lua Error"), std::string::npos) << result.log;
+    // Every screen and button waited for came.
+    EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
   }
   // A new start that goes on with "play".
   void PlayAgain() { Add(demo.Press(demo.MenuButton("scripts/mainmenu.lua", "play"), 2500)); }
@@ -161,14 +163,15 @@ void SkipMiniGame(Playthrough& p, const char* script) {
   EXPECT_FALSE(window.empty()) << script;
   // Games that wait for their start button show it first (the others never
   // do, and the click falls on their side pane).
-  p.Add(p.demo.Press(p.demo.Descriptor("scripts/minigame.xml", "butstart"), 800, 6000) +
+  p.Add(p.demo.Press(p.demo.Descriptor("scripts/minigame.xml", "butstart"), 800, 6000, true) +
         p.demo.Press(p.demo.Descriptor("scripts/minigame.xml", "butskip"), 500) +
         p.demo.Press(p.demo.DialogButton("scripts/yesno.lua", "yes"), 0) + "waitlog 20000 " + window +
         ": level 1 won;" + p.demo.Press(p.demo.WindowButton("scripts/infominigamewin.lua", "ok"), 1000));
 }
 
 void CloseCredits(Playthrough& p, const char*) {
-  p.Add(p.demo.Press(p.demo.DialogButton("scripts/credits.lua", "ok"), 1000) +
+  p.Add(p.demo.Shown(p.demo.Picture("scripts/credits.lua")) +
+        p.demo.Press(p.demo.DialogButton("scripts/credits.lua", "ok"), 1000) +
         p.demo.Shown(p.demo.MenuButton("scripts/mainmenu.lua", "play"), 10000));
 }
 
