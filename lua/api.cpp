@@ -687,6 +687,48 @@ int lua_leadingcount(lua_State* L, int idx) {
   return luaH_leadingcount(L, hvalue(o));
 }
 
+namespace {
+
+// The size an "n" field or a sizes-table entry gives, or -1 (as luaL_getn reads them).
+inline int StoredSize(const TValue* v) { return ttisnumber(v) ? lua_number2int(nvalue(v)) : -1; }
+
+Table* SizesTable(lua_State* L, int sizesref) {
+  const TValue* reg = registry(L);
+  if (!ttistable(reg)) return nullptr;
+  const TValue* s = luaH_getnum(hvalue(reg), sizesref);
+  return ttistable(s) ? hvalue(s) : nullptr;
+}
+
+}  // namespace
+
+int lua_tablegetn(lua_State* L, int idx, int sizesref) {
+  TValue* o = index2adr(L, idx);
+  if (!o || !ttistable(o)) return -1;
+  Table* t = hvalue(o);
+  int n = StoredSize(luaH_getstr(t, G(L)->nname));
+  if (n >= 0) return n;
+  if (Table* sizes = SizesTable(L, sizesref)) {
+    n = StoredSize(luaH_get(sizes, o));
+    if (n >= 0) return n;
+  }
+  return luaH_leadingcount(L, t);
+}
+
+bool lua_tablesetn(lua_State* L, int idx, int sizesref, int n) {
+  TValue* o = index2adr(L, idx);
+  if (!o || !ttistable(o)) return false;
+  Table* t = hvalue(o);
+  if (StoredSize(luaH_getstr(t, G(L)->nname)) >= 0) {
+    setnvalue(luaH_setstr(L, t, G(L)->nname), lua_Number(n));
+    return true;
+  }
+  Table* sizes = SizesTable(L, sizesref);
+  if (!sizes) return false;
+  TValue key = *o;
+  setnvalue(luaH_set(L, sizes, &key), lua_Number(n));
+  return true;
+}
+
 void lua_pushtypemetatable(lua_State* L, int tag) {
   if (tag < 0 || tag > LUA_TTYPEMETA_MAX)
     lua_pushnil(L);

@@ -286,6 +286,8 @@ int luaL_findstring(const char* name, const char* const list[]) {
 
 int luaL_getn(lua_State* L, int t) {
   t = abs_index(L, t);
+  const int size = lua_tablegetn(L, t, ARRAYSIZE_REF);
+  if (size >= 0) return size;
   lua_pushliteral(L, "n");
   lua_rawget(L, t);
   int n;
@@ -299,6 +301,7 @@ int luaL_getn(lua_State* L, int t) {
 
 void luaL_setn(lua_State* L, int t, int n) {
   t = abs_index(L, t);
+  if (lua_tablesetn(L, t, ARRAYSIZE_REF, n)) return;
   lua_pushliteral(L, "n");
   lua_rawget(L, t);
   if (checkint(L, 1) >= 0) {

@@ -20,7 +20,6 @@ Closure* luaF_newCclosure(lua_State* L, int nelems) {
   c->nupvalues = uint8_t(nelems);
   c->gclist = nullptr;
   c->env = nullptr;
-  c->f = nullptr;
   c->p = nullptr;
   for (int i = 0; i < nelems; i++) setnilvalue(&c->cup[i]);
   luaC_link(L, c);
@@ -35,7 +34,6 @@ Closure* luaF_newLclosure(lua_State* L, int nelems, Table* env) {
   c->nupvalues = uint8_t(nelems);
   c->gclist = nullptr;
   c->env = env;
-  c->f = nullptr;
   c->p = nullptr;
   for (int i = 0; i < nelems; i++) c->lup[i] = nullptr;
   luaC_link(L, c);
@@ -53,7 +51,6 @@ UpVal* luaF_findupval(lua_State* L, TValue* level) {
   v->tt = LUA_TUPVAL;
   v->marked = 0;
   v->v = level;
-  setnilvalue(&v->value);
   v->next = nullptr;
   v->opennext = *pp;
   *pp = v;  // owned by the thread while open; collectable once closed
@@ -63,10 +60,9 @@ UpVal* luaF_findupval(lua_State* L, TValue* level) {
 void luaF_close(lua_State* L, TValue* level) {
   UpVal* p;
   while ((p = L->openupval) != nullptr && p->v >= level) {
+    L->openupval = p->opennext;  // before value overwrites it
     setobj(&p->value, p->v);
     p->v = &p->value;
-    L->openupval = p->opennext;
-    p->opennext = nullptr;
     p->marked = 0;
     luaC_link(L, p);
   }

@@ -7,6 +7,8 @@
 #include "lua/table.h"
 #include "lua/tm.h"
 
+#include <initializer_list>
+
 namespace qxlua {
 
 namespace {
@@ -179,7 +181,7 @@ static void RunFinalizers(lua_State* L, bool isProtected) {
     Udata* u = static_cast<Udata*>(o);
     g->tmudata = o->next;
     o->marked |= FINALIZEDBIT;
-    luaC_link(L, o);
+    luaC_linkudata(L, o);
     const TValue* tm = fasttm(L, u->metatable, TM_GC);
     if (!tm || !ttisfunction(tm)) continue;
     TValue f = *tm;
@@ -215,12 +217,12 @@ void luaC_collectgarbage(lua_State* L) {
   for (GCObject* o = g->tmudata; o; o = o->next) m.markobject(o);
   m.propagate();
   // Unreachable userdata with a finaliser survive until it has run.
-  GCObject** p = &g->rootgc;
+  GCObject** p = &g->rootudata;
   GCObject** tail = &g->tmudata;
   while (*tail) tail = &(*tail)->next;
   while (*p) {
     GCObject* o = *p;
-    if (o->tt == LUA_TUSERDATA && !ismarked(o) && !(o->marked & FINALIZEDBIT)) {
+    if (!ismarked(o) && !(o->marked & FINALIZEDBIT)) {
       Udata* u = static_cast<Udata*>(o);
       if (fasttm(L, u->metatable, TM_GC) != nullptr) {
         *p = o->next;
@@ -236,16 +238,18 @@ void luaC_collectgarbage(lua_State* L) {
   m.propagate();
   cleartables(g);
   // Sweep objects.
-  p = &g->rootgc;
-  while (*p) {
-    GCObject* o = *p;
-    if (ismarked(o)) {
-      o->marked &= uint8_t(~MARKBIT);
-      if (o->tt == LUA_TTHREAD) clearopenmarks(reinterpret_cast<lua_State*>(o));
-      p = &o->next;
-    } else {
-      *p = o->next;
-      luaC_freeobj(L, o);
+  for (GCObject** list : {&g->rootgc, &g->rootudata}) {
+    p = list;
+    while (*p) {
+      GCObject* o = *p;
+      if (ismarked(o)) {
+        o->marked &= uint8_t(~MARKBIT);
+        if (o->tt == LUA_TTHREAD) clearopenmarks(reinterpret_cast<lua_State*>(o));
+        p = &o->next;
+      } else {
+        *p = o->next;
+        luaC_freeobj(L, o);
+      }
     }
   }
   g->mainthread->marked &= uint8_t(~MARKBIT);
@@ -290,12 +294,12 @@ void luaC_collectgarbage(lua_State* L) {
 void luaC_callallgcTM(lua_State* L) {
   global_State* g = G(L);
   // At close every userdata with a finaliser is collected.
-  GCObject** p = &g->rootgc;
+  GCObject** p = &g->rootudata;
   GCObject** tail = &g->tmudata;
   while (*tail) tail = &(*tail)->next;
   while (*p) {
     GCObject* o = *p;
-    if (o->tt == LUA_TUSERDATA && !(o->marked & FINALIZEDBIT) &&
+    if (!(o->marked & FINALIZEDBIT) &&
         fasttm(L, static_cast<Udata*>(o)->metatable, TM_GC) != nullptr) {
       *p = o->next;
       o->next = nullptr;
@@ -310,6 +314,11 @@ void luaC_callallgcTM(lua_State* L) {
 
 void luaC_freeall(lua_State* L) {
   global_State* g = G(L);
+  while (g->rootudata) {
+    GCObject* o = g->rootudata;
+    g->rootudata = o->next;
+    luaC_freeobj(L, o);
+  }
   while (g->rootgc) {
     GCObject* o = g->rootgc;
     g->rootgc = o->next;

@@ -11,6 +11,12 @@ inline void luaC_link(lua_State* L, GCObject* o) {
   o->next = g->rootgc;
   g->rootgc = o;
 }
+// Userdata go on their own list.
+inline void luaC_linkudata(lua_State* L, GCObject* o) {
+  global_State* g = G(L);
+  o->next = g->rootudata;
+  g->rootudata = o;
+}
 void luaC_collectgarbage(lua_State* L);
 inline void luaC_checkGC(lua_State* L) {
   if (G(L)->nblocks >= G(L)->GCthreshold) luaC_collectgarbage(L);

@@ -154,6 +154,11 @@ const lua_WChar* lua_towstring(lua_State* L, int idx);   // converts numbers in 
 void lua_pushboxedpointer(lua_State* L, void* p);
 int lua_tablesize(lua_State* L, int idx);
 int lua_leadingcount(lua_State* L, int idx);  // non-nil t[1], t[2], ... before the first nil
+// luaL_getn and luaL_setn on a table, with the sizes table at registry
+// slot `sizesref`: the size, or -1 when idx is not a table; setn returns
+// false when it must fall back (no table, or no sizes table yet).
+int lua_tablegetn(lua_State* L, int idx, int sizesref);
+bool lua_tablesetn(lua_State* L, int idx, int sizesref, int n);
 void lua_pushtypemetatable(lua_State* L, int tag);
 void lua_settypemetatable(lua_State* L, int tag);
 

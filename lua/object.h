@@ -75,9 +75,11 @@ struct Proto : GCObject {
 };
 
 struct UpVal : GCObject {
-  TValue* v;     // points into a stack or to value
-  TValue value;  // the value once closed
-  UpVal* opennext;
+  TValue* v;  // points into a stack or to value
+  union {
+    TValue value;     // the value once closed
+    UpVal* opennext;  // the thread's list of open upvalues while open
+  };
 };
 
 struct Closure : GCObject {
@@ -85,8 +87,10 @@ struct Closure : GCObject {
   uint8_t nupvalues;
   GCObject* gclist;
   Table* env;
-  lua_CFunction f;  // native closures
-  Proto* p;         // script closures
+  union {
+    lua_CFunction f;  // native closures
+    Proto* p;         // script closures
+  };
   union {
     TValue cup[1];   // native upvalues
     UpVal* lup[1];   // script upvalues

@@ -388,7 +388,9 @@ void constructor(LexState* ls, expdesc* t) {
   int nh = cc.nh > givenh ? cc.nh : givenh;
   if (na > MAXPRESIZE) na = MAXPRESIZE;
   SETARG_B(fs->f->code[pc], luaO_int2fb(unsigned(na)));
-  SETARG_C(fs->f->code[pc], luaO_log2(unsigned(nh)) + 1);
+  // C - 1 is the log2 of the node count: rounded up, so the fields fit
+  // without a rehash.
+  SETARG_C(fs->f->code[pc], nh == 0 ? 0 : (nh == 1 ? 1 : luaO_log2(unsigned(nh - 1)) + 2));
 }
 
 void parlist(LexState* ls) {

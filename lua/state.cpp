@@ -81,6 +81,8 @@ void f_luaopen(lua_State* L, void*) {
   luaS_resize(L, 32);
   luaT_init(L);
   luaX_init(L);
+  g->nname = luaS_new(L, "n");
+  luaS_fix(g->nname);
   g->memerrmsg = luaS_new(L, "not enough memory");
   luaS_fix(g->memerrmsg);
   g->errerrmsg = luaS_new(L, "error in error handling");
@@ -166,7 +168,6 @@ void luaE_freethread(lua_State* L, lua_State* L1) {
     if (u->marked & MARKBIT) {
       setobj(&u->value, u->v);
       u->v = &u->value;
-      u->opennext = nullptr;
       u->marked = 0;
       luaC_link(L, u);
     } else {

@@ -43,7 +43,8 @@ struct global_State {
   stringtable strt;
   lua_Alloc frealloc;
   void* ud;
-  GCObject* rootgc;     // every collectable object except strings
+  GCObject* rootgc;     // every collectable object except strings and userdata
+  GCObject* rootudata;  // userdata, apart so the finaliser search walks only them
   GCObject* tmudata;    // userdata waiting for their finaliser
   GCObject* gray;       // mark stack
   GCObject* weak;       // weak tables met during marking
@@ -58,6 +59,7 @@ struct global_State {
   TString* tmname[TM_N];
   TString* memerrmsg;   // made at open: reporting a memory error must not allocate
   TString* errerrmsg;
+  TString* nname;      // "n", the size field of Lua 5.0 tables
   lua_CFunction panic;
   bool gcrunning;       // a collection is in progress
   int nresumes;         // nested lua_resume calls (they share the native stack)

@@ -1,6 +1,8 @@
 #include "lua/strformat.h"
 
+#include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +27,19 @@ void AppendPrintf(std::string& out, const char* form, auto value) {
   std::vector<char> big(static_cast<size_t>(n) + 1);
   std::snprintf(big.data(), big.size(), form, value);
   out.append(big.data(), std::strlen(big.data()));
+}
+
+// Appends what `write` puts into a small buffer, right-aligned in `width`
+// spaces (the printf result without flags); false when it does not fit.
+template <typename Write>
+bool AppendPadded(std::string& out, int width, Write write) {
+  char buf[64];
+  const std::to_chars_result r = write(buf, buf + sizeof buf);
+  if (r.ec != std::errc()) return false;
+  const size_t len = static_cast<size_t>(r.ptr - buf);
+  if (static_cast<size_t>(width) > len) out.append(static_cast<size_t>(width) - len, ' ');
+  out.append(buf, len);
+  return true;
 }
 
 bool IsPrintable(unsigned c) { return c >= 32 && c < 127; }
@@ -133,16 +148,21 @@ std::string FormatString(std::string_view fmt, FormatArgs& args) {
     size_t start = i;
     while (i < n && fmt[i] != '\0' && std::strchr(kFlags, fmt[i])) i++;
     if (i - start > sizeof(kFlags) - 1) throw FormatError("invalid format (repeated flags)");
+    const bool flags = i > start;
+    // Width and precision are at most two digits each.
     auto digits = [&](void) {
-      if (i < n && std::isdigit(static_cast<unsigned char>(fmt[i]))) i++;
-      if (i < n && std::isdigit(static_cast<unsigned char>(fmt[i]))) i++;
+      int v = 0;
+      if (i < n && std::isdigit(static_cast<unsigned char>(fmt[i]))) v = fmt[i++] - '0';
+      if (i < n && std::isdigit(static_cast<unsigned char>(fmt[i]))) v = v * 10 + (fmt[i++] - '0');
+      return v;
     };
-    digits();
+    const int width = digits();
     bool precision = false;
+    int prec = -1;
     if (i < n && fmt[i] == '.') {
       precision = true;
       i++;
-      digits();
+      prec = digits();
     }
     if (i < n && std::isdigit(static_cast<unsigned char>(fmt[i])))
       throw FormatError("invalid format (width or precision too long)");
@@ -157,9 +177,12 @@ std::string FormatString(std::string_view fmt, FormatArgs& args) {
         AppendPrintf(out, form, static_cast<int>(static_cast<unsigned char>(args.Integer(arg))));
         break;
       case 'd':
-      case 'i':
-        AppendPrintf(out, form, static_cast<int>(static_cast<int32_t>(args.Integer(arg))));
+      case 'i': {
+        const int v = static_cast<int>(static_cast<int32_t>(args.Integer(arg)));
+        if (flags || precision || !AppendPadded(out, width, [&](char* b, char* e) { return std::to_chars(b, e, v); }))
+          AppendPrintf(out, form, v);
         break;
+      }
       case 'o':
       case 'u':
       case 'x':
@@ -170,9 +193,16 @@ std::string FormatString(std::string_view fmt, FormatArgs& args) {
       case 'E':
       case 'f':
       case 'g':
-      case 'G':
-        AppendPrintf(out, form, args.Number(arg));
+      case 'G': {
+        const double v = args.Number(arg);
+        // to_chars with a precision formats as printf does in the C locale.
+        const std::chars_format cf = conv == 'f' ? std::chars_format::fixed : std::chars_format::general;
+        const int p = precision ? prec : 6;
+        if (flags || (conv != 'f' && conv != 'g') || !std::isfinite(v) ||
+            !AppendPadded(out, width, [&](char* b, char* e) { return std::to_chars(b, e, v, cf, p); }))
+          AppendPrintf(out, form, v);
         break;
+      }
       case 'q': {
         const std::string_view s = args.String(arg);
         out.push_back('"');
@@ -191,6 +221,8 @@ std::string FormatString(std::string_view fmt, FormatArgs& args) {
         const std::string_view s = args.String(arg);
         if (!precision && s.size() >= 100) {
           out.append(s);  // long strings go in whole, embedded zeros included
+        } else if (!flags && !precision && width == 0) {
+          out.append(s.substr(0, std::min(s.size(), s.find('\0'))));  // as "%s" reads it
         } else {
           const std::string text(s.data(), s.size());
           AppendPrintf(out, form, text.c_str());

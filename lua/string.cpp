@@ -111,7 +111,7 @@ Udata* luaS_newudata(lua_State* L, size_t s) {
   u->len = s;
   u->metatable = nullptr;
   u->gclist = nullptr;
-  luaC_link(L, u);
+  luaC_linkudata(L, u);
   return u;
 }
 

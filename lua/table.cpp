@@ -323,6 +323,13 @@ TValue* luaH_setstr(lua_State* L, Table* t, TString* key) {
   return newkey(L, t, &k);
 }
 
+TValue* luaH_newstrkey(lua_State* L, Table* t, TString* key) {
+  t->flags = 0;
+  TValue k;
+  setsvalue(&k, key);
+  return newkey(L, t, &k);
+}
+
 int luaH_next(lua_State* L, Table* t, TValue* key) {
   const int more = luaH_trynext(L, t, key);
   if (more < 0) luaG_runerror(L, "invalid key for `next'");

@@ -14,6 +14,8 @@ const TValue* luaH_getwstr(Table* t, TString* key);
 TValue* luaH_set(lua_State* L, Table* t, const TValue* key);
 TValue* luaH_setnum(lua_State* L, Table* t, int key);
 TValue* luaH_setstr(lua_State* L, Table* t, TString* key);
+// A string key known to be absent.
+TValue* luaH_newstrkey(lua_State* L, Table* t, TString* key);
 // Advances the traversal at key (a stack slot); pushes nothing, writes key
 // and value into key[0], key[1]. Returns 0 at the end.
 int luaH_next(lua_State* L, Table* t, TValue* key);

@@ -508,11 +508,23 @@ reentry:
         TValue* rb = RKB();
         TValue* rc = RKC();
         if (ttistable(ra)) {
-          // An array slot in use, or any slot when there is no __newindex.
+          // A slot in use, or any key when there is no __newindex.
           Table* h = hvalue(ra);
-          TValue* slot = ttisstring(rb) ? const_cast<TValue*>(luaH_getstr(h, tsvalue(rb))) : ArraySlot(h, rb);
+          const bool strkey = ttisstring(rb);
+          TValue* slot = strkey ? const_cast<TValue*>(luaH_getstr(h, tsvalue(rb))) : ArraySlot(h, rb);
           if (slot == &luaO_nilobject) slot = nullptr;
-          if (slot && (!ttisnil(slot) || fasttm(L, h->metatable, TM_NEWINDEX) == nullptr)) {
+          if (slot && !ttisnil(slot)) {
+            setobj(slot, rc);
+            if (ttisnil(rc)) luaH_nilstored(L, h);
+            h->flags = 0;
+            vmbreak;
+          }
+          if (fasttm(L, h->metatable, TM_NEWINDEX) == nullptr) {
+            if (!slot) {
+              SAVEPC();
+              // A string key was just looked up: straight to a new node.
+              slot = strkey ? luaH_newstrkey(L, h, tsvalue(rb)) : luaH_set(L, h, rb);
+            }
             setobj(slot, rc);
             if (ttisnil(rc)) luaH_nilstored(L, h);
             h->flags = 0;

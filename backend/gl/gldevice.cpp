@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -31,8 +32,10 @@ GlFormat ToGl(GfxFormat f) {
     case GfxFormat::X1R5G5B5: return {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, true};
     case GfxFormat::A1R5G5B5: return {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, false};
     case GfxFormat::A4R4G4B4: return {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, false};
-    case GfxFormat::X8R8G8B8: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, true};
-    case GfxFormat::A8R8G8B8: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, false};
+    // Unsized, so the driver stores the B,G,R,A bytes as given: the software
+    // rasteriser reads and blends that order on its fast paths.
+    case GfxFormat::X8R8G8B8: return {GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE, true};
+    case GfxFormat::A8R8G8B8: return {GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE, false};
     case GfxFormat::Unknown: break;
   }
   return {};
@@ -81,7 +84,6 @@ class GlSurface final : public GfxSurface {
   GlSurface(std::shared_ptr<GlShared> shared, const GfxSurfaceDesc& desc, bool depth)
       : shared_(std::move(shared)), desc_(desc), depth_(depth) {
     pitch_ = desc_.width * GfxBytesPerPixel(desc_.format);
-    cpu_.assign(static_cast<size_t>(pitch_) * desc_.height, 0);
     shared_->surfaces.insert(this);
   }
   ~GlSurface() override {
@@ -102,7 +104,7 @@ class GlSurface final : public GfxSurface {
         return GfxErr::InvalidArg;
       r = *rect;
     }
-    if (gpuDirty_) ReadBack();
+    SyncCpu();
     locked_ = true;
     lockFlags_ = flags;
     out.pitch = pitch_;
@@ -114,7 +116,16 @@ class GlSurface final : public GfxSurface {
   GfxResult Unlock() override {
     if (!locked_) return GfxErr::NotLocked;
     locked_ = false;
-    if (!(lockFlags_ & GfxLock::ReadOnly)) cpuDirty_ = true;
+    if (lockFlags_ & GfxLock::ReadOnly) return GfxErr::Ok;
+    cpuDirty_ = true;
+    // Most pictures are written once and only drawn from then on: they go to
+    // the GPU now and the CPU copy is dropped. A surface read again after
+    // that keeps its copy for good (see ReadBack).
+    if (tex_ && !keepCpu_ && shared_->alive) {
+      Upload();
+      cpu_ = std::vector<uint8_t>();
+      gpuDirty_ = true;
+    }
     return GfxErr::Ok;
   }
 
@@ -128,17 +139,23 @@ class GlSurface final : public GfxSurface {
       gl.GenTextures(1, &tex_);
       gl.BindTexture(GL_TEXTURE_2D, tex_);
       const GlFormat f = ToGl(desc_.format);
-      gl.TexImage2D(GL_TEXTURE_2D, 0, f.internal, desc_.width, desc_.height, 0, f.format, f.type,
-                    nullptr);
+      // A surface never written starts cleared, without a CPU copy: untouched
+      // calloc pages cost no memory.
+      void* zeros = cpu_.empty() ? std::calloc(static_cast<size_t>(pitch_) * desc_.height, 1) : nullptr;
+      gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      gl.TexImage2D(GL_TEXTURE_2D, 0, f.internal, desc_.width, desc_.height, 0, f.format, f.type, zeros);
+      cpuDirty_ = !cpu_.empty() || !zeros;
+      std::free(zeros);
       gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, desc_.mipmaps ? 1000 : 0);
       if (f.opaque) gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
-      cpuDirty_ = true;
+      if (!cpuDirty_ && desc_.mipmaps) gl.GenerateMipmap(GL_TEXTURE_2D);
     }
     if (cpuDirty_) Upload();
     return tex_;
   }
 
-  // A framebuffer with this surface as its colour (and, for targets, a depth buffer).
+  // A framebuffer with this surface as its colour; a target's depth buffer
+  // is added by EnsureDepth.
   GLuint Framebuffer() {
     const GlFuncs& gl = shared_->gl;
     Texture();
@@ -149,12 +166,6 @@ class GlSurface final : public GfxSurface {
       gl.GenFramebuffers(1, &fbo_);
       gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
       gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex_, 0);
-      if (depth_) {
-        gl.GenRenderbuffers(1, &depthRb_);
-        gl.BindRenderbuffer(GL_RENDERBUFFER, depthRb_);
-        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, desc_.width, desc_.height);
-        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
-      }
       complete_ = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
       gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(oldDraw));
       gl.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(oldRead));
@@ -162,9 +173,26 @@ class GlSurface final : public GfxSurface {
     return fbo_;
   }
 
+  // Whether the surface can have a depth buffer (render targets).
   bool HasDepth() const { return depth_; }
+  bool DepthAttached() const { return depthRb_ != 0; }
+  // A target's depth buffer is made on the first draw that tests depth: an
+  // attached one costs the software rasteriser on every 2-D draw, though
+  // unused. Until then a depth clear only records its value.
+  float PendingDepth() const { return pendingDepth_; }
+  void SetPendingDepth(float z) { pendingDepth_ = z; }
+  // Attaches the depth buffer; leaves this surface's framebuffer bound.
+  void AttachDepth() {
+    const GlFuncs& gl = shared_->gl;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, Framebuffer());
+    if (depthRb_ || !depth_) return;
+    gl.GenRenderbuffers(1, &depthRb_);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, desc_.width, desc_.height);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+    complete_ = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
   bool Complete() const { return complete_; }
-  void WantDepth() { depth_ = true; }
   void GpuWritten() {
     gpuDirty_ = true;
     if (desc_.mipmaps) mipsStale_ = true;
@@ -190,7 +218,7 @@ class GlSurface final : public GfxSurface {
 
   // Native bytes of a rectangle straight from the GPU copy (or the CPU copy when newer).
   void CopyRectFromCpu(const GfxRect& r, std::vector<uint8_t>& out) {
-    if (gpuDirty_) ReadBack();
+    SyncCpu();
     const int bpp = GfxBytesPerPixel(desc_.format);
     out.resize(static_cast<size_t>(r.Width()) * r.Height() * bpp);
     for (int y = 0; y < r.Height(); ++y)
@@ -199,7 +227,7 @@ class GlSurface final : public GfxSurface {
                   static_cast<size_t>(r.Width()) * bpp);
   }
   void CopyRectToCpu(const GfxRect& r, const std::vector<uint8_t>& in) {
-    if (gpuDirty_) ReadBack();
+    SyncCpu();
     const int bpp = GfxBytesPerPixel(desc_.format);
     for (int y = 0; y < r.Height(); ++y)
       std::memcpy(cpu_.data() + static_cast<size_t>(r.top + y) * pitch_ + r.left * bpp,
@@ -209,8 +237,19 @@ class GlSurface final : public GfxSurface {
   }
 
  private:
+  // The CPU copy, made when first needed: read from the GPU when that holds
+  // newer pixels, else cleared like the surface itself.
+  void SyncCpu() {
+    if (gpuDirty_) {
+      ReadBack();
+    } else if (cpu_.empty()) {
+      cpu_.assign(static_cast<size_t>(pitch_) * desc_.height, 0);
+    }
+  }
+
   void Upload() {
     const GlFuncs& gl = shared_->gl;
+    if (cpu_.empty()) cpu_.assign(static_cast<size_t>(pitch_) * desc_.height, 0);
     const GlFormat f = ToGl(desc_.format);
     gl.BindTexture(GL_TEXTURE_2D, tex_);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -224,6 +263,10 @@ class GlSurface final : public GfxSurface {
   void ReadBack() {
     const GlFuncs& gl = shared_->gl;
     gpuDirty_ = false;
+    if (cpu_.empty()) {
+      cpu_.assign(static_cast<size_t>(pitch_) * desc_.height, 0);
+      keepCpu_ = true;
+    }
     if (!tex_) return;
     const GlFormat f = ToGl(desc_.format);
     GLint oldRead = 0;
@@ -246,10 +289,12 @@ class GlSurface final : public GfxSurface {
   std::vector<uint8_t> cpu_;
   bool cpuDirty_ = true;
   bool gpuDirty_ = false;
+  bool keepCpu_ = false;  // read back once already: reads are likely again
   bool mipsStale_ = false;
   bool locked_ = false;
   uint32_t lockFlags_ = 0;
   GLuint tex_ = 0, fbo_ = 0, depthRb_ = 0;
+  float pendingDepth_ = 1.0f;
   bool complete_ = false;
 };
 
@@ -359,13 +404,16 @@ struct CombinerKey {
   uint32_t colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
   bool texture, specularAdd, flat;
   uint32_t alphaFunc;  // 0: no alpha test
+  // Every vertex of the draw has the same diffuse colour: it comes from a
+  // uniform, which spares the rasteriser interpolating it per pixel.
+  bool constDiffuse;
 
   uint64_t Pack() const {
     uint64_t k = 0;
     for (uint32_t v : {colorOp & 7u, colorArg1 & 63u, colorArg2 & 63u, alphaOp & 7u, alphaArg1 & 63u, alphaArg2 & 63u,
                        alphaFunc & 15u})
       k = k << 6 | v;
-    return k << 3 | (texture ? 4u : 0u) | (specularAdd ? 2u : 0u) | (flat ? 1u : 0u);
+    return k << 4 | (constDiffuse ? 8u : 0u) | (texture ? 4u : 0u) | (specularAdd ? 2u : 0u) | (flat ? 1u : 0u);
   }
 };
 
@@ -401,11 +449,12 @@ in vec2 vUV;
 uniform sampler2D uTexture;
 uniform vec4 uTFactor;
 uniform float uAlphaRef;
+uniform vec4 uDiffuse;
 out vec4 oColor;
 void main() {
 )";
-  src += k.flat ? "  vec4 diff = vDiffuseFlat;\n  vec4 spec = vSpecularFlat;\n"
-                : "  vec4 diff = vDiffuse;\n  vec4 spec = vSpecular;\n";
+  src += k.constDiffuse ? "  vec4 diff = uDiffuse;\n" : k.flat ? "  vec4 diff = vDiffuseFlat;\n" : "  vec4 diff = vDiffuse;\n";
+  src += k.flat ? "  vec4 spec = vSpecularFlat;\n" : "  vec4 spec = vSpecular;\n";
   // An unbound texture reads as opaque white.
   if ((colour + alpha).find("tex") != std::string::npos)
     src += k.texture ? "  vec4 tex = texture(uTexture, vUV);\n" : "  vec4 tex = vec4(1.0);\n";
@@ -417,7 +466,10 @@ void main() {
     src += "  float a8 = floor(clamp(a, 0.0, 1.0) * 255.0 + 0.5);\n";
     src += std::string("  if (!(") + kTests[k.alphaFunc] + ")) discard;\n";
   }
-  src += "  oColor = vec4(rgb, a);\n}\n";
+  // The clamp changes nothing on the 8-bit targets, but keeps the software
+  // rasteriser off its 8-bit "linear" shader path, which in the driver this
+  // was measured on swaps channels and drops alpha for shaders of this shape.
+  src += "  oColor = clamp(vec4(rgb, a), 0.0, 1.0);\n}\n";
   return src;
 }
 
@@ -480,7 +532,7 @@ struct Uniforms {
       matEmissive, matPower, lightCount, lightType, lightDiffuse, lightSpecular, lightAmbient,
       lightPos, lightDir, lightAtt, lightSpot, flat, hasTexture, texture, colorOp, colorArg1,
       colorArg2, alphaOp, alphaArg1, alphaArg2, tfactor, specularAdd, alphaTest, alphaFunc,
-      alphaRef;
+      alphaRef, diffuse;
 };
 
 void ColorToVec(uint32_t argb, float out[4]) {
@@ -508,6 +560,7 @@ class GlDevice final : public GfxDevice {
     if (vbo_) gl.DeleteBuffers(1, &vbo_);
     if (ibo_) gl.DeleteBuffers(1, &ibo_);
     if (sampler_) gl.DeleteSamplers(1, &sampler_);
+    if (exactSampler_) gl.DeleteSamplers(1, &exactSampler_);
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     shared_->alive = false;
   }
@@ -544,6 +597,7 @@ class GlDevice final : public GfxDevice {
     }
     gl.BindVertexArray(0);
     gl.GenSamplers(1, &sampler_);
+    gl.GenSamplers(1, &exactSampler_);
     gl.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
 
     GLint maxTex = 0;
@@ -679,9 +733,18 @@ class GlDevice final : public GfxDevice {
       bits |= GL_COLOR_BUFFER_BIT;
     }
     if ((flags & GfxClear::ZBuffer) && renderTarget_->HasDepth()) {
-      gl.DepthMask(GL_TRUE);
-      gl.ClearDepth(z);
-      bits |= GL_DEPTH_BUFFER_BIT;
+      const GfxSurfaceDesc& d = renderTarget_->Desc();
+      const bool whole = viewport_.x == 0 && viewport_.y == 0 && viewport_.width == d.width &&
+                         viewport_.height == d.height;
+      if (!renderTarget_->DepthAttached() && whole) {
+        renderTarget_->SetPendingDepth(z);
+      } else {
+        EnsureDepth();
+        BindTarget(true);
+        gl.DepthMask(GL_TRUE);
+        gl.ClearDepth(z);
+        bits |= GL_DEPTH_BUFFER_BIT;
+      }
     }
     if (bits) gl.Clear(bits);
     if (flags & GfxClear::Target) renderTarget_->GpuWritten();
@@ -798,12 +861,21 @@ class GlDevice final : public GfxDevice {
       if (!pending_.empty() && layout != pendingLayout_) Flush();
       if (pending_.size() / 32 + n * 3 > kBatchVertices) Flush();
       pendingLayout_ = layout;
+      const size_t first = pending_.size();
       if (mode == GL_TRIANGLES) {
         pending_.insert(pending_.end(), bytes, bytes + static_cast<size_t>(n) * 32);
       } else {
         for (uint32_t i = 1; i + 1 < n; ++i)
           for (uint32_t k : {0u, i, i + 1}) pending_.insert(pending_.end(), bytes + k * 32, bytes + k * 32 + 32);
       }
+      if (pendingExact_) pendingExact_ = TexelsExact(pending_.data() + first, (pending_.size() - first) / 32, layout);
+      // Pre-lit and pre-transformed vertices carry their diffuse colour at byte 16.
+      if (first == 0) {
+        pendingConst_ = layout != 0;
+        if (pendingConst_) std::memcpy(&pendingDiffuse_, pending_.data() + 16, 4);
+      }
+      for (size_t at = first + 16; pendingConst_ && at < pending_.size(); at += 32)
+        pendingConst_ = std::memcmp(pending_.data() + at, &pendingDiffuse_, 4) == 0;
       return GfxErr::Ok;
     }
     Flush();
@@ -819,10 +891,12 @@ class GlDevice final : public GfxDevice {
   void Flush() {
     if (pending_.empty()) return;
     const GlFuncs& gl = shared_->gl;
-    Prepare(pendingLayout_);
+    Prepare(pendingLayout_, pendingExact_, pendingConst_);
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pending_.size()), pending_.data(), GL_STREAM_DRAW);
     gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(pending_.size() / 32));
     pending_.clear();
+    pendingExact_ = true;
+    pendingConst_ = false;
     renderTarget_->GpuWritten();
   }
 
@@ -860,8 +934,6 @@ class GlDevice final : public GfxDevice {
     gl.Disable(GL_SCISSOR_TEST);
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.Viewport(0, 0, dw, dh);
-    gl.ClearColor(0, 0, 0, 1);
-    gl.Clear(GL_COLOR_BUFFER_BIT);
     if (dw > 0 && dh > 0) {
       // Letterboxed, aspect kept; rows flipped because the window is bottom-up.
       const double scale = std::min(static_cast<double>(dw) / d.width, static_cast<double>(dh) / d.height);
@@ -869,6 +941,11 @@ class GlDevice final : public GfxDevice {
       const int oh = static_cast<int>(d.height * scale + 0.5);
       const int ox = (dw - ow) / 2;
       const int oy = (dh - oh) / 2;
+      // Only the bars around the picture need clearing.
+      if (ow != dw || oh != dh) {
+        gl.ClearColor(0, 0, 0, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+      }
       gl.BlitFramebuffer(0, 0, d.width, d.height, ox, oy + oh, ox + ow, oy, GL_COLOR_BUFFER_BIT,
                          ow == d.width && oh == d.height ? GL_NEAREST : GL_LINEAR);
     }
@@ -955,6 +1032,7 @@ class GlDevice final : public GfxDevice {
     k.flat = RS(GfxRS::ShadeMode) == GfxShade::Flat;
     const uint32_t func = RS(GfxRS::AlphaFunc);
     k.alphaFunc = RS(GfxRS::AlphaTestEnable) && func >= 1 && func <= 8 ? func : 0;
+    k.constDiffuse = constDiffuse_;
     // Discarding alpha 0 changes nothing a source-alpha blend would not already
     // leave alone (the source weighs 0), so that common case skips the discard,
     // which is costly on software rasterisers.
@@ -1022,7 +1100,7 @@ class GlDevice final : public GfxDevice {
            loc("uHasTexture"), loc("uTexture"), loc("uColorOp"), loc("uColorArg1"),
            loc("uColorArg2"), loc("uAlphaOp"), loc("uAlphaArg1"), loc("uAlphaArg2"),
            loc("uTFactor"), loc("uSpecularAdd"), loc("uAlphaTest"), loc("uAlphaFunc"),
-           loc("uAlphaRef")};
+           loc("uAlphaRef"), loc("uDiffuse")};
     return &p;
   }
 
@@ -1054,7 +1132,7 @@ class GlDevice final : public GfxDevice {
     }
   }
 
-  void Prepare(int layout) {
+  void Prepare(int layout, bool exact = false, bool constDiffuse = false) {
     const GlFuncs& gl = shared_->gl;
     const bool hasTexture = texture_ && texture_ != renderTarget_;
     GLuint tex = 0;
@@ -1067,7 +1145,8 @@ class GlDevice final : public GfxDevice {
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, tex);
     gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
-    if (dirty_ || layout != lastLayout_) {
+    if (dirty_ || layout != lastLayout_ || constDiffuse != constDiffuse_) {
+      constDiffuse_ = constDiffuse;
       BindTarget(false);
       gl.DepthRange(viewport_.minZ, viewport_.maxZ);
       ApplyFixedState();
@@ -1076,6 +1155,91 @@ class GlDevice final : public GfxDevice {
       lastLayout_ = layout;
       dirty_ = false;
     }
+    if (constDiffuse) {
+      float c[4];
+      ColorToVec(pendingDiffuse_, c);
+      gl.Uniform4fv(u_.diffuse, 1, c);
+    }
+    const GLuint sampler = exact ? exactSampler_ : sampler_;
+    if (sampler != boundSampler_) {
+      gl.BindSampler(0, sampler);
+      boundSampler_ = sampler;
+    }
+  }
+
+  // Whether every triangle of a list samples its texture one texel per pixel,
+  // unscaled, unrotated and with texel centres on pixel centres, so point
+  // sampling gives exactly what the linear filter would.
+  bool TexelsExact(const uint8_t* vertices, size_t count, int layout) const {
+    if (!texture_ || texture_ == renderTarget_ || texture_->Mipmapped()) return false;
+    if (TSS(GfxTSS::MagFilter) != GfxTFilter::Linear && TSS(GfxTSS::MinFilter) != GfxTFilter::Linear) return false;
+    const double tw = texture_->Desc().width, th = texture_->Desc().height;
+    GfxMatrix wvp{};
+    if (layout != 2) wvp = Multiply(Multiply(transforms_[0], transforms_[1]), transforms_[2]);
+    const double vw = std::max(viewport_.width, 1), vh = std::max(viewport_.height, 1);
+    // Window position (pixel centres at .5), clip w, texel position.
+    auto corner = [&](const uint8_t* v, double out[5]) {
+      float f[8];
+      std::memcpy(f, v, sizeof f);
+      if (layout == 2) {
+        out[0] = f[0] + 0.5;
+        out[1] = f[1] + 0.5;
+        out[2] = f[3];
+      } else {
+        double c[4];
+        for (int j = 0; j < 4; ++j)
+          c[j] = f[0] * wvp[j] + f[1] * wvp[4 + j] + f[2] * wvp[8 + j] + wvp[12 + j];
+        if (c[3] == 0) return false;
+        out[0] = (c[0] / c[3] + 1) / 2 * vw + 0.5;
+        out[1] = (1 - c[1] / c[3]) / 2 * vh + 0.5;
+        out[2] = c[3];
+      }
+      out[3] = f[6] * tw;
+      out[4] = f[7] * th;
+      return true;
+    };
+    auto integral = [](double v) { return std::abs(v - std::round(v)) < 1e-3; };
+    for (size_t t = 0; t + 2 < count; t += 3) {
+      double p[3][5];
+      for (int k = 0; k < 3; ++k)
+        if (!corner(vertices + (t + k) * 32, p[k])) return false;
+      // Varying w interpolates with perspective.
+      if (std::abs(p[1][2] - p[0][2]) > 1e-6 * std::abs(p[0][2]) ||
+          std::abs(p[2][2] - p[0][2]) > 1e-6 * std::abs(p[0][2]))
+        return false;
+      const double ex = p[1][0] - p[0][0], ey = p[1][1] - p[0][1];
+      const double fx = p[2][0] - p[0][0], fy = p[2][1] - p[0][1];
+      const double det = ex * fy - ey * fx;
+      if (std::abs(det) < 1e-9) continue;  // no pixels
+      double grad[2][2];  // d(texel)/d(window) for u and v
+      for (int a = 0; a < 2; ++a) {
+        const double d1 = p[1][3 + a] - p[0][3 + a], d2 = p[2][3 + a] - p[0][3 + a];
+        grad[a][0] = (d1 * fy - d2 * ey) / det;
+        grad[a][1] = (d2 * ex - d1 * fx) / det;
+      }
+      constexpr double kScale = 1e-5;
+      if (std::abs(std::abs(grad[0][0]) - 1) > kScale || std::abs(grad[0][1]) > kScale ||
+          std::abs(grad[1][0]) > kScale || std::abs(std::abs(grad[1][1]) - 1) > kScale)
+        return false;
+      // The texel position at the window origin: whole, so that pixel centres
+      // (n + 0.5) meet texel centres.
+      if (!integral(p[0][3] - std::round(grad[0][0]) * p[0][0]) ||
+          !integral(p[0][4] - std::round(grad[1][1]) * p[0][1]))
+        return false;
+    }
+    return true;
+  }
+
+  // Attaches the render target's depth buffer, cleared to its last cleared
+  // value; the target stays bound, the scissor off.
+  void EnsureDepth() {
+    if (renderTarget_->DepthAttached() || !renderTarget_->HasDepth()) return;
+    const GlFuncs& gl = shared_->gl;
+    renderTarget_->AttachDepth();
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.DepthMask(GL_TRUE);
+    gl.ClearDepth(renderTarget_->PendingDepth());
+    gl.Clear(GL_DEPTH_BUFFER_BIT);
   }
 
   void ApplyFixedState() {
@@ -1088,6 +1252,7 @@ class GlDevice final : public GfxDevice {
     }
     const bool z = RS(GfxRS::ZEnable) != 0 && renderTarget_->HasDepth();
     if (z) {
+      EnsureDepth();
       gl.Enable(GL_DEPTH_TEST);
       gl.DepthFunc(CmpToGl(RS(GfxRS::ZFunc)));
       gl.DepthMask(RS(GfxRS::ZWriteEnable) ? GL_TRUE : GL_FALSE);
@@ -1119,7 +1284,12 @@ class GlDevice final : public GfxDevice {
     gl.SamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, minFilter);
     gl.SamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, AddressToGl(TSS(GfxTSS::AddressU)));
     gl.SamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, AddressToGl(TSS(GfxTSS::AddressV)));
+    gl.SamplerParameteri(exactSampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.SamplerParameteri(exactSampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.SamplerParameteri(exactSampler_, GL_TEXTURE_WRAP_S, AddressToGl(TSS(GfxTSS::AddressU)));
+    gl.SamplerParameteri(exactSampler_, GL_TEXTURE_WRAP_T, AddressToGl(TSS(GfxTSS::AddressV)));
     gl.BindSampler(0, sampler_);
+    boundSampler_ = sampler_;
   }
 
   void ApplyUniforms(int layout) {
@@ -1217,6 +1387,14 @@ class GlDevice final : public GfxDevice {
   bool lightOn_[8] = {};
   std::unordered_map<uint64_t, Program> programs_;
   GLuint vbo_ = 0, ibo_ = 0, sampler_ = 0;
+  // Point sampling for draws whose texels land one to one on pixel centres,
+  // where it gives the filtered result at a fraction of the cost.
+  GLuint exactSampler_ = 0, boundSampler_ = 0;
+  bool pendingExact_ = true;
+  // The diffuse colour shared by every pending vertex, while they share one.
+  bool pendingConst_ = false;
+  uint32_t pendingDiffuse_ = 0;
+  bool constDiffuse_ = false;  // of the program in use
   GLuint vaos_[3] = {};
   Uniforms u_{};
   bool dirty_ = true;

@@ -1,6 +1,7 @@
 #include "backend/posix/process.h"
 
 #include <limits.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -29,5 +30,11 @@ std::string GetEnv(const std::string& name, const std::string& fallback) {
   const char* v = getenv(name.c_str());
   return v ? std::string(v) : fallback;
 }
+
+// A fixed threshold also stops the allocator from raising it after the
+// first large free, which would keep every later picture in the heap.
+void ReturnLargeBlocksOnFree() { mallopt(M_MMAP_THRESHOLD, 1 << 20); }
+
+void ReturnFreeHeapPages() { malloc_trim(0); }
 
 }  // namespace posixprocess

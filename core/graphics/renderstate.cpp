@@ -57,16 +57,25 @@ uint32_t ReadNative(const uint8_t* p, int bpp) {
 
 void WriteNative(uint8_t* p, int bpp, uint32_t v) { std::memcpy(p, &v, bpp); }
 
-// Replaces the alpha bits of a native value, keeping the colour bits as they are.
-uint32_t WithAlpha(GfxFormat format, uint32_t value, uint32_t alpha8) {
-  const GfxPixelFormat pf = GfxFormatInfo(format);
-  if (!pf.alpha) return value;
-  int shift = 0, bits = 0;
-  while (!((pf.alpha >> shift) & 1)) ++shift;
-  while (shift + bits < 32 && ((pf.alpha >> (shift + bits)) & 1)) ++bits;
-  const uint32_t a = (alpha8 >> (8 - bits)) << shift;
-  return (value & ~pf.alpha) | (a & pf.alpha);
-}
+// Replaces the alpha bits of native values, keeping the colour bits as they
+// are; the format is looked at once, not per pixel.
+class AlphaWriter {
+ public:
+  explicit AlphaWriter(GfxFormat format) : mask_(GfxFormatInfo(format).alpha) {
+    if (!mask_) return;
+    while (!((mask_ >> shift_) & 1)) ++shift_;
+    while (shift_ + bits_ < 32 && ((mask_ >> (shift_ + bits_)) & 1)) ++bits_;
+  }
+  uint32_t operator()(uint32_t value, uint32_t alpha8) const {
+    if (!mask_) return value;
+    const uint32_t a = (alpha8 >> (8 - bits_)) << shift_;
+    return (value & ~mask_) | (a & mask_);
+  }
+
+ private:
+  uint32_t mask_;
+  int shift_ = 0, bits_ = 0;
+};
 
 }  // namespace
 
@@ -628,10 +637,11 @@ void TDxDisplayHandler::EndRenderTarget() {
     if (kind != 1 && GfxFormatInfo(tf).alpha) {
       GfxLockedRect tl;
       if (!GfxFailed(tex->Lock(nullptr, 0, tl))) {
+        const AlphaWriter withAlpha(tf);
         for (int32_t y = 0; y < tex->Desc().height; ++y)
           for (int32_t x = 0; x < tex->Desc().width; ++x) {
             uint8_t* p = tl.bits + y * tl.pitch + x * tbpp;
-            WriteNative(p, tbpp, WithAlpha(tf, ReadNative(p, tbpp), 255));
+            WriteNative(p, tbpp, withAlpha(ReadNative(p, tbpp), 255));
           }
         tex->Unlock();
       }
@@ -640,12 +650,14 @@ void TDxDisplayHandler::EndRenderTarget() {
     GfxLockedRect bl, tl;
     if (!GfxFailed(back->Lock(&rc, GfxLock::ReadOnly, bl))) {
       if (!GfxFailed(tex->Lock(&rc, 0, tl))) {
+        const AlphaWriter withAlpha(tf);
+        const bool back32 = GfxFormatInfo(bf).bits == 32;
         for (int32_t y = 0; y < bottom; ++y)
           for (int32_t x = 0; x < right; ++x) {
             const uint32_t b = ReadNative(bl.bits + y * bl.pitch + x * bbpp, bbpp);
-            const uint32_t grey = GfxFormatInfo(bf).bits == 32 ? (b & 0xFF) : (GfxUnpackColor(bf, b) >> 16) & 0xFF;
+            const uint32_t grey = back32 ? (b & 0xFF) : (GfxUnpackColor(bf, b) >> 16) & 0xFF;
             uint8_t* p = tl.bits + y * tl.pitch + x * tbpp;
-            WriteNative(p, tbpp, WithAlpha(tf, ReadNative(p, tbpp), grey));
+            WriteNative(p, tbpp, withAlpha(ReadNative(p, tbpp), grey));
           }
         tex->Unlock();
       }

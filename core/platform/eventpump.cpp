@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "backend/posix/process.h"
 #include "backend/posix/singleinstance.h"
 #include "core/platform/application.h"
 #include "core/platform/appservices.h"
@@ -51,11 +52,15 @@ void TApplication::GetEvent(TPlatformEvent& event) {
   mLastPumpTime = GetFrameworkTime();
 
   if (!mFirstCallDone) {
-    // Observers (portal glue, modules) learn that the game has loaded.
-    if (TGameState* state = TGameState::Get()) state->SetStateInt("loadbroadcast", 0);
-    FrameworkSleep(500);
-    if (TGameState* state = TGameState::Get()) state->SetStateInt("sessionready", 0);
+    // Observers (portal glue, modules) learn that the game has loaded. The
+    // pause keeps the two announcements apart for them; with no observer it
+    // would only hold back the first frame.
+    TGameState* state = TGameState::Get();
+    if (state) state->SetStateInt("loadbroadcast", 0);
+    if (state && state->HandlerCount() > 0) FrameworkSleep(500);
+    if (state) state->SetStateInt("sessionready", 0);
     mFirstCallDone = true;
+    posixprocess::ReturnFreeHeapPages();
   }
 
   // While an observer pauses the game, only the window system is served.

@@ -4,6 +4,7 @@
 #include "backend/posix/dynlib.h"
 #include "backend/posix/posixfiles.h"
 #include "core/files/log.h"
+#include "core/script/windowscript.h"
 
 namespace {
 
@@ -11,6 +12,15 @@ namespace {
 // points the pointer at must outlive the call, which the library's own
 // storage guarantees.
 using TTestHook = long (*)(const char** commandLine);
+// A harness that measures the program gets the probes it can call on the
+// drawing thread, which is the thread the scripts run on.
+using TScriptStackProbe = int (*)();
+using TTestProbes = void (*)(TScriptStackProbe scriptStack);
+
+int RootScriptStackDepth() {
+  TWindowScript* script = GetRootWindowScript();
+  return script ? script->StackDepth() : -1;
+}
 
 }  // namespace
 
@@ -28,6 +38,8 @@ void RunTestHarness(std::string& commandLine, const std::string& folder) {
   // A harness that looks at the frames gets each one before it is shown.
   if (void* frame = posixlib::FindSymbol(library, "TestFrame"))
     SetGlFrameObserver(reinterpret_cast<GlFrameObserver>(frame));
+  if (void* probes = posixlib::FindSymbol(library, "TestProbes"))
+    reinterpret_cast<TTestProbes>(probes)(&RootScriptStackDepth);
   auto hook = reinterpret_cast<TTestHook>(posixlib::FindSymbol(library, "TestHook"));
   if (!hook) return;  // kept loaded: a library without the hook is simply ignored
   const char* text = commandLine.c_str();

@@ -391,3 +391,14 @@ TVec4 TScript::PopRect() {
   lua_pop(mState, 1);
   return rect;
 }
+
+int32_t TScript::StackDepth() const {
+  if (!mState) return 0;
+  int32_t depth = qxlua::lua_gettop(mState);
+  if (qxlua::lua_State* thread = mThread ? mThread->GetThread() : nullptr) {
+    qxlua::lua_Debug frame;
+    for (int level = 0; qxlua::lua_getstack(thread, level, &frame); ++level) ++depth;
+    depth += qxlua::lua_gettop(thread);
+  }
+  return depth;
+}

@@ -48,6 +48,9 @@ class TScript : public TAnimTask {
   void DeleteLater(TLuaObjectWrapper* handle);
 
   qxlua::lua_State* GetState() const { return mState; }
+  // Values on the state's stack plus the call levels of its waiting
+  // coroutine: what a screen change that leaves something behind grows.
+  int32_t StackDepth() const;
   // The script that owns the state's root (null when none).
   static TScript* FromState(qxlua::lua_State* state);
 

@@ -43,8 +43,6 @@ void MainGameRes_t::HideCompanionPict(PictSmall_t* pict, const std::string& suff
 }
 
 void MainGameRes_t::EnterScreen(const TPixelPoint& point, bool toolInHand, int32_t previousScreen) {
-  (void)point;
-  (void)previousScreen;
   ClearHint();
   if (currentScreen <= 1) {
     screenSwitchOverlay.StartLighting();

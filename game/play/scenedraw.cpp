@@ -157,8 +157,8 @@ bool MainGameRes_t::OnMouseUp(const TPixelPoint& point) {
     letter->OnMouseUp(point);
     return true;
   }
-  if (screenInfo) screenInfo->OnMouseUp();
   if (tutor && tutor->OnMouseUp(point)) return true;
+  if (screenInfo) screenInfo->OnMouseUp();
   const Tool_t* heldTool = GetSelectedTool();
   if (heldTool && heldTool->running) return true;
   const bool toolInHand = heldTool != nullptr;

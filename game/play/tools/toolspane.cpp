@@ -24,8 +24,7 @@ namespace {
 
 constexpr const char* kAddSound = "audio/sfx/tools.ogg";
 constexpr int32_t kToolSoundGroup = 1000;
-// Cursor states: the pointer itself, and a tool picture beside the arrow.
-constexpr int32_t kCursorNormal = 1;
+// Cursor state of a held tool: its picture beside the arrow.
 constexpr int32_t kCursorToolAway = 3;
 
 bool IsTrue(const char* value) { return value && std::string(value) == "true"; }
@@ -33,8 +32,9 @@ bool IsTrue(const char* value) { return value && std::string(value) == "true"; }
 bool TrueUnlessOther(const char* value) { return !value || std::string(value) == "true"; }
 std::string Text(const char* value) { return value ? value : ""; }
 
-void SetCursorState(int32_t state) {
-  if (CursorManager_t* cursor = GetCursorManager()) cursor->SetCursorByName(cursor->GetName(), state, TSharedString(""));
+// Back to the plain pointer: the tool's picture no longer follows it.
+void ResetToolCursor() {
+  if (CursorManager_t* cursor = GetCursorManager()) cursor->ResetCursor(false);
 }
 
 }  // namespace
@@ -220,7 +220,7 @@ bool ToolsPane_t::OnMouseDown(const TVec2& point) {
   if (selected_ != old) addSound_.Play(false);
   if (old >= 0 && old != selected_ && old < static_cast<int32_t>(tools_.size()) && tools_[old]->button)
     tools_[old]->button->SetVisible(true);
-  if (selected_ < 0) SetCursorState(kCursorNormal);
+  if (selected_ < 0) ResetToolCursor();
   return true;
 }
 
@@ -287,9 +287,11 @@ bool ToolsPane_t::Update(float dt) {
 
 void ToolsPane_t::SetToolsVisible(bool visible, std::vector<Tool_t*>* shownTools) {
   shown_ = visible;
+  const Tool_t* held = GetSelectedTool();
   for (Tool_t* tool : tools_) {
     if (!tool->present || !tool->button || tool->ignoreShowCommand) continue;
-    tool->button->SetVisible(visible);
+    // The held tool's button stays hidden until the tool is put back.
+    tool->button->SetVisible(visible && tool != held);
     if (visible && shownTools) shownTools->push_back(tool);
   }
 }
@@ -316,7 +318,7 @@ bool ToolsPane_t::Deselect(bool resetCursor) {
   if (!held) return false;
   if (held->button) held->button->SetVisible(true);
   selected_ = -1;
-  if (resetCursor) SetCursorState(kCursorNormal);
+  if (resetCursor) ResetToolCursor();
   return true;
 }
 
@@ -325,7 +327,7 @@ void ToolsPane_t::DropUsedTool() {
   if (!held || held->present) return;
   RemoveTool(held);
   selected_ = -1;
-  SetCursorState(kCursorNormal);
+  ResetToolCursor();
 }
 
 Tool_t* ToolsPane_t::FindTool(const std::string& id) const {

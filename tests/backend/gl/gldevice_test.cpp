@@ -164,6 +164,80 @@ TEST_F(GlDeviceTest, TexelsMapOneToOneUnderPointFiltering) {
     for (int x = 0; x < 4; ++x) EXPECT_EQ(BackPixel(8 + x, 8 + y), px[y * 4 + x] & 0xFFFFFF);
 }
 
+// Under the linear filter, a quad whose texels land one to one on pixel centres
+// shows the texels unblended; offset by half a pixel or scaled, it blends them.
+TEST_F(GlDeviceTest, LinearFilterBlendsOnlyWhereTexelsMissPixelCentres) {
+  struct Case {
+    const char* name;
+    float x0, x1;  // quad columns over a texture of black, white
+    int column;
+    int low, high;  // range of the red channel there
+  };
+  const Case cases[] = {
+      {"one to one, black", 4, 6, 4, 0, 0},
+      {"one to one, white", 4, 6, 5, 255, 255},
+      {"half a pixel right", 4.5f, 6.5f, 5, 100, 155},
+      {"stretched twice", 4, 8, 5, 40, 100},
+  };
+  auto tex = Texture(GfxFormat::A8R8G8B8, 2, 1, {0xFF000000, 0xFFFFFFFF});
+  dev().SetTexture(0, tex);
+  dev().SetTextureStageState(0, GfxTSS::MagFilter, GfxTFilter::Linear);
+  dev().SetTextureStageState(0, GfxTSS::MinFilter, GfxTFilter::Linear);
+  dev().SetTextureStageState(0, GfxTSS::AddressU, GfxTAddress::Clamp);
+  dev().SetTextureStageState(0, GfxTSS::AddressV, GfxTAddress::Clamp);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fill(0xFF0000FF);
+    Quad(c.x0, 4, c.x1, 5, 0xFFFFFFFF);
+    const int red = static_cast<int>(BackPixel(c.column, 4) >> 16);
+    EXPECT_GE(red, c.low);
+    EXPECT_LE(red, c.high);
+  }
+}
+
+// Gathered quads that share one diffuse colour and quads that differ both
+// modulate their texels with their own colour.
+TEST_F(GlDeviceTest, GatheredQuadsKeepTheirOwnDiffuseColour) {
+  auto tex = Texture(GfxFormat::A8R8G8B8, 1, 1, {0xFFFFFFFF});
+  dev().SetTexture(0, tex);
+  Fill(0xFF000000);
+  for (int i = 0; i < 4; ++i) Quad(i * 4.0f, 0, i * 4.0f + 4, 4, 0xFF804020);
+  const uint32_t colours[] = {0xFF804020, 0xFF00FF00, 0xFFFFFFFF, 0xFF804020};
+  for (int i = 0; i < 4; ++i) Quad(i * 4.0f, 8, i * 4.0f + 4, 12, colours[i]);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(BackPixel(i * 4 + 1, 1), 0x804020u);
+    EXPECT_EQ(BackPixel(i * 4 + 1, 9), colours[i] & 0xFFFFFF);
+  }
+}
+
+// The depth buffer made on the first depth-tested draw starts from the value
+// of the last depth clear, whole or within a viewport.
+TEST_F(GlDeviceTest, DepthTestSeesTheLastDepthClear) {
+  dev().SetRenderState(GfxRS::ZEnable, 0);
+  ASSERT_EQ(dev().Clear(GfxClear::Target | GfxClear::ZBuffer, 0xFF000000, 0.3f), GfxErr::Ok);
+  dev().SetRenderState(GfxRS::ZEnable, 1);
+  dev().SetRenderState(GfxRS::ZWriteEnable, 1);
+  LVertex behind[4] = {{0, 0, 0.5f, 0, 0xFFFF0000, 0, 0, 0}, {8, 0, 0.5f, 0, 0xFFFF0000, 0, 0, 0},
+                       {8, 8, 0.5f, 0, 0xFFFF0000, 0, 0, 0}, {0, 8, 0.5f, 0, 0xFFFF0000, 0, 0, 0}};
+  LVertex before[4] = {{8, 0, 0.2f, 0, 0xFF00FF00, 0, 0, 0}, {16, 0, 0.2f, 0, 0xFF00FF00, 0, 0, 0},
+                       {16, 8, 0.2f, 0, 0xFF00FF00, 0, 0, 0}, {8, 8, 0.2f, 0, 0xFF00FF00, 0, 0, 0}};
+  dev().DrawPrimitive(GfxPrim::TriangleFan, GfxFvf::LVertex, behind, 4, 0);
+  dev().DrawPrimitive(GfxPrim::TriangleFan, GfxFvf::LVertex, before, 4, 0);
+  EXPECT_EQ(BackPixel(2, 2), 0u);
+  EXPECT_EQ(BackPixel(10, 2), 0x00FF00u);
+  // A clear within a viewport leaves the rest of the depth buffer as it was.
+  Create(64, 64, 32);
+  ASSERT_EQ(dev().Clear(GfxClear::Target | GfxClear::ZBuffer, 0xFF000000, 0.3f), GfxErr::Ok);
+  ASSERT_EQ(dev().SetViewport({0, 0, 8, 8, 0, 1}), GfxErr::Ok);
+  ASSERT_EQ(dev().Clear(GfxClear::ZBuffer, 0, 1.0f), GfxErr::Ok);
+  ASSERT_EQ(dev().SetViewport({0, 0, 64, 64, 0, 1}), GfxErr::Ok);
+  dev().SetRenderState(GfxRS::ZEnable, 1);
+  behind[1].x = behind[2].x = 16;
+  dev().DrawPrimitive(GfxPrim::TriangleFan, GfxFvf::LVertex, behind, 4, 0);
+  EXPECT_EQ(BackPixel(2, 2), 0xFF0000u);
+  EXPECT_EQ(BackPixel(10, 2), 0u);
+}
+
 struct BlendCase {
   const char* name;
   uint32_t src, dst;
@@ -300,6 +374,34 @@ TEST_F(GlDeviceTest, LockedRectangleAndBadRects) {
   GfxSurfacePtr none;
   EXPECT_EQ(dev().CreateSurface(huge, none), GfxErr::InvalidArg);
   EXPECT_FALSE(none);
+}
+
+// A texture keeps only its GPU copy once written; writing part of it again
+// must keep the rest, however often it is rewritten.
+TEST_F(GlDeviceTest, RewrittenTextureKeepsItsOtherPixels) {
+  auto s = Texture(GfxFormat::A8R8G8B8, 4, 1, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00});
+  ASSERT_TRUE(s);
+  dev().SetTexture(0, s);
+  dev().SetTextureStageState(0, GfxTSS::ColorOp, GfxTOP::SelectArg1);
+  dev().SetTextureStageState(0, GfxTSS::ColorArg1, GfxTA::Texture);
+  const uint32_t writes[] = {0xFF808080, 0xFFFFFFFF, 0xFF102030};
+  std::vector<uint32_t> want = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    Fill(0xFF000000);
+    Quad(0, 0, 4, 1, 0xFFFFFFFF);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(BackPixel(x, 0), want[x]) << x;
+    GfxRect one{i + 1, 0, i + 2, 1};
+    GfxLockedRect lr;
+    ASSERT_EQ(s->Lock(&one, 0, lr), GfxErr::Ok);
+    std::memcpy(lr.bits, &writes[i], 4);
+    s->Unlock();
+    want[i + 1] = writes[i] & 0xFFFFFF;
+  }
+  Fill(0xFF000000);
+  Quad(0, 0, 4, 1, 0xFFFFFFFF);
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(BackPixel(x, 0), want[x]) << x;
+  EXPECT_EQ(Pixel(*s, 0, 0), 0xFFFF0000u);
 }
 
 TEST_F(GlDeviceTest, BltCopiesAndStretchesBetweenSurfaces) {

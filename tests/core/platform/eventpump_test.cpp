@@ -371,19 +371,39 @@ TEST_F(EventPumpTest, IdleRunsTheFrameTasksAndYields) {
   EXPECT_EQ(runs, 1);
 }
 
+class RecordingHandler : public TGameStateHandler {
+ public:
+  explicit RecordingHandler(std::vector<std::string>& seen) : mSeen(seen) {}
+  bool OnSetState(const char* name, const char*) override {
+    mSeen.push_back(name);
+    return false;
+  }
+  std::vector<std::string>& mSeen;
+};
+
 TEST_F(EventPumpTest, FirstCallAnnouncesTheLoadToObservers) {
-  TearDown();
-  TGameState::Create();
-  auto owned = std::make_unique<ScriptedSource>();
-  app = std::make_unique<TApplication>(std::move(owned), &services);
-  uint32_t slept = time.Slept();
-  EXPECT_EQ(Next().type, kEventIdle);
-  EXPECT_EQ(time.Slept() - slept, 500u);
-  EXPECT_TRUE(TGameState::Get()->HasState("loadbroadcast"));
-  EXPECT_TRUE(TGameState::Get()->HasState("sessionready"));
-  slept = time.Slept();
-  Next();
-  EXPECT_EQ(time.Slept(), slept);
+  // The pause between the two announcements is for observers; without one
+  // the first frame is not held back.
+  for (const bool observed : {true, false}) {
+    SCOPED_TRACE(observed ? "observed" : "unobserved");
+    TearDown();
+    TGameState::Create();
+    std::vector<std::string> seen;
+    if (observed) TGameState::Get()->AddHandler(new RecordingHandler(seen));
+    auto owned = std::make_unique<ScriptedSource>();
+    app = std::make_unique<TApplication>(std::move(owned), &services);
+    uint32_t slept = time.Slept();
+    EXPECT_EQ(Next().type, kEventIdle);
+    EXPECT_EQ(time.Slept() - slept, observed ? 500u : 0u);
+    EXPECT_TRUE(TGameState::Get()->HasState("loadbroadcast"));
+    EXPECT_TRUE(TGameState::Get()->HasState("sessionready"));
+    if (observed) {
+      EXPECT_EQ(seen, (std::vector<std::string>{"loadbroadcast", "sessionready"}));
+    }
+    slept = time.Slept();
+    Next();
+    EXPECT_EQ(time.Slept(), slept);
+  }
 }
 
 class PausingHandler : public TGameStateHandler {

@@ -338,4 +338,42 @@ TEST_F(GameTutorTest, ChainLinksThatLoopEndTheSkip) {
   for (const TutorStep_t& step : t.GetSteps()) EXPECT_TRUE(step.done) << step.id;
 }
 
+TEST_F(GameTutorTest, AStepReadsItsKeysWithTheirDefaults) {
+  struct Case {
+    const char* attributes;
+    bool canFinish, needCharacter, needScreenTool;
+    float time, lull;
+    int32_t interact;
+  } cases[] = {
+      {"", true, true, false, -1, -1, 0},
+      {R"(CanFinish="0" NeedMainCharacterPict="0" NeedHasScreenTool="2")", false, false, true, -1, -1, 0},
+      {R"(CanFinish="x" time="3" lullTimeToShow="20000" TutorInteractDesc="OPEN_HOTSPOT")", true, true, false, 3, 20, 5},
+      {R"(time="soon" TutorInteractDesc="SELECT_ITEM2")", true, true, false, -1, -1, 10},
+      {R"(TutorInteractDesc="press_hintbut")", true, true, false, -1, -1, 0},
+  };
+  for (const Case& c : cases) {
+    TiXmlDocument step;
+    step.Parse((std::string("<item ") + c.attributes + "/>").c_str());
+    TutorStep_t s;
+    s.Load(*step.RootElement(), 0, false);
+    EXPECT_EQ(s.canFinish, c.canFinish) << c.attributes;
+    EXPECT_EQ(s.needMainCharacterPict, c.needCharacter) << c.attributes;
+    EXPECT_EQ(s.needHasScreenTool, c.needScreenTool) << c.attributes;
+    EXPECT_FLOAT_EQ(s.time, c.time) << c.attributes;
+    EXPECT_FLOAT_EQ(s.lullTimeToShow, c.lull) << c.attributes;
+    EXPECT_EQ(s.interactKind, c.interact) << c.attributes;
+    EXPECT_TRUE(s.text.empty()) << c.attributes;  // no text child
+  }
+  // A label the table lacks shows the table's placeholder.
+  TiXmlDocument step;
+  step.Parse(R"(<item><text name="nowhere"/><img name="arrow" character="1"/></item>)");
+  TutorStep_t s;
+  s.Load(*step.RootElement(), 2, false);
+  EXPECT_EQ(s.text, GetGameText("nowhere").CStr());
+  EXPECT_FALSE(s.text.empty());
+  EXPECT_TRUE(s.hasCharacterPict);
+  EXPECT_EQ(s.pictures.size(), 1u);
+  EXPECT_FLOAT_EQ(s.delayBeforeShowPicts, 2);
+}
+
 }  // namespace

@@ -10,9 +10,11 @@
 
 #include "game/data/gameprogress.h"
 #include "game/particles/movingemitter.h"
+#include "game/play/gametutor.h"
 #include "game/play/itemlist.h"
 #include "game/play/maingame.h"
 #include "game/play/maingameres.h"
+#include "game/play/panepict.h"
 #include "game/play/pictmix.h"
 #include "game/ui/animbutton.h"
 #include "game/ui/animhintobj.h"
@@ -259,6 +261,69 @@ TEST_F(SceneHintsTest, ATimedQuestHintBlinks) {
   Make(List("<Item name='cup'/>"));
   EXPECT_FALSE(scene->SetQuestHint(true, false));
   EXPECT_FALSE(scene->questHintRunning);
+}
+
+}  // namespace
+
+namespace {
+
+class SceneTutorTest : public SceneHintsTest {
+ protected:
+  // The pane covers the bottom of the screen with the hint button (at 950, 650).
+  void MakeWithTutorial(const std::string& steps, const std::string& items = "<Item name='cup'/><Item name='key'/>") {
+    Add("pane", 1000, 200);
+    Make(List(items));
+    scene->hintRandom = [] { return 0; };
+    scene->panePict = PanePict_t::Create("pane,0,560,pane").release();
+    tutorial.Parse(("<GameTutor>" + steps + "</GameTutor>").c_str());
+    scene->tutor = new GameTutor_t(nullptr, tutorial.RootElement(), scene.get(), "fixture", nullptr);
+    scene->tutor->Update(1);
+  }
+  TiXmlDocument tutorial;
+};
+
+TEST_F(SceneTutorTest, AStepTeachingTheHintButtonHoldsThePaneUntilItIsPressed) {
+  MakeWithTutorial("<item id='h' TutorInteractDesc='PRESS_HINTBUT'><text name='t'/></item>");
+  ASSERT_EQ(scene->tutor->GetInteractKind(), 1);
+  EXPECT_TRUE(scene->OnMouseDown(TPixelPoint(500, 650)));  // in the pane, beside the button: held
+  EXPECT_TRUE(scene->tutor->IsWindowShown());
+  EXPECT_TRUE(scene->OnMouseDown(TPixelPoint(950, 650)));
+  EXPECT_EQ(scene->hintTargetName, "cup");
+  scene->tutor->Update(0.1f);
+  EXPECT_FALSE(scene->tutor->IsWindowShown());
+  EXPECT_TRUE(scene->tutor->GetSteps()[0].done);
+  EXPECT_EQ(scene->tutor->GetInteractKind(), 0);
+}
+
+TEST_F(SceneTutorTest, APressOnTheSceneClosesThePanelAndGoesOnOnlyAfterTheLastStep) {
+  MakeWithTutorial("<item id='a'><text name='t'/></item><item id='b' afterItem='a'><text name='t'/></item>");
+  const TPixelPoint onCup(120, 120);
+  // A step follows: the press only closes the panel.
+  EXPECT_TRUE(scene->OnMouseDown(onCup));
+  EXPECT_EQ(Pict("cup")->GetEffect(), nullptr);
+  scene->tutor->Update(0.1f);
+  EXPECT_EQ(scene->tutor->GetCurrentStep(), 1);
+  scene->tutor->Update(1);
+  // The last step: the panel closes and the press finds the cup.
+  scene->OnMouseDown(onCup);
+  EXPECT_NE(Pict("cup")->GetEffect(), nullptr);
+  scene->tutor->Update(0.1f);
+  EXPECT_FALSE(scene->tutor->IsWindowShown());
+}
+
+TEST_F(SceneTutorTest, AFindWaitingForThePanelGoesOnOnceItsStepLeaves) {
+  // The step asks for no notice when it hides: the scene must not wait for one for ever.
+  MakeWithTutorial("<item id='c' nameAfterClickOnPict='cup'><text name='t'/></item><item id='k' OnUseTool='x'/>",
+                   "<Item name='cup' ShowButton='bag'/><Item name='key'/>");
+  scene->OnMouseDown(TPixelPoint(120, 120));
+  EXPECT_EQ(scene->tutor->GetCurrentStep(), 0);
+  for (int i = 0; i < 100 && scene->pendingTutorEvent.empty(); ++i) scene->Update(0.05f, 50);
+  EXPECT_EQ(scene->pendingTutorEvent, "nameAfterClickOnPict");
+  EXPECT_TRUE(scene->IsTutorHoldingScene());
+  scene->tutor->CloseWindow();
+  scene->Update(0.05f, 50);
+  EXPECT_FALSE(scene->IsTutorHoldingScene());
+  EXPECT_TRUE(scene->tutor->GetSteps()[0].done);
 }
 
 }  // namespace

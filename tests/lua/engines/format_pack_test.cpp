@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <variant>
 #include <vector>
@@ -69,6 +71,36 @@ TEST(Format, StandardOptions) {
   const std::string long_text = std::string(50, 'x') + std::string(1, '\0') + std::string(60, 'y');
   EXPECT_EQ(Fmt("%s", {long_text}), long_text);
   EXPECT_EQ(Fmt("%.3s", {long_text}), "xxx");
+}
+
+// Numbers are formatted as the C library's printf formats them, whichever
+// way the engine takes for the plain specs.
+TEST(Format, NumbersMatchPrintf) {
+  const double values[] = {0.0,     -0.0,         1.0,      -1.0,   0.5,    2.5,     -2.5,      0.125,
+                           0.1,     1.0 / 3,      123.456,  1e15,   1e16,   1e17,    123456789, 999999.5,
+                           9999995, 0.000012345,  1e-5,     1e-300, 4.9e-324, 1.7976931348623157e308,
+                           2147483647.0, -2147483648.0, 1e100, 0.0001, 100000, 1000000, 3.14159265358979,
+                           NAN,     INFINITY,     -INFINITY};
+  const char* specs[] = {"%d", "%5d", "%i", "%12i", "%f", "%.2f", "%5.2f", "%.0f", "%10.3f", "%g", "%.3g",
+                         "%.0g", "%12g", "%.14g", "%e", "%+d", "%-6d|", "%05.1f", "% g", "%#g", "%s"};
+  for (const char* spec : specs) {
+    for (double v : values) {
+      SCOPED_TRACE(std::string(spec) + " of " + std::to_string(v));
+      char expected[512];
+      const char conv = spec[std::strlen(spec) - 1] == '|' ? spec[std::strlen(spec) - 2] : spec[std::strlen(spec) - 1];
+      if (conv == 'd' || conv == 'i') {
+        if (!std::isfinite(v) || v < -2147483648.0 || v > 2147483647.0) continue;
+        std::snprintf(expected, sizeof expected, spec, static_cast<int>(v));
+      } else if (conv == 's') {
+        std::snprintf(expected, sizeof expected, "%s", "ab");
+        EXPECT_EQ(Fmt(spec, {std::string("ab")}), expected);
+        continue;
+      } else {
+        std::snprintf(expected, sizeof expected, spec, v);
+      }
+      EXPECT_EQ(Fmt(spec, {v}), expected);
+    }
+  }
 }
 
 TEST(Format, DialectOptions) {

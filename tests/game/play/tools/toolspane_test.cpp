@@ -135,8 +135,16 @@ TEST_F(ToolsPaneTest, PressingButtonsPicksUpSwapsAndPutsBack) {
   EXPECT_FALSE(Press(*pane, canRect.left + 5, canRect.top + 5));
   EXPECT_EQ(pane->GetSelectedTool(), nullptr);
 
-  // A used-up held tool is dropped: its button goes.
+  // Showing the pane's tools leaves the held tool's button hidden.
   pane->SetVisible(true);
+  ASSERT_TRUE(Press(*pane, canRect.left + 5, canRect.top + 5));
+  pane->SetToolsVisible(false, nullptr);
+  pane->SetToolsVisible(true, nullptr);
+  EXPECT_FALSE(can->button->IsVisible());
+  EXPECT_TRUE(hook->button->IsVisible());
+  ASSERT_TRUE(pane->Deselect(true));
+
+  // A used-up held tool is dropped: its button goes.
   ASSERT_TRUE(Press(*pane, canRect.left + 5, canRect.top + 5));
   can->present = false;
   pane->DropUsedTool();

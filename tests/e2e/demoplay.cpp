@@ -1,0 +1,275 @@
+#include "tests/e2e/demoplay.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <vector>
+
+#include "core/files/filepath.h"
+#include "core/files/prefs.h"
+#include "core/graphics/imagedecode.h"
+#include "game/data/progressstore.h"
+#include "tests/e2e/programrun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A found item flies to the list; the last of a list lets the next list type in.
+constexpr int kAfterFindMs = 600;
+constexpr int kAfterCaptionCardMs = 5500;
+constexpr int kAfterListMs = 3500;
+constexpr int kBeforeQuestMs = 2500;
+
+std::vector<std::string> SplitNames(const std::string& text) {
+  std::vector<std::string> parts;
+  std::stringstream in(text);
+  std::string part;
+  while (std::getline(in, part, ',')) parts.push_back(part);
+  return parts;
+}
+
+// "name;x,y,w,h;font;ink;ink;size;normal;pressed;hover": pictures may
+// leave out ".png".
+bool ParseDescriptor(const std::string& descriptor, ScreenButton& out) {
+  std::vector<std::string> fields;
+  std::stringstream in(descriptor);
+  for (std::string field; std::getline(in, field, ';');) fields.push_back(field);
+  if (fields.size() < 2 || std::sscanf(fields[1].c_str(), "%d,%d,%d,%d", &out.x, &out.y, &out.w, &out.h) != 4)
+    return false;
+  out.pictures.clear();
+  for (size_t i : {size_t(6), size_t(8)}) {
+    if (i >= fields.size() || fields[i].empty()) continue;
+    out.pictures.push_back(fields[i].find('.') == std::string::npos ? fields[i] + ".png" : fields[i]);
+  }
+  return true;
+}
+
+bool DecodeFile(const fs::path& png, TDecodedImage& image) {
+  std::ifstream in(png, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) return false;
+  TMemoryImageSource source(bytes.data(), bytes.size());
+  return DecodePng(source, image);
+}
+
+// The opaque pixel of the picture nearest its centre, on the screen.
+// The opaque pixel of the picture nearest its centre, on the screen.
+bool OpaquePointNearCentre(const fs::path& png, int left, int top, ScreenPoint& out) {
+  TDecodedImage image;
+  if (!DecodeFile(png, image)) return false;
+  const int cx = image.width / 2, cy = image.height / 2;
+  long best = -1;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (image.Pixel(x, y)[3] < 200) continue;
+      const long d = long(x - cx) * (x - cx) + long(y - cy) * (y - cy);
+      if (best < 0 || d < best) {
+        best = d;
+        out = {left + x, top + y};
+      }
+    }
+  }
+  return best >= 0;
+}
+
+struct FileRoots {
+  explicit FileRoots(const ProgramSandbox& sandbox) {
+    ResetFileSystemForTests();
+    const fs::path root(sandbox.folder().path());
+    SetFileRoots(sandbox.UserFolder(), (root / "common").string(), (root / "desktop").string());
+  }
+  ~FileRoots() { ResetFileSystemForTests(); }
+};
+
+TPrefsConfig ConfigFor(const ProgramSandbox& sandbox, const DemoData& demo) {
+  TPrefsConfig config;
+  TiXmlDocument settings;
+  settings.Parse(demo.Read("settings.xml").c_str());
+  const TiXmlElement* key = settings.RootElement() ? settings.RootElement()->FirstChildElement("encryptionkey") : nullptr;
+  if (key && key->GetText()) config.encryptionKey = key->GetText();
+  // The program keys its section of the store by its own folder.
+  config.installKey = (fs::path(sandbox.folder().path()) / "bin").string() + "/";
+  return config;
+}
+
+}  // namespace
+
+std::string Click(const ScreenPoint& p, int waitMs) {
+  return "click " + std::to_string(p.x) + " " + std::to_string(p.y) + ";" + Wait(waitMs);
+}
+
+std::string Wait(int ms) { return "wait " + std::to_string(ms) + ";"; }
+
+std::string DemoData::Read(const std::string& rel) const {
+  std::ifstream in(assets_ / rel, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+ScreenButton DemoData::MenuButton(const std::string& script, const std::string& name) const {
+  std::smatch m;
+  const std::string text = Read(script);
+  if (std::regex_search(text, m, std::regex("MenuButton\\(\\s*\"" + name + "\",\\s*(\\d+),\\s*(\\d+)\\s*\\)")))
+    return {std::stoi(m[1]), std::stoi(m[2]), 240, 56, {"menu/button.png", "menu/button_hover.png"}};
+  ADD_FAILURE() << script << " has no menu button " << name;
+  return {};
+}
+
+ScreenButton DemoData::DialogButton(const std::string& script, const std::string& name) const {
+  std::smatch m;
+  const std::string text = Read(script);
+  if (std::regex_search(text, m, std::regex("DialogButton\\(\\s*\"" + name + "\",\\s*(\\d+),\\s*(\\d+)\\s*\\)")))
+    return {std::stoi(m[1]), std::stoi(m[2]), 160, 44, {"menu/dbutton.png", "menu/dbutton_hover.png"}};
+  ADD_FAILURE() << script << " has no dialog button " << name;
+  return {};
+}
+
+ScreenButton DemoData::Descriptor(const std::string& file, const std::string& name) const {
+  std::smatch m;
+  const std::string text = Read(file);
+  ScreenButton b;
+  if (std::regex_search(text, m, std::regex("['\"](" + name + ";[^'\"]*)['\"]")) && ParseDescriptor(m[1], b)) return b;
+  ADD_FAILURE() << file << " has no descriptor " << name;
+  return {};
+}
+
+ScreenButton DemoData::WindowButton(const std::string& script, const std::string& name) const {
+  const std::string text = Read(script);
+  std::smatch window, button;
+  const std::regex windowPlace("Window\\{[^}]*?x = (\\d+), y = (\\d+)");
+  const std::regex buttonPlace("Button\\{ name = \"" + name +
+                               "\", x = (\\d+), y = (\\d+), w = (\\d+), h = (\\d+),\\s*graphics = \\{ \"([^\"]+)\", "
+                               "\"[^\"]+\", \"([^\"]+)\"");
+  if (std::regex_search(text, window, windowPlace) && std::regex_search(text, button, buttonPlace)) {
+    return {std::stoi(window[1]) + std::stoi(button[1]), std::stoi(window[2]) + std::stoi(button[2]),
+            std::stoi(button[3]), std::stoi(button[4]), {button[5].str(), button[6].str()}};
+  }
+  ADD_FAILURE() << script << " has no window button " << name;
+  return {};
+}
+
+std::string DemoData::Press(const ScreenButton& button, int afterMs, int waitMs) const {
+  return Shown(button, waitMs) + Click(button.Centre(), afterMs);
+}
+
+std::string DemoData::Shown(const ScreenButton& button, int waitMs) const {
+  // A pixel of the button's left part, clear of its centred caption, that
+  // its pictures draw opaque.
+  std::string colours;
+  int sx = -1, sy = button.h / 2;
+  for (const std::string& name : button.pictures) {
+    TDecodedImage image;
+    if (!DecodeFile(assets_ / name, image) || image.width <= 0 || button.w <= 0 || button.h <= 0) continue;
+    const int py = sy * image.height / button.h;
+    for (int x = std::max(2, button.w / 12); sx < 0 && x < button.w / 3; ++x)
+      if (image.Pixel(x * image.width / button.w, py)[3] == 255) sx = x;
+    if (sx < 0) continue;
+    const uint8_t* p = image.Pixel(sx * image.width / button.w, py);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, " %02x%02x%02x", p[2], p[1], p[0]);  // stored blue first
+    colours += hex;
+  }
+  EXPECT_FALSE(colours.empty()) << "no picture of the button at " << button.x << "," << button.y;
+  if (colours.empty()) return {};
+  return "waitpixel " + std::to_string(waitMs) + " " + std::to_string(button.x + sx) + " " +
+         std::to_string(button.y + sy) + " 40" + colours + ";";
+}
+
+std::string DemoData::FindAllItems(const std::string& location) const {
+  TiXmlDocument level;
+  const std::string text = Read("levels/" + location + ".xml");
+  level.Parse(text.c_str());
+  const TiXmlElement* root = level.RootElement();
+  const TiXmlElement* pict = root ? root->FirstChildElement("Pict") : nullptr;
+  if (!pict) {
+    ADD_FAILURE() << location << " has no pictures";
+    return {};
+  }
+  int left = 0, top = 0;
+  if (const char* pos = pict->Attribute("pos")) std::sscanf(pos, "%d,%d", &left, &top);
+  std::map<std::string, ScreenPoint> placed;
+  for (const TiXmlElement* item = pict->FirstChildElement("Item"); item; item = item->NextSiblingElement("Item")) {
+    ScreenPoint p;
+    if (const char* pos = item->Attribute("pos")) std::sscanf(pos, "%d,%d", &p.x, &p.y);
+    if (const char* name = item->Attribute("name")) placed.emplace(name, ScreenPoint{left + p.x, top + p.y});
+  }
+  std::string steps;
+  for (const TiXmlElement* list = root->FirstChildElement("List"); list; list = list->NextSiblingElement("List")) {
+    for (const TiXmlElement* item = list->FirstChildElement("Item"); item; item = item->NextSiblingElement("Item")) {
+      const bool captionCard = item->Attribute("showinfo") != nullptr;
+      // A quest entry can be found once the finds before it have ended.
+      if (item->Attribute("QuestType")) steps += Wait(kBeforeQuestMs);
+      for (const std::string& name : SplitNames(item->Attribute("name") ? item->Attribute("name") : "")) {
+        ScreenPoint click;
+        const auto at = placed.find(name);
+        if (at == placed.end() ||
+            !OpaquePointNearCentre(assets_ / (name + ".png"), at->second.x, at->second.y, click)) {
+          ADD_FAILURE() << location << ": " << name << " has no placed picture";
+          continue;
+        }
+        steps += Click(click, captionCard ? kAfterCaptionCardMs : kAfterFindMs);
+        // A found item's cut-scene plays over the scene until its skip button ends it.
+        if (item->Attribute("ShowScriptVideo"))
+          steps += Press(Descriptor("scripts/maingameres.xml", "butSkipVideo"), kAfterFindMs, 10000);
+      }
+    }
+    steps += Wait(kAfterListMs);
+  }
+  return steps;
+}
+
+std::string DemoData::SkipTutorial(const std::string& location) const {
+  if (Read("levels/" + location + ".xml").find("<GameTutor") == std::string::npos) return {};
+  // The panel's skip button, where main.xml's game panel puts it.
+  ScreenButton skip = Descriptor("main.xml", "but_tutor_skip");
+  TiXmlDocument main;
+  main.Parse(Read("main.xml").c_str());
+  const TiXmlElement* panel = main.RootElement() ? main.RootElement()->FirstChildElement("gamepanel") : nullptr;
+  int x = 0, y = 0;
+  if (panel) {
+    panel->QueryIntAttribute("xEnd", &x);
+    panel->QueryIntAttribute("yEnd", &y);
+  }
+  skip.x += x;
+  skip.y += y;
+  return Press(skip, 800, 10000);
+}
+
+bool DemoData::LetterOk(const std::string& location, ScreenButton& ok) const {
+  TiXmlDocument level;
+  level.Parse(Read("levels/" + location + ".xml").c_str());
+  const TiXmlElement* letter = level.RootElement() ? level.RootElement()->FirstChildElement("InfogameLetter") : nullptr;
+  const TiXmlElement* button = letter ? letter->FirstChildElement("butLetter_ok") : nullptr;
+  return button && button->Attribute("descript") && ParseDescriptor(button->Attribute("descript"), ok);
+}
+
+bool LoadSavedProgress(const ProgramSandbox& sandbox, const DemoData& demo, GameProgress_t& progress,
+                       int* players) {
+  if (!fs::exists(fs::path(sandbox.UserFolder()) / "prefs.dat")) return false;
+  FileRoots roots(sandbox);
+  TPrefs prefs(false, ConfigFor(sandbox, demo));
+  if (prefs.LoadWasIncomplete()) return false;
+  if (players) *players = prefs.GetUserCount();
+  LoadProgressFrom(prefs, prefs.GetInt("curuser", -1, -1), progress);
+  return true;
+}
+
+bool ChangeSavedProgress(const ProgramSandbox& sandbox, const DemoData& demo,
+                         const std::function<void(GameProgress_t&)>& change) {
+  FileRoots roots(sandbox);
+  TPrefs prefs(true, ConfigFor(sandbox, demo));
+  if (prefs.LoadWasIncomplete()) return false;
+  const int user = prefs.GetInt("curuser", -1, -1);
+  GameProgress_t progress;
+  LoadProgressFrom(prefs, user, progress);
+  change(progress);
+  SaveProgressTo(prefs, user, progress);
+  return true;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// Playing the demo game through the harness from its own data: button
+// places read from the screen scripts and settings that draw them, hidden
+// items found where the level files put them, and the saved progress read
+// and written through the game's own preferences code.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/data/gameprogress.h"
+
+class ProgramSandbox;
+
+struct ScreenPoint {
+  int x = 0, y = 0;
+};
+
+// A button on the screen and the pictures it shows when it can be pressed
+// (normal and hovered).
+struct ScreenButton {
+  int x = 0, y = 0, w = 0, h = 0;
+  std::vector<std::string> pictures;
+  ScreenPoint Centre() const { return {x + w / 2, y + h / 2}; }
+};
+
+// Harness steps, each ending in ';'.
+std::string Click(const ScreenPoint& p, int waitMs);
+std::string Wait(int ms);
+
+// Reads the built demo data (the "assets" folder of a demo copy).
+class DemoData {
+ public:
+  explicit DemoData(std::filesystem::path assets) : assets_(std::move(assets)) {}
+  const std::filesystem::path& Assets() const { return assets_; }
+
+  // A MenuButton(name, x, y) or DialogButton(name, x, y) of a menu script; a
+  // "name;x,y,w,h;font;ink;ink;size;normal;pressed;hover" descriptor in a
+  // script or XML file; a window-relative Button{ name = ... } inside a
+  // script's Window{}. Each fails the running test when the data lacks it.
+  ScreenButton MenuButton(const std::string& script, const std::string& name) const;
+  ScreenButton DialogButton(const std::string& script, const std::string& name) const;
+  ScreenButton Descriptor(const std::string& file, const std::string& name) const;
+  ScreenButton WindowButton(const std::string& script, const std::string& name) const;
+  // Waits (up to waitMs) until the button is shown, as its own picture.
+  std::string Shown(const ScreenButton& button, int waitMs = 30000) const;
+  // Waits until the button is shown, clicks it and waits afterMs.
+  std::string Press(const ScreenButton& button, int afterMs, int waitMs = 30000) const;
+
+  // Clicks every item of a location's lists in list order, each on its
+  // picture's opaque pixel nearest the picture's centre, with time for a
+  // found item's caption card and for the next list to come in. Fails the
+  // running test when a listed item has no placed picture.
+  std::string FindAllItems(const std::string& location) const;
+  // A first visit's tutorial panel skipped, when the location has a tutorial.
+  std::string SkipTutorial(const std::string& location) const;
+  // The location's letter OK button; false when it has no letter.
+  bool LetterOk(const std::string& location, ScreenButton& ok) const;
+
+  std::string Read(const std::string& rel) const;
+
+ private:
+  std::filesystem::path assets_;
+};
+
+// The current player's progress as the program saved it in the sandbox's
+// prefs.dat (the data folder's settings give the key), and the number of
+// players stored. False when the file is missing or does not load completely.
+bool LoadSavedProgress(const ProgramSandbox& sandbox, const DemoData& demo, GameProgress_t& progress,
+                       int* players = nullptr);
+// Loads the current player's saved progress, applies `change` and saves it
+// back, as the game would at its next save.
+bool ChangeSavedProgress(const ProgramSandbox& sandbox, const DemoData& demo,
+                         const std::function<void(GameProgress_t&)>& change);
