@@ -1,6 +1,7 @@
 #include "lua/strpattern.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 namespace qxlua {
@@ -19,25 +20,47 @@ struct DepthGuard {
   PatternMatch& ms_;
 };
 
-// Byte classes in the C locale, independent of the process locale.
-bool ClassMatches(int c, int cl) {
-  bool res;
-  const int lower = (cl >= 'A' && cl <= 'Z') ? cl + 32 : cl;
-  switch (lower) {
-    case 'a': res = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); break;
-    case 'c': res = c < 32 || c == 127; break;
-    case 'd': res = c >= '0' && c <= '9'; break;
-    case 'l': res = c >= 'a' && c <= 'z'; break;
-    case 'p': res = (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126); break;
-    case 's': res = c == ' ' || (c >= 9 && c <= 13); break;
-    case 'u': res = c >= 'A' && c <= 'Z'; break;
-    case 'w': res = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); break;
-    case 'x': res = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); break;
-    case 'z': res = c == 0; break;
-    default: return cl == c;
+// Byte classes in the C locale, independent of the process locale: one bit
+// per class letter, looked up by byte.
+enum : uint16_t {
+  kAlpha = 1 << 0, kCntrl = 1 << 1, kDigit = 1 << 2, kLower = 1 << 3, kPunct = 1 << 4,
+  kSpace = 1 << 5, kUpper = 1 << 6, kAlnum = 1 << 7, kXdigit = 1 << 8, kZero = 1 << 9,
+};
+
+struct ClassTables {
+  uint16_t of_byte[256] = {};   // the classes each byte belongs to
+  uint16_t of_letter[256] = {};  // the class a letter after '%' names (either case), or 0
+  constexpr ClassTables() {
+    for (int c = 0; c < 256; c++) {
+      const bool lower = c >= 'a' && c <= 'z', upper = c >= 'A' && c <= 'Z', digit = c >= '0' && c <= '9';
+      uint16_t b = 0;
+      if (lower || upper) b |= kAlpha;
+      if (c < 32 || c == 127) b |= kCntrl;
+      if (digit) b |= kDigit;
+      if (lower) b |= kLower;
+      if ((c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126)) b |= kPunct;
+      if (c == ' ' || (c >= 9 && c <= 13)) b |= kSpace;
+      if (upper) b |= kUpper;
+      if (lower || upper || digit) b |= kAlnum;
+      if (digit || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) b |= kXdigit;
+      if (c == 0) b |= kZero;
+      of_byte[c] = b;
+    }
+    const char letters[] = "acdlpsuwxz";
+    const uint16_t bits[] = {kAlpha, kCntrl, kDigit, kLower, kPunct, kSpace, kUpper, kAlnum, kXdigit, kZero};
+    for (int i = 0; i < 10; i++) {
+      of_letter[static_cast<unsigned char>(letters[i])] = bits[i];
+      of_letter[static_cast<unsigned char>(letters[i] - 32)] = bits[i];
+    }
   }
-  if (cl >= 'A' && cl <= 'Z') return !res;
-  return res;
+};
+constexpr ClassTables kClasses;
+
+inline bool ClassMatches(int c, int cl) {
+  const uint16_t bit = kClasses.of_letter[cl];
+  if (bit == 0) return cl == c;
+  const bool res = (kClasses.of_byte[c] & bit) != 0;
+  return (cl >= 'A' && cl <= 'Z') ? !res : res;
 }
 
 // End of the single-character class starting at p.
@@ -65,7 +88,7 @@ const char* ClassEnd(const PatternMatch& ms, const char* p) {
 }
 
 // p points at '[', ec at the closing ']'.
-bool SetMatches(int c, const char* p, const char* ec) {
+inline bool SetMatches(int c, const char* p, const char* ec) {
   bool sig = true;
   p++;
   if (*p == '^') {
@@ -88,7 +111,7 @@ bool SetMatches(int c, const char* p, const char* ec) {
   return !sig;
 }
 
-bool SingleMatches(int c, const char* p, const char* ep) {
+inline bool SingleMatches(int c, const char* p, const char* ep) {
   switch (*p) {
     case '.': return true;
     case kEscape: return ClassMatches(c, static_cast<unsigned char>(p[1]));

@@ -2,6 +2,9 @@
 #include "lua/lauxlib.h"
 #include "lua/lua.h"
 #include "lua/lualib.h"
+#include "lua/object.h"
+
+#include <utility>
 
 #include <string>
 
@@ -109,82 +112,125 @@ int tab_concat(lua_State* L) {
 }
 
 // --- sort: quicksort with median-of-three; an inconsistent order function
-// is caught before any index leaves the range.
+// is caught before any index leaves the range. One algorithm over two kinds
+// of access, so both take the same steps (and fail at the same one).
 
-bool SortLess(lua_State* L, int a, int b) {
-  if (!lua_isnil(L, 2)) {
-    lua_pushvalue(L, 2);
-    lua_pushvalue(L, a - 1);
-    lua_pushvalue(L, b - 2);
-    lua_call(L, 2, 1);
-    const bool r = lua_toboolean(L, -1) != 0;
-    lua_pop(L, 1);
+// Elements through the stack: any values, any order function.
+class StackAccess {
+ public:
+  explicit StackAccess(lua_State* L) : L_(L) {}
+
+  bool Less(int i, int j) {
+    lua_rawgeti(L_, 1, i);
+    lua_rawgeti(L_, 1, j);
+    const bool r = SortLess(-2, -1);
+    lua_pop(L_, 2);
     return r;
   }
-  return lua_lessthan(L, a, b) != 0;
-}
+  void Swap(int i, int j) {
+    lua_rawgeti(L_, 1, i);
+    lua_rawgeti(L_, 1, j);
+    lua_rawseti(L_, 1, i);
+    lua_rawseti(L_, 1, j);
+  }
+  void TakePivot(int i) { lua_rawgeti(L_, 1, i); }  // stays on the stack top
+  void DropPivot() { lua_pop(L_, 1); }
+  bool LessThanPivot(int i) {
+    lua_rawgeti(L_, 1, i);
+    const bool less = SortLess(-1, -2);
+    lua_pop(L_, 1);
+    return less;
+  }
+  bool PivotLessThan(int j) {
+    lua_rawgeti(L_, 1, j);
+    const bool less = SortLess(-2, -1);
+    lua_pop(L_, 1);
+    return less;
+  }
+  void InvalidOrder() { luaL_error(L_, "invalid order function for sorting"); }
 
-// Compares t[i] and t[j] (both pushed temporarily).
-bool LessAt(lua_State* L, int i, int j) {
-  lua_rawgeti(L, 1, i);
-  lua_rawgeti(L, 1, j);
-  const bool r = SortLess(L, -2, -1);
-  lua_pop(L, 2);
-  return r;
-}
+ private:
+  bool SortLess(int a, int b) {
+    if (!lua_isnil(L_, 2)) {
+      lua_pushvalue(L_, 2);
+      lua_pushvalue(L_, a - 1);
+      lua_pushvalue(L_, b - 2);
+      lua_call(L_, 2, 1);
+      const bool r = lua_toboolean(L_, -1) != 0;
+      lua_pop(L_, 1);
+      return r;
+    }
+    return lua_lessthan(L_, a, b) != 0;
+  }
+  lua_State* L_;
+};
 
-void Swap(lua_State* L, int i, int j) {
-  lua_rawgeti(L, 1, i);
-  lua_rawgeti(L, 1, j);
-  lua_rawseti(L, 1, i);
-  lua_rawseti(L, 1, j);
-}
+// Numbers in the array part with the default order: nothing a comparison
+// does can run script code or move the array.
+class NumberAccess {
+ public:
+  NumberAccess(lua_State* L, TValue* array) : L_(L), a_(array - 1) {}
+  bool Less(int i, int j) { return nvalue(&a_[i]) < nvalue(&a_[j]); }
+  void Swap(int i, int j) { std::swap(a_[i], a_[j]); }
+  void TakePivot(int i) { pivot_ = nvalue(&a_[i]); }
+  void DropPivot() {}
+  bool LessThanPivot(int i) { return nvalue(&a_[i]) < pivot_; }
+  bool PivotLessThan(int j) { return pivot_ < nvalue(&a_[j]); }
+  void InvalidOrder() { luaL_error(L_, "invalid order function for sorting"); }
 
-void InvalidOrder(lua_State* L) { luaL_error(L, "invalid order function for sorting"); }
+ private:
+  lua_State* L_;
+  TValue* a_;  // 1-based
+  lua_Number pivot_ = 0;
+};
 
-void SortRange(lua_State* L, int lo, int hi) {
+template <typename Access>
+void SortRange(Access& a, int lo, int hi) {
   while (lo < hi) {
-    if (LessAt(L, hi, lo)) Swap(L, lo, hi);
+    if (a.Less(hi, lo)) a.Swap(lo, hi);
     if (hi - lo == 1) return;
     const int mid = lo + (hi - lo) / 2;
-    if (LessAt(L, mid, lo)) {
-      Swap(L, mid, lo);
-    } else if (LessAt(L, hi, mid)) {
-      Swap(L, mid, hi);
+    if (a.Less(mid, lo)) {
+      a.Swap(mid, lo);
+    } else if (a.Less(hi, mid)) {
+      a.Swap(mid, hi);
     }
     if (hi - lo == 2) return;
-    lua_rawgeti(L, 1, mid);  // the pivot stays on the stack top
-    Swap(L, mid, hi - 1);
+    a.TakePivot(mid);
+    a.Swap(mid, hi - 1);
     int i = lo;
     int j = hi - 1;
     for (;;) {
       for (;;) {
-        if (++i >= hi) InvalidOrder(L);
-        lua_rawgeti(L, 1, i);
-        const bool less = SortLess(L, -1, -2);
-        lua_pop(L, 1);
-        if (!less) break;
+        if (++i >= hi) a.InvalidOrder();
+        if (!a.LessThanPivot(i)) break;
       }
       for (;;) {
-        if (--j < lo) InvalidOrder(L);
-        lua_rawgeti(L, 1, j);
-        const bool less = SortLess(L, -2, -1);
-        lua_pop(L, 1);
-        if (!less) break;
+        if (--j < lo) a.InvalidOrder();
+        if (!a.PivotLessThan(j)) break;
       }
       if (j < i) break;
-      Swap(L, i, j);
+      a.Swap(i, j);
     }
-    lua_pop(L, 1);
-    Swap(L, hi - 1, i);
+    a.DropPivot();
+    a.Swap(hi - 1, i);
     if (i - lo < hi - i) {
-      SortRange(L, lo, i - 1);
+      SortRange(a, lo, i - 1);
       lo = i + 1;
     } else {
-      SortRange(L, i + 1, hi);
+      SortRange(a, i + 1, hi);
       hi = i - 1;
     }
   }
+}
+
+// t[1..n] when they are all numbers in the table's array part, else null.
+TValue* NumberRun(lua_State* L, int n) {
+  Table* t = static_cast<Table*>(static_cast<GCObject*>(const_cast<void*>(lua_topointer(L, 1))));
+  if (n > t->sizearray) return nullptr;
+  for (int i = 0; i < n; i++)
+    if (!ttisnumber(&t->array[i])) return nullptr;
+  return t->array;
 }
 
 int tab_sort(lua_State* L) {
@@ -192,7 +238,15 @@ int tab_sort(lua_State* L) {
   luaL_checkstack(L, 40, "");
   if (!lua_isnoneornil(L, 2)) luaL_checktype(L, 2, LUA_TFUNCTION);
   lua_settop(L, 2);
-  SortRange(L, 1, n);
+  if (lua_isnil(L, 2)) {
+    if (TValue* run = NumberRun(L, n)) {
+      NumberAccess numbers(L, run);
+      SortRange(numbers, 1, n);
+      return 0;
+    }
+  }
+  StackAccess stack(L);
+  SortRange(stack, 1, n);
   return 0;
 }
 

@@ -466,9 +466,9 @@ void main() {
     src += "  float a8 = floor(clamp(a, 0.0, 1.0) * 255.0 + 0.5);\n";
     src += std::string("  if (!(") + kTests[k.alphaFunc] + ")) discard;\n";
   }
-  // The clamp changes nothing on the 8-bit targets, but keeps the software
+  // The clamp changes nothing on fixed-point targets, but keeps the software
   // rasteriser off its 8-bit "linear" shader path, which in the driver this
-  // was measured on swaps channels and drops alpha for shaders of this shape.
+  // was measured on (Mesa 22.3) swaps channels and drops alpha for these shaders.
   src += "  oColor = clamp(vec4(rgb, a), 0.0, 1.0);\n}\n";
   return src;
 }

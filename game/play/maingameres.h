@@ -123,6 +123,8 @@ class MainGameRes_t : public CommonSound_t,
   // The pointer over the scene: the held tool's cursor, and the topmost
   // shown picture under the pointer.
   PictSmall_t* HoverOnScene(const TPixelPoint& point, const Tool_t* tool);
+  // The topmost shown picture of the scene under the point, or null.
+  PictSmall_t* ShownPictAt(const TPixelPoint& point) const;
 
   void AttachWindow(TMainGame* window);
   void StopSceneSounds();
@@ -254,7 +256,7 @@ class MainGameRes_t : public CommonSound_t,
   bool IsLetterOpen() const;
   // Shows the letter flying in at the win; true once it has arrived and opened.
   bool StepLetter(float seconds);
-  // Parts not built yet, answered "nothing there".
+  // A portal plays its opening effect: the scene waits for it.
   bool IsPortalOpening() const { return portals.IsAnyOpening(); }
   bool IsEmitterManagerRunning() const;
 

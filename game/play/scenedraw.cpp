@@ -138,6 +138,8 @@ bool MainGameRes_t::OnMouseMove(const TPixelPoint& point) {
   pointerOverScene = true;
   PictSmall_t* under = screenInfo ? screenInfo->OnMouseMove(point.x, point.y, currentScreen, GetSelectedTool())
                                   : HoverOnScene(point, heldTool);
+  // A portal is hovered through whatever shown picture lies on top there.
+  if (!under && currentScreen == 1) under = ShownPictAt(point);
   const ItemList_t* current = GetCurrentList();
   if (current && current->allowAccessToPortal && currentScreen == 1 &&
       portals.OnMouseMove(point, IsLastListDone(), under))

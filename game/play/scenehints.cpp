@@ -20,6 +20,10 @@
 #include "game/play/pictmix.h"
 #include "game/ui/animbutton.h"
 #include "game/ui/animhintobj.h"
+#include "game/ui/cursormanager.h"
+#include "game/play/tools/toolspane.h"
+#include "game/play/tools/tool.h"
+#include "game/play/screens/gamescreenset.h"
 
 using namespace gameevent;
 
@@ -289,15 +293,19 @@ bool MainGameRes_t::OfferToTutorStep(const TPixelPoint& point, int32_t phase) {
         if (ClickListCell(point)) tutor->CloseWindow();
         return true;
       case kTutorHotSpot: {
+        // The hit test opens the close-up the point leads to.
         int32_t index = -1;
-        if (!picts || !picts->PictAt(point.x, point.y, index, currentScreen) || index < 0) return false;
-        const PictSmall_t* pict = picts->GetPict(index);
-        if (!pict || pict->switchToScreen <= 1 || pict->switchToScreen == currentScreen) return false;
+        const int32_t before = currentScreen;
+        if (picts) picts->PictAt(point.x, point.y, index, currentScreen);
+        if (currentScreen == before) return false;
         tutor->CloseWindow();
-        currentScreen = pict->switchToScreen;
-        RaiseEvent(kOpenedHotSpotScreen, "", currentScreen, HasScreenTool(), HasToolInHand());
+        const bool paneShown = toolsPane && toolsPane->IsShown();
+        RaiseEvent(kOpenedHotSpotScreen, "", currentScreen, paneShown && HasScreenTool(), HasToolInHand());
         screenSwitchOverlay.StartHiding();
-        return false;
+        // The press has opened the close-up: going on, the scene's own hit
+        // test would take the hot spot again from inside the close-up and
+        // return to the scene.
+        return true;
       }
       case kTutorTool:
         if (ClickToolPanes(point)) tutor->CloseWindow();
@@ -306,6 +314,9 @@ bool MainGameRes_t::OfferToTutorStep(const TPixelPoint& point, int32_t phase) {
         return false;
     }
   }
-  // The close-ups' pointer test is theirs: over the scene the move is only held.
-  return phase == 2 && kind == kTutorHotSpot && !HasToolInHand();
+  if (phase != 2 || kind != kTutorHotSpot) return false;
+  Tool_t* tool = GetSelectedTool();
+  if (!(tool && tool->running) && screenInfo) screenInfo->OnMouseMove(point.x, point.y, currentScreen, tool);
+  if (CursorManager_t* cursor = GetCursorManager()) cursor->SetPos(point.x, point.y);
+  return true;
 }

@@ -78,6 +78,10 @@ PictSmall_t* MainGameRes_t::HoverOnScene(const TPixelPoint& point, const Tool_t*
         cursor->SetCursorByName(TSharedString(tool->cursorImageAway.c_str()), 3, TSharedString(""));
     }
   }
+  return ShownPictAt(point);
+}
+
+PictSmall_t* MainGameRes_t::ShownPictAt(const TPixelPoint& point) const {
   const std::vector<PictSmall_t*>& all = ScenePictures();
   for (auto it = all.rbegin(); it != all.rend(); ++it) {
     PictSmall_t* pict = *it;

@@ -126,6 +126,11 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
   if (secretToolsPane) secretToolsPane->Update(seconds);
   if (hideSecretToolsButton) hideSecretToolsButton->Update();
   if (heldTool) heldTool->Update(seconds);
+  // A timed use put back in its pane mid-way (a right click) still ends.
+  for (ToolsPane_t* pane : {toolsPane, secretToolsPane})
+    if (pane)
+      for (Tool_t* tool : pane->GetTools())
+        if (tool != heldTool && tool->running && tool->Update(seconds) && !tool->present) pane->RemoveTool(tool);
   if (locationEntryFlag != 1) {
     bool removed = false;
     const bool captionBusy = pictTextEffect.Update(seconds);

@@ -138,8 +138,8 @@ TEST(LibraryProgram, TheQuestGlowLeadsToTheSecretDrawerAndItsCutScene) {
   skipBox.bottom += skipBox.top;
 
   const std::string shot = sandbox.folder().path();
-  steps += ";wait 1500;shot " + shot + "/quest.ppm";
-  steps += ";click " + std::to_string(drawer.x) + " " + std::to_string(drawer.y) + ";wait 1800;shot " + shot +
+  steps += ";wait 2000;shot " + shot + "/quest.ppm";
+  steps += ";click " + std::to_string(drawer.x) + " " + std::to_string(drawer.y) + ";wait 2400;shot " + shot +
            "/video.ppm";
   steps += ";click 1000 30;wait 300;shot " + shot + "/skipped.ppm";
   steps += ";click " + std::to_string((skipBox.left + skipBox.right) / 2) + " " +

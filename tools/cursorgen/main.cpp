@@ -1,5 +1,6 @@
 // Draws the demo's cursor pictures: a pointer arrow, footprints and the
-// invisible picture, on the magenta key that marks transparent cursor pixels.
+// invisible picture, on the magenta key that marks transparent cursor pixels
+// (also transparent by alpha).
 //   cursorgen OUT.png arrow|footsteps|empty [--size N] [--color RRGGBB]
 #include <png.h>
 
@@ -80,16 +81,19 @@ bool WritePng(const std::string& path, const Picture& p) {
     return false;
   }
   png_init_io(png, f);
-  png_set_IHDR(png, info, p.size, p.size, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, p.size, p.size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  std::vector<uint8_t> row(static_cast<size_t>(p.size) * 3);
+  // The key pixels are also fully transparent, so a cursor picture drawn as
+  // an ordinary texture (a named cursor) shows no magenta box.
+  std::vector<uint8_t> row(static_cast<size_t>(p.size) * 4);
   for (int y = 0; y < p.size; ++y) {
     for (int x = 0; x < p.size; ++x) {
       const uint32_t c = p.rgb[static_cast<size_t>(y) * p.size + x];
-      row[x * 3] = c >> 16 & 255;
-      row[x * 3 + 1] = c >> 8 & 255;
-      row[x * 3 + 2] = c & 255;
+      row[x * 4] = c >> 16 & 255;
+      row[x * 4 + 1] = c >> 8 & 255;
+      row[x * 4 + 2] = c & 255;
+      row[x * 4 + 3] = c == 0xFF00FF ? 0 : 255;
     }
     png_write_row(png, row.data());
   }

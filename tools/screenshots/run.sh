@@ -2,7 +2,7 @@
 # Pictures of the real program's screens, taken headless through the
 # end-to-end harness and written as PNG files.
 #   tools/screenshots/run.sh OUTDIR [--size WxH] [--build DIR] [NAME...]
-# NAMEs (default: all): mainmenu-name mainmenu-player options garden traffic
+# NAMEs (default: all): mainmenu-name mainmenu-player options map garden harbour traffic
 # --size reduces each picture (e.g. 512x384, as docs/screenshots holds).
 # Needs a built tree: the program, the harness (build/e2e/qxHarness.so),
 # ppm2png and the demo data (build/demo).
@@ -21,7 +21,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ -n "$out" ] || { sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
-[ ${#names[@]} -gt 0 ] || names=(mainmenu-name mainmenu-player options garden traffic)
+[ ${#names[@]} -gt 0 ] || names=(mainmenu-name mainmenu-player options map garden harbour traffic)
 for f in "$build/bin/quillmere" "$build/e2e/qxHarness.so" "$build/bin/ppm2png" "$build/demo/assets"; do
   [ -e "$f" ] || { echo "screenshots: $f is missing; build first (cmake --build build -j 3)" >&2; exit 1; }
 done
@@ -82,12 +82,20 @@ if wanted mainmenu-name || wanted mainmenu-player || wanted options; then
     if wanted $n; then convert $n || status=1; fi
   done
 fi
-if wanted garden; then
-  printf '%s\n' 'return function()' '  Pause(10)' '  SetNextLocName("garden")' '  DoMainWindow("scripts/maingame.lua")' 'end' >"$work/garden.lua"
-  demo_data "$work/garden" "$work/garden.lua"
-  run garden "$work/garden" "window;wait 3000;move 600 400;wait 500;shot $work/garden.ppm;wait 300;term"
-  convert garden || status=1
+if wanted map; then
+  demo_data "$work/map"
+  run map "$work/map" "window;wait 2500;type Robin;wait 300;click 512 461;wait 1200;click 904 710;wait 2500;move 442 260;wait 300;shot $work/map.ppm;wait 300;term"
+  convert map || status=1
 fi
+# A location opened straight from the main loop.
+for location in garden harbour; do
+  if wanted $location; then
+    printf '%s\n' 'return function()' '  Pause(10)' "  SetNextLocName(\"$location\")" '  DoMainWindow("scripts/maingame.lua")' 'end' >"$work/$location.lua"
+    demo_data "$work/$location" "$work/$location.lua"
+    run $location "$work/$location" "window;wait 3000;move 600 400;wait 500;shot $work/$location.ppm;wait 300;term"
+    convert $location || status=1
+  fi
+done
 if wanted traffic; then
   demo_data "$work/traffic" "$root/tests/e2e/fixtures/mg10/mainloop.lua"
   run traffic "$work/traffic" "window;wait 3000;click 480 420;wait 1500;shot $work/traffic.ppm;wait 300;term"

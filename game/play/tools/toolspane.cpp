@@ -12,7 +12,6 @@
 #include "core/text/textblock.h"
 #include "game/data/descriptors.h"
 #include "game/data/gameprogress.h"
-#include "game/effects/picteff.h"
 #include "game/play/pictsmall.h"
 #include "game/play/tools/tool.h"
 #include "game/startup/gamehost.h"
@@ -252,16 +251,14 @@ bool ToolsPane_t::OnCommand(const std::string& id) {
   if (!tool) return false;
   PictSmall_t* picture = tool->appearancePicture;
   if (!picture) return true;
-  if (picture->SetEffect(appearanceEffect_, this, nullptr)) {
-    TVec2 target(static_cast<float>(rect_.left), static_cast<float>(rect_.top));
-    if (tool->button) {
-      const TPixelRect& b = tool->button->GetRect();
-      target = TVec2(static_cast<float>(b.left - picture->screenRect.Width() / 2 + (openRect_.left - rect_.left)),
-                     static_cast<float>(b.top - picture->screenRect.Height() / 2));
-      tool->button->SetVisible(false);
-    }
-    if (PictEff_t* effect = picture->GetEffect()) effect->moveTarget = target;
+  // The picture flies to the button's place in the open pane, or to the pane's corner.
+  TVec2 target(static_cast<float>(rect_.left), static_cast<float>(rect_.top));
+  if (tool->button) {
+    const TPixelRect& b = tool->button->GetRect();
+    target = TVec2(static_cast<float>(b.left - picture->screenRect.Width() / 2 + (openRect_.left - rect_.left)),
+                   static_cast<float>(b.top - picture->screenRect.Height() / 2));
   }
+  if (picture->SetEffect(appearanceEffect_, this, &target) && tool->button) tool->button->SetVisible(false);
   return true;
 }
 

@@ -376,4 +376,17 @@ TEST_F(GameTutorTest, AStepReadsItsKeysWithTheirDefaults) {
   EXPECT_FLOAT_EQ(s.delayBeforeShowPicts, 2);
 }
 
+TEST_F(GameTutorTest, AFirstStepThatCannotFinishEndsByItsTimeAndShowsAgain) {
+  GameTutor_t& t = Make(Step(R"(id="a" OnUseTool="key" CanFinish="0" time="2")"));
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_TRUE(t.OnGameEvent("OnUseTool", "key", -2, false, false)) << round;
+    Run(1.5f);
+    EXPECT_TRUE(t.IsWindowShown()) << round;
+    Run(1);
+    EXPECT_FALSE(t.IsWindowShown()) << round;
+    EXPECT_FALSE(t.GetSteps()[0].done) << round;
+    EXPECT_EQ(t.GetSteps()[0].timer, 0) << round;
+  }
+}
+
 }  // namespace

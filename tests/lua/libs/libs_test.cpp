@@ -191,6 +191,26 @@ TEST_F(ScriptLibs, NumberKeysOfEveryKindFindTheirSlots) {
   });
 }
 
+// Sorting plain numbers takes a shorter way; it must take the same steps as
+// sorting through an order function that compares the same way.
+TEST_F(ScriptLibs, NumberSortsMatchTheGeneralSort) {
+  ExpectAll({
+      {"local t = {5, 3, 9, 1, 1, 7, -2, 0.5} table.sort(t) return table.concat(t, ' ')", "-2 0.5 1 1 3 5 7 9"},
+      {"local a, b = {}, {} for i = 1, 300 do local v = math.mod(i * 7919, 211) - 100 a[i] = v b[i] = v end "
+       "table.sort(a) table.sort(b, function(x, y) return x < y end) "
+       "return table.concat(a, ',') == table.concat(b, ','), a[1], a[300]",
+       "true\t-100\t110"},
+      // NaN breaks the order: both ways stop at the same step with the table in the same state.
+      {"local function run(f) local t = {} for i = 1, 40 do t[i] = math.mod(i * 13, 17) end t[7] = 0 / 0 "
+       "t[20] = 0 / 0 local ok, e = pcall(table.sort, t, f) return tostring(ok) .. ' ' .. tostring(e) .. ' ' .. "
+       "table.concat(t, ',') end "
+       "return run(nil) == run(function(x, y) return x < y end)",
+       "true"},
+      {"local t = {3, 'a', 1} return pcall(table.sort, t)", "false\tattempt to compare string with number"},
+      {"local t = {n = 3, 3, 2, 1, 0} table.sort(t) return t[1], t[2], t[3], t[4]", "1\t2\t3\t0"},
+  });
+}
+
 TEST_F(ScriptLibs, BadInputFailsCleanly) {
   // Inconsistent orders raise instead of reading outside the array.
   const std::string sorted = Run(

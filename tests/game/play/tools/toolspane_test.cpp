@@ -272,4 +272,23 @@ TEST_F(ToolsPaneTest, ScreenQueries) {
   EXPECT_FALSE(pane->HasTool("Can", true));  // in hand, its button hidden
 }
 
+TEST_F(ToolsPaneTest, ANewToolFliesToItsButtonWhichShowsWhenTheFlightEnds) {
+  SetEffects("<EffAppear><move t1='0' speed='4000'/></EffAppear>");
+  Add("spark", 20, 20);
+  TiXmlElement flying = Element(
+      "<Tools AppearanceEffect='EffAppear'><Tool id='Can' button='Can;0,0,40,40;;;'>"
+      "<PictForAppearanceEffect name='spark' pos='100,100'/></Tool></Tools>");
+  auto pane = Pane();
+  ASSERT_TRUE(pane->LoadTools("Can", &flying, nullptr, picts));
+  Tool_t* can = pane->FindTool("Can");
+  ASSERT_NE(can->appearancePicture, nullptr);
+  EXPECT_TRUE(pane->OnCommand("Can"));
+  EXPECT_TRUE(pane->IsAnyToolAppearing());
+  EXPECT_FALSE(can->button->IsVisible());
+  EXPECT_FALSE(pane->OnCommand("Nothing"));
+  for (int i = 0; i < 100 && pane->IsAnyToolAppearing(); ++i) pane->Update(0.05f);
+  EXPECT_FALSE(pane->IsAnyToolAppearing());
+  EXPECT_TRUE(can->button->IsVisible());
+}
+
 }  // namespace

@@ -1,0 +1,136 @@
+// The scene with close-up screens: a click on a hot spot opens its screen
+// only when it has items and needs no tool (or the pane holds one), the last
+// find on a close-up returns to the scene and tells the tutorial once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/data/gameprogress.h"
+#include "game/play/gametutor.h"
+#include "game/play/itemlist.h"
+#include "game/play/maingameres.h"
+#include "game/play/pictmix.h"
+#include "tests/game/play/scenepicturetesting.h"
+
+namespace {
+
+struct Watcher : MainGameRes_t::PlayWatcher_t {
+  void OnEvent(const std::string& name, const std::string& value, int32_t number) override {
+    events.push_back(name + "(" + value + "," + std::to_string(number) + ")");
+  }
+  void OnSound(const std::string& soundName) override { sounds.push_back(soundName); }
+  int Count(const std::string& event) const { return static_cast<int>(std::count(events.begin(), events.end(), event)); }
+  std::vector<std::string> events, sounds;
+};
+
+class SceneCloseUpsTest : public ScenePictTest {
+ protected:
+  void SetUp() override {
+    ScenePictTest::SetUp();
+    Add("back", 800, 600);
+    for (const char* name : {"chest", "corner", "coin", "ring", "moon", "cup"}) Add(name, 40, 40);
+    SetEffects("<EffFind><move t1='0' speed='4000'/></EffFind>");
+    GetGameProgress().Reset();
+    document.Parse(
+        "<Level><Pict><Item name='back' CanSelect='0'/><Item name='chest' pos='100,100' switch_to_screen='2'/>"
+        "<Item name='corner' pos='300,100' switch_to_screen='3'/><Item name='cup' pos='500,100'/>"
+        "<Item name='coin' pos='10,10' screen='2'/><Item name='ring' pos='60,10' screen='2'/>"
+        "<Item name='moon' pos='10,10' screen='3'/></Pict>"
+        "<List><Item name='coin'/><Item name='ring'/><Item name='moon'/><Item name='cup'/></List>"
+        "<ScreenInfo><screen x='400' y='300' w='200' h='200' dx='400' dy='300' needTool='0'/>"
+        "<screen x='400' y='300' w='200' h='200' dx='400' dy='300'/></ScreenInfo></Level>");
+    const TiXmlElement* root = document.RootElement();
+    scene = std::make_unique<MainGameRes_t>();
+    scene->locationName = "fixture";
+    scene->playWatcher = &watcher;
+    scene->pictDesc = new PictMixDesc_t();
+    scene->pictDesc->Load(*root->FirstChildElement("Pict"));
+    scene->picts = new PictMix_t(scene->pictDesc, 0, 0, 1.0f, 0, nullptr);
+    auto* list = new ItemList_t();
+    int32_t counter = 0;
+    list->Load(*root->FirstChildElement("List"), scene->picts, counter);
+    scene->lists.push_back(list);
+    scene->tutor = new GameTutor_t(nullptr, nullptr, scene.get(), "fixture");
+    scene->screenInfo = new GameScreenSet_t(scene->picts, root->FirstChildElement("ScreenInfo"), list);
+  }
+  void TearDown() override {
+    scene.reset();
+    GetGameProgress().Reset();
+    ScenePictTest::TearDown();
+  }
+  bool Click(int32_t x, int32_t y) { return scene->OnMouseDown(TPixelPoint(x, y)); }
+  void FinishEffects() {
+    for (int i = 0; i < 200; ++i) scene->picts->Update(0.05f);
+  }
+
+  TiXmlDocument document;
+  std::unique_ptr<MainGameRes_t> scene;
+  Watcher watcher;
+};
+
+TEST_F(SceneCloseUpsTest, AHotSpotOpensItsScreenOnlyWhenItMay) {
+  // The dark corner's screen needs a tool and no pane holds one.
+  EXPECT_TRUE(Click(310, 110));
+  EXPECT_EQ(scene->currentScreen, 1);
+  EXPECT_EQ(watcher.sounds, std::vector<std::string>{"item_wrong"});
+  // The chest's screen needs none.
+  watcher.sounds.clear();
+  EXPECT_TRUE(Click(110, 110));
+  EXPECT_EQ(scene->currentScreen, 2);
+  EXPECT_EQ(watcher.Count("OnOpenedHotSpotScreen(,2)"), 1);
+  EXPECT_TRUE(watcher.sounds.empty());
+  // On the close-up the scene's hot spots are not clicked through.
+  EXPECT_FALSE(Click(410, 310));
+  EXPECT_NE(scene->picts->FindPict("coin")->GetEffect(), nullptr);
+  EXPECT_EQ(scene->currentScreen, 2);
+}
+
+TEST_F(SceneCloseUpsTest, TheLastFindOnACloseUpReturnsToTheSceneAndTellsOnce) {
+  ASSERT_TRUE(Click(110, 110));
+  ASSERT_EQ(scene->currentScreen, 2);
+  Click(410, 310);
+  FinishEffects();
+  EXPECT_EQ(scene->currentScreen, 2);
+  EXPECT_EQ(watcher.Count("OnAllItemsFoundInHotSpot(,2)"), 0);
+  Click(460, 310);
+  FinishEffects();
+  EXPECT_EQ(scene->currentScreen, 1);
+  EXPECT_EQ(watcher.Count("OnAllItemsFoundInHotSpot(,2)"), 1);
+  EXPECT_FALSE(scene->screenInfo->HasItems(2));
+  // An emptied close-up no longer opens; a find on the scene tells nothing about it.
+  watcher.sounds.clear();
+  EXPECT_TRUE(Click(110, 110));
+  EXPECT_EQ(scene->currentScreen, 1);
+  EXPECT_EQ(watcher.sounds, std::vector<std::string>{"item_wrong"});
+  Click(510, 110);
+  FinishEffects();
+  EXPECT_EQ(watcher.Count("OnAllItemsFoundInHotSpot(,2)"), 1);
+}
+
+TEST_F(SceneCloseUpsTest, AStepTeachingAHotSpotLetsItOpenAndItsStepFollows) {
+  TiXmlDocument tutorial;
+  tutorial.Parse(
+      "<GameTutor><item id='h' TutorInteractDesc='OPEN_HOTSPOT'><text name='t'/></item>"
+      "<item id='s' OnOpenedHotSpotScreen='2' closeAfterCloseHotSpot='2'><text name='t'/></item></GameTutor>");
+  delete scene->tutor;
+  scene->tutor = new GameTutor_t(nullptr, tutorial.RootElement(), scene.get(), "fixture", nullptr);
+  scene->tutor->Update(1);
+  ASSERT_EQ(scene->tutor->GetInteractKind(), 5);
+  Click(110, 110);
+  EXPECT_EQ(scene->currentScreen, 2);
+  EXPECT_EQ(watcher.Count("OnOpenedHotSpotScreen(,2)"), 1);
+  scene->tutor->Update(0.1f);
+  EXPECT_EQ(scene->tutor->GetCurrentStep(), 1);
+  EXPECT_EQ(scene->tutor->GetInteractKind(), 0);
+  // Leaving the close-up closes the step that waits for it.
+  scene->tutor->Update(1);
+  scene->currentScreen = 1;
+  scene->EnterScreen(TPixelPoint(0, 0), false, 2);
+  scene->tutor->Update(0.1f);
+  EXPECT_FALSE(scene->tutor->IsWindowShown());
+}
+
+}  // namespace
