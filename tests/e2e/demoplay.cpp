@@ -60,25 +60,6 @@ bool DecodeFile(const fs::path& png, TDecodedImage& image) {
   return DecodePng(source, image);
 }
 
-// The opaque pixel of the picture nearest its centre, on the screen.
-// The opaque pixel of the picture nearest its centre, on the screen.
-bool OpaquePointNearCentre(const fs::path& png, int left, int top, ScreenPoint& out) {
-  TDecodedImage image;
-  if (!DecodeFile(png, image)) return false;
-  const int cx = image.width / 2, cy = image.height / 2;
-  long best = -1;
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      if (image.Pixel(x, y)[3] < 200) continue;
-      const long d = long(x - cx) * (x - cx) + long(y - cy) * (y - cy);
-      if (best < 0 || d < best) {
-        best = d;
-        out = {left + x, top + y};
-      }
-    }
-  }
-  return best >= 0;
-}
 
 struct FileRoots {
   explicit FileRoots(const ProgramSandbox& sandbox) {
@@ -101,6 +82,24 @@ TPrefsConfig ConfigFor(const ProgramSandbox& sandbox, const DemoData& demo) {
 }
 
 }  // namespace
+
+bool OpaquePointNearCentre(const fs::path& png, int left, int top, ScreenPoint& out) {
+  TDecodedImage image;
+  if (!DecodeFile(png, image)) return false;
+  const int cx = image.width / 2, cy = image.height / 2;
+  long best = -1;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (image.Pixel(x, y)[3] < 200) continue;
+      const long d = long(x - cx) * (x - cx) + long(y - cy) * (y - cy);
+      if (best < 0 || d < best) {
+        best = d;
+        out = {left + x, top + y};
+      }
+    }
+  }
+  return best >= 0;
+}
 
 std::string Click(const ScreenPoint& p, int waitMs) {
   return "click " + std::to_string(p.x) + " " + std::to_string(p.y) + ";" + Wait(waitMs);

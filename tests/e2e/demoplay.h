@@ -25,6 +25,10 @@ struct ScreenButton {
   ScreenPoint Centre() const { return {x + w / 2, y + h / 2}; }
 };
 
+// The opaque pixel of a picture file nearest the picture's centre, on the
+// screen with the picture's top-left corner at (left, top).
+bool OpaquePointNearCentre(const std::filesystem::path& png, int left, int top, ScreenPoint& out);
+
 // Harness steps, each ending in ';'.
 std::string Click(const ScreenPoint& p, int waitMs);
 std::string Wait(int ms);

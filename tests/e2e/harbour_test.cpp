@@ -22,6 +22,7 @@
 #include "game/data/gameprogress.h"
 #include "game/data/progressstore.h"
 #include "tests/e2e/frame.h"
+#include "tests/e2e/demoplay.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -35,31 +36,9 @@ const char* kMainLoop = R"(return function()
 end
 )";
 
-struct Point {
-  int x = 0, y = 0;
-};
+using Point = ScreenPoint;
 
-// The opaque pixel of the picture nearest its centre, on the screen.
-bool OpaquePoint(const fs::path& png, Point at, Point& out) {
-  std::ifstream in(png, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty()) return false;
-  TMemoryImageSource source(bytes.data(), bytes.size());
-  TDecodedImage image;
-  if (!DecodePng(source, image)) return false;
-  const int cx = image.width / 2, cy = image.height / 2;
-  long best = -1;
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) {
-      if (image.Pixel(x, y)[3] < 200) continue;
-      const long d = long(x - cx) * (x - cx) + long(y - cy) * (y - cy);
-      if (best < 0 || d < best) {
-        best = d;
-        out = {at.x + x, at.y + y};
-      }
-    }
-  return best >= 0;
-}
+bool OpaquePoint(const fs::path& png, Point at, Point& out) { return OpaquePointNearCentre(png, at.x, at.y, out); }
 
 class HarbourRun {
  public:
@@ -196,15 +175,8 @@ TEST(HarbourProgram, ToolsArePickedUpAndUsedAndTheDoorLeadsToTheLighthouse) {
   EXPECT_GT(paneColour[1], 120);
   EXPECT_GT(paneColour[0], paneColour[2]);  // warm wood, not the sea
 
-  ResetFileSystemForTests();
-  SetFileRoots(sandbox.UserFolder(), (fs::path(sandbox.folder().path()) / "common").string(),
-               (fs::path(sandbox.folder().path()) / "desktop").string());
-  TPrefsConfig config;
-  config.encryptionKey = "PlumeAndVane";
-  config.installKey = (fs::path(sandbox.folder().path()) / "bin").string() + "/";
-  TPrefs prefs(false, config);
   GameProgress_t progress;
-  LoadProgressFrom(prefs, -1, progress);
+  ASSERT_TRUE(LoadSavedProgress(sandbox, DemoData(assets), progress)) << result.log;
   const LocInfo_t& harbour = progress.GetLocInfo("harbour");
   EXPECT_EQ(harbour.state, 1) << result.log;
   std::vector<std::string> usedTools;
@@ -215,7 +187,6 @@ TEST(HarbourProgram, ToolsArePickedUpAndUsedAndTheDoorLeadsToTheLighthouse) {
   std::sort(usedTools.begin(), usedTools.end());
   EXPECT_EQ(usedTools, (std::vector<std::string>{"DoorKey", "HookReachObject", "PlankPlace", "WateringCan"}))
       << result.log;
-  ResetFileSystemForTests();
 }
 
 }  // namespace

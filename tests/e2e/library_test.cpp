@@ -18,6 +18,7 @@
 
 #include "core/graphics/imagedecode.h"
 #include "tests/e2e/frame.h"
+#include "tests/e2e/demoplay.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -32,36 +33,13 @@ return function()
 end
 )";
 
-struct Point {
-  int x = 0, y = 0;
-};
+using Point = ScreenPoint;
 
 struct Box {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-// The opaque pixel of the picture nearest its centre, on the screen.
-bool ClickPoint(const fs::path& png, Point at, Point& out) {
-  std::ifstream in(png, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty()) return false;
-  TMemoryImageSource source(bytes.data(), bytes.size());
-  TDecodedImage image;
-  if (!DecodePng(source, image)) return false;
-  const int cx = image.width / 2, cy = image.height / 2;
-  long best = -1;
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      if (image.Pixel(x, y)[3] < 200) continue;
-      const long d = long(x - cx) * (x - cx) + long(y - cy) * (y - cy);
-      if (best < 0 || d < best) {
-        best = d;
-        out = {at.x + x, at.y + y};
-      }
-    }
-  }
-  return best >= 0;
-}
+bool ClickPoint(const fs::path& png, Point at, Point& out) { return OpaquePointNearCentre(png, at.x, at.y, out); }
 
 double MeanBrightness(const Frame& f, const Box& b) {
   double sum = 0;

@@ -201,10 +201,12 @@ TEST(ProgramPlaythrough, ANewPlayerPlaysTheDemoToTheCreditsAndTheMainMenu) {
   // Back on the main menu; the last session ends there.
   p.EndSession();
   for (const Stage& stage : kStages) {
-    if (stage.play == PlayLocation)
+    if (stage.play == PlayLocation) {
       EXPECT_NE(p.log.find(std::string("scene: location '") + stage.what + "' loaded"), std::string::npos) << stage.what;
-    if (stage.play == SkipMiniGame)
+    }
+    if (stage.play == SkipMiniGame) {
       EXPECT_NE(p.log.find(MiniGameWindow(p.demo, stage.what) + ": level 1 won"), std::string::npos) << stage.what;
+    }
   }
 
   // The finished game was shown its credits, which start a new game for the

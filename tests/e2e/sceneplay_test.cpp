@@ -18,6 +18,7 @@
 #include "core/graphics/imagedecode.h"
 #include "game/data/gameprogress.h"
 #include "game/data/progressstore.h"
+#include "tests/e2e/demoplay.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -32,32 +33,8 @@ return function()
 end
 )";
 
-struct Point {
-  int x = 0, y = 0;
-};
+using Point = ScreenPoint;
 
-// The opaque pixel of the picture nearest its centre, on the screen.
-bool ClickPoint(const fs::path& png, int left, int top, Point& out) {
-  std::ifstream in(png, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty()) return false;
-  TMemoryImageSource source(bytes.data(), bytes.size());
-  TDecodedImage image;
-  if (!DecodePng(source, image)) return false;
-  const int cx = image.width / 2, cy = image.height / 2;
-  long best = -1;
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      if (image.Pixel(x, y)[3] < 200) continue;
-      const long d = long(x - cx) * (x - cx) + long(y - cy) * (y - cy);
-      if (best < 0 || d < best) {
-        best = d;
-        out = {left + x, top + y};
-      }
-    }
-  }
-  return best >= 0;
-}
 
 std::vector<std::string> Split(const std::string& text) {
   std::vector<std::string> parts;
@@ -96,7 +73,7 @@ TEST(ScenePlayProgram, TheFirstLocationIsPlayedToItsEnd) {
       for (const std::string& name : Split(item->Attribute("name"))) {
         ASSERT_TRUE(placed.count(name)) << name;
         Point click;
-        ASSERT_TRUE(ClickPoint(assets / (name + ".png"), placed[name].x, placed[name].y, click)) << name;
+        ASSERT_TRUE(OpaquePointNearCentre(assets / (name + ".png"), placed[name].x, placed[name].y, click)) << name;
         steps += ";click " + std::to_string(click.x) + " " + std::to_string(click.y) + ";wait 700";
       }
     }
@@ -114,18 +91,9 @@ TEST(ScenePlayProgram, TheFirstLocationIsPlayedToItsEnd) {
   EXPECT_EQ(result.exitCode, 0) << result.log;
   EXPECT_NE(result.log.find("scene: loading location 'garden'"), std::string::npos) << result.log;
 
-  ResetFileSystemForTests();
-  SetFileRoots(sandbox.UserFolder(), (fs::path(sandbox.folder().path()) / "common").string(),
-               (fs::path(sandbox.folder().path()) / "desktop").string());
-  TPrefsConfig config;
-  config.encryptionKey = "PlumeAndVane";
-  // The program keys its section of the store by its own folder.
-  config.installKey = (fs::path(sandbox.folder().path()) / "bin").string() + "/";
-  TPrefs prefs(false, config);
   GameProgress_t progress;
-  LoadProgressFrom(prefs, -1, progress);
+  ASSERT_TRUE(LoadSavedProgress(sandbox, DemoData(assets), progress)) << result.log;
   EXPECT_EQ(progress.GetLocInfo("garden").state, 1) << result.log;
-  ResetFileSystemForTests();
 }
 
 }  // namespace

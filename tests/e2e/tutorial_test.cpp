@@ -11,6 +11,7 @@
 #include "game/data/gameprogress.h"
 #include "game/data/progressstore.h"
 #include "tests/e2e/frame.h"
+#include "tests/e2e/demoplay.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -61,19 +62,9 @@ TEST(ProgramTutorial, TheGardenTutorialWalksItsStepsAndIsRemembered) {
   EXPECT_GT(int(after.At(60, 182)[2]), int(after.At(60, 182)[0]) + 15);
 
   // The saved record: the three steps walked are done.
-  {
-    ResetFileSystemForTests();
-    SetFileRoots(sandbox.UserFolder(), (fs::path(sandbox.folder().path()) / "common").string(),
-                 (fs::path(sandbox.folder().path()) / "desktop").string());
-    TPrefsConfig config;
-    config.encryptionKey = "PlumeAndVane";
-    config.installKey = (fs::path(sandbox.folder().path()) / "bin").string() + "/";
-    TPrefs prefs(false, config);
-    GameProgress_t progress;
-    LoadProgressFrom(prefs, -1, progress);
-    EXPECT_EQ(progress.GetLocInfo("garden").tutorialMark, 2) << result.log;
-    ResetFileSystemForTests();
-  }
+  GameProgress_t progress;
+  ASSERT_TRUE(LoadSavedProgress(sandbox, DemoData(data / "assets"), progress)) << result.log;
+  EXPECT_EQ(progress.GetLocInfo("garden").tutorialMark, 2) << result.log;
 }
 
 }  // namespace
