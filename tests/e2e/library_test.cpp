@@ -35,6 +35,10 @@ end
 
 using Point = ScreenPoint;
 
+// The scene is loaded and takes clicks: a slow start (a busy machine, the
+// sanitizers) must not swallow the first clicks.
+const char kSceneReady[] = "window;waitlog 60000 scene: location 'library' loaded;wait 1500;";
+
 struct Box {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
@@ -75,7 +79,7 @@ TEST(LibraryProgram, TheQuestGlowLeadsToTheSecretDrawerAndItsCutScene) {
   const TiXmlElement* list = root->FirstChildElement("List");
   ASSERT_NE(list, nullptr);
   std::string quest, video;
-  std::string steps = "window;wait 2500;shot " + (sandbox.folder() / "start.ppm");
+  std::string steps = std::string(kSceneReady) + "shot " + (sandbox.folder() / "start.ppm");
   for (const TiXmlElement* item = list->FirstChildElement("Item"); item; item = item->NextSiblingElement("Item")) {
     const std::string name = item->Attribute("name");
     if (item->Attribute("QuestType")) {
@@ -192,7 +196,7 @@ TEST(LibraryProgram, RandomClicksSpinTheCursorAsThePenaltyPicture) {
   ASSERT_TRUE(ClickPoint(assets / (wrong + ".png"), at, click));
 
   const std::string shot = sandbox.folder().path();
-  std::string steps = "window;wait 3000;shot " + shot + "/start.ppm";
+  std::string steps = std::string(kSceneReady) + "wait 500;shot " + shot + "/start.ppm";
   for (int i = 0; i < clicks; ++i)
     steps += ";click " + std::to_string(click.x) + " " + std::to_string(click.y) + ";wait 150";
   steps += ";wait 800;shot " + shot + "/penalty.ppm;wait " + std::to_string(warning * 1000 + 1000) + ";shot " + shot +
