@@ -27,22 +27,11 @@
 
 #include "core/graphics/imagedecode.h"
 
+#include "bench/support/demotree.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-// The demo data, linked file by file: the program reads it and writes only
-// to the player folder.
-void LinkTree(const fs::path& from, const fs::path& to) {
-  fs::create_directories(to);
-  for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
-    const fs::path target = to / entry.path().filename();
-    if (entry.is_directory())
-      LinkTree(entry.path(), target);
-    else
-      fs::create_symlink(entry.path(), target);
-  }
-}
 
 // The demo's buttons and panels (scripts/mainmenu.lua, options.lua,
 // chooseplayer.lua, credits.lua, LocMenu.lua, yesno.lua, maingameres.xml,

@@ -20,22 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/demotree.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-// The demo data, linked file by file: the program reads it and writes only
-// to the player folder.
-void LinkTree(const fs::path& from, const fs::path& to) {
-  fs::create_directories(to);
-  for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
-    const fs::path target = to / entry.path().filename();
-    if (entry.is_directory())
-      LinkTree(entry.path(), target);
-    else
-      fs::create_symlink(entry.path(), target);
-  }
-}
 
 struct Start {
   double firstFrameMs = -1;  // -1: no frame came
