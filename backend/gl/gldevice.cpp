@@ -121,8 +121,12 @@ class GlSurface final : public GfxSurface {
     // Most pictures are written once and only drawn from then on: they go to
     // the GPU now and the CPU copy is dropped. A surface read again after
     // that keeps its copy for good (see ReadBack).
-    if (tex_ && !keepCpu_ && shared_->alive) {
-      Upload();
+    if (!keepCpu_ && shared_->alive) {
+      if (tex_) {
+        Upload();
+      } else {
+        Texture();
+      }
       cpu_ = std::vector<uint8_t>();
       gpuDirty_ = true;
     }
@@ -139,15 +143,19 @@ class GlSurface final : public GfxSurface {
       gl.GenTextures(1, &tex_);
       gl.BindTexture(GL_TEXTURE_2D, tex_);
       const GlFormat f = ToGl(desc_.format);
-      // A surface never written starts cleared, without a CPU copy: untouched
-      // calloc pages cost no memory.
-      void* zeros = cpu_.empty() ? std::calloc(static_cast<size_t>(pitch_) * desc_.height, 1) : nullptr;
-      gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      gl.TexImage2D(GL_TEXTURE_2D, 0, f.internal, desc_.width, desc_.height, 0, f.format, f.type, zeros);
-      cpuDirty_ = !cpu_.empty() || !zeros;
-      std::free(zeros);
+      // Set before the storage is made: the driver then allocates the one
+      // level a surface without mipmaps uses, not a whole chain.
       gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, desc_.mipmaps ? 1000 : 0);
       if (f.opaque) gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+      // Pixels written before the first use go up with the storage. A surface
+      // never written starts cleared, without a CPU copy: untouched calloc
+      // pages cost no memory.
+      void* zeros = cpu_.empty() ? std::calloc(static_cast<size_t>(pitch_) * desc_.height, 1) : nullptr;
+      const void* pixels = cpu_.empty() ? zeros : cpu_.data();
+      gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      gl.TexImage2D(GL_TEXTURE_2D, 0, f.internal, desc_.width, desc_.height, 0, f.format, f.type, pixels);
+      cpuDirty_ = !pixels;
+      std::free(zeros);
       if (!cpuDirty_ && desc_.mipmaps) gl.GenerateMipmap(GL_TEXTURE_2D);
     }
     if (cpuDirty_) Upload();
@@ -651,7 +659,9 @@ class GlDevice final : public GfxDevice {
     const GlFuncs& gl = shared_->gl;
     GlErrorResult(gl);
     auto s = std::make_shared<GlSurface>(shared_, desc, (desc.caps & GfxCaps::RenderTarget) != 0);
-    s->Texture();
+    // A picture's storage is made when its pixels are first written, so they
+    // go up once; a render target gets its storage now.
+    if (desc.caps & GfxCaps::RenderTarget) s->Texture();
     const GfxResult r = GlErrorResult(gl);
     dirty_ = true;
     if (GfxFailed(r)) return r;
