@@ -306,7 +306,10 @@ class GlSurface final : public GfxSurface {
   bool complete_ = false;
 };
 
-const char* kVertexShader = R"(#version 330 core
+// The vertex stage comes in two programs: one where the device lights the
+// vertices, and a small one for pre-lit and pre-transformed vertices (all
+// 2-D drawing), which the driver compiles and runs far more cheaply.
+const char* kVertexCommon = R"(#version 330 core
 layout(location = 0) in vec4 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aDiffuse;
@@ -314,8 +317,39 @@ layout(location = 3) in vec4 aSpecular;
 layout(location = 4) in vec2 aUV;
 uniform int uMode;  // 0 pre-lit, 1 lit by the device, 2 pre-transformed
 uniform mat4 uWVP;
-uniform mat4 uWV;
 uniform vec4 uViewport;
+out vec4 vDiffuse;
+out vec4 vSpecular;
+flat out vec4 vDiffuseFlat;
+flat out vec4 vSpecularFlat;
+out vec2 vUV;
+
+void Place() {
+  vec2 vp = max(uViewport.zw, vec2(1.0));
+  if (uMode == 2) {
+    float w = aPos.w != 0.0 ? 1.0 / aPos.w : 1.0;
+    vec2 p = (aPos.xy + 0.5 - uViewport.xy) / vp * 2.0 - 1.0;
+    gl_Position = vec4(p * w, (2.0 * aPos.z - 1.0) * w, w);
+  } else {
+    vec4 c = uWVP * vec4(aPos.xyz, 1.0);
+    gl_Position = vec4(c.x + c.w / vp.x, -c.y + c.w / vp.y, 2.0 * c.z - c.w, c.w);
+  }
+}
+)";
+
+const char* kPlainVertexMain = R"(
+void main() {
+  Place();
+  vDiffuse = aDiffuse;
+  vSpecular = aSpecular;
+  vDiffuseFlat = aDiffuse;
+  vSpecularFlat = aSpecular;
+  vUV = aUV;
+}
+)";
+
+const char* kLitVertexMain = R"(
+uniform mat4 uWV;
 uniform bool uLighting;
 uniform bool uSpecularOn;
 uniform vec4 uAmbient;
@@ -333,11 +367,6 @@ uniform vec3 uLightPos[8];
 uniform vec3 uLightDir[8];
 uniform vec4 uLightAtt[8];
 uniform vec3 uLightSpot[8];
-out vec4 vDiffuse;
-out vec4 vSpecular;
-flat out vec4 vDiffuseFlat;
-flat out vec4 vSpecularFlat;
-out vec2 vUV;
 
 void Light(vec3 P, vec3 N, out vec4 diffuse, out vec4 specular) {
   vec3 amb = uAmbient.rgb * uMatAmbient.rgb;
@@ -377,15 +406,7 @@ void Light(vec3 P, vec3 N, out vec4 diffuse, out vec4 specular) {
 }
 
 void main() {
-  vec2 vp = max(uViewport.zw, vec2(1.0));
-  if (uMode == 2) {
-    float w = aPos.w != 0.0 ? 1.0 / aPos.w : 1.0;
-    vec2 p = (aPos.xy + 0.5 - uViewport.xy) / vp * 2.0 - 1.0;
-    gl_Position = vec4(p * w, (2.0 * aPos.z - 1.0) * w, w);
-  } else {
-    vec4 c = uWVP * vec4(aPos.xyz, 1.0);
-    gl_Position = vec4(c.x + c.w / vp.x, -c.y + c.w / vp.y, 2.0 * c.z - c.w, c.w);
-  }
+  Place();
   if (uMode == 1) {
     if (uLighting) {
       vec3 P = (uWV * vec4(aPos.xyz, 1.0)).xyz;
@@ -405,7 +426,6 @@ void main() {
   vUV = aUV;
 }
 )";
-
 // The stage-0 combiner is compiled per register combination: straight-line
 // shaders keep the software rasteriser fast. The key packs the registers.
 struct CombinerKey {
@@ -415,13 +435,16 @@ struct CombinerKey {
   // Every vertex of the draw has the same diffuse colour: it comes from a
   // uniform, which spares the rasteriser interpolating it per pixel.
   bool constDiffuse;
+  // The device lights the vertices (untransformed vertices with normals).
+  bool lit;
 
   uint64_t Pack() const {
     uint64_t k = 0;
     for (uint32_t v : {colorOp & 7u, colorArg1 & 63u, colorArg2 & 63u, alphaOp & 7u, alphaArg1 & 63u, alphaArg2 & 63u,
                        alphaFunc & 15u})
       k = k << 6 | v;
-    return k << 4 | (constDiffuse ? 8u : 0u) | (texture ? 4u : 0u) | (specularAdd ? 2u : 0u) | (flat ? 1u : 0u);
+    return k << 5 | (lit ? 16u : 0u) | (constDiffuse ? 8u : 0u) | (texture ? 4u : 0u) | (specularAdd ? 2u : 0u) |
+           (flat ? 1u : 0u);
   }
 };
 
@@ -1029,8 +1052,9 @@ class GlDevice final : public GfxDevice {
     Uniforms u{};
   };
 
-  CombinerKey CurrentKey() const {
+  CombinerKey CurrentKey(int layout) const {
     CombinerKey k{};
+    k.lit = layout == 0;
     k.colorOp = TSS(GfxTSS::ColorOp);
     k.colorArg1 = TSS(GfxTSS::ColorArg1);
     k.colorArg2 = TSS(GfxTSS::ColorArg2);
@@ -1077,7 +1101,7 @@ class GlDevice final : public GfxDevice {
       }
       return sh;
     };
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    GLuint vs = compile(GL_VERTEX_SHADER, std::string(kVertexCommon) + (key.lit ? kLitVertexMain : kPlainVertexMain));
     GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, FragmentSource(key)) : 0;
     if (vs && fs) {
       p.id = gl.CreateProgram();
@@ -1304,7 +1328,7 @@ class GlDevice final : public GfxDevice {
 
   void ApplyUniforms(int layout) {
     const GlFuncs& gl = shared_->gl;
-    const Program* program = ProgramFor(CurrentKey(), nullptr);
+    const Program* program = ProgramFor(CurrentKey(layout), nullptr);
     if (!program) return;
     u_ = program->u;
     gl.UseProgram(program->id);
