@@ -482,3 +482,12 @@ void TMiniGameWidget::RestartClock(TClock& clock) {
   clock.Stop();
   clock.Start();
 }
+
+void TMiniGameWidget::FitToDisplay() {
+  TPlatform* platform = TPlatform::Get();
+  if (!platform) return;
+  int width = 0, height = 0;
+  bool fullScreen = false;
+  platform->GetDisplaySize(width, height, fullScreen);
+  if (width > 0 && height > 0) SetSize(width, height);
+}

@@ -104,6 +104,8 @@ class TMiniGameWidget : public TBoardWidget, public CommonSound_t, public MiniGa
   const TXmlNode* LoadGameData(const TWindowStyle& style, TXmlNode& document) const;
   // The named games clear the shared "gameover" mark when they close.
   static void ClearGameOverMark();
+  // The numbered games cover the whole display, whatever its mode.
+  void FitToDisplay();
   // A game clock set back to 0 and running.
   static void RestartClock(TClock& clock);
   void SetCursor(const TSharedString& name);
