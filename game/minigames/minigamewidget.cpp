@@ -89,8 +89,9 @@ void DrawTextBlock(TTextBlock* block, const TPixelRect& rect) {
 TMiniGameWidget::TMiniGameWidget(const TSharedString& name) : TBoardWidget(name, true) {
   SetName(name);
   GameProgress_t& progress = GetGameProgress();
-  TakeMiniGameLevel(name, progress.levelId);
+  const int32_t level = TakeMiniGameLevel(name, progress.levelId);
   progress.lastMinigame = name;
+  LogPrintf("%s: level %d opened", name.CStr(), int(level));
 }
 
 TMiniGameWidget::~TMiniGameWidget() {
