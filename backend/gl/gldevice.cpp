@@ -224,6 +224,38 @@ class GlSurface final : public GfxSurface {
     fbo_ = depthRb_ = tex_ = 0;
   }
 
+  // Fills part of a surface by writing its pixels rather than drawing: a
+  // clear of part of a surface costs the software rasteriser a shader of its
+  // own. A current CPU copy takes the fill and goes up on next use; else the
+  // rectangle is written to the GPU copy. Bits a format leaves unused are
+  // set, as a clear sets them.
+  bool FillByWriting(const GfxRect& r, uint32_t native) {
+    if (locked_ || !shared_->alive) return false;
+    const GfxPixelFormat pf = GfxFormatInfo(desc_.format);
+    const int bpp = GfxBytesPerPixel(desc_.format);
+    if (bpp != 2 && bpp != 4) return false;
+    const uint32_t all = bpp == 4 ? 0xFFFFFFFFu : 0xFFFFu;
+    if (!pf.alpha) native |= all & ~(pf.red | pf.green | pf.blue);
+    const size_t rowBytes = static_cast<size_t>(r.Width()) * bpp;
+    auto fillRow = [&](uint8_t* row) {
+      for (size_t x = 0; x < rowBytes; x += static_cast<size_t>(bpp)) std::memcpy(row + x, &native, static_cast<size_t>(bpp));
+    };
+    if (!cpu_.empty() && !gpuDirty_) {
+      for (int y = r.top; y < r.bottom; ++y) fillRow(cpu_.data() + static_cast<size_t>(y) * pitch_ + static_cast<size_t>(r.left) * bpp);
+      cpuDirty_ = true;
+      return true;
+    }
+    std::vector<uint8_t> pixels(rowBytes * static_cast<size_t>(r.Height()));
+    for (int y = 0; y < r.Height(); ++y) fillRow(pixels.data() + static_cast<size_t>(y) * rowBytes);
+    const GlFuncs& gl = shared_->gl;
+    const GlFormat f = ToGl(desc_.format);
+    gl.BindTexture(GL_TEXTURE_2D, Texture());
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, r.Width(), r.Height(), f.format, f.type, pixels.data());
+    GpuWritten();
+    return true;
+  }
+
   // Native bytes of a rectangle straight from the GPU copy (or the CPU copy when newer).
   void CopyRectFromCpu(const GfxRect& r, std::vector<uint8_t>& out) {
     SyncCpu();
@@ -728,6 +760,12 @@ class GlDevice final : public GfxDevice {
     const GfxRect r = rect ? *rect : GfxRect{0, 0, d->Desc().width, d->Desc().height};
     if (!Inside(r, d->Desc())) return GfxErr::InvalidArg;
     const GlFuncs& gl = shared_->gl;
+    // Only surfaces not being drawn into: writing into one would wait for its rendering.
+    const bool whole = r.left == 0 && r.top == 0 && r.right == d->Desc().width && r.bottom == d->Desc().height;
+    if (!whole && d != renderTarget_.get() && d != backBuffer_.get() && d->FillByWriting(r, nativeValue)) {
+      dirty_ = true;
+      return GlErrorResult(gl);
+    }
     float c[4];
     NativeToFloats(d->Desc().format, nativeValue, c);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, d->Framebuffer());

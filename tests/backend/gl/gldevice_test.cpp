@@ -354,6 +354,53 @@ TEST_F(GlDeviceTest, LockUnlockRoundTripsInEveryFormat) {
   }
 }
 
+// A surface that is not being drawn into takes a fill of part of it by
+// writing its pixels; the bits must be those the GPU fill of a render target
+// stores, and a draw that samples the surface afterwards must see them.
+TEST_F(GlDeviceTest, PartFillByWritingStoresWhatTheGpuFillStores) {
+  const GfxFormat formats[] = {GfxFormat::R5G6B5, GfxFormat::A4R4G4B4, GfxFormat::X1R5G5B5,
+                               GfxFormat::A8R8G8B8, GfxFormat::X8R8G8B8};
+  for (GfxFormat format : formats) {
+    SCOPED_TRACE(static_cast<int>(format));
+    const uint32_t fill = GfxPackColor(format, 1, 0, 1, 1);
+    // The GPU fill, into the current render target.
+    auto drawn = Texture(format, 4, 2, std::vector<uint32_t>(8, 0), GfxCaps::Texture | GfxCaps::RenderTarget);
+    ASSERT_TRUE(drawn);
+    const GfxRect left{0, 0, 2, 1}, right{2, 1, 4, 2};
+    const GfxSurfacePtr back = dev().GetRenderTarget();
+    ASSERT_EQ(dev().SetRenderTarget(drawn), GfxErr::Ok);
+    ASSERT_EQ(dev().ColorFill(drawn.get(), &left, fill), GfxErr::Ok);
+    ASSERT_EQ(dev().SetRenderTarget(back), GfxErr::Ok);
+    const uint32_t gpuBits = Pixel(*drawn, 1, 0);
+
+    GfxSurfaceDesc d;
+    d.width = 4;
+    d.height = 2;
+    d.format = format;
+    d.caps = GfxCaps::Texture | GfxCaps::RenderTarget;
+    GfxSurfacePtr fresh;
+    ASSERT_EQ(dev().CreateSurface(d, fresh), GfxErr::Ok);
+    // Without a CPU copy: the fill goes to the GPU copy, the rest stays cleared.
+    ASSERT_EQ(dev().ColorFill(fresh.get(), &left, fill), GfxErr::Ok);
+    EXPECT_EQ(Pixel(*fresh, 1, 0), gpuBits);
+    EXPECT_EQ(Pixel(*fresh, 2, 0), 0u);
+    // Read back, the CPU copy is current: the next fill goes into it.
+    ASSERT_EQ(dev().ColorFill(fresh.get(), &right, fill), GfxErr::Ok);
+    EXPECT_EQ(Pixel(*fresh, 3, 1), gpuBits);
+    EXPECT_EQ(Pixel(*fresh, 1, 1), 0u);
+    // Sampled through a draw, both filled corners show the fill's colour.
+    dev().SetTexture(0, fresh);
+    dev().SetTextureStageState(0, GfxTSS::ColorOp, GfxTOP::SelectArg1);
+    dev().SetTextureStageState(0, GfxTSS::ColorArg1, GfxTA::Texture);
+    Fill(0xFF000000);
+    Quad(0, 0, 4, 2, 0xFFFFFFFF, 0, 0, 1, 1);
+    EXPECT_EQ(BackPixel(0, 0), 0xFF00FFu);
+    EXPECT_EQ(BackPixel(3, 1), 0xFF00FFu);
+    EXPECT_EQ(BackPixel(2, 0), 0u);
+    dev().SetTexture(0, nullptr);
+  }
+}
+
 TEST_F(GlDeviceTest, LockedRectangleAndBadRects) {
   auto s = Texture(GfxFormat::A8R8G8B8, 4, 4, std::vector<uint32_t>(16, 0));
   GfxLockedRect lr;
