@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -60,6 +62,26 @@ void NativeToFloats(GfxFormat format, uint32_t value, float out[4]) {
 std::atomic<GlFrameObserver> gFrameObserver{nullptr};
 
 class GlSurface;
+
+// A surface's CPU copy. Made by calloc: large blocks come from the system
+// already zero, so a cleared copy costs no pass over its memory (a vector
+// would write every byte before the pixels are written over them).
+class PixelBytes {
+ public:
+  bool empty() const { return !bytes_; }
+  uint8_t* data() const { return bytes_.get(); }
+  void Zeroed(size_t size) {
+    bytes_.reset(static_cast<uint8_t*>(std::calloc(size, 1)));
+    if (!bytes_) throw std::bad_alloc();
+  }
+  void Release() { bytes_.reset(); }
+
+ private:
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t, Free> bytes_;
+};
 
 // Shared by a device and the surfaces it made; outlives the device when a
 // surface is still held, so a dead surface knows not to touch GL.
@@ -127,7 +149,7 @@ class GlSurface final : public GfxSurface {
       } else {
         Texture();
       }
-      cpu_ = std::vector<uint8_t>();
+      cpu_.Release();
       gpuDirty_ = true;
     }
     return GfxErr::Ok;
@@ -283,13 +305,13 @@ class GlSurface final : public GfxSurface {
     if (gpuDirty_) {
       ReadBack();
     } else if (cpu_.empty()) {
-      cpu_.assign(static_cast<size_t>(pitch_) * desc_.height, 0);
+      cpu_.Zeroed(static_cast<size_t>(pitch_) * desc_.height);
     }
   }
 
   void Upload() {
     const GlFuncs& gl = shared_->gl;
-    if (cpu_.empty()) cpu_.assign(static_cast<size_t>(pitch_) * desc_.height, 0);
+    if (cpu_.empty()) cpu_.Zeroed(static_cast<size_t>(pitch_) * desc_.height);
     const GlFormat f = ToGl(desc_.format);
     gl.BindTexture(GL_TEXTURE_2D, tex_);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -304,7 +326,7 @@ class GlSurface final : public GfxSurface {
     const GlFuncs& gl = shared_->gl;
     gpuDirty_ = false;
     if (cpu_.empty()) {
-      cpu_.assign(static_cast<size_t>(pitch_) * desc_.height, 0);
+      cpu_.Zeroed(static_cast<size_t>(pitch_) * desc_.height);
       keepCpu_ = true;
     }
     if (!tex_) return;
@@ -326,7 +348,7 @@ class GlSurface final : public GfxSurface {
   GfxSurfaceDesc desc_;
   bool depth_;
   int pitch_ = 0;
-  std::vector<uint8_t> cpu_;
+  PixelBytes cpu_;
   bool cpuDirty_ = true;
   bool gpuDirty_ = false;
   bool keepCpu_ = false;  // read back once already: reads are likely again
@@ -743,6 +765,17 @@ class GlDevice final : public GfxDevice {
       return GfxErr::Ok;
     }
     const GlFuncs& gl = shared_->gl;
+    // An unscaled copy between two textures of one storage format, neither
+    // being drawn into, goes without a draw: a blit costs the software
+    // rasteriser a shader per pair of formats.
+    if (gl.CopyImageSubData && dr.Width() == sr.Width() && dr.Height() == sr.Height() &&
+        ToGl(d->Desc().format).internal == ToGl(s->Desc().format).internal && NotDrawnInto(d) && NotDrawnInto(s)) {
+      gl.CopyImageSubData(s->Texture(), GL_TEXTURE_2D, 0, sr.left, sr.top, 0, d->Texture(), GL_TEXTURE_2D, 0, dr.left,
+                          dr.top, 0, sr.Width(), sr.Height(), 1);
+      d->GpuWritten();
+      dirty_ = true;
+      return GlErrorResult(gl);
+    }
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, s->Framebuffer());
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, d->Framebuffer());
     gl.Disable(GL_SCISSOR_TEST);
@@ -760,9 +793,8 @@ class GlDevice final : public GfxDevice {
     const GfxRect r = rect ? *rect : GfxRect{0, 0, d->Desc().width, d->Desc().height};
     if (!Inside(r, d->Desc())) return GfxErr::InvalidArg;
     const GlFuncs& gl = shared_->gl;
-    // Only surfaces not being drawn into: writing into one would wait for its rendering.
     const bool whole = r.left == 0 && r.top == 0 && r.right == d->Desc().width && r.bottom == d->Desc().height;
-    if (!whole && d != renderTarget_.get() && d != backBuffer_.get() && d->FillByWriting(r, nativeValue)) {
+    if (!whole && NotDrawnInto(d) && d->FillByWriting(r, nativeValue)) {
       dirty_ = true;
       return GlErrorResult(gl);
     }
@@ -1043,6 +1075,9 @@ class GlDevice final : public GfxDevice {
     if (!g || !shared_->surfaces.count(g)) return nullptr;
     return g;
   }
+  // Neither the back buffer nor the current target: copying into or out of
+  // it outside a draw does not wait for its rendering.
+  bool NotDrawnInto(const GlSurface* s) const { return s != renderTarget_.get() && s != backBuffer_.get(); }
   static bool Inside(const GfxRect& r, const GfxSurfaceDesc& d) {
     return r.left >= 0 && r.top >= 0 && r.right <= d.width && r.bottom <= d.height && !r.Empty();
   }

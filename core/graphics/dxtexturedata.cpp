@@ -318,7 +318,14 @@ bool TDxTextureData::WritePixels(const uint8_t* pixels, uint32_t stride, uint32_
     if (pf.bits == 32 && pf.red == 0xFF0000 && pf.green == 0xFF00 && pf.blue == 0xFF) {
       std::memcpy(dst, src, size_t(columns) * 4);
       if (!alpha || pf.alpha == 0) {
-        for (uint32_t x = 0; x < columns; ++x) dst[x * 4 + 3] = pf.alpha ? 0xFF : 0;
+        // The fourth byte of each pixel, a word at a time.
+        const uint32_t top = pf.alpha ? 0xFF000000u : 0;
+        for (uint32_t x = 0; x < columns; ++x) {
+          uint32_t v;
+          std::memcpy(&v, dst + x * 4, 4);
+          v = (v & 0x00FFFFFFu) | top;
+          std::memcpy(dst + x * 4, &v, 4);
+        }
       }
     } else if (pf.bits == 16) {
       for (uint32_t x = 0; x < columns; ++x) {

@@ -468,6 +468,36 @@ TEST_F(GlDeviceTest, BltCopiesAndStretchesBetweenSurfaces) {
   EXPECT_EQ(Pixel(*dst, 3, 3), 0xFFFFu);
 }
 
+// Unscaled copies between textures of one storage format go without a draw;
+// they must store the bits the blit into a render target stores.
+TEST_F(GlDeviceTest, TextureToTextureCopiesMatchTheBlit) {
+  struct Case {
+    GfxFormat from, to;
+  };
+  const Case cases[] = {{GfxFormat::A8R8G8B8, GfxFormat::A8R8G8B8},
+                        {GfxFormat::X8R8G8B8, GfxFormat::A8R8G8B8},
+                        {GfxFormat::R5G6B5, GfxFormat::R5G6B5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.from));
+    std::vector<uint32_t> pixels(16);
+    for (int i = 0; i < 16; ++i) pixels[i] = GfxPackColor(c.from, (i % 4) / 3.0f, (i / 4) / 3.0f, 0.5f, 1);
+    auto src = Texture(c.from, 4, 4, pixels);
+    const GfxRect sr{1, 1, 3, 3}, dr{0, 2, 2, 4};
+    const uint32_t caps = GfxCaps::Texture | GfxCaps::RenderTarget;
+    auto copied = Texture(c.to, 4, 4, std::vector<uint32_t>(16, 0), caps);
+    auto blitted = Texture(c.to, 4, 4, std::vector<uint32_t>(16, 0), caps);
+    ASSERT_EQ(dev().Blt(copied.get(), &dr, src.get(), &sr), GfxErr::Ok);
+    const GfxSurfacePtr back = dev().GetRenderTarget();
+    ASSERT_EQ(dev().SetRenderTarget(blitted), GfxErr::Ok);
+    ASSERT_EQ(dev().Blt(blitted.get(), &dr, src.get(), &sr), GfxErr::Ok);
+    ASSERT_EQ(dev().SetRenderTarget(back), GfxErr::Ok);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) EXPECT_EQ(Pixel(*copied, x, y), Pixel(*blitted, x, y)) << x << "," << y;
+    EXPECT_EQ(Pixel(*copied, 1, 3) & 0xFFFFFF, pixels[2 * 4 + 2] & 0xFFFFFF);
+    EXPECT_EQ(Pixel(*copied, 3, 3), 0u);
+  }
+}
+
 TEST_F(GlDeviceTest, RenderTargetTextureAndViewport) {
   auto target = Texture(GfxFormat::A8R8G8B8, 16, 16, std::vector<uint32_t>(256, 0),
                         GfxCaps::Texture | GfxCaps::RenderTarget);
