@@ -162,26 +162,45 @@ class GlSurface final : public GfxSurface {
   GLuint Texture() {
     const GlFuncs& gl = shared_->gl;
     if (!tex_) {
-      gl.GenTextures(1, &tex_);
-      gl.BindTexture(GL_TEXTURE_2D, tex_);
-      const GlFormat f = ToGl(desc_.format);
-      // Set before the storage is made: the driver then allocates the one
-      // level a surface without mipmaps uses, not a whole chain.
-      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, desc_.mipmaps ? 1000 : 0);
-      if (f.opaque) gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
       // Pixels written before the first use go up with the storage. A surface
       // never written starts cleared, without a CPU copy: untouched calloc
       // pages cost no memory.
       void* zeros = cpu_.empty() ? std::calloc(static_cast<size_t>(pitch_) * desc_.height, 1) : nullptr;
       const void* pixels = cpu_.empty() ? zeros : cpu_.data();
-      gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      gl.TexImage2D(GL_TEXTURE_2D, 0, f.internal, desc_.width, desc_.height, 0, f.format, f.type, pixels);
+      MakeStorage(pixels);
       cpuDirty_ = !pixels;
       std::free(zeros);
       if (!cpuDirty_ && desc_.mipmaps) gl.GenerateMipmap(GL_TEXTURE_2D);
     }
     if (cpuDirty_) Upload();
     return tex_;
+  }
+
+  // Pictures written whole go straight to the GPU, without a CPU copy; a
+  // surface read back before keeps its copy as the master (see ReadBack).
+  GfxResult WriteAll(const uint8_t* rows, int32_t pitch) override {
+    const int bpp = GfxBytesPerPixel(desc_.format);
+    if (keepCpu_ || !shared_->alive || pitch <= 0 || pitch % bpp) return GfxSurface::WriteAll(rows, pitch);
+    if (locked_) return GfxErr::Locked;
+    if (shared_->flush) shared_->flush();
+    const GlFuncs& gl = shared_->gl;
+    cpu_.Release();
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, pitch / bpp);
+    if (tex_) {
+      const GlFormat f = ToGl(desc_.format);
+      gl.BindTexture(GL_TEXTURE_2D, tex_);
+      gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, desc_.width, desc_.height, f.format, f.type, rows);
+    } else {
+      MakeStorage(rows);
+    }
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (desc_.mipmaps) gl.GenerateMipmap(GL_TEXTURE_2D);
+    cpuDirty_ = false;
+    mipsStale_ = false;
+    // The GPU holds the only copy: a lock reads it back.
+    gpuDirty_ = true;
+    return GlErrorResult(gl);
   }
 
   // A framebuffer with this surface as its colour; a target's depth buffer
@@ -307,6 +326,20 @@ class GlSurface final : public GfxSurface {
     } else if (cpu_.empty()) {
       cpu_.Zeroed(static_cast<size_t>(pitch_) * desc_.height);
     }
+  }
+
+  // The GL texture and its storage, filled from `pixels`.
+  void MakeStorage(const void* pixels) {
+    const GlFuncs& gl = shared_->gl;
+    gl.GenTextures(1, &tex_);
+    gl.BindTexture(GL_TEXTURE_2D, tex_);
+    const GlFormat f = ToGl(desc_.format);
+    // Set before the storage is made: the driver then allocates the one
+    // level a surface without mipmaps uses, not a whole chain.
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, desc_.mipmaps ? 1000 : 0);
+    if (f.opaque) gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, f.internal, desc_.width, desc_.height, 0, f.format, f.type, pixels);
   }
 
   void Upload() {
