@@ -439,13 +439,16 @@ struct CombinerKey {
   // Every vertex of the draw has the same diffuse colour: it comes from a
   // uniform, which spares the rasteriser interpolating it per pixel.
   bool constDiffuse;
+  // That shared colour is opaque white: the shader knows it as a constant, so
+  // modulating by it costs nothing per pixel (the common untinted sprite).
+  bool whiteDiffuse;
 
   uint64_t Pack() const {
     uint64_t k = 0;
     for (uint32_t v : {colorOp & 7u, colorArg1 & 63u, colorArg2 & 63u, alphaOp & 7u, alphaArg1 & 63u, alphaArg2 & 63u,
                        alphaFunc & 15u})
       k = k << 6 | v;
-    return k << 4 | (constDiffuse ? 8u : 0u) | (texture ? 4u : 0u) | (specularAdd ? 2u : 0u) | (flat ? 1u : 0u);
+    return k << 5 | (whiteDiffuse ? 16u : 0u) | (constDiffuse ? 8u : 0u) | (texture ? 4u : 0u) | (specularAdd ? 2u : 0u) | (flat ? 1u : 0u);
   }
 };
 
@@ -485,7 +488,8 @@ uniform vec4 uDiffuse;
 out vec4 oColor;
 void main() {
 )";
-  src += k.constDiffuse ? "  vec4 diff = uDiffuse;\n" : k.flat ? "  vec4 diff = vDiffuseFlat;\n" : "  vec4 diff = vDiffuse;\n";
+  src += k.whiteDiffuse    ? "  vec4 diff = vec4(1.0);\n"
+         : k.constDiffuse ? "  vec4 diff = uDiffuse;\n" : k.flat ? "  vec4 diff = vDiffuseFlat;\n" : "  vec4 diff = vDiffuse;\n";
   src += k.flat ? "  vec4 spec = vSpecularFlat;\n" : "  vec4 spec = vSpecular;\n";
   // An unbound texture reads as opaque white.
   if ((colour + alpha).find("tex") != std::string::npos)
@@ -1147,6 +1151,7 @@ class GlDevice final : public GfxDevice {
     const uint32_t func = RS(GfxRS::AlphaFunc);
     k.alphaFunc = RS(GfxRS::AlphaTestEnable) && func >= 1 && func <= 8 ? func : 0;
     k.constDiffuse = constDiffuse_;
+    k.whiteDiffuse = constDiffuse_ && whiteDiffuse_;
     // Discarding alpha 0 changes nothing a source-alpha blend would not already
     // leave alone (the source weighs 0), so that common case skips the discard,
     // which is costly on software rasterisers.
@@ -1275,8 +1280,10 @@ class GlDevice final : public GfxDevice {
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, tex);
     gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
-    if (dirty_ || layout != lastLayout_ || constDiffuse != constDiffuse_) {
+    const bool white = constDiffuse && pendingDiffuse_ == 0xFFFFFFFFu;
+    if (dirty_ || layout != lastLayout_ || constDiffuse != constDiffuse_ || white != whiteDiffuse_) {
       constDiffuse_ = constDiffuse;
+      whiteDiffuse_ = white;
       BindTarget(false);
       gl.DepthRange(viewport_.minZ, viewport_.maxZ);
       ApplyFixedState();
@@ -1526,6 +1533,7 @@ class GlDevice final : public GfxDevice {
   bool pendingConst_ = false;
   uint32_t pendingDiffuse_ = 0;
   bool constDiffuse_ = false;  // of the program in use
+  bool whiteDiffuse_ = false;
   GLuint vaos_[3] = {};
   Uniforms u_{};
   // The present path's optional entry points.

@@ -213,9 +213,18 @@ TEST_P(GlDeviceTest, GatheredQuadsKeepTheirOwnDiffuseColour) {
   for (int i = 0; i < 4; ++i) Quad(i * 4.0f, 0, i * 4.0f + 4, 4, 0xFF804020);
   const uint32_t colours[] = {0xFF804020, 0xFF00FF00, 0xFFFFFFFF, 0xFF804020};
   for (int i = 0; i < 4; ++i) Quad(i * 4.0f, 8, i * 4.0f + 4, 12, colours[i]);
+  // Untinted (white) quads between tinted ones: each row keeps its own colour.
+  for (int i = 0; i < 4; ++i) Quad(i * 4.0f, 16, i * 4.0f + 4, 20, 0xFFFFFFFF);
+  for (int i = 0; i < 4; ++i) Quad(i * 4.0f, 24, i * 4.0f + 4, 28, 0xFF804020);
+  auto grey = Texture(GfxFormat::A8R8G8B8, 1, 1, {0xFF808080});
+  dev().SetTexture(0, grey);
+  for (int i = 0; i < 4; ++i) Quad(i * 4.0f, 32, i * 4.0f + 4, 36, 0xFFFFFFFF);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(BackPixel(i * 4 + 1, 1), 0x804020u);
     EXPECT_EQ(BackPixel(i * 4 + 1, 9), colours[i] & 0xFFFFFF);
+    EXPECT_EQ(BackPixel(i * 4 + 1, 17), 0xFFFFFFu);
+    EXPECT_EQ(BackPixel(i * 4 + 1, 25), 0x804020u);
+    EXPECT_EQ(BackPixel(i * 4 + 1, 33), 0x808080u);
   }
 }
 
