@@ -253,7 +253,8 @@ bool TRenderer::ToggleOverlay() {
 
 TDraw2dScope::TDraw2dScope() {
   TRenderer* r = GetRenderer();
-  began_ = r && r->Begin2d() ? 1 : 0;
+  // Nested in an open 2D block there is nothing to begin (nor to end).
+  began_ = r && !r->IsIn2d() && r->Begin2d() ? 1 : 0;
 }
 
 TDraw2dScope::~TDraw2dScope() {

@@ -216,6 +216,19 @@ TEST_F(RendererTest, Draw2dScopeEndsOnlyWhatItBegan) {
     EXPECT_TRUE(renderer->IsIn2d());
   }
   EXPECT_FALSE(renderer->IsIn2d());
+  // Inside an open 2D block (a text effect drawn by a scene) the scope adds
+  // nothing: no complaint in the log every frame, and the block stays open.
+  ASSERT_TRUE(renderer->Begin2d());
+  {
+    LogCapture capture;
+    {
+      TDraw2dScope scope;
+      EXPECT_FALSE(scope.Began());
+    }
+    EXPECT_TRUE(renderer->IsIn2d());
+    EXPECT_FALSE(capture.Has("Begin2d called when already in Begin2d state")) << capture.Text();
+  }
+  renderer->End2d();
   ASSERT_TRUE(renderer->Begin3d());
   {
     TDraw2dScope scope;
