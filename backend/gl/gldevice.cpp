@@ -442,13 +442,14 @@ struct CombinerKey {
   // That shared colour is opaque white: the shader knows it as a constant, so
   // modulating by it costs nothing per pixel (the common untinted sprite).
   bool whiteDiffuse;
+  bool windowTarget;  // drawing into the window's own framebuffer
 
   uint64_t Pack() const {
     uint64_t k = 0;
     for (uint32_t v : {colorOp & 7u, colorArg1 & 63u, colorArg2 & 63u, alphaOp & 7u, alphaArg1 & 63u, alphaArg2 & 63u,
                        alphaFunc & 15u})
       k = k << 6 | v;
-    return k << 5 | (whiteDiffuse ? 16u : 0u) | (constDiffuse ? 8u : 0u) | (texture ? 4u : 0u) | (specularAdd ? 2u : 0u) | (flat ? 1u : 0u);
+    return k << 6 | (windowTarget ? 32u : 0u) | (whiteDiffuse ? 16u : 0u) | (constDiffuse ? 8u : 0u) | (texture ? 4u : 0u) | (specularAdd ? 2u : 0u) | (flat ? 1u : 0u);
   }
 };
 
@@ -504,8 +505,9 @@ void main() {
   }
   // The clamp changes nothing on fixed-point targets, but keeps the software
   // rasteriser off its 8-bit "linear" shader path, which in the driver this
-  // was measured on (Mesa 22.3) swaps channels and drops alpha for these shaders.
-  src += "  oColor = clamp(vec4(rgb, a), 0.0, 1.0);\n}\n";
+  // was measured on (Mesa 22.3) swaps channels and drops alpha for these
+  // shaders in render-target textures. In the window that path is right, and cheaper.
+  src += k.windowTarget ? "  oColor = vec4(rgb, a);\n}\n" : "  oColor = clamp(vec4(rgb, a), 0.0, 1.0);\n}\n";
   return src;
 }
 
@@ -1152,6 +1154,7 @@ class GlDevice final : public GfxDevice {
     k.alphaFunc = RS(GfxRS::AlphaTestEnable) && func >= 1 && func <= 8 ? func : 0;
     k.constDiffuse = constDiffuse_;
     k.whiteDiffuse = constDiffuse_ && whiteDiffuse_;
+    k.windowTarget = renderTarget_->InWindow();
     // Discarding alpha 0 changes nothing a source-alpha blend would not already
     // leave alone (the source weighs 0), so that common case skips the discard,
     // which is costly on software rasterisers.
