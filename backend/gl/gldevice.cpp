@@ -361,7 +361,7 @@ out vec4 vDiffuse;
 out vec4 vSpecular;
 flat out vec4 vDiffuseFlat;
 flat out vec4 vSpecularFlat;
-out vec2 vUV;
+UV_QUALIFIER out vec2 vUV;
 
 void Light(vec3 P, vec3 N, out vec4 diffuse, out vec4 specular) {
   vec3 amb = uAmbient.rgb * uMatAmbient.rgb;
@@ -443,15 +443,26 @@ struct CombinerKey {
   // modulating by it costs nothing per pixel (the common untinted sprite).
   bool whiteDiffuse;
   bool windowTarget;  // drawing into the window's own framebuffer
+  bool affineUv;      // every vertex has the same clip w
 
   uint64_t Pack() const {
     uint64_t k = 0;
     for (uint32_t v : {colorOp & 7u, colorArg1 & 63u, colorArg2 & 63u, alphaOp & 7u, alphaArg1 & 63u, alphaArg2 & 63u,
                        alphaFunc & 15u})
       k = k << 6 | v;
-    return k << 6 | (windowTarget ? 32u : 0u) | (whiteDiffuse ? 16u : 0u) | (constDiffuse ? 8u : 0u) | (texture ? 4u : 0u) | (specularAdd ? 2u : 0u) | (flat ? 1u : 0u);
+    return k << 7 | (affineUv ? 64u : 0u) | (windowTarget ? 32u : 0u) | (whiteDiffuse ? 16u : 0u) | (constDiffuse ? 8u : 0u) | (texture ? 4u : 0u) | (specularAdd ? 2u : 0u) | (flat ? 1u : 0u);
   }
 };
+
+// Where every vertex of a draw has the same clip w, texture coordinates
+// interpolate linearly in screen space, as they would with perspective: the
+// rasteriser is spared its divide per pixel.
+std::string WithUvQualifier(std::string src, bool affineUv) {
+  const std::string marker = "UV_QUALIFIER";
+  const size_t at = src.find(marker);
+  if (at != std::string::npos) src.replace(at, marker.size(), affineUv ? "noperspective" : "");
+  return src;
+}
 
 std::string ArgExpr(uint32_t a) {
   const uint32_t s = a & GfxTA::SelectMask;
@@ -481,7 +492,7 @@ in vec4 vDiffuse;
 in vec4 vSpecular;
 flat in vec4 vDiffuseFlat;
 flat in vec4 vSpecularFlat;
-in vec2 vUV;
+UV_QUALIFIER in vec2 vUV;
 uniform sampler2D uTexture;
 uniform vec4 uTFactor;
 uniform float uAlphaRef;
@@ -508,7 +519,7 @@ void main() {
   // was measured on (Mesa 22.3) swaps channels and drops alpha for these
   // shaders in render-target textures. In the window that path is right, and cheaper.
   src += k.windowTarget ? "  oColor = vec4(rgb, a);\n}\n" : "  oColor = clamp(vec4(rgb, a), 0.0, 1.0);\n}\n";
-  return src;
+  return WithUvQualifier(src, k.affineUv);
 }
 
 GLenum BlendToGl(uint32_t b) {
@@ -914,9 +925,13 @@ class GlDevice final : public GfxDevice {
       if (first == 0) {
         pendingConst_ = layout != 0;
         if (pendingConst_) std::memcpy(&pendingDiffuse_, pending_.data() + 16, 4);
+        pendingSameW_ = layout == 2;
+        if (pendingSameW_) std::memcpy(&pendingRhw_, pending_.data() + 12, 4);
       }
       for (size_t at = first + 16; pendingConst_ && at < pending_.size(); at += 32)
         pendingConst_ = std::memcmp(pending_.data() + at, &pendingDiffuse_, 4) == 0;
+      for (size_t at = first + 12; pendingSameW_ && at < pending_.size(); at += 32)
+        pendingSameW_ = std::memcmp(pending_.data() + at, &pendingRhw_, 4) == 0;
       return GfxErr::Ok;
     }
     Flush();
@@ -932,12 +947,13 @@ class GlDevice final : public GfxDevice {
   void Flush() {
     if (pending_.empty()) return;
     const GlFuncs& gl = shared_->gl;
-    Prepare(pendingLayout_, pendingExact_, pendingConst_);
+    Prepare(pendingLayout_, pendingExact_, pendingConst_, pendingSameW_);
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pending_.size()), pending_.data(), GL_STREAM_DRAW);
     gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(pending_.size() / 32));
     pending_.clear();
     pendingExact_ = true;
     pendingConst_ = false;
+    pendingSameW_ = false;
     renderTarget_->GpuWritten();
   }
 
@@ -1155,6 +1171,7 @@ class GlDevice final : public GfxDevice {
     k.constDiffuse = constDiffuse_;
     k.whiteDiffuse = constDiffuse_ && whiteDiffuse_;
     k.windowTarget = renderTarget_->InWindow();
+    k.affineUv = affineUv_;
     // Discarding alpha 0 changes nothing a source-alpha blend would not already
     // leave alone (the source weighs 0), so that common case skips the discard,
     // which is costly on software rasterisers.
@@ -1189,7 +1206,7 @@ class GlDevice final : public GfxDevice {
       }
       return sh;
     };
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    GLuint vs = compile(GL_VERTEX_SHADER, WithUvQualifier(kVertexShader, key.affineUv));
     GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, FragmentSource(key)) : 0;
     if (vs && fs) {
       p.id = gl.CreateProgram();
@@ -1263,7 +1280,7 @@ class GlDevice final : public GfxDevice {
     }
   }
 
-  void Prepare(int layout, bool exact = false, bool constDiffuse = false) {
+  void Prepare(int layout, bool exact = false, bool constDiffuse = false, bool sameW = false) {
     const GlFuncs& gl = shared_->gl;
     const bool hasTexture = texture_ && texture_ != renderTarget_;
     // The window has no depth buffer of ours, and cannot be sampled.
@@ -1284,9 +1301,13 @@ class GlDevice final : public GfxDevice {
     gl.BindTexture(GL_TEXTURE_2D, tex);
     gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
     const bool white = constDiffuse && pendingDiffuse_ == 0xFFFFFFFFu;
-    if (dirty_ || layout != lastLayout_ || constDiffuse != constDiffuse_ || white != whiteDiffuse_) {
+    // Transformed vertices share w when the projection's last column is (0, 0, 0, w).
+    const bool affine = layout == 2 ? sameW : ProjectedWIsConstant();
+    if (dirty_ || layout != lastLayout_ || constDiffuse != constDiffuse_ || white != whiteDiffuse_ ||
+        affine != affineUv_) {
       constDiffuse_ = constDiffuse;
       whiteDiffuse_ = white;
+      affineUv_ = affine;
       BindTarget(false);
       gl.DepthRange(viewport_.minZ, viewport_.maxZ);
       ApplyFixedState();
@@ -1305,6 +1326,11 @@ class GlDevice final : public GfxDevice {
       gl.BindSampler(0, sampler);
       boundSampler_ = sampler;
     }
+  }
+
+  bool ProjectedWIsConstant() const {
+    const GfxMatrix wvp = Multiply(Multiply(transforms_[0], transforms_[1]), transforms_[2]);
+    return wvp[3] == 0 && wvp[7] == 0 && wvp[11] == 0;
   }
 
   // Whether every triangle of a list samples its texture one texel per pixel,
@@ -1537,6 +1563,10 @@ class GlDevice final : public GfxDevice {
   uint32_t pendingDiffuse_ = 0;
   bool constDiffuse_ = false;  // of the program in use
   bool whiteDiffuse_ = false;
+  bool affineUv_ = false;
+  // The batch's pre-transformed vertices all have this rhw, while they share one.
+  bool pendingSameW_ = false;
+  float pendingRhw_ = 1.0f;
   GLuint vaos_[3] = {};
   Uniforms u_{};
   // The present path's optional entry points.

@@ -204,6 +204,34 @@ TEST_P(GlDeviceTest, LinearFilterBlendsOnlyWhereTexelsMissPixelCentres) {
   }
 }
 
+// Texture coordinates follow each vertex's w: interpolated with perspective
+// where the w differ, linearly across the screen where they share one.
+TEST_P(GlDeviceTest, TextureCoordinatesFollowTheVerticesW) {
+  struct Case {
+    const char* name;
+    float leftRhw, rightRhw;
+    uint32_t at26, at34;  // a black texel left of u = 0.5, white right of it
+  };
+  const Case cases[] = {
+      {"same w", 0.5f, 0.5f, 0xFFFFFF, 0xFFFFFF},
+      {"far right edge", 1.0f, 0.25f, 0x000000, 0xFFFFFF},
+  };
+  auto tex = Texture(GfxFormat::A8R8G8B8, 2, 1, {0xFF000000, 0xFFFFFFFF});
+  dev().SetTexture(0, tex);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fill(0xFF0000FF);
+    TLVertex v[4] = {{-0.5f, -0.5f, 0.5f, c.leftRhw, 0xFFFFFFFF, 0, 0, 0},
+                     {39.5f, -0.5f, 0.5f, c.rightRhw, 0xFFFFFFFF, 0, 1, 0},
+                     {39.5f, 3.5f, 0.5f, c.rightRhw, 0xFFFFFFFF, 0, 1, 1},
+                     {-0.5f, 3.5f, 0.5f, c.leftRhw, 0xFFFFFFFF, 0, 0, 1}};
+    ASSERT_EQ(dev().DrawPrimitive(GfxPrim::TriangleFan, GfxFvf::TLVertex, v, 4, 0), GfxErr::Ok);
+    EXPECT_EQ(BackPixel(10, 1), 0u);
+    EXPECT_EQ(BackPixel(26, 1), c.at26);
+    EXPECT_EQ(BackPixel(34, 1), c.at34);
+  }
+}
+
 // Gathered quads that share one diffuse colour and quads that differ both
 // modulate their texels with their own colour.
 TEST_P(GlDeviceTest, GatheredQuadsKeepTheirOwnDiffuseColour) {
