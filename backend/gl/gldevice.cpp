@@ -685,6 +685,15 @@ class GlDevice final : public GfxDevice {
     }
     backBuffer_ = back;
     renderTarget_ = back;
+    // The back buffer starts cleared, in the window where it can live there: its
+    // first frame then needs no programs of its own for the render target.
+    if (DrawsInWindow()) {
+      gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+      gl.Disable(GL_SCISSOR_TEST);
+      gl.ClearColor(0, 0, 0, 0);
+      gl.Clear(GL_COLOR_BUFFER_BIT);
+      backBuffer_->EnterWindow();
+    }
     viewport_ = {0, 0, p.width, p.height, 0.0f, 1.0f};
     for (auto& m : transforms_) m = Identity();
     ResetRegisters();
@@ -989,8 +998,7 @@ class GlDevice final : public GfxDevice {
     // Where the window keeps its pixels from frame to frame and has the back
     // buffer's size, frames are drawn straight into it: no copy, and no wait
     // for the driver to finish a frame before the copy can read it.
-    const bool direct = clipControl_ && displayFormat_ == GfxFormat::X8R8G8B8 && !backBuffer_->DepthAttached() &&
-                        windowKept_ && WindowSurfaceIs(d.width, d.height);
+    const bool direct = DrawsInWindow();
     if (!direct) backBuffer_->LeaveWindow();
     if (backBuffer_->InWindow()) {
       PresentFrame(dw, dh);
@@ -1068,6 +1076,11 @@ class GlDevice final : public GfxDevice {
     void* display = egl_.getCurrentDisplay();
     void* surface = egl_.getCurrentSurface(kEglDraw);
     return display && surface && egl_.querySurface(display, surface, attribute, &value);
+  }
+  bool DrawsInWindow() const {
+    const GfxSurfaceDesc& d = backBuffer_->Desc();
+    return clipControl_ && displayFormat_ == GfxFormat::X8R8G8B8 && !backBuffer_->DepthAttached() && windowKept_ &&
+           WindowSurfaceIs(d.width, d.height);
   }
   bool WindowSurfaceIs(int width, int height) const {
     int32_t w = 0, h = 0;

@@ -65,6 +65,13 @@ class GlDeviceTest : public ::testing::TestWithParam<bool> {
     dev().SetTextureStageState(0, GfxTSS::AlphaOp, GfxTOP::Modulate);
     dev().SetTextureStageState(0, GfxTSS::AlphaArg2, GfxTA::Diffuse);
     dev().SetTransform(GfxTransform::Projection, Ortho2d(static_cast<float>(w), static_cast<float>(h)));
+    // A back buffer of the window's size starts in the window; a lock brings
+    // its pixels into its own framebuffer, where they stay until a present.
+    if (!GetParam()) {
+      GfxLockedRect lr;
+      ASSERT_EQ(dev().BackBuffer()->Lock(nullptr, GfxLock::ReadOnly, lr), GfxErr::Ok);
+      dev().BackBuffer()->Unlock();
+    }
   }
 
   GfxDevice& dev() { return *device_; }
