@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +107,18 @@ class GfxSurface {
   virtual GfxResult Unlock() = 0;
   virtual bool IsLost() const = 0;
   virtual GfxResult Restore() = 0;
+  // Replaces every pixel with native rows `pitch` bytes apart. By default
+  // through a lock; a device may send them up without a CPU copy.
+  virtual GfxResult WriteAll(const uint8_t* rows, int32_t pitch) {
+    GfxLockedRect lr;
+    const GfxResult r = Lock(nullptr, GfxLock::WriteOnly, lr);
+    if (GfxFailed(r)) return r;
+    const size_t rowBytes = static_cast<size_t>(Desc().width) * static_cast<size_t>(GfxBytesPerPixel(Desc().format));
+    for (int32_t y = 0; y < Desc().height; ++y)
+      std::memcpy(lr.bits + static_cast<size_t>(y) * static_cast<size_t>(lr.pitch),
+                  rows + static_cast<size_t>(y) * static_cast<size_t>(pitch), rowBytes);
+    return Unlock();
+  }
 };
 
 using GfxSurfacePtr = std::shared_ptr<GfxSurface>;

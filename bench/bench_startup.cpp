@@ -1,8 +1,9 @@
 // Time from process start to the first frame the program draws, and the
 // peak resident memory of that start, for our program (the demo's main
 // menu, a first start with its name dialog) and for LÖVE 11.4 drawing one
-// frame of a minimal main.lua; both under the same SDL video driver. Each
-// figure is the best of three starts.
+// frame of a minimal main.lua, each timed to its first presented frame;
+// both under the same SDL video driver. Each figure is the best of three
+// starts.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -89,11 +90,35 @@ Start Measure(const std::vector<std::string>& argv, const std::vector<std::strin
   return result;
 }
 
+// LÖVE's own loop, with "frame" written once the first frame is presented:
+// ours writes it at its present too, so both figures end at the same point
+// (from love.draw it would leave out LÖVE's drawing and present).
 const char* kLoveMain = R"(function love.draw()
   love.graphics.print("Hello", 400, 300)
-  io.write("frame\n")
-  io.flush()
-  love.event.quit()
+end
+
+function love.run()
+  if love.load then love.load(love.arg.parseGameArguments(arg), arg) end
+  if love.timer then love.timer.step() end
+  return function()
+    if love.event then
+      love.event.pump()
+      for name, a in love.event.poll() do
+        if name == "quit" then return a or 0 end
+        love.handlers[name](a)
+      end
+    end
+    if love.timer then love.timer.step() end
+    if love.graphics and love.graphics.isActive() then
+      love.graphics.origin()
+      love.graphics.clear(love.graphics.getBackgroundColor())
+      love.draw()
+      love.graphics.present()
+      io.write("frame\n")
+      io.flush()
+    end
+    return 0
+  end
 end
 )";
 

@@ -91,6 +91,7 @@ qx_demo_asset(audio/sfx/mg11/turn.ogg ogggen --kind tone --freq 220 --seconds 0.
 # Dress matching: the figure, the five photos (each a figure dressed in one
 # colour) and every piece of every colour in the figure's frame, so the
 # pieces line up on it; piece 0 is the plain grey default.
+qx_demo_asset(clothesmatch/room.jpg artgen @OUT@ 1024x768 scene --seed 31 --palette attic)
 qx_demo_asset(clothesmatch/figure.png figuregen @OUT@ 200x540 figure)
 set(qx_dress_colours B0B0B0 C8102E 2C5FA8 2E8B57 E0B020 7A3E9D)
 foreach(number 0 1 2 3 4 5)

@@ -1,8 +1,8 @@
 # The demo's generated assets, one qx_demo_asset call each.
-qx_demo_asset(particles/textures/spark.png imagegen @OUT@ 16x16 --kind rgba --pattern solid:FFFFFFFF)
-qx_demo_asset(particles/textures/glow.png imagegen @OUT@ 32x32 --kind rgba --pattern gradient)
-qx_demo_asset(particles/textures/star.png imagegen @OUT@ 24x24 --kind rgba --pattern solid:FFFFE0FF)
-qx_demo_asset(icons/particle_star.png imagegen @OUT@ 64x64 --kind rgba --pattern gradient)
+qx_demo_asset(particles/textures/spark.png artgen @OUT@ 16x16 glow)
+qx_demo_asset(particles/textures/glow.png artgen @OUT@ 32x32 glow)
+qx_demo_asset(particles/textures/star.png artgen @OUT@ 24x24 glow --color FFFFE0 --rays 4)
+qx_demo_asset(icons/particle_star.png artgen @OUT@ 64x64 glow --rays 4 --cells 2)
 qx_demo_asset(atlases/manor.jpg imagegen @OUT@ 64x64 --pattern gradient)
 qx_demo_asset(atlases/manor_a.png imagegen @OUT@ 64x64 --kind grey2)
 qx_demo_asset(atlases/props.png imagegen @OUT@ 45x20 --kind rgba --pattern inverse)

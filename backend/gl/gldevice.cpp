@@ -11,7 +11,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -61,6 +64,26 @@ std::atomic<GlFrameObserver> gFrameObserver{nullptr};
 
 class GlSurface;
 
+// A surface's CPU copy. Made by calloc: large blocks come from the system
+// already zero, so a cleared copy costs no pass over its memory (a vector
+// would write every byte before the pixels are written over them).
+class PixelBytes {
+ public:
+  bool empty() const { return !bytes_; }
+  uint8_t* data() const { return bytes_.get(); }
+  void Zeroed(size_t size) {
+    bytes_.reset(static_cast<uint8_t*>(std::calloc(size, 1)));
+    if (!bytes_) throw std::bad_alloc();
+  }
+  void Release() { bytes_.reset(); }
+
+ private:
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t, Free> bytes_;
+};
+
 // Shared by a device and the surfaces it made; outlives the device when a
 // surface is still held, so a dead surface knows not to touch GL.
 struct GlShared {
@@ -69,6 +92,9 @@ struct GlShared {
   std::set<GlSurface*> surfaces;
   // Draws the device's pending batch; run before any surface's bytes are touched.
   std::function<void()> flush;
+  // Set when a surface moved its pixels between the window and its own
+  // framebuffer: the device binds its target again before the next draw.
+  bool targetMoved = false;
 };
 
 GfxResult GlErrorResult(const GlFuncs& gl) {
@@ -97,6 +123,7 @@ class GlSurface final : public GfxSurface {
     if (!shared_->alive) return GfxErr::SurfaceLost;
     if (shared_->flush) shared_->flush();
     if (locked_) return GfxErr::Locked;
+    LeaveWindow();
     GfxRect r{0, 0, desc_.width, desc_.height};
     if (rect) {
       if (rect->left < 0 || rect->top < 0 || rect->right > desc_.width ||
@@ -121,9 +148,13 @@ class GlSurface final : public GfxSurface {
     // Most pictures are written once and only drawn from then on: they go to
     // the GPU now and the CPU copy is dropped. A surface read again after
     // that keeps its copy for good (see ReadBack).
-    if (tex_ && !keepCpu_ && shared_->alive) {
-      Upload();
-      cpu_ = std::vector<uint8_t>();
+    if (!keepCpu_ && shared_->alive) {
+      if (tex_) {
+        Upload();
+      } else {
+        Texture();
+      }
+      cpu_.Release();
       gpuDirty_ = true;
     }
     return GfxErr::Ok;
@@ -136,22 +167,45 @@ class GlSurface final : public GfxSurface {
   GLuint Texture() {
     const GlFuncs& gl = shared_->gl;
     if (!tex_) {
-      gl.GenTextures(1, &tex_);
-      gl.BindTexture(GL_TEXTURE_2D, tex_);
-      const GlFormat f = ToGl(desc_.format);
-      // A surface never written starts cleared, without a CPU copy: untouched
-      // calloc pages cost no memory.
+      // Pixels written before the first use go up with the storage. A surface
+      // never written starts cleared, without a CPU copy: untouched calloc
+      // pages cost no memory.
       void* zeros = cpu_.empty() ? std::calloc(static_cast<size_t>(pitch_) * desc_.height, 1) : nullptr;
-      gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      gl.TexImage2D(GL_TEXTURE_2D, 0, f.internal, desc_.width, desc_.height, 0, f.format, f.type, zeros);
-      cpuDirty_ = !cpu_.empty() || !zeros;
+      const void* pixels = cpu_.empty() ? zeros : cpu_.data();
+      MakeStorage(pixels);
+      cpuDirty_ = !pixels;
       std::free(zeros);
-      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, desc_.mipmaps ? 1000 : 0);
-      if (f.opaque) gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
       if (!cpuDirty_ && desc_.mipmaps) gl.GenerateMipmap(GL_TEXTURE_2D);
     }
     if (cpuDirty_) Upload();
     return tex_;
+  }
+
+  // Pictures written whole go straight to the GPU, without a CPU copy; a
+  // surface read back before keeps its copy as the master (see ReadBack).
+  GfxResult WriteAll(const uint8_t* rows, int32_t pitch) override {
+    const int bpp = GfxBytesPerPixel(desc_.format);
+    if (keepCpu_ || !shared_->alive || pitch <= 0 || pitch % bpp) return GfxSurface::WriteAll(rows, pitch);
+    if (locked_) return GfxErr::Locked;
+    if (shared_->flush) shared_->flush();
+    const GlFuncs& gl = shared_->gl;
+    cpu_.Release();
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, pitch / bpp);
+    if (tex_) {
+      const GlFormat f = ToGl(desc_.format);
+      gl.BindTexture(GL_TEXTURE_2D, tex_);
+      gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, desc_.width, desc_.height, f.format, f.type, rows);
+    } else {
+      MakeStorage(rows);
+    }
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (desc_.mipmaps) gl.GenerateMipmap(GL_TEXTURE_2D);
+    cpuDirty_ = false;
+    mipsStale_ = false;
+    // The GPU holds the only copy: a lock reads it back.
+    gpuDirty_ = true;
+    return GlErrorResult(gl);
   }
 
   // A framebuffer with this surface as its colour; a target's depth buffer
@@ -207,6 +261,30 @@ class GlSurface final : public GfxSurface {
     }
   }
 
+  // The back buffer may keep its pixels in the window's own framebuffer, rows
+  // bottom-up, where a frame needs no copy to be shown. Anything that reads or
+  // writes them as a texture brings them back first.
+  bool InWindow() const { return inWindow_; }
+  void EnterWindow() { inWindow_ = true; }
+  // Copies the window's pixels into this surface's framebuffer; the caller has
+  // drawn everything pending already.
+  void LeaveWindow() {
+    if (!inWindow_) return;
+    inWindow_ = false;
+    const GlFuncs& gl = shared_->gl;
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, Framebuffer());
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.BlitFramebuffer(0, desc_.height, desc_.width, 0, 0, 0, desc_.width, desc_.height, GL_COLOR_BUFFER_BIT,
+                       GL_NEAREST);
+    GpuWritten();
+    shared_->targetMoved = true;
+  }
+  // The framebuffer holding the pixels, and the GL rows of a rectangle's top
+  // and bottom edges in it (reversed in the window, which is bottom-up).
+  GLuint PixelFramebuffer() { return inWindow_ ? 0 : Framebuffer(); }
+  int RowOf(int y) const { return inWindow_ ? desc_.height - y : y; }
+
   void ReleaseGl() {
     if (!shared_->alive) return;
     const GlFuncs& gl = shared_->gl;
@@ -216,8 +294,41 @@ class GlSurface final : public GfxSurface {
     fbo_ = depthRb_ = tex_ = 0;
   }
 
+  // Fills part of a surface by writing its pixels rather than drawing: a
+  // clear of part of a surface costs the software rasteriser a shader of its
+  // own. A current CPU copy takes the fill and goes up on next use; else the
+  // rectangle is written to the GPU copy. Bits a format leaves unused are
+  // set, as a clear sets them.
+  bool FillByWriting(const GfxRect& r, uint32_t native) {
+    if (locked_ || !shared_->alive) return false;
+    const GfxPixelFormat pf = GfxFormatInfo(desc_.format);
+    const int bpp = GfxBytesPerPixel(desc_.format);
+    if (bpp != 2 && bpp != 4) return false;
+    const uint32_t all = bpp == 4 ? 0xFFFFFFFFu : 0xFFFFu;
+    if (!pf.alpha) native |= all & ~(pf.red | pf.green | pf.blue);
+    const size_t rowBytes = static_cast<size_t>(r.Width()) * bpp;
+    auto fillRow = [&](uint8_t* row) {
+      for (size_t x = 0; x < rowBytes; x += static_cast<size_t>(bpp)) std::memcpy(row + x, &native, static_cast<size_t>(bpp));
+    };
+    if (!cpu_.empty() && !gpuDirty_) {
+      for (int y = r.top; y < r.bottom; ++y) fillRow(cpu_.data() + static_cast<size_t>(y) * pitch_ + static_cast<size_t>(r.left) * bpp);
+      cpuDirty_ = true;
+      return true;
+    }
+    std::vector<uint8_t> pixels(rowBytes * static_cast<size_t>(r.Height()));
+    for (int y = 0; y < r.Height(); ++y) fillRow(pixels.data() + static_cast<size_t>(y) * rowBytes);
+    const GlFuncs& gl = shared_->gl;
+    const GlFormat f = ToGl(desc_.format);
+    gl.BindTexture(GL_TEXTURE_2D, Texture());
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, r.Width(), r.Height(), f.format, f.type, pixels.data());
+    GpuWritten();
+    return true;
+  }
+
   // Native bytes of a rectangle straight from the GPU copy (or the CPU copy when newer).
   void CopyRectFromCpu(const GfxRect& r, std::vector<uint8_t>& out) {
+    LeaveWindow();
     SyncCpu();
     const int bpp = GfxBytesPerPixel(desc_.format);
     out.resize(static_cast<size_t>(r.Width()) * r.Height() * bpp);
@@ -227,6 +338,7 @@ class GlSurface final : public GfxSurface {
                   static_cast<size_t>(r.Width()) * bpp);
   }
   void CopyRectToCpu(const GfxRect& r, const std::vector<uint8_t>& in) {
+    LeaveWindow();
     SyncCpu();
     const int bpp = GfxBytesPerPixel(desc_.format);
     for (int y = 0; y < r.Height(); ++y)
@@ -243,13 +355,27 @@ class GlSurface final : public GfxSurface {
     if (gpuDirty_) {
       ReadBack();
     } else if (cpu_.empty()) {
-      cpu_.assign(static_cast<size_t>(pitch_) * desc_.height, 0);
+      cpu_.Zeroed(static_cast<size_t>(pitch_) * desc_.height);
     }
+  }
+
+  // The GL texture and its storage, filled from `pixels`.
+  void MakeStorage(const void* pixels) {
+    const GlFuncs& gl = shared_->gl;
+    gl.GenTextures(1, &tex_);
+    gl.BindTexture(GL_TEXTURE_2D, tex_);
+    const GlFormat f = ToGl(desc_.format);
+    // Set before the storage is made: the driver then allocates the one
+    // level a surface without mipmaps uses, not a whole chain.
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, desc_.mipmaps ? 1000 : 0);
+    if (f.opaque) gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, f.internal, desc_.width, desc_.height, 0, f.format, f.type, pixels);
   }
 
   void Upload() {
     const GlFuncs& gl = shared_->gl;
-    if (cpu_.empty()) cpu_.assign(static_cast<size_t>(pitch_) * desc_.height, 0);
+    if (cpu_.empty()) cpu_.Zeroed(static_cast<size_t>(pitch_) * desc_.height);
     const GlFormat f = ToGl(desc_.format);
     gl.BindTexture(GL_TEXTURE_2D, tex_);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -264,7 +390,7 @@ class GlSurface final : public GfxSurface {
     const GlFuncs& gl = shared_->gl;
     gpuDirty_ = false;
     if (cpu_.empty()) {
-      cpu_.assign(static_cast<size_t>(pitch_) * desc_.height, 0);
+      cpu_.Zeroed(static_cast<size_t>(pitch_) * desc_.height);
       keepCpu_ = true;
     }
     if (!tex_) return;
@@ -286,7 +412,7 @@ class GlSurface final : public GfxSurface {
   GfxSurfaceDesc desc_;
   bool depth_;
   int pitch_ = 0;
-  std::vector<uint8_t> cpu_;
+  PixelBytes cpu_;
   bool cpuDirty_ = true;
   bool gpuDirty_ = false;
   bool keepCpu_ = false;  // read back once already: reads are likely again
@@ -296,9 +422,13 @@ class GlSurface final : public GfxSurface {
   GLuint tex_ = 0, fbo_ = 0, depthRb_ = 0;
   float pendingDepth_ = 1.0f;
   bool complete_ = false;
+  bool inWindow_ = false;
 };
 
-const char* kVertexShader = R"(#version 330 core
+// The vertex stage comes in two programs: one where the device lights the
+// vertices, and a small one for pre-lit and pre-transformed vertices (all
+// 2-D drawing), which the driver compiles and runs far more cheaply.
+const char* kVertexCommon = R"(#version 330 core
 layout(location = 0) in vec4 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aDiffuse;
@@ -306,8 +436,39 @@ layout(location = 3) in vec4 aSpecular;
 layout(location = 4) in vec2 aUV;
 uniform int uMode;  // 0 pre-lit, 1 lit by the device, 2 pre-transformed
 uniform mat4 uWVP;
-uniform mat4 uWV;
 uniform vec4 uViewport;
+out vec4 vDiffuse;
+out vec4 vSpecular;
+flat out vec4 vDiffuseFlat;
+flat out vec4 vSpecularFlat;
+UV_QUALIFIER out vec2 vUV;
+
+void Place() {
+  vec2 vp = max(uViewport.zw, vec2(1.0));
+  if (uMode == 2) {
+    float w = aPos.w != 0.0 ? 1.0 / aPos.w : 1.0;
+    vec2 p = (aPos.xy + 0.5 - uViewport.xy) / vp * 2.0 - 1.0;
+    gl_Position = vec4(p * w, (2.0 * aPos.z - 1.0) * w, w);
+  } else {
+    vec4 c = uWVP * vec4(aPos.xyz, 1.0);
+    gl_Position = vec4(c.x + c.w / vp.x, -c.y + c.w / vp.y, 2.0 * c.z - c.w, c.w);
+  }
+}
+)";
+
+const char* kPlainVertexMain = R"(
+void main() {
+  Place();
+  vDiffuse = aDiffuse;
+  vSpecular = aSpecular;
+  vDiffuseFlat = aDiffuse;
+  vSpecularFlat = aSpecular;
+  vUV = aUV;
+}
+)";
+
+const char* kLitVertexMain = R"(
+uniform mat4 uWV;
 uniform bool uLighting;
 uniform bool uSpecularOn;
 uniform vec4 uAmbient;
@@ -325,11 +486,6 @@ uniform vec3 uLightPos[8];
 uniform vec3 uLightDir[8];
 uniform vec4 uLightAtt[8];
 uniform vec3 uLightSpot[8];
-out vec4 vDiffuse;
-out vec4 vSpecular;
-flat out vec4 vDiffuseFlat;
-flat out vec4 vSpecularFlat;
-out vec2 vUV;
 
 void Light(vec3 P, vec3 N, out vec4 diffuse, out vec4 specular) {
   vec3 amb = uAmbient.rgb * uMatAmbient.rgb;
@@ -369,15 +525,7 @@ void Light(vec3 P, vec3 N, out vec4 diffuse, out vec4 specular) {
 }
 
 void main() {
-  vec2 vp = max(uViewport.zw, vec2(1.0));
-  if (uMode == 2) {
-    float w = aPos.w != 0.0 ? 1.0 / aPos.w : 1.0;
-    vec2 p = (aPos.xy + 0.5 - uViewport.xy) / vp * 2.0 - 1.0;
-    gl_Position = vec4(p * w, (2.0 * aPos.z - 1.0) * w, w);
-  } else {
-    vec4 c = uWVP * vec4(aPos.xyz, 1.0);
-    gl_Position = vec4(c.x + c.w / vp.x, -c.y + c.w / vp.y, 2.0 * c.z - c.w, c.w);
-  }
+  Place();
   if (uMode == 1) {
     if (uLighting) {
       vec3 P = (uWV * vec4(aPos.xyz, 1.0)).xyz;
@@ -397,7 +545,6 @@ void main() {
   vUV = aUV;
 }
 )";
-
 // The stage-0 combiner is compiled per register combination: straight-line
 // shaders keep the software rasteriser fast. The key packs the registers.
 struct CombinerKey {
@@ -407,15 +554,32 @@ struct CombinerKey {
   // Every vertex of the draw has the same diffuse colour: it comes from a
   // uniform, which spares the rasteriser interpolating it per pixel.
   bool constDiffuse;
+  // That shared colour is opaque white: the shader knows it as a constant, so
+  // modulating by it costs nothing per pixel (the common untinted sprite).
+  bool whiteDiffuse;
+  bool windowTarget;  // drawing into the window's own framebuffer
+  bool affineUv;      // every vertex has the same clip w
+  // The device lights the vertices (untransformed vertices with normals).
+  bool lit;
 
   uint64_t Pack() const {
     uint64_t k = 0;
     for (uint32_t v : {colorOp & 7u, colorArg1 & 63u, colorArg2 & 63u, alphaOp & 7u, alphaArg1 & 63u, alphaArg2 & 63u,
                        alphaFunc & 15u})
       k = k << 6 | v;
-    return k << 4 | (constDiffuse ? 8u : 0u) | (texture ? 4u : 0u) | (specularAdd ? 2u : 0u) | (flat ? 1u : 0u);
+    return k << 8 | (lit ? 128u : 0u) | (affineUv ? 64u : 0u) | (windowTarget ? 32u : 0u) | (whiteDiffuse ? 16u : 0u) | (constDiffuse ? 8u : 0u) | (texture ? 4u : 0u) | (specularAdd ? 2u : 0u) | (flat ? 1u : 0u);
   }
 };
+
+// Where every vertex of a draw has the same clip w, texture coordinates
+// interpolate linearly in screen space, as they would with perspective: the
+// rasteriser is spared its divide per pixel.
+std::string WithUvQualifier(std::string src, bool affineUv) {
+  const std::string marker = "UV_QUALIFIER";
+  const size_t at = src.find(marker);
+  if (at != std::string::npos) src.replace(at, marker.size(), affineUv ? "noperspective" : "");
+  return src;
+}
 
 std::string ArgExpr(uint32_t a) {
   const uint32_t s = a & GfxTA::SelectMask;
@@ -445,7 +609,7 @@ in vec4 vDiffuse;
 in vec4 vSpecular;
 flat in vec4 vDiffuseFlat;
 flat in vec4 vSpecularFlat;
-in vec2 vUV;
+UV_QUALIFIER in vec2 vUV;
 uniform sampler2D uTexture;
 uniform vec4 uTFactor;
 uniform float uAlphaRef;
@@ -453,7 +617,8 @@ uniform vec4 uDiffuse;
 out vec4 oColor;
 void main() {
 )";
-  src += k.constDiffuse ? "  vec4 diff = uDiffuse;\n" : k.flat ? "  vec4 diff = vDiffuseFlat;\n" : "  vec4 diff = vDiffuse;\n";
+  src += k.whiteDiffuse    ? "  vec4 diff = vec4(1.0);\n"
+         : k.constDiffuse ? "  vec4 diff = uDiffuse;\n" : k.flat ? "  vec4 diff = vDiffuseFlat;\n" : "  vec4 diff = vDiffuse;\n";
   src += k.flat ? "  vec4 spec = vSpecularFlat;\n" : "  vec4 spec = vSpecular;\n";
   // An unbound texture reads as opaque white.
   if ((colour + alpha).find("tex") != std::string::npos)
@@ -468,9 +633,10 @@ void main() {
   }
   // The clamp changes nothing on fixed-point targets, but keeps the software
   // rasteriser off its 8-bit "linear" shader path, which in the driver this
-  // was measured on (Mesa 22.3) swaps channels and drops alpha for these shaders.
-  src += "  oColor = clamp(vec4(rgb, a), 0.0, 1.0);\n}\n";
-  return src;
+  // was measured on (Mesa 22.3) swaps channels and drops alpha for these
+  // shaders in render-target textures. In the window that path is right, and cheaper.
+  src += k.windowTarget ? "  oColor = vec4(rgb, a);\n}\n" : "  oColor = clamp(vec4(rgb, a), 0.0, 1.0);\n}\n";
+  return WithUvQualifier(src, k.affineUv);
 }
 
 GLenum BlendToGl(uint32_t b) {
@@ -561,6 +727,8 @@ class GlDevice final : public GfxDevice {
     if (ibo_) gl.DeleteBuffers(1, &ibo_);
     if (sampler_) gl.DeleteSamplers(1, &sampler_);
     if (exactSampler_) gl.DeleteSamplers(1, &exactSampler_);
+    for (GLsync f : framesInFlight_) deleteSync_(f);
+    if (clipUpperLeft_) clipControl_(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     shared_->alive = false;
   }
@@ -570,6 +738,7 @@ class GlDevice final : public GfxDevice {
     displayFormat_ = p.bitsPerPixel == 16 ? GfxFormat::R5G6B5 : GfxFormat::X8R8G8B8;
     shared_->flush = [this] { Flush(); };
     if (!BuildProgram(error)) return false;
+    LoadPresentProcs();
     gl.GenVertexArrays(3, vaos_);
     gl.GenBuffers(1, &vbo_);
     gl.GenBuffers(1, &ibo_);
@@ -633,6 +802,15 @@ class GlDevice final : public GfxDevice {
     }
     backBuffer_ = back;
     renderTarget_ = back;
+    // The back buffer starts cleared, in the window where it can live there: its
+    // first frame then needs no programs of its own for the render target.
+    if (DrawsInWindow()) {
+      gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+      gl.Disable(GL_SCISSOR_TEST);
+      gl.ClearColor(0, 0, 0, 0);
+      gl.Clear(GL_COLOR_BUFFER_BIT);
+      backBuffer_->EnterWindow();
+    }
     viewport_ = {0, 0, p.width, p.height, 0.0f, 1.0f};
     for (auto& m : transforms_) m = Identity();
     ResetRegisters();
@@ -651,7 +829,9 @@ class GlDevice final : public GfxDevice {
     const GlFuncs& gl = shared_->gl;
     GlErrorResult(gl);
     auto s = std::make_shared<GlSurface>(shared_, desc, (desc.caps & GfxCaps::RenderTarget) != 0);
-    s->Texture();
+    // A picture's storage is made when its pixels are first written, so they
+    // go up once; a render target gets its storage now.
+    if (desc.caps & GfxCaps::RenderTarget) s->Texture();
     const GfxResult r = GlErrorResult(gl);
     dirty_ = true;
     if (GfxFailed(r)) return r;
@@ -678,11 +858,22 @@ class GlDevice final : public GfxDevice {
       return GfxErr::Ok;
     }
     const GlFuncs& gl = shared_->gl;
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, s->Framebuffer());
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, d->Framebuffer());
+    // An unscaled copy between two textures of one storage format, neither
+    // being drawn into, goes without a draw: a blit costs the software
+    // rasteriser a shader per pair of formats.
+    if (gl.CopyImageSubData && dr.Width() == sr.Width() && dr.Height() == sr.Height() &&
+        ToGl(d->Desc().format).internal == ToGl(s->Desc().format).internal && NotDrawnInto(d) && NotDrawnInto(s)) {
+      gl.CopyImageSubData(s->Texture(), GL_TEXTURE_2D, 0, sr.left, sr.top, 0, d->Texture(), GL_TEXTURE_2D, 0, dr.left,
+                          dr.top, 0, sr.Width(), sr.Height(), 1);
+      d->GpuWritten();
+      dirty_ = true;
+      return GlErrorResult(gl);
+    }
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, s->PixelFramebuffer());
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, d->PixelFramebuffer());
     gl.Disable(GL_SCISSOR_TEST);
-    gl.BlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom,
-                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.BlitFramebuffer(sr.left, s->RowOf(sr.top), sr.right, s->RowOf(sr.bottom), dr.left, d->RowOf(dr.top), dr.right,
+                       d->RowOf(dr.bottom), GL_COLOR_BUFFER_BIT, GL_NEAREST);
     d->GpuWritten();
     dirty_ = true;
     return GlErrorResult(gl);
@@ -695,11 +886,16 @@ class GlDevice final : public GfxDevice {
     const GfxRect r = rect ? *rect : GfxRect{0, 0, d->Desc().width, d->Desc().height};
     if (!Inside(r, d->Desc())) return GfxErr::InvalidArg;
     const GlFuncs& gl = shared_->gl;
+    const bool whole = r.left == 0 && r.top == 0 && r.right == d->Desc().width && r.bottom == d->Desc().height;
+    if (!whole && NotDrawnInto(d) && d->FillByWriting(r, nativeValue)) {
+      dirty_ = true;
+      return GlErrorResult(gl);
+    }
     float c[4];
     NativeToFloats(d->Desc().format, nativeValue, c);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, d->Framebuffer());
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, d->PixelFramebuffer());
     gl.Enable(GL_SCISSOR_TEST);
-    gl.Scissor(r.left, r.top, r.Width(), r.Height());
+    gl.Scissor(r.left, std::min(d->RowOf(r.top), d->RowOf(r.bottom)), r.Width(), r.Height());
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.ClearColor(c[0], c[1], c[2], c[3]);
     gl.Clear(GL_COLOR_BUFFER_BIT);
@@ -873,9 +1069,13 @@ class GlDevice final : public GfxDevice {
       if (first == 0) {
         pendingConst_ = layout != 0;
         if (pendingConst_) std::memcpy(&pendingDiffuse_, pending_.data() + 16, 4);
+        pendingSameW_ = layout == 2;
+        if (pendingSameW_) std::memcpy(&pendingRhw_, pending_.data() + 12, 4);
       }
       for (size_t at = first + 16; pendingConst_ && at < pending_.size(); at += 32)
         pendingConst_ = std::memcmp(pending_.data() + at, &pendingDiffuse_, 4) == 0;
+      for (size_t at = first + 12; pendingSameW_ && at < pending_.size(); at += 32)
+        pendingSameW_ = std::memcmp(pending_.data() + at, &pendingRhw_, 4) == 0;
       return GfxErr::Ok;
     }
     Flush();
@@ -891,12 +1091,13 @@ class GlDevice final : public GfxDevice {
   void Flush() {
     if (pending_.empty()) return;
     const GlFuncs& gl = shared_->gl;
-    Prepare(pendingLayout_, pendingExact_, pendingConst_);
+    Prepare(pendingLayout_, pendingExact_, pendingConst_, pendingSameW_);
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pending_.size()), pending_.data(), GL_STREAM_DRAW);
     gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(pending_.size() / 32));
     pending_.clear();
     pendingExact_ = true;
     pendingConst_ = false;
+    pendingSameW_ = false;
     renderTarget_->GpuWritten();
   }
 
@@ -929,6 +1130,15 @@ class GlDevice final : public GfxDevice {
     const GfxSurfaceDesc& d = backBuffer_->Desc();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    // Where the window keeps its pixels from frame to frame and has the back
+    // buffer's size, frames are drawn straight into it: no copy, and no wait
+    // for the driver to finish a frame before the copy can read it.
+    const bool direct = DrawsInWindow();
+    if (!direct) backBuffer_->LeaveWindow();
+    if (backBuffer_->InWindow()) {
+      PresentFrame(dw, dh);
+      return GlErrorResult(gl);
+    }
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, backBuffer_->Framebuffer());
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl.Disable(GL_SCISSOR_TEST);
@@ -949,12 +1159,9 @@ class GlDevice final : public GfxDevice {
       gl.BlitFramebuffer(0, 0, d.width, d.height, ox, oy + oh, ox + ow, oy, GL_COLOR_BUFFER_BIT,
                          ow == d.width && oh == d.height ? GL_NEAREST : GL_LINEAR);
     }
-    if (GlFrameObserver observer = gFrameObserver.load()) {
-      gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-      observer();
-    }
-    SDL_GL_SwapWindow(window_);
-    dirty_ = true;
+    // The window now holds the frame: the next ones are drawn there.
+    if (direct) backBuffer_->EnterWindow();
+    PresentFrame(dw, dh);
     return GlErrorResult(gl);
   }
 
@@ -967,10 +1174,92 @@ class GlDevice final : public GfxDevice {
   GfxResult FlipToDesktop() override { return GfxErr::Ok; }
 
  private:
+  // Shows the window's frame, then lets the driver run at most a frame ahead:
+  // without a wait, a window that is never swapped (off-screen) would queue
+  // frames without end.
+  void PresentFrame(int width, int height) {
+    const GlFuncs& gl = shared_->gl;
+    if (GlFrameObserver observer = gFrameObserver.load()) {
+      // An observer finds the window's size in the viewport.
+      gl.Viewport(0, 0, width, height);
+      gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+      observer();
+    }
+    SDL_GL_SwapWindow(window_);
+    dirty_ = true;
+    if (!fenceSync_) return;
+    framesInFlight_.push_back(fenceSync_(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+    while (framesInFlight_.size() > kFramesAhead) {
+      clientWaitSync_(framesInFlight_.front(), GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000u);
+      deleteSync_(framesInFlight_.front());
+      framesInFlight_.pop_front();
+    }
+  }
+
+  // Whether the window's drawing surface keeps its pixels after a swap: an
+  // off-screen surface is never swapped; a window may promise to preserve.
+  // Known only for EGL surfaces.
+  struct EglProcs {
+    void* (*getCurrentDisplay)() = nullptr;
+    void* (*getCurrentSurface)(int32_t) = nullptr;
+    unsigned (*querySurface)(void*, void*, int32_t, int32_t*) = nullptr;
+  };
+  static constexpr int32_t kEglWidth = 0x3057, kEglHeight = 0x3056, kEglDraw = 0x3059, kEglSwapBehavior = 0x3093,
+                           kEglBufferPreserved = 0x3094;
+  bool QueryWindowSurface(int32_t attribute, int32_t& value) const {
+    if (!egl_.getCurrentDisplay || !egl_.getCurrentSurface || !egl_.querySurface) return false;
+    void* display = egl_.getCurrentDisplay();
+    void* surface = egl_.getCurrentSurface(kEglDraw);
+    return display && surface && egl_.querySurface(display, surface, attribute, &value);
+  }
+  bool DrawsInWindow() const {
+    const GfxSurfaceDesc& d = backBuffer_->Desc();
+    return clipControl_ && displayFormat_ == GfxFormat::X8R8G8B8 && !backBuffer_->DepthAttached() && windowKept_ &&
+           WindowSurfaceIs(d.width, d.height);
+  }
+  bool WindowSurfaceIs(int width, int height) const {
+    int32_t w = 0, h = 0;
+    return QueryWindowSurface(kEglWidth, w) && QueryWindowSurface(kEglHeight, h) && w == width && h == height;
+  }
+  void LoadPresentProcs() {
+    auto proc = [](const char* name) { return SDL_GL_GetProcAddress(name); };
+    fenceSync_ = reinterpret_cast<PFNGLFENCESYNCPROC>(proc("glFenceSync"));
+    clientWaitSync_ = reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(proc("glClientWaitSync"));
+    deleteSync_ = reinterpret_cast<PFNGLDELETESYNCPROC>(proc("glDeleteSync"));
+    if (!fenceSync_ || !clientWaitSync_ || !deleteSync_) fenceSync_ = nullptr;
+    // Entry points resolve whether or not the driver has them: ask for the feature.
+    const GlFuncs& gl = shared_->gl;
+    GLint major = 0, minor = 0;
+    gl.GetIntegerv(GL_MAJOR_VERSION, &major);
+    gl.GetIntegerv(GL_MINOR_VERSION, &minor);
+    bool clip = major > 4 || (major == 4 && minor >= 5);
+    auto getStringi = reinterpret_cast<PFNGLGETSTRINGIPROC>(proc("glGetStringi"));
+    GLint count = 0;
+    gl.GetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; !clip && getStringi && i < count; ++i) {
+      const char* e = reinterpret_cast<const char*>(getStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+      clip = e && std::strcmp(e, "GL_ARB_clip_control") == 0;
+    }
+    if (clip) clipControl_ = reinterpret_cast<PFNGLCLIPCONTROLPROC>(proc("glClipControl"));
+    egl_.getCurrentDisplay = reinterpret_cast<decltype(egl_.getCurrentDisplay)>(proc("eglGetCurrentDisplay"));
+    egl_.getCurrentSurface = reinterpret_cast<decltype(egl_.getCurrentSurface)>(proc("eglGetCurrentSurface"));
+    egl_.querySurface = reinterpret_cast<decltype(egl_.querySurface)>(proc("eglQuerySurface"));
+    const char* driver = SDL_GetCurrentVideoDriver();
+    int32_t behaviour = 0;
+    windowKept_ = (driver && std::strcmp(driver, "offscreen") == 0) ||
+                   (QueryWindowSurface(kEglSwapBehavior, behaviour) && behaviour == kEglBufferPreserved);
+    GlErrorResult(gl);
+  }
+
   GlSurface* Own(GfxSurface* s) {
     auto* g = dynamic_cast<GlSurface*>(s);
     if (!g || !shared_->surfaces.count(g)) return nullptr;
     return g;
+  }
+  // Neither the back buffer nor the current target: copying into or out of
+  // it outside a draw does not wait for its rendering.
+  bool NotDrawnInto(const GlSurface* s) const {
+    return s != renderTarget_.get() && s != backBuffer_.get() && !s->InWindow();
   }
   static bool Inside(const GfxRect& r, const GfxSurfaceDesc& d) {
     return r.left >= 0 && r.top >= 0 && r.right <= d.width && r.bottom <= d.height && !r.Empty();
@@ -1019,8 +1308,9 @@ class GlDevice final : public GfxDevice {
     Uniforms u{};
   };
 
-  CombinerKey CurrentKey() const {
+  CombinerKey CurrentKey(int layout) const {
     CombinerKey k{};
+    k.lit = layout == 0;
     k.colorOp = TSS(GfxTSS::ColorOp);
     k.colorArg1 = TSS(GfxTSS::ColorArg1);
     k.colorArg2 = TSS(GfxTSS::ColorArg2);
@@ -1033,6 +1323,9 @@ class GlDevice final : public GfxDevice {
     const uint32_t func = RS(GfxRS::AlphaFunc);
     k.alphaFunc = RS(GfxRS::AlphaTestEnable) && func >= 1 && func <= 8 ? func : 0;
     k.constDiffuse = constDiffuse_;
+    k.whiteDiffuse = constDiffuse_ && whiteDiffuse_;
+    k.windowTarget = renderTarget_->InWindow();
+    k.affineUv = affineUv_;
     // Discarding alpha 0 changes nothing a source-alpha blend would not already
     // leave alone (the source weighs 0), so that common case skips the discard,
     // which is costly on software rasterisers.
@@ -1067,7 +1360,7 @@ class GlDevice final : public GfxDevice {
       }
       return sh;
     };
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    GLuint vs = compile(GL_VERTEX_SHADER, WithUvQualifier(std::string(kVertexCommon) + (key.lit ? kLitVertexMain : kPlainVertexMain), key.affineUv));
     GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, FragmentSource(key)) : 0;
     if (vs && fs) {
       p.id = gl.CreateProgram();
@@ -1122,31 +1415,53 @@ class GlDevice final : public GfxDevice {
   // the software rasteriser its fast paths).
   void BindTarget(bool scissor) {
     const GlFuncs& gl = shared_->gl;
-    gl.BindFramebuffer(GL_FRAMEBUFFER, renderTarget_->Framebuffer());
-    gl.Viewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, renderTarget_->PixelFramebuffer());
+    // In the bottom-up window the upper-left clip origin mirrors rows, and with
+    // them the rasteriser's edge rule and winding, so the window gets the very
+    // pixels the top-down render targets get.
+    const bool window = renderTarget_->InWindow();
+    if (window != clipUpperLeft_) {
+      clipControl_(window ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+      clipUpperLeft_ = window;
+    }
+    const int y = window ? renderTarget_->RowOf(viewport_.y + viewport_.height) : viewport_.y;
+    gl.Viewport(viewport_.x, y, viewport_.width, viewport_.height);
     if (scissor) {
       gl.Enable(GL_SCISSOR_TEST);
-      gl.Scissor(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+      gl.Scissor(viewport_.x, y, viewport_.width, viewport_.height);
     } else {
       gl.Disable(GL_SCISSOR_TEST);
     }
   }
 
-  void Prepare(int layout, bool exact = false, bool constDiffuse = false) {
+  void Prepare(int layout, bool exact = false, bool constDiffuse = false, bool sameW = false) {
     const GlFuncs& gl = shared_->gl;
     const bool hasTexture = texture_ && texture_ != renderTarget_;
+    // The window has no depth buffer of ours, and cannot be sampled.
+    if (RS(GfxRS::ZEnable) && renderTarget_->HasDepth()) renderTarget_->LeaveWindow();
+    if (hasTexture) texture_->LeaveWindow();
+    if (shared_->targetMoved) {
+      shared_->targetMoved = false;
+      dirty_ = true;
+    }
     GLuint tex = 0;
     if (hasTexture) {
       tex = texture_->Texture();
       texture_->RefreshMips();
     }
     // Locks and uploads may have moved these bindings since the last draw.
-    gl.BindFramebuffer(GL_FRAMEBUFFER, renderTarget_->Framebuffer());
+    gl.BindFramebuffer(GL_FRAMEBUFFER, renderTarget_->PixelFramebuffer());
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, tex);
     gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
-    if (dirty_ || layout != lastLayout_ || constDiffuse != constDiffuse_) {
+    const bool white = constDiffuse && pendingDiffuse_ == 0xFFFFFFFFu;
+    // Transformed vertices share w when the projection's last column is (0, 0, 0, w).
+    const bool affine = layout == 2 ? sameW : ProjectedWIsConstant();
+    if (dirty_ || layout != lastLayout_ || constDiffuse != constDiffuse_ || white != whiteDiffuse_ ||
+        affine != affineUv_) {
       constDiffuse_ = constDiffuse;
+      whiteDiffuse_ = white;
+      affineUv_ = affine;
       BindTarget(false);
       gl.DepthRange(viewport_.minZ, viewport_.maxZ);
       ApplyFixedState();
@@ -1165,6 +1480,11 @@ class GlDevice final : public GfxDevice {
       gl.BindSampler(0, sampler);
       boundSampler_ = sampler;
     }
+  }
+
+  bool ProjectedWIsConstant() const {
+    const GfxMatrix wvp = Multiply(Multiply(transforms_[0], transforms_[1]), transforms_[2]);
+    return wvp[3] == 0 && wvp[7] == 0 && wvp[11] == 0;
   }
 
   // Whether every triangle of a list samples its texture one texel per pixel,
@@ -1235,6 +1555,7 @@ class GlDevice final : public GfxDevice {
   void EnsureDepth() {
     if (renderTarget_->DepthAttached() || !renderTarget_->HasDepth()) return;
     const GlFuncs& gl = shared_->gl;
+    renderTarget_->LeaveWindow();
     renderTarget_->AttachDepth();
     gl.Disable(GL_SCISSOR_TEST);
     gl.DepthMask(GL_TRUE);
@@ -1294,7 +1615,7 @@ class GlDevice final : public GfxDevice {
 
   void ApplyUniforms(int layout) {
     const GlFuncs& gl = shared_->gl;
-    const Program* program = ProgramFor(CurrentKey(), nullptr);
+    const Program* program = ProgramFor(CurrentKey(layout), nullptr);
     if (!program) return;
     u_ = program->u;
     gl.UseProgram(program->id);
@@ -1395,8 +1716,23 @@ class GlDevice final : public GfxDevice {
   bool pendingConst_ = false;
   uint32_t pendingDiffuse_ = 0;
   bool constDiffuse_ = false;  // of the program in use
+  bool whiteDiffuse_ = false;
+  bool affineUv_ = false;
+  // The batch's pre-transformed vertices all have this rhw, while they share one.
+  bool pendingSameW_ = false;
+  float pendingRhw_ = 1.0f;
   GLuint vaos_[3] = {};
   Uniforms u_{};
+  // The present path's optional entry points.
+  PFNGLCLIPCONTROLPROC clipControl_ = nullptr;
+  PFNGLFENCESYNCPROC fenceSync_ = nullptr;
+  PFNGLCLIENTWAITSYNCPROC clientWaitSync_ = nullptr;
+  PFNGLDELETESYNCPROC deleteSync_ = nullptr;
+  EglProcs egl_;
+  bool windowKept_ = false;
+  bool clipUpperLeft_ = false;
+  static constexpr size_t kFramesAhead = 1;
+  std::deque<GLsync> framesInFlight_;
   bool dirty_ = true;
   int lastLayout_ = -1;
   static constexpr size_t kBatchVertices = 3 * 8192;

@@ -89,6 +89,9 @@ struct GlFuncs {
 #define QX_GL_DECLARE(type, name) type name = nullptr;
   QX_GL_FUNCS(QX_GL_DECLARE)
 #undef QX_GL_DECLARE
+  // Beyond 3.3, null when the context lacks it: copies between textures
+  // without a draw (4.3 or ARB_copy_image).
+  PFNGLCOPYIMAGESUBDATAPROC CopyImageSubData = nullptr;
   // Loads every entry point from the current context; false when one is missing.
   bool Load();
 };

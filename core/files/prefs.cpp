@@ -54,16 +54,21 @@ constexpr int kMaxAsideCopies = 1000;
 
 // Writes bytes to `path` through a temporary file renamed over it. The
 // temporary name is unique, so that two processes never write the same one.
+// The bytes reach the disk before the rename only when they replace a file:
+// a first file has no older copy to lose, and one cut short by a power cut
+// is kept aside at the next start like any damaged file. That spares a
+// first start its wait for the disk.
 bool WriteReplacing(const std::string& path, const std::string& bytes) {
   static unsigned counter = 0;
   const std::string tmp = path + ".tmp." + std::to_string(posixfs::ProcessId()) + "." +
                           std::to_string(++counter);
+  const bool replacing = posixfs::Access(path, 0);
   std::FILE* f = std::fopen(tmp.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   ok = std::fflush(f) == 0 && ok;
   ok = std::fclose(f) == 0 && ok;
-  ok = ok && posixfs::SyncFile(tmp) && posixfs::RenameFile(tmp, path);
+  ok = ok && (!replacing || posixfs::SyncFile(tmp)) && posixfs::RenameFile(tmp, path);
   if (!ok) posixfs::DeleteFile(tmp);
   return ok;
 }

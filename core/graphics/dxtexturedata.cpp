@@ -48,6 +48,17 @@ inline uint32_t PackPixel(const GfxPixelFormat& pf, const uint8_t* bgra, bool al
          (alpha ? PlaceChannel(pf.alpha, bgra[3]) : pf.alpha);
 }
 
+// The fourth byte of each 32-bit pixel, a word at a time.
+void SetFourthBytes(uint8_t* pixels, size_t count, uint8_t value) {
+  const uint32_t top = uint32_t(value) << 24;
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t v;
+    std::memcpy(&v, pixels + i * 4, 4);
+    v = (v & 0x00FFFFFFu) | top;
+    std::memcpy(pixels + i * 4, &v, 4);
+  }
+}
+
 // The name exists as given (cut at its first "?"), or with a picture
 // extension appended.
 bool PictureExists(const TSharedString& name) {
@@ -206,8 +217,25 @@ bool TDxTextureData::LoadFromFile(const TSharedString& name, const TSharedString
   imageHeight = picture.height;
   marginX = int32_t(side - uint32_t(picture.width)) / 2;
   marginY = int32_t(height - uint32_t(picture.height)) / 2;
-  if (surface_) UploadPixels(side, height, picture.pixels.data());
+  if (surface_) UploadDecoded(side, height, picture.pixels.data());
   return true;
+}
+
+// The decoded rows are ours to adjust: a whole 32-bit texture takes them as
+// they are, with the fourth bytes set as WritePixels sets them, and without a
+// locked copy in between.
+void TDxTextureData::UploadDecoded(uint32_t bufferWidth, uint32_t bufferHeight, uint8_t* pixels) {
+  const GfxSurfaceDesc& desc = surface_->Desc();
+  const GfxPixelFormat pf = GfxFormatInfo(desc.format);
+  if ((flags & kTextureSimple) || pf.bits != 32 || pf.red != 0xFF0000 || pf.green != 0xFF00 || pf.blue != 0xFF ||
+      uint32_t(desc.width) != bufferWidth || uint32_t(desc.height) != bufferHeight) {
+    UploadPixels(bufferWidth, bufferHeight, pixels);
+    return;
+  }
+  if (!(flags & kTextureAlpha) || pf.alpha == 0)
+    SetFourthBytes(pixels, size_t(bufferWidth) * bufferHeight, pf.alpha ? 0xFF : 0);
+  const GfxResult r = surface_->WriteAll(pixels, int32_t(bufferWidth * 4));
+  if (GfxFailed(r)) LogDxError(r, __LINE__);
 }
 
 bool TDxTextureData::CreateSurface(uint32_t width, uint32_t height, bool clear) {
@@ -317,9 +345,7 @@ bool TDxTextureData::WritePixels(const uint8_t* pixels, uint32_t stride, uint32_
     uint8_t* dst = locked.bits + size_t(y) * locked.pitch;
     if (pf.bits == 32 && pf.red == 0xFF0000 && pf.green == 0xFF00 && pf.blue == 0xFF) {
       std::memcpy(dst, src, size_t(columns) * 4);
-      if (!alpha || pf.alpha == 0) {
-        for (uint32_t x = 0; x < columns; ++x) dst[x * 4 + 3] = pf.alpha ? 0xFF : 0;
-      }
+      if (!alpha || pf.alpha == 0) SetFourthBytes(dst, columns, pf.alpha ? 0xFF : 0);
     } else if (pf.bits == 16) {
       for (uint32_t x = 0; x < columns; ++x) {
         const uint16_t v = uint16_t(PackPixel(pf, src + x * 4, alpha));

@@ -33,6 +33,8 @@ class TDxTextureData : public TTextureData {
   bool Decode(const TSharedString& name, TDecodedImage& out, bool decidesAlpha);
   // Writes rows x columns of 32-bit pixels (stride in pixels) into the locked surface.
   bool WritePixels(const uint8_t* pixels, uint32_t stride, uint32_t columns, uint32_t rows);
+  // Uploads a picture decoded for this texture; may change its bytes.
+  void UploadDecoded(uint32_t bufferWidth, uint32_t bufferHeight, uint8_t* pixels);
 
   GfxSurfacePtr surface_;
   std::vector<uint32_t> lockBuffer_;

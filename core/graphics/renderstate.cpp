@@ -77,6 +77,24 @@ class AlphaWriter {
   int shift_ = 0, bits_ = 0;
 };
 
+// Sets every alpha bit of a locked surface, keeping the colour bits: what
+// the alpha writer does with 255, word by word.
+void MakeOpaque(const GfxLockedRect& locked, int32_t width, int32_t height, int bpp, uint32_t alphaMask) {
+  for (int32_t y = 0; y < height; ++y) {
+    uint8_t* row = locked.bits + static_cast<size_t>(y) * locked.pitch;
+    if (bpp == 4) {
+      uint32_t* p = reinterpret_cast<uint32_t*>(row);
+      for (int32_t x = 0; x < width; ++x) p[x] |= alphaMask;
+    } else if (bpp == 2) {
+      uint16_t* p = reinterpret_cast<uint16_t*>(row);
+      const uint16_t mask = static_cast<uint16_t>(alphaMask);
+      for (int32_t x = 0; x < width; ++x) p[x] |= mask;
+    } else {
+      for (int32_t x = 0; x < width; ++x) WriteNative(row + x * bpp, bpp, ReadNative(row + x * bpp, bpp) | alphaMask);
+    }
+  }
+}
+
 }  // namespace
 
 // Blocks.
@@ -637,12 +655,7 @@ void TDxDisplayHandler::EndRenderTarget() {
     if (kind != 1 && GfxFormatInfo(tf).alpha) {
       GfxLockedRect tl;
       if (!GfxFailed(tex->Lock(nullptr, 0, tl))) {
-        const AlphaWriter withAlpha(tf);
-        for (int32_t y = 0; y < tex->Desc().height; ++y)
-          for (int32_t x = 0; x < tex->Desc().width; ++x) {
-            uint8_t* p = tl.bits + y * tl.pitch + x * tbpp;
-            WriteNative(p, tbpp, withAlpha(ReadNative(p, tbpp), 255));
-          }
+        MakeOpaque(tl, tex->Desc().width, tex->Desc().height, tbpp, GfxFormatInfo(tf).alpha);
         tex->Unlock();
       }
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/files/file.h"
 #include "core/files/log.h"
 #include "game/data/gamedata.h"
 #include "game/data/gameprogress.h"
@@ -10,9 +11,13 @@ namespace {
 
 const char kMainGameScript[] = "scripts/maingame.lua";
 
+// The screen script of the mini-game left unfinished: the saved name is its
+// script or its window's name, which a script of that name (in any letter
+// case: framework paths ignore it) opens. Empty when no such script exists.
 TSharedString MiniGameScript(const TSharedString& name) {
-  if (std::strstr(name.CStr(), "scripts/")) return name;
-  return TSharedString("scripts/") + name + TSharedString(".lua");
+  const TSharedString script =
+      std::strstr(name.CStr(), "scripts/") ? name : TSharedString("scripts/") + name + TSharedString(".lua");
+  return FileExists(script.CStr()) ? script : TSharedString();
 }
 
 // The first location of chapter 1 of level 1.
@@ -30,9 +35,18 @@ TSharedString FirstLocation() {
 PlayRoute_t ChoosePlayRoute(GameProgress_t& progress) {
   PlayRoute_t route;
   if (!progress.lastMinigame.IsEmpty()) {
-    route.kind = PlayRoute_t::kMiniGame;
     route.script = MiniGameScript(progress.lastMinigame);
-  } else if (progress.firstRun == 1) {
+    if (!route.script.IsEmpty()) {
+      route.kind = PlayRoute_t::kMiniGame;
+      return route;
+    }
+    // Reopening it would leave "play" on a dark screen at every press: the
+    // game goes on where the progress says instead.
+    LogPrintf("ERROR: play: the unfinished mini-game '%s' has no screen script; it is left",
+              progress.lastMinigame.CStr());
+    progress.lastMinigame = TSharedString();
+  }
+  if (progress.firstRun == 1) {
     route.kind = PlayRoute_t::kFirstLocation;
     route.location = FirstLocation();
     route.script = kMainGameScript;

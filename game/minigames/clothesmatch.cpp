@@ -35,11 +35,6 @@ constexpr float kPhotoBeside = 400;
 void Place(TSprite& sprite, const TVec3& at) { sprite.params.transform.row[2] = at; }
 float XOf(const TSprite& sprite) { return sprite.params.transform.row[2].x; }
 
-void Restart(TClock& clock) {
-  clock.Reset(0);
-  clock.Start();
-}
-
 int ScriptBeginGame(qxlua::lua_State*, void* object) {
   static_cast<TClothesMatch*>(object)->BeginGame();
   return 0;
@@ -102,19 +97,13 @@ TClothesMatch::TClothesMatch() : TMiniGameWidget("ClothesMatch") {
 TClothesMatch::~TClothesMatch() {
   UnbindScriptGlobal("BeginGame", this);
   UnbindScriptGlobal("VerifyingUserChoice", this);
-  if (TPlatform* platform = TPlatform::Get()) {
-    if (TGameState* state = platform->GetGameState()) state->SetStateInt("gameover", 0);
-  }
+  ClearGameOverMark();
 }
 
 void TClothesMatch::Init(const TWindowStyle& style) {
   TMiniGameWidget::Init(style);
-  const TSharedString path = style.GetString("XML_location", TSharedString());
   TXmlNode document;
-  const TXmlNode* main = nullptr;
-  if (path.IsEmpty() || !document.Load(path.CStr()) || !(main = document.GetChild("Main"))) {
-    LogPrintf("ERROR: ClothesMatch: no \"Main\" element in \"%s\"", path.CStr());
-  }
+  const TXmlNode* main = LoadGameData(style, document);
   gameXmlPath_ = kDataPath;
   hintEnabled_ = false;
   waitForStart_ = true;
@@ -235,7 +224,7 @@ void TClothesMatch::ChoosePhoto() {
 }
 
 void TClothesMatch::BeginGame() {
-  Restart(photoClock_);
+  RestartClock(photoClock_);
   photoRunning_ = true;
   ChoosePhoto();
   blinkCount_ = 0;
@@ -324,7 +313,7 @@ bool TClothesMatch::Verify() {
     Play(happyEnd_);
     return true;
   }
-  Restart(blinkClock_);
+  RestartClock(blinkClock_);
   blinking_ = true;
   blinkCount_ = 0;
   Play(notHappyEnd_);
@@ -462,7 +451,7 @@ bool TClothesMatch::Update() {
     } else {
       slidingIn_ = false;
       if (Verify()) {
-        Restart(winClock_);
+        RestartClock(winClock_);
         winClockRunning_ = true;
       }
     }

@@ -100,11 +100,6 @@ THunter::THunter() : TMiniGameWidget("Shooter") {
 
 THunter::~THunter() = default;
 
-void THunter::Restart(TClock& clock) {
-  clock.Stop();
-  clock.Start();
-}
-
 int32_t THunter::HitScore(int32_t row, bool small, bool other) {
   if (other) return -20;
   return 20 * row + (small ? 20 : 10);
@@ -120,12 +115,8 @@ void THunter::Init(const TWindowStyle& style) {
   stage_ = 2;
   const TSharedString music = style.GetString("music", TSharedString());
   music_ = LoadSound(music);
-  const TSharedString path = style.GetString("XML_location", TSharedString());
   TXmlNode document;
-  const TXmlNode* main = nullptr;
-  if (path.IsEmpty() || !document.Load(path.CStr()) || !(main = document.GetChild("Main"))) {
-    LogPrintf("ERROR: Shooter: no \"Main\" element in \"%s\"", path.CStr());
-  }
+  const TXmlNode* main = LoadGameData(style, document);
   gameXmlPath_ = "assets/shooter/shooter.xml";
   hintEnabled_ = false;
   waitForStart_ = true;
@@ -472,7 +463,7 @@ bool THunter::Update() {
       blindsOpening_ = false;
       curtainShut_ = false;
       if (prizeShown_) {
-        Restart(prizeClock_);
+        RestartClock(prizeClock_);
         PlaySound(gameComplete_);
         if (AnimButton_t* skip = GetSkipButton()) skip->SetVisible(false);
         if (AnimButton_t* menu = GetMenuButton()) menu->SetVisible(false);
@@ -486,7 +477,7 @@ bool THunter::Update() {
     Place(*blinds_[1], X(*blinds_[1]) - kBlindStep, blinds_[1]->params.transform.row[2].y);
     if (X(*blinds_[0]) >= halfBlind && X(*blinds_[1]) <= float(fieldWidth_) - halfBlind) {
       if (bulletsLeft_ > 0 || score_ >= GetRequiredScore()) {
-        Restart(pauseClock_);
+        RestartClock(pauseClock_);
       } else {
         tryAgainPending_ = true;
         GetModalStack()->PushWithShadow(this, "DisplayDialog{'scripts/yesno.lua', body ='tryagainMinigame', title = ''}",

@@ -106,7 +106,6 @@ class THunter : public TMiniGameWidget {
   void Shoot(const TPixelPoint& point);
   void SetSightCursor();
   void UpdateScoreText();
-  static void Restart(TClock& clock);
 
   int32_t stage_ = 0;
   std::vector<int32_t> bullets_;

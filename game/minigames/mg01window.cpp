@@ -317,12 +317,7 @@ void TMG01Window::RestartGame(bool full) {
     if (gatePict_) gatePict_->visible = false;
   }
   won_ = caught_ = ended_ = false;
-  if (TPlatform* platform = TPlatform::Get()) {
-    int width = 0, height = 0;
-    bool fullScreen = false;
-    platform->GetDisplaySize(width, height, fullScreen);
-    if (width > 0 && height > 0) SetSize(width, height);
-  }
+  FitToDisplay();
   stepTimer_ = 0;
   if (keyPict_) keyPict_->ShowFrame(!IsStarted(), 0);
 }

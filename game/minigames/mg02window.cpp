@@ -74,12 +74,7 @@ void TMG02Window::RestartGame(bool full) {
   if (full) LoadLevel();
   won_ = false;
   messageShown_ = false;
-  if (TPlatform* platform = TPlatform::Get()) {
-    int width = 0, height = 0;
-    bool fullScreen = false;
-    platform->GetDisplaySize(width, height, fullScreen);
-    if (width > 0 && height > 0) SetSize(width, height);
-  }
+  FitToDisplay();
 }
 
 void TMG02Window::LoadLevel() {

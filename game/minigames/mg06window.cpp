@@ -72,12 +72,7 @@ void TMG06Window::RestartGame(bool full) {
   done_ = false;
   won_ = false;
   closingGame_ = false;
-  if (TPlatform* platform = TPlatform::Get()) {
-    int width = 0, height = 0;
-    bool fullScreen = false;
-    platform->GetDisplaySize(width, height, fullScreen);
-    if (width > 0 && height > 0) SetSize(width, height);
-  }
+  FitToDisplay();
 }
 
 void TMG06Window::ClearFlyingHints() {

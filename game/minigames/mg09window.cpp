@@ -172,12 +172,7 @@ void TMG09Window::Init(const TWindowStyle& style) {
   resources_.LoadLevel(CurrentMiniGameLevel);
   if (resources_.mainCursor.IsEmpty()) resources_.mainCursor = GetDefaultCursorName();
   SetCursor(resources_.mainCursor);
-  if (TPlatform* platform = TPlatform::Get()) {
-    int width = 0, height = 0;
-    bool fullScreen = false;
-    platform->GetDisplaySize(width, height, fullScreen);
-    if (width > 0 && height > 0) SetSize(width, height);
-  }
+  FitToDisplay();
   hintEnabled_ = false;
   waitForStart_ = false;
   LoadLevelXml();

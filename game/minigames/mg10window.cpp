@@ -105,12 +105,7 @@ void TMG10Window::RestartGame(bool reload) {
   sim_.finishReached = false;
   winRequested_ = false;
   messageShown_ = false;
-  if (TPlatform* platform = TPlatform::Get()) {
-    int width = 0, height = 0;
-    bool fullScreen = false;
-    platform->GetDisplaySize(width, height, fullScreen);
-    if (width > 0 && height > 0) SetSize(width, height);
-  }
+  FitToDisplay();
 }
 
 void TMG10Window::ClearLevel() {

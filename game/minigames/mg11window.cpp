@@ -100,12 +100,7 @@ void TMG11Window::RestartGame(bool reload) {
   handleDone_ = false;
   winRequested_ = false;
   messageShown_ = false;
-  if (TPlatform* platform = TPlatform::Get()) {
-    int width = 0, height = 0;
-    bool fullScreen = false;
-    platform->GetDisplaySize(width, height, fullScreen);
-    if (width > 0 && height > 0) SetSize(width, height);
-  }
+  FitToDisplay();
 }
 
 void TMG11Window::ClearLevel() {

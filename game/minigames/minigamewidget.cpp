@@ -4,13 +4,17 @@
 
 #include "core/base/mersennetwister.h"
 #include "core/files/log.h"
+#include "core/files/xmlnode.h"
 #include "core/graphics/texture.h"
+#include "core/platform/clock.h"
+#include "core/platform/gamestate.h"
 #include "core/platform/message.h"
 #include "core/platform/platform.h"
 #include "core/platform/task.h"
 #include "core/sound/sound.h"
 #include "core/text/textblock.h"
 #include "core/windows/windowmanager.h"
+#include "core/windows/windowstyle.h"
 #include "game/ui/animbutton.h"
 #include "game/ui/animhintobj.h"
 #include "game/data/commonvalues.h"
@@ -85,8 +89,9 @@ void DrawTextBlock(TTextBlock* block, const TPixelRect& rect) {
 TMiniGameWidget::TMiniGameWidget(const TSharedString& name) : TBoardWidget(name, true) {
   SetName(name);
   GameProgress_t& progress = GetGameProgress();
-  TakeMiniGameLevel(name, progress.levelId);
+  const int32_t level = TakeMiniGameLevel(name, progress.levelId);
   progress.lastMinigame = name;
+  LogPrintf("%s: level %d opened", name.CStr(), int(level));
 }
 
 TMiniGameWidget::~TMiniGameWidget() {
@@ -458,4 +463,32 @@ void TMiniGameWidget::DrawCommonUnderOverlay(bool drawTutor) {
 void TMiniGameWidget::DrawCommonOverlay() {
   GetOverlay()->Draw();
   if (paused_) DrawTextBlock(pauseText_.get(), pauseTextRect_);
+}
+
+const TXmlNode* TMiniGameWidget::LoadGameData(const TWindowStyle& style, TXmlNode& document) const {
+  const TSharedString path = style.GetString("XML_location", TSharedString());
+  const TXmlNode* main = nullptr;
+  if (path.IsEmpty() || !document.Load(path.CStr()) || !(main = document.GetChild("Main")))
+    LogPrintf("ERROR: %s: no \"Main\" element in \"%s\"", GetName().CStr(), path.CStr());
+  return main;
+}
+
+void TMiniGameWidget::ClearGameOverMark() {
+  if (TPlatform* platform = TPlatform::Get()) {
+    if (TGameState* state = platform->GetGameState()) state->SetStateInt("gameover", 0);
+  }
+}
+
+void TMiniGameWidget::RestartClock(TClock& clock) {
+  clock.Stop();
+  clock.Start();
+}
+
+void TMiniGameWidget::FitToDisplay() {
+  TPlatform* platform = TPlatform::Get();
+  if (!platform) return;
+  int width = 0, height = 0;
+  bool fullScreen = false;
+  platform->GetDisplaySize(width, height, fullScreen);
+  if (width > 0 && height > 0) SetSize(width, height);
 }

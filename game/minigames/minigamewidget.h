@@ -18,6 +18,9 @@
 #include "game/minigames/minigamehooks.h"
 #include "game/minigames/minigamesettings.h"
 
+class TClock;
+class TXmlNode;
+
 class AnimHintObj_t;
 class PanePict_t;
 class ParticlesSystem_t;
@@ -96,6 +99,15 @@ class TMiniGameWidget : public TBoardWidget, public CommonSound_t, public MiniGa
   // Binds "SetGameWin" and "RestartGame" to this window (the numbered games);
   // the destructor unbinds them.
   void PublishGameScriptFunctions();
+  // The named games' data: the file the style's "XML_location" names, read into
+  // document; its "Main" element, or null with a logged error.
+  const TXmlNode* LoadGameData(const TWindowStyle& style, TXmlNode& document) const;
+  // The named games clear the shared "gameover" mark when they close.
+  static void ClearGameOverMark();
+  // The numbered games cover the whole display, whatever its mode.
+  void FitToDisplay();
+  // A game clock set back to 0 and running.
+  static void RestartClock(TClock& clock);
   void SetCursor(const TSharedString& name);
   // A game's own sound, played by name through PlayNamedSound.
   void AddNamedSound(const std::string& name, const TSharedString& path);

@@ -109,26 +109,13 @@ TSimonEngine::TSimonEngine() : TMiniGameWidget("SimonEngine") {
 TSimonEngine::~TSimonEngine() {
   UnbindScriptGlobal("BeginGame", this);
   UnbindScriptGlobal("Replay", this);
-  if (TPlatform* platform = TPlatform::Get()) {
-    if (TGameState* state = platform->GetGameState()) state->SetStateInt("gameover", 0);
-  }
-}
-
-void TSimonEngine::Restart(TClock& clock) {
-  clock.Stop();
-  clock.Start();
+  ClearGameOverMark();
 }
 
 void TSimonEngine::Init(const TWindowStyle& style) {
   TMiniGameWidget::Init(style);
-  const TSharedString path = style.GetString("XML_location", TSharedString());
   TXmlNode document;
-  const TXmlNode* main = nullptr;
-  if (path.IsEmpty() || !document.Load(path.CStr()) || !(main = document.GetChild("Main"))) {
-    LogPrintf("ERROR: SimonEngine: no \"Main\" element in \"%s\"", path.CStr());
-  } else {
-    LoadData(*main);
-  }
+  if (const TXmlNode* main = LoadGameData(style, document)) LoadData(*main);
   gameXmlPath_ = kDataPath;
   hintEnabled_ = false;
   Animate(15, true, true, false);
@@ -269,7 +256,7 @@ void TSimonEngine::StartFinal() {
   readyForSignal_ = false;
   final_ = true;
   for (auto& animation : animations_) animation->Play("DoAnim");
-  Restart(finalClock_);
+  RestartClock(finalClock_);
   PlaySound(sounds_[kFinalSound]);
 }
 
@@ -294,7 +281,7 @@ bool TSimonEngine::Press(int32_t index) {
     ShowAction(0);
     inputGiven_ = false;
     demonstrating_ = false;
-    Restart(pauseClock_);
+    RestartClock(pauseClock_);
     acceptingInput_ = false;
     sequence_.OnError();
     return false;
@@ -308,7 +295,7 @@ bool TSimonEngine::Press(int32_t index) {
   acceptingInput_ = false;
   sequence_.OnCorrect(combinationsDone_);
   if (size_t(combinationsDone_) < signals_.size()) {
-    Restart(pauseClock_);
+    RestartClock(pauseClock_);
   } else {
     StartFinal();
   }
@@ -360,7 +347,7 @@ bool TSimonEngine::Update() {
       }
       if (signalClock_.GetTime() > kSignalMs) {
         signalClock_.Stop();
-        Restart(gapClock_);
+        RestartClock(gapClock_);
         if (playPosition_ < sequence_.sequence.size()) SetButtonLit(sequence_.sequence[playPosition_] - 1, false);
         readyForSignal_ = false;
         ++playPosition_;

@@ -87,7 +87,6 @@ class TSimonEngine : public TMiniGameWidget {
   void StartFinal();
   // False when the press was an error.
   bool Press(int32_t index);
-  static void Restart(TClock& clock);
 
   int32_t lastResult_ = 0;
   int32_t numberCombinations_ = 0;

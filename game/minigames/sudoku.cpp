@@ -72,28 +72,15 @@ TSudoku::TSudoku() : TMiniGameWidget("Sudoku") {
 }
 
 TSudoku::~TSudoku() {
-  if (TPlatform* platform = TPlatform::Get()) {
-    if (TGameState* state = platform->GetGameState()) state->SetStateInt("gameover", 0);
-  }
-}
-
-void TSudoku::Restart(TClock& clock) {
-  clock.Stop();
-  clock.Start();
+  ClearGameOverMark();
 }
 
 void TSudoku::Init(const TWindowStyle& style) {
   TMiniGameWidget::Init(style);
   const TSharedString musicName = style.GetString("music", TSharedString());
   if (!musicName.IsEmpty()) music_ = TSound::Get(musicName, true, 1000);
-  const TSharedString path = style.GetString("XML_location", TSharedString());
   TXmlNode document;
-  const TXmlNode* main = nullptr;
-  if (path.IsEmpty() || !document.Load(path.CStr()) || !(main = document.GetChild("Main"))) {
-    LogPrintf("ERROR: Sudoku: no \"Main\" element in \"%s\"", path.CStr());
-  } else {
-    LoadData(*main);
-  }
+  if (const TXmlNode* main = LoadGameData(style, document)) LoadData(*main);
   gameXmlPath_ = kDataPath;
   hintEnabled_ = false;
   waitForStart_ = false;
@@ -250,7 +237,7 @@ void TSudoku::ClickQuarter(int32_t k) {
   if (select_) select_->Play(false);
   turnedAngle_ = 0;
   turningQuarter_ = k;
-  Restart(stepClock_);
+  RestartClock(stepClock_);
   savedParams_ = quarterSprites_[size_t(k)]->params;
 }
 
@@ -264,7 +251,7 @@ void TSudoku::SetGameWin() {
   solving_ = true;
   for (int32_t k = 0; k < 4; ++k) solveTurns_[size_t(k)] = board_.TurnsToSolve(k);
   turnedAngle_ = 0;
-  Restart(stepClock_);
+  RestartClock(stepClock_);
   savedParams_ = quarterSprites_[size_t(turningQuarter_)]->params;
   if (AnimButton_t* skip = GetSkipButton()) skip->SetVisible(false);
   if (AnimButton_t* menu = GetMenuButton()) menu->SetVisible(false);
@@ -276,7 +263,7 @@ void TSudoku::Solved() {
   if (music_) music_->PauseAll(true);
   if (happyEnd_) happyEnd_->Play(false);
   doorPending_ = true;
-  Restart(doorClock_);
+  RestartClock(doorClock_);
   if (AnimButton_t* skip = GetSkipButton()) skip->SetVisible(false);
   if (AnimButton_t* menu = GetMenuButton()) menu->SetVisible(false);
   StopSkipReveal();
@@ -297,7 +284,7 @@ bool TSudoku::Update() {
     if (double(turnedAngle_) <= double(kQuarterTurn)) {
       quarter.params.transform.Rotate(kClickStep);
       turnedAngle_ += kClickStep;
-      Restart(stepClock_);
+      RestartClock(stepClock_);
     } else {
       quarter.params.transform = Turned(savedParams_.transform, kQuarterTurn);
       inputEnabled_ = true;
@@ -306,7 +293,7 @@ bool TSudoku::Update() {
   }
 
   if (doorPending_ && doorClock_.GetTime() > kDoorWaitMs) {
-    Restart(doorClock_);
+    RestartClock(doorClock_);
     doorOpening_ = true;
     doorPending_ = false;
   }
@@ -318,7 +305,7 @@ bool TSudoku::Update() {
         if (solveTurns_[k] != 0) quarterSprites_[k]->params.transform.Rotate(kSolveStep);
       }
       turnedAngle_ += kSolveStep;
-      Restart(stepClock_);
+      RestartClock(stepClock_);
     } else {
       bool more = false;
       for (size_t k = 0; k < 4; ++k) {
@@ -329,7 +316,7 @@ bool TSudoku::Update() {
       }
       if (more) {
         turnedAngle_ = 0;
-        Restart(stepClock_);
+        RestartClock(stepClock_);
       } else {
         // The sprites carry the float drift of the steps: show the values' layout exactly.
         for (auto& quarter : quarterSprites_) {

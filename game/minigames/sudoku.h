@@ -58,7 +58,6 @@ class TSudoku : public TMiniGameWidget {
  private:
   void BuildQuarterSprites();
   void Solved();
-  static void Restart(TClock& clock);
 
   std::shared_ptr<TSound> music_;
   std::shared_ptr<TSound> select_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -266,6 +267,182 @@ bool DemoData::LetterOk(const std::string& location, ScreenButton& ok) const {
   const TiXmlElement* letter = level.RootElement() ? level.RootElement()->FirstChildElement("InfogameLetter") : nullptr;
   const TiXmlElement* button = letter ? letter->FirstChildElement("butLetter_ok") : nullptr;
   return button && button->Attribute("descript") && ParseDescriptor(button->Attribute("descript"), ok);
+}
+
+std::string MainLoopInto(const std::string& location) {
+  return "return function()\n  Pause(10)\n  SetNextLocName(\"" + location +
+         "\")\n  DoMainWindow(\"scripts/maingame.lua\")\nend\n";
+}
+
+LocationPlan::LocationPlan(const DemoData& demo, const std::string& location) : demo_(demo), location_(location) {
+  TiXmlDocument level;
+  level.Parse(demo.Read("levels/" + location + ".xml").c_str());
+  const TiXmlElement* root = level.RootElement();
+  const TiXmlElement* pict = root ? root->FirstChildElement("Pict") : nullptr;
+  if (!pict) {
+    ADD_FAILURE() << location << " has no pictures";
+    return;
+  }
+  // Close-up screens are numbered from 2, the scene being 1.
+  const TiXmlElement* info = root->FirstChildElement("ScreenInfo");
+  int number = 2;
+  for (const TiXmlElement* screen = info ? info->FirstChildElement("screen") : nullptr; screen;
+       screen = screen->NextSiblingElement("screen"), ++number) {
+    ScreenPoint offset;
+    screen->QueryIntAttribute("dx", &offset.x);
+    screen->QueryIntAttribute("dy", &offset.y);
+    screens_[number] = offset;
+  }
+  for (const TiXmlElement* item = pict->FirstChildElement("Item"); item; item = item->NextSiblingElement("Item")) {
+    const char* name = item->Attribute("name");
+    if (!name || placed_.count(name)) continue;
+    Placed p;
+    if (const char* pos = item->Attribute("pos")) std::sscanf(pos, "%d,%d", &p.at.x, &p.at.y);
+    item->QueryIntAttribute("screen", &p.screen);
+    p.byRect = item->Attribute("HitByRect") != nullptr;
+    p.free = !item->Attribute("ForTool") && !item->Attribute("DependOn");
+    if (const char* tool = item->Attribute("Tool")) p.tool = tool;
+    placed_[name] = p;
+    order_.push_back(name);
+  }
+  for (const TiXmlElement* list = root->FirstChildElement("List"); list; list = list->NextSiblingElement("List"))
+    for (const TiXmlElement* item = list->FirstChildElement("Item"); item; item = item->NextSiblingElement("Item"))
+      for (const std::string& name : SplitNames(item->Attribute("name") ? item->Attribute("name") : ""))
+        listed_.push_back(name);
+  const TiXmlElement* tools = root->FirstChildElement("Tools");
+  for (const TiXmlElement* tool = tools ? tools->FirstChildElement("Tool") : nullptr; tool;
+       tool = tool->NextSiblingElement("Tool")) {
+    int x = 0, y = 0, w = 0, h = 0;
+    if (tool->Attribute("id") && tool->Attribute("placeRect") &&
+        std::sscanf(tool->Attribute("placeRect"), "%d,%d,%d,%d", &x, &y, &w, &h) == 4)
+      toolPlaces_[tool->Attribute("id")] = {x + w / 2, y + h / 2};
+  }
+  // The pane lays its buttons out one under the other, one per cell.
+  TiXmlDocument settings;
+  settings.Parse(demo.Read("scripts/maingameres.xml").c_str());
+  const TiXmlElement* pane = settings.RootElement() ? settings.RootElement()->FirstChildElement("panetools") : nullptr;
+  const char* descript = pane ? pane->Attribute("descript") : nullptr;
+  const char* places = pane ? pane->Attribute("panetoolsplaces") : nullptr;
+  if (!descript || !std::strchr(descript, ';') || !places ||
+      std::sscanf(std::strchr(descript, ';') + 1, "%d,%d", &paneTop_.x, &paneTop_.y) != 2 ||
+      std::sscanf(places, "%d,%d", &cellWidth_, &cellHeight_) != 2)
+    ADD_FAILURE() << "maingameres.xml has no tools pane";
+}
+
+ScreenPoint LocationPlan::PointOn(const std::string& picture) const {
+  const auto at = placed_.find(picture);
+  if (at == placed_.end()) {
+    ADD_FAILURE() << location_ << " does not place " << picture;
+    return {};
+  }
+  ScreenPoint origin = at->second.at;
+  if (at->second.screen != 1) {
+    const auto screen = screens_.find(at->second.screen);
+    if (screen == screens_.end()) ADD_FAILURE() << location_ << " has no screen " << at->second.screen;
+    else origin = {origin.x + screen->second.x, origin.y + screen->second.y};
+  }
+  const fs::path png = demo_.Assets() / (picture + ".png");
+  ScreenPoint point;
+  if (at->second.byRect) {
+    TDecodedImage image;
+    if (DecodeFile(png, image)) return {origin.x + image.width / 2, origin.y + image.height / 2};
+  } else if (OpaquePointNearCentre(png, origin.x, origin.y, point)) {
+    return point;
+  }
+  ADD_FAILURE() << "no picture " << png;
+  return origin;
+}
+
+std::string LocationPlan::MoveOn(const std::string& picture) const {
+  const ScreenPoint p = PointOn(picture);
+  return "move " + std::to_string(p.x) + " " + std::to_string(p.y) + ";";
+}
+
+ScreenPoint LocationPlan::ToolPlace(const std::string& toolId) const {
+  const auto at = toolPlaces_.find(toolId);
+  if (at != toolPlaces_.end()) return at->second;
+  ADD_FAILURE() << location_ << " has no place for " << toolId;
+  return {};
+}
+
+std::string LocationPlan::TakeTool(int slot) const {
+  return Click({paneTop_.x + cellWidth_ / 2, paneTop_.y + slot * cellHeight_ + cellHeight_ / 2}, 400);
+}
+
+std::vector<std::string> LocationPlan::FreeItems() const {
+  std::vector<std::string> names;
+  for (const std::string& name : order_) {
+    const Placed& p = placed_.at(name);
+    if (p.screen == 1 && p.free && std::find(listed_.begin(), listed_.end(), name) != listed_.end())
+      names.push_back(name);
+  }
+  return names;
+}
+
+std::string LocationPlan::ToolOf(const std::string& picture) const {
+  const auto at = placed_.find(picture);
+  return at == placed_.end() ? std::string() : at->second.tool;
+}
+
+namespace {
+
+// A found tool flies to the pane before it can be taken up.
+constexpr int kToolFlightMs = 2500;
+
+std::string Shot(const std::string& folder, const char* name) {
+  return folder.empty() ? std::string() : "shot " + (fs::path(folder) / name).string() + ";";
+}
+
+}  // namespace
+
+std::string AtticIntoTheChest(const LocationPlan& attic, const std::string& shotFolder) {
+  std::string steps;
+  for (const std::string& name : attic.FreeItems())
+    steps += attic.ClickOn(name, attic.ToolOf(name).empty() ? kAfterFindMs : kToolFlightMs);
+  // The flash light lights the dark corner's close-up where the pointer is.
+  steps += attic.TakeTool(0) + attic.ClickOn("scenes/attic/corner", 1000);
+  steps += attic.MoveOn("items/key") + Wait(300) + Shot(shotFolder, "dark.png");
+  steps += attic.ClickOn("items/key", kToolFlightMs);
+  steps += attic.MoveOn("items/moon") + Wait(200) + attic.ClickOn("items/moon", 3000);
+  // The key opens the chest; the open chest opens its close-up.
+  steps += attic.TakeTool(0) + Click(attic.ToolPlace("Key"), 1000);
+  steps += attic.ClickOn("scenes/attic/chest_open", 1000) + Shot(shotFolder, "chest.png");
+  return steps;
+}
+
+std::string HarbourToTheOpenDoor(const LocationPlan& harbour, const std::string& toolsShot) {
+  // The pane holds the always-present plank first. Tools found while the
+  // pane hides them are sorted in right after the shown ones.
+  std::string steps;
+  std::vector<std::string> pane = {"PlankPlace"};
+  for (const std::string& name : harbour.FreeItems()) {
+    steps += harbour.ClickOn(name, 700);
+    if (!harbour.ToolOf(name).empty()) pane.insert(pane.begin() + 1, harbour.ToolOf(name));
+  }
+  EXPECT_EQ(pane.size(), 3u);
+  steps += Wait(2000);  // the last find ends and the tools show
+  if (!toolsShot.empty()) steps += "shot " + toolsShot + ";";
+  auto slot = [&pane](const std::string& id) {
+    return static_cast<int>(std::find(pane.begin(), pane.end(), id) - pane.begin());
+  };
+  auto take = [&](const std::string& id) {
+    const std::string step = harbour.TakeTool(slot(id));
+    pane.erase(pane.begin() + slot(id));
+    return step;
+  };
+  // The can on the dry plant; the flower that grows is found.
+  steps += take("WateringCan") + harbour.ClickOn("scenes/harbour/plant_dry", 2600);
+  steps += harbour.ClickOn("items/harbour/flower", 700);
+  // The plank over the gap shows the key at the far end; the key comes into the pane.
+  steps += take("PlankPlace") + Click(harbour.ToolPlace("PlankPlace"), 700);
+  steps += harbour.ClickOn("items/harbour/key", 1200);
+  pane.push_back("DoorKey");
+  // The hook fishes the letter out, which finds it at once.
+  steps += take("HookReachObject") + harbour.ClickOn("items/harbour/letter", 1200);
+  // The key opens the door; through it to the lighthouse.
+  steps += take("DoorKey") + harbour.ClickOn("scenes/harbour/door_locked", 1000);
+  steps += harbour.ClickOn("scenes/harbour/door_open", 2500);
+  return steps;
 }
 
 bool LoadSavedProgress(const ProgramSandbox& sandbox, const DemoData& demo, GameProgress_t& progress,

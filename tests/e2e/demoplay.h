@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,65 @@ class DemoData {
  private:
   std::filesystem::path assets_;
 };
+
+// A main loop that goes straight into a location, skipping the menus.
+std::string MainLoopInto(const std::string& location);
+
+// A location's level file read for play: where its pictures lie on the
+// screen (a close-up's pictures at its screen's place), its tools' places
+// and the tools pane's cells. Steps it builds end in ';'.
+class LocationPlan {
+ public:
+  LocationPlan(const DemoData& demo, const std::string& location);
+
+  // Where a click takes the picture: the middle of its box when it takes
+  // clicks anywhere in it (HitByRect), else its opaque pixel nearest its
+  // centre. Fails the running test when the level does not place it.
+  ScreenPoint PointOn(const std::string& picture) const;
+  std::string ClickOn(const std::string& picture, int afterMs) const { return Click(PointOn(picture), afterMs); }
+  std::string MoveOn(const std::string& picture) const;
+  // The middle of a tool's place rectangle.
+  ScreenPoint ToolPlace(const std::string& toolId) const;
+  // A click on the tools pane's slot-th button from the top (taking up its tool).
+  std::string TakeTool(int slot) const;
+  // The main scene's pictures of the lists that need neither a tool nor
+  // another picture, in the level's order.
+  std::vector<std::string> FreeItems() const;
+  // The tool a picture gives when found; empty when none.
+  std::string ToolOf(const std::string& picture) const;
+
+ private:
+  struct Placed {
+    ScreenPoint at;
+    int screen = 1;
+    bool byRect = false;
+    bool free = false;  // needs no tool or other picture
+    std::string tool;
+  };
+  const DemoData& demo_;
+  std::string location_;
+  std::map<std::string, Placed> placed_;
+  std::vector<std::string> order_;
+  std::map<int, ScreenPoint> screens_;  // close-up screens' places, by number
+  std::map<std::string, ScreenPoint> toolPlaces_;
+  std::vector<std::string> listed_;
+  ScreenPoint paneTop_;
+  int cellWidth_ = 0, cellHeight_ = 0;
+};
+
+// The attic from its arrival to the chest's close-up: the things lying about
+// found, the flash light taken up to open the dark corner's close-up, the key
+// and the charm found by its light (the emptied close-up closes itself), the
+// key taken up to open the chest and the open chest's close-up opened. Shots
+// "dark" (the pointer over the key in the dark) and "chest" (the chest's
+// close-up) go to shotFolder when it is given.
+std::string AtticIntoTheChest(const LocationPlan& attic, const std::string& shotFolder = {});
+// The harbour from its arrival to the click on its open door: the things that
+// need no tool found, then each tool taken from the pane and used where it
+// acts (the can on the dry plant, the plank over the gap, the hook on the
+// letter, the key in the door). A shot of the pane with the three tools goes
+// to toolsShot when it is given.
+std::string HarbourToTheOpenDoor(const LocationPlan& harbour, const std::string& toolsShot = {});
 
 // The current player's progress as the program saved it in the sandbox's
 // prefs.dat (the data folder's settings give the key), and the number of

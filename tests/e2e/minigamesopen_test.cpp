@@ -13,6 +13,8 @@
 #include <iterator>
 #include <vector>
 
+#include "game/data/gameprogress.h"
+#include "tests/e2e/demoplay.h"
 #include "tests/e2e/frame.h"
 #include "tests/e2e/programrun.h"
 
@@ -119,6 +121,43 @@ TEST(ProgramMiniGames, TheMapOpensTheStoryGamesAndTheyPlayMusic) {
     EXPECT_NEAR(pane[2], 0x1E, 20) << game;
     // Nothing else sounds for seconds on end: the game's music does.
     EXPECT_GT(SoundingShare(run.audioCapture, 4), 0.8) << game << result.log;
+  }
+}
+
+// A mini-game left unfinished is saved by its window's name; "play" opens it
+// again, also where the name and its script differ in letter case.
+TEST(ProgramMiniGames, PlayReopensAMiniGameLeftUnfinished) {
+  ProgramSandbox sandbox;
+  const fs::path data = fs::path(sandbox.folder().path()) / "data";
+  fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  const DemoData demo(data / "assets");
+  auto start = [&](const std::string& steps) {
+    ProgramRun run;
+    run.commandLine = "-wd=" + data.string();
+    run.events = "window;" + Wait(1500) + steps + "quit";
+    return sandbox.Run(run);
+  };
+  const ProgramResult first =
+      start("type Robin;" + Wait(300) + demo.Press(demo.DialogButton("scripts/firstentername.lua", "ok"), 1000));
+  ASSERT_EQ(first.exitCode, 0) << first.log << first.output;
+  for (const char* name : {"Sudoku", "Shooter", "ClothesMatch", "MG01Window"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(ChangeSavedProgress(sandbox, demo, [name](GameProgress_t& p) {
+      p.firstRun = 0;
+      p.lastMinigame = name;
+    }));
+    // The game opens, with its side pane and menu button.
+    const ProgramResult run = start(demo.Press(demo.MenuButton("scripts/mainmenu.lua", "play"), 0) + "waitlog 15000 " +
+                                    name + ": level 1 opened;" +
+                                    demo.Shown(demo.Descriptor("scripts/minigame.xml", "menu"), 15000));
+    EXPECT_EQ(run.exitCode, 0) << run.log << run.output;
+    EXPECT_EQ(run.output.find("timed out"), std::string::npos) << run.log << run.output;
+    EXPECT_EQ(run.log.find("Lua Error"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("ERROR: play"), std::string::npos) << run.log;
+    // Still unfinished after the quit.
+    GameProgress_t saved;
+    ASSERT_TRUE(LoadSavedProgress(sandbox, demo, saved)) << run.log;
+    EXPECT_EQ(saved.lastMinigame, TSharedString(name));
   }
 }
 

@@ -30,12 +30,13 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: artgen OUT WIDTHxHEIGHT glyph|scene|panel|text [options]\n"
+               "usage: artgen OUT WIDTHxHEIGHT glyph|scene|panel|text|glow [options]\n"
                "  glyph --char U+XXXX [--color RRGGBB] [--outline RRGGBB] [--font FILE] [--frames N]\n"
                "  scene --seed N [--palette garden|library|attic|harbour|lighthouse|night|sea|paper]\n"
                "  panel [--color RRGGBB[AA]] [--border RRGGBB[AA]] [--radius N] [--alpha A] [--frames N] [--hole R]\n"
                "        [--char U+XXXX [--ink RRGGBB] [--outline RRGGBB]]\n"
-               "  text --text WORDS [--size PX] [--color RRGGBB] [--outline RRGGBB] [--font FILE]\n");
+               "  text --text WORDS [--size PX] [--color RRGGBB] [--outline RRGGBB] [--font FILE]\n"
+               "  glow [--color RRGGBB[AA]] [--rays N] [--cells C]   (C x C particle frames)\n");
   return 2;
 }
 
@@ -159,6 +160,19 @@ int main(int argc, char** argv) {
       }
       canvas.Paste(one, f * w, 0);
     }
+  } else if (kind == "glow") {
+    TColor light;
+    if (!colour("color", "FFFFFF", light)) return 2;
+    const int rays = opt.count("rays") ? std::atoi(opt["rays"].c_str()) : 0;
+    const int cells = opt.count("cells") ? std::atoi(opt["cells"].c_str()) : 1;
+    if (rays < 0 || rays > 32 || cells < 1 || cells > 16 || frames != 1) {
+      std::fprintf(stderr, "artgen: glow takes --rays 0..32 and --cells 1..16, no --frames\n");
+      return 2;
+    }
+    const int cw = w / cells, ch = h / cells;
+    for (int cy = 0; cy < cells; ++cy)
+      for (int cx = 0; cx < cells; ++cx)
+        PaintGlow(canvas, cx * cw, cy * ch, cw, ch, light, rays, 0.35f * float(cy * cells + cx));
   } else {
     std::fprintf(stderr, "artgen: unknown kind '%s'\n", kind.c_str());
     return Usage();

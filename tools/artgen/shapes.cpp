@@ -229,3 +229,23 @@ void PaintPanel(TCanvas& canvas, const TColor& fill, const TColor& border, float
   canvas.Paste(inner, 0, 0);
   FillRoundRect(canvas, radius * 0.5f + 3, 4, w - radius * 0.5f - 3, 6, 1, {1, 1, 1, 0.35f * fill.a});
 }
+
+void PaintGlow(TCanvas& canvas, int x0, int y0, int w, int h, const TColor& colour, int rays, float turn) {
+  const float cx = float(w) / 2, cy = float(h) / 2, radius = std::min(cx, cy);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float dx = (float(x) + 0.5f - cx) / radius, dy = (float(y) + 0.5f - cy) / radius;
+      const float d = std::sqrt(dx * dx + dy * dy);
+      if (d >= 1) continue;
+      // A bright core with a soft falloff; rays add thin spikes that fade out towards the rim.
+      float light = std::pow(1 - d, 2.2f);
+      if (rays > 0) {
+        const float angle = std::atan2(dy, dx) + turn;
+        const float spike = std::pow(std::fabs(std::cos(angle * float(rays) / 2)), 24.0f);
+        light = std::max(light, spike * (1 - d) * (1 - d));
+      }
+      TColor c = colour;
+      c.a *= std::min(1.0f, light * 1.4f);
+      canvas.Blend(x0 + x, y0 + y, c, 1);
+    }
+}

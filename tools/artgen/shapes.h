@@ -41,3 +41,6 @@ class TRandom {
 // False for an unknown palette name.
 bool PaintScene(TCanvas& canvas, const std::string& palette, uint32_t seed);
 void PaintPanel(TCanvas& canvas, const TColor& fill, const TColor& border, float radius);
+// A soft round light for particles in a w x h cell at (x0, y0); rays > 0 adds
+// that many thin spikes (a sparkle), turned by turn radians.
+void PaintGlow(TCanvas& canvas, int x0, int y0, int w, int h, const TColor& colour, int rays, float turn);

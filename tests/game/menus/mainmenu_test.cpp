@@ -8,6 +8,7 @@
 #include "backend/posix/process.h"
 #include "core/files/file.h"
 #include "core/files/fileindex.h"
+#include "core/files/packfile.h"
 #include "game/menus/playroute.h"
 #include "game/menus/shadow.h"
 #include "game/particles/emittermanager.h"
@@ -64,6 +65,14 @@ TEST_F(MainMenuTest, PlayLeadsWhereTheProgressSays) {
        [](GameProgress_t& p) { EXPECT_EQ(p.firstRun, 1); }},
       {"mini-game by script", [](GameProgress_t& p) { p.lastMinigame = "scripts/sudoku.lua"; }, 1, {},
        "scripts/sudoku.lua", "", [](GameProgress_t&) {}},
+      // Window names and script names may differ in letter case.
+      {"mini-game by a window name in another case", [](GameProgress_t& p) { p.lastMinigame = "Sudoku"; }, 1, {},
+       "scripts/Sudoku.lua", "", [](GameProgress_t& p) { EXPECT_EQ(p.lastMinigame, TSharedString("Sudoku")); }},
+      // A saved name without a script (data changed since) must not hold
+      // "play" on a dark screen: the game goes on where the progress says.
+      {"mini-game without a script", [](GameProgress_t& p) { p.lastMinigame = "Gone"; }, 1,
+       {"switch MainMenu scripts/maingame.lua"}, "", "garden",
+       [](GameProgress_t& p) { EXPECT_TRUE(p.lastMinigame.IsEmpty()); }},
       {"next location", [](GameProgress_t& p) { p.firstRun = 0; }, 1, {"start MainMenu"}, "", "",
        [](GameProgress_t& p) { EXPECT_EQ(p.firstRun, 0); }},
       {"finished game: starts over",
@@ -77,6 +86,9 @@ TEST_F(MainMenuTest, PlayLeadsWhereTheProgressSays) {
          EXPECT_NE(p.levelId, 9);
        }},
   };
+  static const char kGameScript[] = "-- a mini-game's screen";
+  for (const char* script : {"scripts/mg01.lua", "scripts/sudoku.lua"})
+    RegisterMemoryFile(script, kGameScript, sizeof kGameScript - 1);
   GetPlayerProfiles()->CreateNewUser("Ann");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -104,6 +116,8 @@ TEST_F(MainMenuTest, PlayLeadsWhereTheProgressSays) {
     manager.PopModal();
     Settle();
   }
+  EXPECT_NE(Log().find("ERROR: play: the unfinished mini-game 'Gone' has no screen script"), std::string::npos)
+      << Log();
 }
 
 TEST_F(MainMenuTest, AFinishedGameStartsOverWithTheCredits) {

@@ -56,7 +56,7 @@ const char* const kCommon =
     "<Common mainCursor='cur/field' secondCursor='cur/other' EffTime='0.5' StartEffTime='0.25' win_counter='0'"
     " strPanelText='mg06panel'/>";
 
-class MG06WindowTest : public MiniGameTest {
+class MG06WindowTest : public GameWindowTest<TMG06Window> {
  protected:
   MG06WindowTest() {
     for (int t = 1; t <= 3; ++t) {
@@ -71,18 +71,10 @@ class MG06WindowTest : public MiniGameTest {
     MG06EffTime = 0;
     MG06StartEffTime = 0;
   }
-  void TearDown() override {
-    window.reset();
-    MiniGameTest::TearDown();
-  }
   TMG06Window& Open(const std::string& level) {
-    WriteFile("assets/minigame6_1.xml", level);
-    window = std::make_unique<TMG06Window>();
-    window->SetHitTest([](const PictSmall_t& p, int32_t x, int32_t y) { return p.screenRect.Contains({x, y}); });
-    window->Init(MapStyle{});
-    window->PostInit(MapStyle{});
-    current = window.get();
-    return *window;
+    return OpenLevel("assets/minigame6_1.xml", level, [](TMG06Window& w) {
+      w.SetHitTest([](const PictSmall_t& p, int32_t x, int32_t y) { return p.screenRect.Contains({x, y}); });
+    });
   }
   // A click on the shown picture of group g.
   void ClickGroup(size_t g) {
@@ -97,17 +89,7 @@ class MG06WindowTest : public MiniGameTest {
     }
     return names;
   }
-  template <class Done>
-  int Pump(Done done, int limit = 2000) {
-    int updates = 0;
-    while (!done() && updates < limit) {
-      window->Update();
-      ++updates;
-    }
-    return updates;
-  }
 
-  std::unique_ptr<TMG06Window> window;
 };
 
 const TableSpec kThreeGroups{{"a1:s a_s a2 a3:v", "b1:sv b2", "c1:sv"}};

@@ -31,7 +31,7 @@ std::string Level(const std::string& common, const std::string& network) {
   return "<level>" + common + network + "<ShadowExit texture='pics/exit'/></level>";
 }
 
-class MG10WindowTest : public MiniGameTest {
+class MG10WindowTest : public GameWindowTest<TMG10Window> {
  protected:
   MG10WindowTest() {
     shelf.Add("mg10/back", 834, 768);
@@ -43,35 +43,8 @@ class MG10WindowTest : public MiniGameTest {
     shelf.Add("mg10/shadow", 40, 20);
     tutorShown = false;
   }
-  void TearDown() override {
-    window.reset();
-    MiniGameTest::TearDown();
-  }
-  TMG10Window& Open(const std::string& level) {
-    WriteFile("assets/minigame10_1.xml", level);
-    window = std::make_unique<TMG10Window>();
-    window->Init(MapStyle{});
-    window->PostInit(MapStyle{});
-    current = window.get();
-    return *window;
-  }
-  template <class Done>
-  int Pump(Done done, int limit = 2000) {
-    int updates = 0;
-    while (!done() && updates < limit) {
-      window->Update();
-      ++updates;
-    }
-    return updates;
-  }
-  void Click(int32_t x, int32_t y) {
-    window->OnMouseMove({x, y});
-    window->OnMouseDown({x, y});
-    window->OnMouseUp({x, y});
-  }
+  TMG10Window& Open(const std::string& level) { return OpenLevel("assets/minigame10_1.xml", level); }
   const TrafficCar_t& Red() { return *window->GetSim().FindRedCar(); }
-
-  std::unique_ptr<TMG10Window> window;
 };
 
 TEST_F(MG10WindowTest, TheLevelFileBuildsJunctionsAndCarsWithTheirDefaults) {

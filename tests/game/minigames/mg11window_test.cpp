@@ -36,7 +36,7 @@ std::string Level(const std::string& common, const std::string& rest) {
   return "<machine>" + common + rest + "<ShadowExit texture='pics/exit'/></machine>";
 }
 
-class MG11WindowTest : public MiniGameTest {
+class MG11WindowTest : public GameWindowTest<TMG11Window> {
  protected:
   MG11WindowTest() {
     shelf.Add("mg11/back", 834, 768);
@@ -51,33 +51,8 @@ class MG11WindowTest : public MiniGameTest {
     shelf.Add("mg11/handle", 20, 100);
     tutorShown = false;
   }
-  void TearDown() override {
-    window.reset();
-    MiniGameTest::TearDown();
-  }
-  TMG11Window& Open(const std::string& level) {
-    WriteFile("assets/minigame11_1.xml", level);
-    window = std::make_unique<TMG11Window>();
-    window->Init(MapStyle{});
-    window->PostInit(MapStyle{});
-    current = window.get();
-    return *window;
-  }
-  void Click(int32_t x, int32_t y) {
-    window->OnMouseMove({x, y});
-    window->OnMouseDown({x, y});
-    window->OnMouseUp({x, y});
-  }
+  TMG11Window& Open(const std::string& level) { return OpenLevel("assets/minigame11_1.xml", level); }
   void Key(int k) { Click(50 + 60 * k + 20, 520); }
-  template <class Done>
-  int Pump(Done done, int limit = 2000) {
-    int updates = 0;
-    while (!done() && updates < limit) {
-      window->Update();
-      ++updates;
-    }
-    return updates;
-  }
   // Carries the paper and the card from the pane into the machine.
   void LoadMachine() {
     Click(890, 120);  // the paper icon
@@ -86,8 +61,6 @@ class MG11WindowTest : public MiniGameTest {
     Click(350, 220);  // into the slot
   }
   bool Visible(const char* element) { return window->GetPicture(element)->visible; }
-
-  std::unique_ptr<TMG11Window> window;
 };
 
 TEST_F(MG11WindowTest, PaperCardAndTheKeysInOrderTurnTheHandleToTheWin) {

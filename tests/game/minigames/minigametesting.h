@@ -232,3 +232,44 @@ class MiniGameTest : public WindowTest {
   TMiniGameWidget* current = nullptr;  // what Press and Answer reach
 };
 
+
+// One real game window of type Game, opened on a level file the test writes.
+template <class Game>
+class GameWindowTest : public MiniGameTest {
+ protected:
+  void TearDown() override {
+    window.reset();
+    MiniGameTest::TearDown();
+  }
+  // prepare runs on the new window before its Init (e.g. to install a fake).
+  template <class Prepare>
+  Game& OpenLevel(const std::string& levelFile, const std::string& level, Prepare prepare) {
+    WriteFile(levelFile, level);
+    window = std::make_unique<Game>();
+    prepare(*window);
+    window->Init(MapStyle{});
+    window->PostInit(MapStyle{});
+    current = window.get();
+    return *window;
+  }
+  Game& OpenLevel(const std::string& levelFile, const std::string& level) {
+    return OpenLevel(levelFile, level, [](Game&) {});
+  }
+  // Updates until done() holds, at most limit times; how many it took.
+  template <class Done>
+  int Pump(Done done, int limit = 2000) {
+    int updates = 0;
+    while (!done() && updates < limit) {
+      window->Update();
+      ++updates;
+    }
+    return updates;
+  }
+  void Click(int32_t x, int32_t y) {
+    window->OnMouseMove({x, y});
+    window->OnMouseDown({x, y});
+    window->OnMouseUp({x, y});
+  }
+
+  std::unique_ptr<Game> window;
+};

@@ -18,6 +18,7 @@
 #include "game/play/pictmix.h"
 #include "game/ui/animbutton.h"
 #include "game/ui/animhintobj.h"
+#include "tests/game/play/scenelisttesting.h"
 #include "tests/game/play/scenepicturetesting.h"
 
 namespace {
@@ -76,22 +77,7 @@ class SceneHintsTest : public ScenePictTest {
     scene->locationName = "fixture";
     scene->playWatcher = &watcher;
     scene->window = window.get();
-    picturesDoc.Clear();
-    picturesDoc.Parse((std::string("<Pict name='scene'>") + kPictures + "</Pict>").c_str());
-    auto* desc = new PictMixDesc_t();
-    desc->Load(*picturesDoc.RootElement());
-    scene->pictDesc = desc;
-    scene->picts = new PictMix_t(desc, 0, 0, 1.0f, 0, nullptr);
-    listsDoc.Clear();
-    listsDoc.Parse(("<Lists>" + listsXml + "</Lists>").c_str());
-    int32_t counter = 0;
-    for (const TiXmlElement* e = listsDoc.RootElement()->FirstChildElement("List"); e;
-         e = e->NextSiblingElement("List")) {
-      auto* list = new ItemList_t();
-      list->Load(*e, scene->picts, counter);
-      scene->lists.push_back(list);
-    }
-    scene->BuildListCells();
+    LoadScenePicturesAndLists(*scene, picturesDoc, listsDoc, kPictures, listsXml);
     scene->hintObject = AnimHintObj_t::Create(kHintDescriptor, kHintButton, nullptr, true);
     watcher.events.clear();
     watcher.sounds.clear();

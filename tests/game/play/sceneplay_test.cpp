@@ -21,6 +21,7 @@
 #include "game/play/scenecutscene.h"
 #include "game/ui/animbutton.h"
 #include "game/data/gamedata.h"
+#include "tests/game/play/scenelisttesting.h"
 #include "tests/game/play/scenepicturetesting.h"
 
 namespace {
@@ -85,22 +86,7 @@ class ScenePlayTest : public ScenePictTest {
     delete scene->pictDesc;
     scene->locationName = "fixture";
     scene->playWatcher = &watcher;
-    picturesDoc.Clear();
-    picturesDoc.Parse((std::string("<Pict name='scene'>") + kPictures + "</Pict>").c_str());
-    auto* desc = new PictMixDesc_t();
-    desc->Load(*picturesDoc.RootElement());
-    scene->pictDesc = desc;
-    scene->picts = new PictMix_t(desc, 0, 0, 1.0f, 0, nullptr);
-    listsDoc.Clear();
-    listsDoc.Parse(("<Lists>" + listsXml + "</Lists>").c_str());
-    int32_t counter = 0;
-    for (const TiXmlElement* e = listsDoc.RootElement()->FirstChildElement("List"); e;
-         e = e->NextSiblingElement("List")) {
-      auto* list = new ItemList_t();
-      list->Load(*e, scene->picts, counter);
-      scene->lists.push_back(list);
-    }
-    scene->BuildListCells();
+    LoadScenePicturesAndLists(*scene, picturesDoc, listsDoc, kPictures, listsXml);
   }
   static std::string List(const std::string& items, const std::string& extra = "") {
     return "<List " + std::string(kListKeys) + " " + extra + ">" + items + "</List>";
