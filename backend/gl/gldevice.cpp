@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <set>
 #include <string>
@@ -69,6 +70,9 @@ struct GlShared {
   std::set<GlSurface*> surfaces;
   // Draws the device's pending batch; run before any surface's bytes are touched.
   std::function<void()> flush;
+  // Set when a surface moved its pixels between the window and its own
+  // framebuffer: the device binds its target again before the next draw.
+  bool targetMoved = false;
 };
 
 GfxResult GlErrorResult(const GlFuncs& gl) {
@@ -97,6 +101,7 @@ class GlSurface final : public GfxSurface {
     if (!shared_->alive) return GfxErr::SurfaceLost;
     if (shared_->flush) shared_->flush();
     if (locked_) return GfxErr::Locked;
+    LeaveWindow();
     GfxRect r{0, 0, desc_.width, desc_.height};
     if (rect) {
       if (rect->left < 0 || rect->top < 0 || rect->right > desc_.width ||
@@ -207,6 +212,30 @@ class GlSurface final : public GfxSurface {
     }
   }
 
+  // The back buffer may keep its pixels in the window's own framebuffer, rows
+  // bottom-up, where a frame needs no copy to be shown. Anything that reads or
+  // writes them as a texture brings them back first.
+  bool InWindow() const { return inWindow_; }
+  void EnterWindow() { inWindow_ = true; }
+  // Copies the window's pixels into this surface's framebuffer; the caller has
+  // drawn everything pending already.
+  void LeaveWindow() {
+    if (!inWindow_) return;
+    inWindow_ = false;
+    const GlFuncs& gl = shared_->gl;
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, Framebuffer());
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.BlitFramebuffer(0, desc_.height, desc_.width, 0, 0, 0, desc_.width, desc_.height, GL_COLOR_BUFFER_BIT,
+                       GL_NEAREST);
+    GpuWritten();
+    shared_->targetMoved = true;
+  }
+  // The framebuffer holding the pixels, and the GL rows of a rectangle's top
+  // and bottom edges in it (reversed in the window, which is bottom-up).
+  GLuint PixelFramebuffer() { return inWindow_ ? 0 : Framebuffer(); }
+  int RowOf(int y) const { return inWindow_ ? desc_.height - y : y; }
+
   void ReleaseGl() {
     if (!shared_->alive) return;
     const GlFuncs& gl = shared_->gl;
@@ -218,6 +247,7 @@ class GlSurface final : public GfxSurface {
 
   // Native bytes of a rectangle straight from the GPU copy (or the CPU copy when newer).
   void CopyRectFromCpu(const GfxRect& r, std::vector<uint8_t>& out) {
+    LeaveWindow();
     SyncCpu();
     const int bpp = GfxBytesPerPixel(desc_.format);
     out.resize(static_cast<size_t>(r.Width()) * r.Height() * bpp);
@@ -227,6 +257,7 @@ class GlSurface final : public GfxSurface {
                   static_cast<size_t>(r.Width()) * bpp);
   }
   void CopyRectToCpu(const GfxRect& r, const std::vector<uint8_t>& in) {
+    LeaveWindow();
     SyncCpu();
     const int bpp = GfxBytesPerPixel(desc_.format);
     for (int y = 0; y < r.Height(); ++y)
@@ -296,6 +327,7 @@ class GlSurface final : public GfxSurface {
   GLuint tex_ = 0, fbo_ = 0, depthRb_ = 0;
   float pendingDepth_ = 1.0f;
   bool complete_ = false;
+  bool inWindow_ = false;
 };
 
 const char* kVertexShader = R"(#version 330 core
@@ -329,7 +361,7 @@ out vec4 vDiffuse;
 out vec4 vSpecular;
 flat out vec4 vDiffuseFlat;
 flat out vec4 vSpecularFlat;
-out vec2 vUV;
+UV_QUALIFIER out vec2 vUV;
 
 void Light(vec3 P, vec3 N, out vec4 diffuse, out vec4 specular) {
   vec3 amb = uAmbient.rgb * uMatAmbient.rgb;
@@ -407,15 +439,30 @@ struct CombinerKey {
   // Every vertex of the draw has the same diffuse colour: it comes from a
   // uniform, which spares the rasteriser interpolating it per pixel.
   bool constDiffuse;
+  // That shared colour is opaque white: the shader knows it as a constant, so
+  // modulating by it costs nothing per pixel (the common untinted sprite).
+  bool whiteDiffuse;
+  bool windowTarget;  // drawing into the window's own framebuffer
+  bool affineUv;      // every vertex has the same clip w
 
   uint64_t Pack() const {
     uint64_t k = 0;
     for (uint32_t v : {colorOp & 7u, colorArg1 & 63u, colorArg2 & 63u, alphaOp & 7u, alphaArg1 & 63u, alphaArg2 & 63u,
                        alphaFunc & 15u})
       k = k << 6 | v;
-    return k << 4 | (constDiffuse ? 8u : 0u) | (texture ? 4u : 0u) | (specularAdd ? 2u : 0u) | (flat ? 1u : 0u);
+    return k << 7 | (affineUv ? 64u : 0u) | (windowTarget ? 32u : 0u) | (whiteDiffuse ? 16u : 0u) | (constDiffuse ? 8u : 0u) | (texture ? 4u : 0u) | (specularAdd ? 2u : 0u) | (flat ? 1u : 0u);
   }
 };
+
+// Where every vertex of a draw has the same clip w, texture coordinates
+// interpolate linearly in screen space, as they would with perspective: the
+// rasteriser is spared its divide per pixel.
+std::string WithUvQualifier(std::string src, bool affineUv) {
+  const std::string marker = "UV_QUALIFIER";
+  const size_t at = src.find(marker);
+  if (at != std::string::npos) src.replace(at, marker.size(), affineUv ? "noperspective" : "");
+  return src;
+}
 
 std::string ArgExpr(uint32_t a) {
   const uint32_t s = a & GfxTA::SelectMask;
@@ -445,7 +492,7 @@ in vec4 vDiffuse;
 in vec4 vSpecular;
 flat in vec4 vDiffuseFlat;
 flat in vec4 vSpecularFlat;
-in vec2 vUV;
+UV_QUALIFIER in vec2 vUV;
 uniform sampler2D uTexture;
 uniform vec4 uTFactor;
 uniform float uAlphaRef;
@@ -453,7 +500,8 @@ uniform vec4 uDiffuse;
 out vec4 oColor;
 void main() {
 )";
-  src += k.constDiffuse ? "  vec4 diff = uDiffuse;\n" : k.flat ? "  vec4 diff = vDiffuseFlat;\n" : "  vec4 diff = vDiffuse;\n";
+  src += k.whiteDiffuse    ? "  vec4 diff = vec4(1.0);\n"
+         : k.constDiffuse ? "  vec4 diff = uDiffuse;\n" : k.flat ? "  vec4 diff = vDiffuseFlat;\n" : "  vec4 diff = vDiffuse;\n";
   src += k.flat ? "  vec4 spec = vSpecularFlat;\n" : "  vec4 spec = vSpecular;\n";
   // An unbound texture reads as opaque white.
   if ((colour + alpha).find("tex") != std::string::npos)
@@ -468,9 +516,10 @@ void main() {
   }
   // The clamp changes nothing on fixed-point targets, but keeps the software
   // rasteriser off its 8-bit "linear" shader path, which in the driver this
-  // was measured on (Mesa 22.3) swaps channels and drops alpha for these shaders.
-  src += "  oColor = clamp(vec4(rgb, a), 0.0, 1.0);\n}\n";
-  return src;
+  // was measured on (Mesa 22.3) swaps channels and drops alpha for these
+  // shaders in render-target textures. In the window that path is right, and cheaper.
+  src += k.windowTarget ? "  oColor = vec4(rgb, a);\n}\n" : "  oColor = clamp(vec4(rgb, a), 0.0, 1.0);\n}\n";
+  return WithUvQualifier(src, k.affineUv);
 }
 
 GLenum BlendToGl(uint32_t b) {
@@ -561,6 +610,8 @@ class GlDevice final : public GfxDevice {
     if (ibo_) gl.DeleteBuffers(1, &ibo_);
     if (sampler_) gl.DeleteSamplers(1, &sampler_);
     if (exactSampler_) gl.DeleteSamplers(1, &exactSampler_);
+    for (GLsync f : framesInFlight_) deleteSync_(f);
+    if (clipUpperLeft_) clipControl_(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     shared_->alive = false;
   }
@@ -570,6 +621,7 @@ class GlDevice final : public GfxDevice {
     displayFormat_ = p.bitsPerPixel == 16 ? GfxFormat::R5G6B5 : GfxFormat::X8R8G8B8;
     shared_->flush = [this] { Flush(); };
     if (!BuildProgram(error)) return false;
+    LoadPresentProcs();
     gl.GenVertexArrays(3, vaos_);
     gl.GenBuffers(1, &vbo_);
     gl.GenBuffers(1, &ibo_);
@@ -633,6 +685,15 @@ class GlDevice final : public GfxDevice {
     }
     backBuffer_ = back;
     renderTarget_ = back;
+    // The back buffer starts cleared, in the window where it can live there: its
+    // first frame then needs no programs of its own for the render target.
+    if (DrawsInWindow()) {
+      gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+      gl.Disable(GL_SCISSOR_TEST);
+      gl.ClearColor(0, 0, 0, 0);
+      gl.Clear(GL_COLOR_BUFFER_BIT);
+      backBuffer_->EnterWindow();
+    }
     viewport_ = {0, 0, p.width, p.height, 0.0f, 1.0f};
     for (auto& m : transforms_) m = Identity();
     ResetRegisters();
@@ -678,11 +739,11 @@ class GlDevice final : public GfxDevice {
       return GfxErr::Ok;
     }
     const GlFuncs& gl = shared_->gl;
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, s->Framebuffer());
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, d->Framebuffer());
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, s->PixelFramebuffer());
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, d->PixelFramebuffer());
     gl.Disable(GL_SCISSOR_TEST);
-    gl.BlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom,
-                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.BlitFramebuffer(sr.left, s->RowOf(sr.top), sr.right, s->RowOf(sr.bottom), dr.left, d->RowOf(dr.top), dr.right,
+                       d->RowOf(dr.bottom), GL_COLOR_BUFFER_BIT, GL_NEAREST);
     d->GpuWritten();
     dirty_ = true;
     return GlErrorResult(gl);
@@ -697,9 +758,9 @@ class GlDevice final : public GfxDevice {
     const GlFuncs& gl = shared_->gl;
     float c[4];
     NativeToFloats(d->Desc().format, nativeValue, c);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, d->Framebuffer());
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, d->PixelFramebuffer());
     gl.Enable(GL_SCISSOR_TEST);
-    gl.Scissor(r.left, r.top, r.Width(), r.Height());
+    gl.Scissor(r.left, std::min(d->RowOf(r.top), d->RowOf(r.bottom)), r.Width(), r.Height());
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.ClearColor(c[0], c[1], c[2], c[3]);
     gl.Clear(GL_COLOR_BUFFER_BIT);
@@ -873,9 +934,13 @@ class GlDevice final : public GfxDevice {
       if (first == 0) {
         pendingConst_ = layout != 0;
         if (pendingConst_) std::memcpy(&pendingDiffuse_, pending_.data() + 16, 4);
+        pendingSameW_ = layout == 2;
+        if (pendingSameW_) std::memcpy(&pendingRhw_, pending_.data() + 12, 4);
       }
       for (size_t at = first + 16; pendingConst_ && at < pending_.size(); at += 32)
         pendingConst_ = std::memcmp(pending_.data() + at, &pendingDiffuse_, 4) == 0;
+      for (size_t at = first + 12; pendingSameW_ && at < pending_.size(); at += 32)
+        pendingSameW_ = std::memcmp(pending_.data() + at, &pendingRhw_, 4) == 0;
       return GfxErr::Ok;
     }
     Flush();
@@ -891,12 +956,13 @@ class GlDevice final : public GfxDevice {
   void Flush() {
     if (pending_.empty()) return;
     const GlFuncs& gl = shared_->gl;
-    Prepare(pendingLayout_, pendingExact_, pendingConst_);
+    Prepare(pendingLayout_, pendingExact_, pendingConst_, pendingSameW_);
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pending_.size()), pending_.data(), GL_STREAM_DRAW);
     gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(pending_.size() / 32));
     pending_.clear();
     pendingExact_ = true;
     pendingConst_ = false;
+    pendingSameW_ = false;
     renderTarget_->GpuWritten();
   }
 
@@ -929,6 +995,15 @@ class GlDevice final : public GfxDevice {
     const GfxSurfaceDesc& d = backBuffer_->Desc();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    // Where the window keeps its pixels from frame to frame and has the back
+    // buffer's size, frames are drawn straight into it: no copy, and no wait
+    // for the driver to finish a frame before the copy can read it.
+    const bool direct = DrawsInWindow();
+    if (!direct) backBuffer_->LeaveWindow();
+    if (backBuffer_->InWindow()) {
+      PresentFrame(dw, dh);
+      return GlErrorResult(gl);
+    }
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, backBuffer_->Framebuffer());
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl.Disable(GL_SCISSOR_TEST);
@@ -949,12 +1024,9 @@ class GlDevice final : public GfxDevice {
       gl.BlitFramebuffer(0, 0, d.width, d.height, ox, oy + oh, ox + ow, oy, GL_COLOR_BUFFER_BIT,
                          ow == d.width && oh == d.height ? GL_NEAREST : GL_LINEAR);
     }
-    if (GlFrameObserver observer = gFrameObserver.load()) {
-      gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-      observer();
-    }
-    SDL_GL_SwapWindow(window_);
-    dirty_ = true;
+    // The window now holds the frame: the next ones are drawn there.
+    if (direct) backBuffer_->EnterWindow();
+    PresentFrame(dw, dh);
     return GlErrorResult(gl);
   }
 
@@ -967,6 +1039,83 @@ class GlDevice final : public GfxDevice {
   GfxResult FlipToDesktop() override { return GfxErr::Ok; }
 
  private:
+  // Shows the window's frame, then lets the driver run at most a frame ahead:
+  // without a wait, a window that is never swapped (off-screen) would queue
+  // frames without end.
+  void PresentFrame(int width, int height) {
+    const GlFuncs& gl = shared_->gl;
+    if (GlFrameObserver observer = gFrameObserver.load()) {
+      // An observer finds the window's size in the viewport.
+      gl.Viewport(0, 0, width, height);
+      gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+      observer();
+    }
+    SDL_GL_SwapWindow(window_);
+    dirty_ = true;
+    if (!fenceSync_) return;
+    framesInFlight_.push_back(fenceSync_(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+    while (framesInFlight_.size() > kFramesAhead) {
+      clientWaitSync_(framesInFlight_.front(), GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000u);
+      deleteSync_(framesInFlight_.front());
+      framesInFlight_.pop_front();
+    }
+  }
+
+  // Whether the window's drawing surface keeps its pixels after a swap: an
+  // off-screen surface is never swapped; a window may promise to preserve.
+  // Known only for EGL surfaces.
+  struct EglProcs {
+    void* (*getCurrentDisplay)() = nullptr;
+    void* (*getCurrentSurface)(int32_t) = nullptr;
+    unsigned (*querySurface)(void*, void*, int32_t, int32_t*) = nullptr;
+  };
+  static constexpr int32_t kEglWidth = 0x3057, kEglHeight = 0x3056, kEglDraw = 0x3059, kEglSwapBehavior = 0x3093,
+                           kEglBufferPreserved = 0x3094;
+  bool QueryWindowSurface(int32_t attribute, int32_t& value) const {
+    if (!egl_.getCurrentDisplay || !egl_.getCurrentSurface || !egl_.querySurface) return false;
+    void* display = egl_.getCurrentDisplay();
+    void* surface = egl_.getCurrentSurface(kEglDraw);
+    return display && surface && egl_.querySurface(display, surface, attribute, &value);
+  }
+  bool DrawsInWindow() const {
+    const GfxSurfaceDesc& d = backBuffer_->Desc();
+    return clipControl_ && displayFormat_ == GfxFormat::X8R8G8B8 && !backBuffer_->DepthAttached() && windowKept_ &&
+           WindowSurfaceIs(d.width, d.height);
+  }
+  bool WindowSurfaceIs(int width, int height) const {
+    int32_t w = 0, h = 0;
+    return QueryWindowSurface(kEglWidth, w) && QueryWindowSurface(kEglHeight, h) && w == width && h == height;
+  }
+  void LoadPresentProcs() {
+    auto proc = [](const char* name) { return SDL_GL_GetProcAddress(name); };
+    fenceSync_ = reinterpret_cast<PFNGLFENCESYNCPROC>(proc("glFenceSync"));
+    clientWaitSync_ = reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(proc("glClientWaitSync"));
+    deleteSync_ = reinterpret_cast<PFNGLDELETESYNCPROC>(proc("glDeleteSync"));
+    if (!fenceSync_ || !clientWaitSync_ || !deleteSync_) fenceSync_ = nullptr;
+    // Entry points resolve whether or not the driver has them: ask for the feature.
+    const GlFuncs& gl = shared_->gl;
+    GLint major = 0, minor = 0;
+    gl.GetIntegerv(GL_MAJOR_VERSION, &major);
+    gl.GetIntegerv(GL_MINOR_VERSION, &minor);
+    bool clip = major > 4 || (major == 4 && minor >= 5);
+    auto getStringi = reinterpret_cast<PFNGLGETSTRINGIPROC>(proc("glGetStringi"));
+    GLint count = 0;
+    gl.GetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; !clip && getStringi && i < count; ++i) {
+      const char* e = reinterpret_cast<const char*>(getStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+      clip = e && std::strcmp(e, "GL_ARB_clip_control") == 0;
+    }
+    if (clip) clipControl_ = reinterpret_cast<PFNGLCLIPCONTROLPROC>(proc("glClipControl"));
+    egl_.getCurrentDisplay = reinterpret_cast<decltype(egl_.getCurrentDisplay)>(proc("eglGetCurrentDisplay"));
+    egl_.getCurrentSurface = reinterpret_cast<decltype(egl_.getCurrentSurface)>(proc("eglGetCurrentSurface"));
+    egl_.querySurface = reinterpret_cast<decltype(egl_.querySurface)>(proc("eglQuerySurface"));
+    const char* driver = SDL_GetCurrentVideoDriver();
+    int32_t behaviour = 0;
+    windowKept_ = (driver && std::strcmp(driver, "offscreen") == 0) ||
+                   (QueryWindowSurface(kEglSwapBehavior, behaviour) && behaviour == kEglBufferPreserved);
+    GlErrorResult(gl);
+  }
+
   GlSurface* Own(GfxSurface* s) {
     auto* g = dynamic_cast<GlSurface*>(s);
     if (!g || !shared_->surfaces.count(g)) return nullptr;
@@ -1033,6 +1182,9 @@ class GlDevice final : public GfxDevice {
     const uint32_t func = RS(GfxRS::AlphaFunc);
     k.alphaFunc = RS(GfxRS::AlphaTestEnable) && func >= 1 && func <= 8 ? func : 0;
     k.constDiffuse = constDiffuse_;
+    k.whiteDiffuse = constDiffuse_ && whiteDiffuse_;
+    k.windowTarget = renderTarget_->InWindow();
+    k.affineUv = affineUv_;
     // Discarding alpha 0 changes nothing a source-alpha blend would not already
     // leave alone (the source weighs 0), so that common case skips the discard,
     // which is costly on software rasterisers.
@@ -1067,7 +1219,7 @@ class GlDevice final : public GfxDevice {
       }
       return sh;
     };
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    GLuint vs = compile(GL_VERTEX_SHADER, WithUvQualifier(kVertexShader, key.affineUv));
     GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, FragmentSource(key)) : 0;
     if (vs && fs) {
       p.id = gl.CreateProgram();
@@ -1122,31 +1274,53 @@ class GlDevice final : public GfxDevice {
   // the software rasteriser its fast paths).
   void BindTarget(bool scissor) {
     const GlFuncs& gl = shared_->gl;
-    gl.BindFramebuffer(GL_FRAMEBUFFER, renderTarget_->Framebuffer());
-    gl.Viewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, renderTarget_->PixelFramebuffer());
+    // In the bottom-up window the upper-left clip origin mirrors rows, and with
+    // them the rasteriser's edge rule and winding, so the window gets the very
+    // pixels the top-down render targets get.
+    const bool window = renderTarget_->InWindow();
+    if (window != clipUpperLeft_) {
+      clipControl_(window ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+      clipUpperLeft_ = window;
+    }
+    const int y = window ? renderTarget_->RowOf(viewport_.y + viewport_.height) : viewport_.y;
+    gl.Viewport(viewport_.x, y, viewport_.width, viewport_.height);
     if (scissor) {
       gl.Enable(GL_SCISSOR_TEST);
-      gl.Scissor(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+      gl.Scissor(viewport_.x, y, viewport_.width, viewport_.height);
     } else {
       gl.Disable(GL_SCISSOR_TEST);
     }
   }
 
-  void Prepare(int layout, bool exact = false, bool constDiffuse = false) {
+  void Prepare(int layout, bool exact = false, bool constDiffuse = false, bool sameW = false) {
     const GlFuncs& gl = shared_->gl;
     const bool hasTexture = texture_ && texture_ != renderTarget_;
+    // The window has no depth buffer of ours, and cannot be sampled.
+    if (RS(GfxRS::ZEnable) && renderTarget_->HasDepth()) renderTarget_->LeaveWindow();
+    if (hasTexture) texture_->LeaveWindow();
+    if (shared_->targetMoved) {
+      shared_->targetMoved = false;
+      dirty_ = true;
+    }
     GLuint tex = 0;
     if (hasTexture) {
       tex = texture_->Texture();
       texture_->RefreshMips();
     }
     // Locks and uploads may have moved these bindings since the last draw.
-    gl.BindFramebuffer(GL_FRAMEBUFFER, renderTarget_->Framebuffer());
+    gl.BindFramebuffer(GL_FRAMEBUFFER, renderTarget_->PixelFramebuffer());
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, tex);
     gl.BindBuffer(GL_ARRAY_BUFFER, vbo_);
-    if (dirty_ || layout != lastLayout_ || constDiffuse != constDiffuse_) {
+    const bool white = constDiffuse && pendingDiffuse_ == 0xFFFFFFFFu;
+    // Transformed vertices share w when the projection's last column is (0, 0, 0, w).
+    const bool affine = layout == 2 ? sameW : ProjectedWIsConstant();
+    if (dirty_ || layout != lastLayout_ || constDiffuse != constDiffuse_ || white != whiteDiffuse_ ||
+        affine != affineUv_) {
       constDiffuse_ = constDiffuse;
+      whiteDiffuse_ = white;
+      affineUv_ = affine;
       BindTarget(false);
       gl.DepthRange(viewport_.minZ, viewport_.maxZ);
       ApplyFixedState();
@@ -1165,6 +1339,11 @@ class GlDevice final : public GfxDevice {
       gl.BindSampler(0, sampler);
       boundSampler_ = sampler;
     }
+  }
+
+  bool ProjectedWIsConstant() const {
+    const GfxMatrix wvp = Multiply(Multiply(transforms_[0], transforms_[1]), transforms_[2]);
+    return wvp[3] == 0 && wvp[7] == 0 && wvp[11] == 0;
   }
 
   // Whether every triangle of a list samples its texture one texel per pixel,
@@ -1235,6 +1414,7 @@ class GlDevice final : public GfxDevice {
   void EnsureDepth() {
     if (renderTarget_->DepthAttached() || !renderTarget_->HasDepth()) return;
     const GlFuncs& gl = shared_->gl;
+    renderTarget_->LeaveWindow();
     renderTarget_->AttachDepth();
     gl.Disable(GL_SCISSOR_TEST);
     gl.DepthMask(GL_TRUE);
@@ -1395,8 +1575,23 @@ class GlDevice final : public GfxDevice {
   bool pendingConst_ = false;
   uint32_t pendingDiffuse_ = 0;
   bool constDiffuse_ = false;  // of the program in use
+  bool whiteDiffuse_ = false;
+  bool affineUv_ = false;
+  // The batch's pre-transformed vertices all have this rhw, while they share one.
+  bool pendingSameW_ = false;
+  float pendingRhw_ = 1.0f;
   GLuint vaos_[3] = {};
   Uniforms u_{};
+  // The present path's optional entry points.
+  PFNGLCLIPCONTROLPROC clipControl_ = nullptr;
+  PFNGLFENCESYNCPROC fenceSync_ = nullptr;
+  PFNGLCLIENTWAITSYNCPROC clientWaitSync_ = nullptr;
+  PFNGLDELETESYNCPROC deleteSync_ = nullptr;
+  EglProcs egl_;
+  bool windowKept_ = false;
+  bool clipUpperLeft_ = false;
+  static constexpr size_t kFramesAhead = 1;
+  std::deque<GLsync> framesInFlight_;
   bool dirty_ = true;
   int lastLayout_ = -1;
   static constexpr size_t kBatchVertices = 3 * 8192;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "tests/support/headlessgl.h"
 
@@ -40,7 +41,10 @@ GfxMatrix Ortho2d(float w, float h) {
   return m;
 }
 
-class GlDeviceTest : public ::testing::Test {
+// Run twice: drawing into the back buffer's own framebuffer, and drawing
+// straight into the window, which the back buffer uses once a frame has been
+// shown where the window keeps its pixels (the off-screen one does).
+class GlDeviceTest : public ::testing::TestWithParam<bool> {
  protected:
   static void SetUpTestSuite() { HeadlessGl::Open("gltest", 64, 64); }
   static void TearDownTestSuite() { HeadlessGl::Close(); }
@@ -61,6 +65,13 @@ class GlDeviceTest : public ::testing::Test {
     dev().SetTextureStageState(0, GfxTSS::AlphaOp, GfxTOP::Modulate);
     dev().SetTextureStageState(0, GfxTSS::AlphaArg2, GfxTA::Diffuse);
     dev().SetTransform(GfxTransform::Projection, Ortho2d(static_cast<float>(w), static_cast<float>(h)));
+    // A back buffer of the window's size starts in the window; a lock brings
+    // its pixels into its own framebuffer, where they stay until a present.
+    if (!GetParam()) {
+      GfxLockedRect lr;
+      ASSERT_EQ(dev().BackBuffer()->Lock(nullptr, GfxLock::ReadOnly, lr), GfxErr::Ok);
+      dev().BackBuffer()->Unlock();
+    }
   }
 
   GfxDevice& dev() { return *device_; }
@@ -88,7 +99,9 @@ class GlDeviceTest : public ::testing::Test {
     return GfxUnpackColor(dev().DisplayFormat(), Pixel(*dev().BackBuffer(), x, y)) & 0xFFFFFF;
   }
 
+  // In the window run every fill starts a new frame, so what follows it is drawn in the window.
   void Fill(uint32_t argb) {
+    if (GetParam()) ASSERT_EQ(dev().Present(), GfxErr::Ok);
     ASSERT_EQ(dev().ColorFill(dev().BackBuffer().get(), nullptr,
                               GfxPackColor(dev().DisplayFormat(), ((argb >> 16) & 255) / 255.f,
                                            ((argb >> 8) & 255) / 255.f, (argb & 255) / 255.f,
@@ -119,6 +132,9 @@ class GlDeviceTest : public ::testing::Test {
 };
 
 
+INSTANTIATE_TEST_SUITE_P(, GlDeviceTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "InWindow" : "InTarget"; });
+
 void ExpectNear(uint32_t got, uint32_t want, int tol = 1) {
   for (int shift = 0; shift < 24; shift += 8) {
     const int g = (got >> shift) & 255, w = (want >> shift) & 255;
@@ -126,7 +142,7 @@ void ExpectNear(uint32_t got, uint32_t want, int tol = 1) {
   }
 }
 
-TEST_F(GlDeviceTest, QuadCoversExactlyItsPixelsWithDirect3DCentres) {
+TEST_P(GlDeviceTest, QuadCoversExactlyItsPixelsWithDirect3DCentres) {
   Fill(0xFF000000);
   Quad(10, 20, 18, 28, 0xFFFFFFFF);
   EXPECT_EQ(BackPixel(10, 20), 0xFFFFFFu);
@@ -137,7 +153,7 @@ TEST_F(GlDeviceTest, QuadCoversExactlyItsPixelsWithDirect3DCentres) {
   EXPECT_EQ(BackPixel(10, 28), 0u);
 }
 
-TEST_F(GlDeviceTest, PreTransformedVerticesUseScreenPixels) {
+TEST_P(GlDeviceTest, PreTransformedVerticesUseScreenPixels) {
   Fill(0xFF000000);
   // Direct3D pixel centres: a TL quad from -0.5 to 7.5 covers pixels 0..7.
   TLVertex v[4] = {{1.5f, 2.5f, 0.5f, 1, 0xFF00FF00, 0, 0, 0},
@@ -153,7 +169,7 @@ TEST_F(GlDeviceTest, PreTransformedVerticesUseScreenPixels) {
   EXPECT_EQ(BackPixel(2, 5), 0u);
 }
 
-TEST_F(GlDeviceTest, TexelsMapOneToOneUnderPointFiltering) {
+TEST_P(GlDeviceTest, TexelsMapOneToOneUnderPointFiltering) {
   std::vector<uint32_t> px(16);
   for (int i = 0; i < 16; ++i) px[i] = 0xFF000000u | (i * 16) << 16 | (255 - i * 16);
   auto tex = Texture(GfxFormat::A8R8G8B8, 4, 4, px);
@@ -166,7 +182,7 @@ TEST_F(GlDeviceTest, TexelsMapOneToOneUnderPointFiltering) {
 
 // Under the linear filter, a quad whose texels land one to one on pixel centres
 // shows the texels unblended; offset by half a pixel or scaled, it blends them.
-TEST_F(GlDeviceTest, LinearFilterBlendsOnlyWhereTexelsMissPixelCentres) {
+TEST_P(GlDeviceTest, LinearFilterBlendsOnlyWhereTexelsMissPixelCentres) {
   struct Case {
     const char* name;
     float x0, x1;  // quad columns over a texture of black, white
@@ -195,24 +211,61 @@ TEST_F(GlDeviceTest, LinearFilterBlendsOnlyWhereTexelsMissPixelCentres) {
   }
 }
 
+// Texture coordinates follow each vertex's w: interpolated with perspective
+// where the w differ, linearly across the screen where they share one.
+TEST_P(GlDeviceTest, TextureCoordinatesFollowTheVerticesW) {
+  struct Case {
+    const char* name;
+    float leftRhw, rightRhw;
+    uint32_t at26, at34;  // a black texel left of u = 0.5, white right of it
+  };
+  const Case cases[] = {
+      {"same w", 0.5f, 0.5f, 0xFFFFFF, 0xFFFFFF},
+      {"far right edge", 1.0f, 0.25f, 0x000000, 0xFFFFFF},
+  };
+  auto tex = Texture(GfxFormat::A8R8G8B8, 2, 1, {0xFF000000, 0xFFFFFFFF});
+  dev().SetTexture(0, tex);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fill(0xFF0000FF);
+    TLVertex v[4] = {{-0.5f, -0.5f, 0.5f, c.leftRhw, 0xFFFFFFFF, 0, 0, 0},
+                     {39.5f, -0.5f, 0.5f, c.rightRhw, 0xFFFFFFFF, 0, 1, 0},
+                     {39.5f, 3.5f, 0.5f, c.rightRhw, 0xFFFFFFFF, 0, 1, 1},
+                     {-0.5f, 3.5f, 0.5f, c.leftRhw, 0xFFFFFFFF, 0, 0, 1}};
+    ASSERT_EQ(dev().DrawPrimitive(GfxPrim::TriangleFan, GfxFvf::TLVertex, v, 4, 0), GfxErr::Ok);
+    EXPECT_EQ(BackPixel(10, 1), 0u);
+    EXPECT_EQ(BackPixel(26, 1), c.at26);
+    EXPECT_EQ(BackPixel(34, 1), c.at34);
+  }
+}
+
 // Gathered quads that share one diffuse colour and quads that differ both
 // modulate their texels with their own colour.
-TEST_F(GlDeviceTest, GatheredQuadsKeepTheirOwnDiffuseColour) {
+TEST_P(GlDeviceTest, GatheredQuadsKeepTheirOwnDiffuseColour) {
   auto tex = Texture(GfxFormat::A8R8G8B8, 1, 1, {0xFFFFFFFF});
   dev().SetTexture(0, tex);
   Fill(0xFF000000);
   for (int i = 0; i < 4; ++i) Quad(i * 4.0f, 0, i * 4.0f + 4, 4, 0xFF804020);
   const uint32_t colours[] = {0xFF804020, 0xFF00FF00, 0xFFFFFFFF, 0xFF804020};
   for (int i = 0; i < 4; ++i) Quad(i * 4.0f, 8, i * 4.0f + 4, 12, colours[i]);
+  // Untinted (white) quads between tinted ones: each row keeps its own colour.
+  for (int i = 0; i < 4; ++i) Quad(i * 4.0f, 16, i * 4.0f + 4, 20, 0xFFFFFFFF);
+  for (int i = 0; i < 4; ++i) Quad(i * 4.0f, 24, i * 4.0f + 4, 28, 0xFF804020);
+  auto grey = Texture(GfxFormat::A8R8G8B8, 1, 1, {0xFF808080});
+  dev().SetTexture(0, grey);
+  for (int i = 0; i < 4; ++i) Quad(i * 4.0f, 32, i * 4.0f + 4, 36, 0xFFFFFFFF);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(BackPixel(i * 4 + 1, 1), 0x804020u);
     EXPECT_EQ(BackPixel(i * 4 + 1, 9), colours[i] & 0xFFFFFF);
+    EXPECT_EQ(BackPixel(i * 4 + 1, 17), 0xFFFFFFu);
+    EXPECT_EQ(BackPixel(i * 4 + 1, 25), 0x804020u);
+    EXPECT_EQ(BackPixel(i * 4 + 1, 33), 0x808080u);
   }
 }
 
 // The depth buffer made on the first depth-tested draw starts from the value
 // of the last depth clear, whole or within a viewport.
-TEST_F(GlDeviceTest, DepthTestSeesTheLastDepthClear) {
+TEST_P(GlDeviceTest, DepthTestSeesTheLastDepthClear) {
   dev().SetRenderState(GfxRS::ZEnable, 0);
   ASSERT_EQ(dev().Clear(GfxClear::Target | GfxClear::ZBuffer, 0xFF000000, 0.3f), GfxErr::Ok);
   dev().SetRenderState(GfxRS::ZEnable, 1);
@@ -245,7 +298,7 @@ struct BlendCase {
   float (*formula)(float s, float sa, float d);
 };
 
-TEST_F(GlDeviceTest, BlendFactorsShareColourAndAlpha) {
+TEST_P(GlDeviceTest, BlendFactorsShareColourAndAlpha) {
   const BlendCase cases[] = {
       {"normal", GfxBlend::SrcAlpha, GfxBlend::InvSrcAlpha,
        [](float s, float sa, float d) { return s * sa + d * (1 - sa); }},
@@ -276,7 +329,7 @@ TEST_F(GlDeviceTest, BlendFactorsShareColourAndAlpha) {
   }
 }
 
-TEST_F(GlDeviceTest, AlphaTestDiscardsZeroAlphaTexels) {
+TEST_P(GlDeviceTest, AlphaTestDiscardsZeroAlphaTexels) {
   auto tex = Texture(GfxFormat::A8R8G8B8, 2, 1, {0x00FF0000, 0x01FF0000});
   dev().SetTexture(0, tex);
   dev().SetRenderState(GfxRS::AlphaTestEnable, 1);
@@ -289,7 +342,7 @@ TEST_F(GlDeviceTest, AlphaTestDiscardsZeroAlphaTexels) {
   EXPECT_EQ(BackPixel(1, 0), 0xFF0000u);
 }
 
-TEST_F(GlDeviceTest, StageOperationsAndUntexturedWhite) {
+TEST_P(GlDeviceTest, StageOperationsAndUntexturedWhite) {
   struct Case {
     const char* name;
     bool texture;
@@ -319,7 +372,7 @@ TEST_F(GlDeviceTest, StageOperationsAndUntexturedWhite) {
   }
 }
 
-TEST_F(GlDeviceTest, LockUnlockRoundTripsInEveryFormat) {
+TEST_P(GlDeviceTest, LockUnlockRoundTripsInEveryFormat) {
   struct Case {
     GfxFormat format;
     uint32_t value;
@@ -354,7 +407,7 @@ TEST_F(GlDeviceTest, LockUnlockRoundTripsInEveryFormat) {
   }
 }
 
-TEST_F(GlDeviceTest, LockedRectangleAndBadRects) {
+TEST_P(GlDeviceTest, LockedRectangleAndBadRects) {
   auto s = Texture(GfxFormat::A8R8G8B8, 4, 4, std::vector<uint32_t>(16, 0));
   GfxLockedRect lr;
   GfxRect r{1, 2, 3, 4};
@@ -378,7 +431,7 @@ TEST_F(GlDeviceTest, LockedRectangleAndBadRects) {
 
 // A texture keeps only its GPU copy once written; writing part of it again
 // must keep the rest, however often it is rewritten.
-TEST_F(GlDeviceTest, RewrittenTextureKeepsItsOtherPixels) {
+TEST_P(GlDeviceTest, RewrittenTextureKeepsItsOtherPixels) {
   auto s = Texture(GfxFormat::A8R8G8B8, 4, 1, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00});
   ASSERT_TRUE(s);
   dev().SetTexture(0, s);
@@ -404,24 +457,28 @@ TEST_F(GlDeviceTest, RewrittenTextureKeepsItsOtherPixels) {
   EXPECT_EQ(Pixel(*s, 0, 0), 0xFFFF0000u);
 }
 
-TEST_F(GlDeviceTest, BltCopiesAndStretchesBetweenSurfaces) {
+TEST_P(GlDeviceTest, BltCopiesAndStretchesBetweenSurfaces) {
   auto src = Texture(GfxFormat::A8R8G8B8, 2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
+  auto dst = Texture(GfxFormat::R5G6B5, 4, 4, std::vector<uint32_t>(16, 0), GfxCaps::Texture);
+  Fill(0xFF000000);
   GfxRect dr{4, 4, 8, 8};
   ASSERT_EQ(dev().Blt(dev().BackBuffer().get(), &dr, src.get(), nullptr), GfxErr::Ok);
+  // Back buffer into a 565 texture: the copy converts to the native format.
+  GfxRect sr{4, 4, 8, 8};
+  ASSERT_EQ(dev().Blt(dst.get(), nullptr, dev().BackBuffer().get(), &sr), GfxErr::Ok);
+  EXPECT_EQ(Pixel(*dst, 0, 0), 0xF800u);
+  EXPECT_EQ(Pixel(*dst, 2, 0), 0x07E0u);
+  EXPECT_EQ(Pixel(*dst, 0, 2), 0x001Fu);
+  EXPECT_EQ(Pixel(*dst, 3, 3), 0xFFFFu);
   EXPECT_EQ(BackPixel(4, 4), 0xFF0000u);
   EXPECT_EQ(BackPixel(5, 5), 0xFF0000u);
   EXPECT_EQ(BackPixel(6, 4), 0x00FF00u);
   EXPECT_EQ(BackPixel(4, 6), 0x0000FFu);
   EXPECT_EQ(BackPixel(7, 7), 0xFFFFFFu);
-  // Back buffer into a 565 texture: the copy converts to the native format.
-  auto dst = Texture(GfxFormat::R5G6B5, 4, 4, std::vector<uint32_t>(16, 0), GfxCaps::Texture);
-  GfxRect sr{4, 4, 8, 8};
-  ASSERT_EQ(dev().Blt(dst.get(), nullptr, dev().BackBuffer().get(), &sr), GfxErr::Ok);
-  EXPECT_EQ(Pixel(*dst, 0, 0), 0xF800u);
-  EXPECT_EQ(Pixel(*dst, 3, 3), 0xFFFFu);
+  EXPECT_EQ(BackPixel(3, 4), 0u);
 }
 
-TEST_F(GlDeviceTest, RenderTargetTextureAndViewport) {
+TEST_P(GlDeviceTest, RenderTargetTextureAndViewport) {
   auto target = Texture(GfxFormat::A8R8G8B8, 16, 16, std::vector<uint32_t>(256, 0),
                         GfxCaps::Texture | GfxCaps::RenderTarget);
   ASSERT_EQ(dev().SetRenderTarget(target), GfxErr::Ok);
@@ -447,7 +504,7 @@ TEST_F(GlDeviceTest, RenderTargetTextureAndViewport) {
   EXPECT_EQ(BackPixel(1, 1), 0u);
 }
 
-TEST_F(GlDeviceTest, CullModesFollowScreenWinding) {
+TEST_P(GlDeviceTest, CullModesFollowScreenWinding) {
   // Clockwise on screen (y down): top-left, top-right, bottom-left.
   LVertex cw[3] = {{0, 0, 0.1f, 0, 0xFFFFFFFF, 0, 0, 0},
                    {8, 0, 0.1f, 0, 0xFFFFFFFF, 0, 0, 0},
@@ -466,7 +523,7 @@ TEST_F(GlDeviceTest, CullModesFollowScreenWinding) {
   }
 }
 
-TEST_F(GlDeviceTest, DepthBufferKeepsTheNearerSurface) {
+TEST_P(GlDeviceTest, DepthBufferKeepsTheNearerSurface) {
   dev().SetRenderState(GfxRS::ZEnable, 1);
   dev().SetRenderState(GfxRS::ZWriteEnable, 1);
   ASSERT_EQ(dev().Clear(GfxClear::Target | GfxClear::ZBuffer, 0xFF000000, 1.0f), GfxErr::Ok);
@@ -479,7 +536,7 @@ TEST_F(GlDeviceTest, DepthBufferKeepsTheNearerSurface) {
   EXPECT_EQ(BackPixel(2, 2), 0xFF0000u);
 }
 
-TEST_F(GlDeviceTest, DirectionalLightFollowsTheLightingEquation) {
+TEST_P(GlDeviceTest, DirectionalLightFollowsTheLightingEquation) {
   dev().SetRenderState(GfxRS::Lighting, 1);
   dev().SetRenderState(GfxRS::Ambient, 0xFF404040);
   GfxMaterial m;
@@ -506,7 +563,7 @@ TEST_F(GlDeviceTest, DirectionalLightFollowsTheLightingEquation) {
   EXPECT_EQ(dev().SetLight(1, GfxLight{}), GfxErr::InvalidArg);  // type 0 is no light
 }
 
-TEST_F(GlDeviceTest, SixteenBitBackBufferStoresNativeBits) {
+TEST_P(GlDeviceTest, SixteenBitBackBufferStoresNativeBits) {
   Create(32, 32, 16);
   EXPECT_EQ(dev().DisplayFormat(), GfxFormat::R5G6B5);
   Fill(0xFF000000);
@@ -515,7 +572,7 @@ TEST_F(GlDeviceTest, SixteenBitBackBufferStoresNativeBits) {
   EXPECT_EQ(dev().Present(), GfxErr::Ok);
 }
 
-TEST_F(GlDeviceTest, SurfacesOfAReleasedDeviceReportLost) {
+TEST_P(GlDeviceTest, SurfacesOfAReleasedDeviceReportLost) {
   auto s = Texture(GfxFormat::A8R8G8B8, 2, 2, std::vector<uint32_t>(4, 0));
   device_.reset();
   EXPECT_TRUE(s->IsLost());
@@ -524,7 +581,7 @@ TEST_F(GlDeviceTest, SurfacesOfAReleasedDeviceReportLost) {
   Create(64, 64, 32);
 }
 
-TEST_F(GlDeviceTest, PresentScalesIntoTheWindow) {
+TEST_P(GlDeviceTest, PresentScalesIntoTheWindow) {
   Fill(0xFF00FF00);
   EXPECT_EQ(dev().Present(), GfxErr::Ok);
   // Drawing continues in the back buffer after a present.
@@ -537,7 +594,7 @@ TEST_F(GlDeviceTest, PresentScalesIntoTheWindow) {
 
 namespace {
 
-TEST_F(GlDeviceTest, GatheredDrawsKeepTheirOrderAndState) {
+TEST_P(GlDeviceTest, GatheredDrawsKeepTheirOrderAndState) {
   auto red = Texture(GfxFormat::A8R8G8B8, 1, 1, {0xFFFF0000});
   auto blue = Texture(GfxFormat::A8R8G8B8, 1, 1, {0xFF0000FF});
   dev().SetTextureStageState(0, GfxTSS::ColorOp, GfxTOP::SelectArg1);
@@ -580,24 +637,31 @@ TEST_F(GlDeviceTest, GatheredDrawsKeepTheirOrderAndState) {
 namespace {
 
 // A lock after a present must see the frame's draws: the back buffer is then no
-// longer the framebuffer GL draws into, and the software driver's threads may
-// still be rasterising into it. A lost wait shows only at times, hence frames.
-TEST_F(GlDeviceTest, LockAfterPresentSeesTheWholeFrame) {
-  Create(256, 192, 32);
-  const uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
-  for (int frame = 0; frame < 24; ++frame) {
-    SCOPED_TRACE(frame);
-    const uint32_t back = colours[frame % 4], panel = colours[(frame + 1) % 4];
-    dev().SetViewport({0, 0, 256, 192, 0, 1});
-    dev().SetTransform(GfxTransform::Projection, Ortho2d(256, 192));
-    for (int i = 0; i < 32; ++i) Quad(0, 0, 256, 192, back);  // work for the rasteriser threads
-    dev().SetViewport({64, 48, 128, 96, 0, 1});
-    dev().SetTransform(GfxTransform::Projection, Ortho2d(128, 96));
-    Quad(0, 0, 128, 96, panel);
-    ASSERT_EQ(dev().Present(), GfxErr::Ok);
-    EXPECT_EQ(BackPixel(10, 10), back & 0xFFFFFF);
-    EXPECT_EQ(BackPixel(64, 48), panel & 0xFFFFFF);
-    EXPECT_EQ(BackPixel(191, 143), panel & 0xFFFFFF);
+// longer the framebuffer GL draws into, or its frame is in the window, and the
+// software driver's threads may still be rasterising into it. A lost wait shows
+// only at times, hence frames; the window's size draws them in the window.
+TEST_P(GlDeviceTest, LockAfterPresentSeesTheWholeFrame) {
+  for (auto [w, h] : {std::pair{256, 192}, std::pair{64, 64}}) {
+    SCOPED_TRACE(w);
+    Create(w, h, 32);
+    const uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+    for (int frame = 0; frame < 24; ++frame) {
+      SCOPED_TRACE(frame);
+      const uint32_t back = colours[frame % 4], panel = colours[(frame + 1) % 4];
+      const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+      Fill(0xFF000000);
+      dev().SetViewport({0, 0, w, h, 0, 1});
+      dev().SetTransform(GfxTransform::Projection, Ortho2d(fw, fh));
+      for (int i = 0; i < 32; ++i) Quad(0, 0, fw, fh, back);  // work for the rasteriser threads
+      dev().SetViewport({w / 4, h / 8, w / 2, h / 2, 0, 1});
+      dev().SetTransform(GfxTransform::Projection, Ortho2d(fw / 2, fh / 2));
+      Quad(0, 0, fw / 2, fh / 2, panel);
+      ASSERT_EQ(dev().Present(), GfxErr::Ok);
+      EXPECT_EQ(BackPixel(w / 4, h / 8 - 1), back & 0xFFFFFF);
+      EXPECT_EQ(BackPixel(w / 4, h / 8), panel & 0xFFFFFF);
+      EXPECT_EQ(BackPixel(w * 3 / 4 - 1, h * 5 / 8 - 1), panel & 0xFFFFFF);
+      EXPECT_EQ(BackPixel(w * 3 / 4 - 1, h * 5 / 8), back & 0xFFFFFF);
+    }
   }
 }
 
