@@ -33,6 +33,8 @@ TEST(CloseUpsProgram, TheAtticsCloseUpsAreLitOpenedEmptiedAndClosed) {
   run.timeoutMs = 120000;
   const ProgramResult result = sandbox.Run(run);
   EXPECT_EQ(result.exitCode, 0) << result.log;
+  // Every tool button and screen waited for came.
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
   const std::string& log = result.log;
   auto seen = [&log](const std::string& line) { return log.find(line) != std::string::npos; };
   EXPECT_TRUE(seen("scene: loading location 'attic'")) << log;

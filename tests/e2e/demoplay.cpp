@@ -171,18 +171,32 @@ std::string DemoData::Press(const ScreenButton& button, int afterMs, int waitMs,
 }
 
 std::string DemoData::Shown(const ScreenButton& button, int waitMs, bool optional) const {
-  // A pixel of the button's left part, clear of its centred caption, that
-  // its pictures draw opaque.
+  // A pixel that the button's pictures draw opaque: one of its left part,
+  // clear of a centred caption, or for a picture without one there (a
+  // tool's thin picture) its opaque pixel nearest the centre.
   std::string colours;
   int sx = -1, sy = button.h / 2;
   for (const std::string& name : button.pictures) {
     TDecodedImage image;
     if (!DecodeFile(assets_ / name, image) || image.width <= 0 || button.w <= 0 || button.h <= 0) continue;
-    const int py = sy * image.height / button.h;
+    auto at = [&](int x, int y) { return image.Pixel(x * image.width / button.w, y * image.height / button.h); };
     for (int x = std::max(2, button.w / 12); sx < 0 && x < button.w / 3; ++x)
-      if (image.Pixel(x * image.width / button.w, py)[3] == 255) sx = x;
-    if (sx < 0) continue;
-    const uint8_t* p = image.Pixel(sx * image.width / button.w, py);
+      if (at(x, sy)[3] == 255) sx = x;
+    if (sx < 0) {
+      long best = -1;
+      for (int y = 0; y < button.h; ++y) {
+        for (int x = 0; x < button.w; ++x) {
+          const long d = long(x - button.w / 2) * (x - button.w / 2) + long(y - button.h / 2) * (y - button.h / 2);
+          if (at(x, y)[3] == 255 && (best < 0 || d < best)) {
+            best = d;
+            sx = x;
+            sy = y;
+          }
+        }
+      }
+    }
+    if (sx < 0 || at(sx, sy)[3] != 255) continue;
+    const uint8_t* p = at(sx, sy);
     char hex[8];
     std::snprintf(hex, sizeof hex, " %02x%02x%02x", p[2], p[1], p[0]);  // stored blue first
     colours += hex;
@@ -312,6 +326,12 @@ LocationPlan::LocationPlan(const DemoData& demo, const std::string& location) : 
   const TiXmlElement* tools = root->FirstChildElement("Tools");
   for (const TiXmlElement* tool = tools ? tools->FirstChildElement("Tool") : nullptr; tool;
        tool = tool->NextSiblingElement("Tool")) {
+    // "id;x,y,w,h;normal;pressed;hover"
+    std::vector<std::string> button;
+    std::stringstream in(tool->Attribute("button") ? tool->Attribute("button") : "");
+    for (std::string field; std::getline(in, field, ';');) button.push_back(field);
+    if (tool->Attribute("id") && button.size() >= 5)
+      toolPictures_[tool->Attribute("id")] = {button[2] + ".png", button[4] + ".png"};
     int x = 0, y = 0, w = 0, h = 0;
     if (tool->Attribute("id") && tool->Attribute("placeRect") &&
         std::sscanf(tool->Attribute("placeRect"), "%d,%d,%d,%d", &x, &y, &w, &h) == 4)
@@ -365,8 +385,16 @@ ScreenPoint LocationPlan::ToolPlace(const std::string& toolId) const {
   return {};
 }
 
-std::string LocationPlan::TakeTool(int slot) const {
-  return Click({paneTop_.x + cellWidth_ / 2, paneTop_.y + slot * cellHeight_ + cellHeight_ / 2}, 400);
+std::string LocationPlan::TakeTool(int slot, const std::string& toolId) const {
+  const auto pictures = toolPictures_.find(toolId);
+  if (pictures == toolPictures_.end()) {
+    ADD_FAILURE() << location_ << " has no button for " << toolId;
+    return {};
+  }
+  // The pane flows its buttons from each cell's top left.
+  constexpr int kButton = 64;
+  const ScreenButton button{paneTop_.x, paneTop_.y + slot * cellHeight_, kButton, kButton, pictures->second};
+  return demo_.Press(button, 400, 10000);
 }
 
 std::vector<std::string> LocationPlan::FreeItems() const {
@@ -400,12 +428,12 @@ std::string AtticIntoTheChest(const LocationPlan& attic, const std::string& shot
   for (const std::string& name : attic.FreeItems())
     steps += attic.ClickOn(name, attic.ToolOf(name).empty() ? kAfterFindMs : kToolFlightMs);
   // The flash light lights the dark corner's close-up where the pointer is.
-  steps += attic.TakeTool(0) + attic.ClickOn("scenes/attic/corner", 1000);
+  steps += attic.TakeTool(0, "FlashLight") + attic.ClickOn("scenes/attic/corner", 1000);
   steps += attic.MoveOn("items/key") + Wait(300) + Shot(shotFolder, "dark.png");
   steps += attic.ClickOn("items/key", kToolFlightMs);
   steps += attic.MoveOn("items/moon") + Wait(200) + attic.ClickOn("items/moon", 3000);
   // The key opens the chest; the open chest opens its close-up.
-  steps += attic.TakeTool(0) + Click(attic.ToolPlace("Key"), 1000);
+  steps += attic.TakeTool(0, "Key") + Click(attic.ToolPlace("Key"), 1000);
   steps += attic.ClickOn("scenes/attic/chest_open", 1000) + Shot(shotFolder, "chest.png");
   return steps;
 }
@@ -426,7 +454,7 @@ std::string HarbourToTheOpenDoor(const LocationPlan& harbour, const std::string&
     return static_cast<int>(std::find(pane.begin(), pane.end(), id) - pane.begin());
   };
   auto take = [&](const std::string& id) {
-    const std::string step = harbour.TakeTool(slot(id));
+    const std::string step = harbour.TakeTool(slot(id), id);
     pane.erase(pane.begin() + slot(id));
     return step;
   };

@@ -91,8 +91,9 @@ class LocationPlan {
   std::string MoveOn(const std::string& picture) const;
   // The middle of a tool's place rectangle.
   ScreenPoint ToolPlace(const std::string& toolId) const;
-  // A click on the tools pane's slot-th button from the top (taking up its tool).
-  std::string TakeTool(int slot) const;
+  // Waits until the tools pane shows the tool's button in the slot-th cell
+  // from the top, and clicks it (taking the tool up).
+  std::string TakeTool(int slot, const std::string& toolId) const;
   // The main scene's pictures of the lists that need neither a tool nor
   // another picture, in the level's order.
   std::vector<std::string> FreeItems() const;
@@ -113,6 +114,7 @@ class LocationPlan {
   std::vector<std::string> order_;
   std::map<int, ScreenPoint> screens_;  // close-up screens' places, by number
   std::map<std::string, ScreenPoint> toolPlaces_;
+  std::map<std::string, std::vector<std::string>> toolPictures_;  // a button's normal and hovered pictures
   std::vector<std::string> listed_;
   ScreenPoint paneTop_;
   int cellWidth_ = 0, cellHeight_ = 0;

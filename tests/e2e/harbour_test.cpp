@@ -37,6 +37,8 @@ TEST(HarbourProgram, ToolsArePickedUpAndUsedAndTheDoorLeadsToTheLighthouse) {
   run.timeoutMs = 120000;
   const ProgramResult result = sandbox.Run(run);
   EXPECT_EQ(result.exitCode, 0) << result.log;
+  // Every tool button and screen waited for came.
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
   EXPECT_NE(result.log.find("scene: loading location 'harbour'"), std::string::npos) << result.log;
   EXPECT_NE(result.log.find("scene: loading location 'lighthouse'"), std::string::npos) << result.log;
 

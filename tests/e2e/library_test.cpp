@@ -25,14 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kMainLoop = R"(-- Straight into the library.
-return function()
-  Pause(10)
-  SetNextLocName("library")
-  DoMainWindow("scripts/maingame.lua")
-end
-)";
-
 using Point = ScreenPoint;
 
 // The scene is loaded and takes clicks: a slow start (a busy machine, the
@@ -67,7 +59,7 @@ TEST(LibraryProgram, TheQuestGlowLeadsToTheSecretDrawerAndItsCutScene) {
   GTEST_SKIP() << "library clicks are not taken in the full sanitizer suite";
 #endif
   ProgramSandbox sandbox;
-  const fs::path assets = fs::path(sandbox.LinkDemoData(kMainLoop)) / "assets";
+  const fs::path assets = fs::path(sandbox.LinkDemoData(MainLoopInto("library"))) / "assets";
 
   TiXmlDocument level;
   ASSERT_TRUE(level.LoadFile((assets / "levels" / "library.xml").string().c_str()));
@@ -181,7 +173,7 @@ TEST(LibraryProgram, RandomClicksSpinTheCursorAsThePenaltyPicture) {
   GTEST_SKIP() << "library clicks are not taken in the full sanitizer suite";
 #endif
   ProgramSandbox sandbox;
-  const fs::path assets = fs::path(sandbox.LinkDemoData(kMainLoop)) / "assets";
+  const fs::path assets = fs::path(sandbox.LinkDemoData(MainLoopInto("library"))) / "assets";
   TiXmlDocument settings;
   ASSERT_TRUE(settings.LoadFile((assets / "scripts" / "maingameres.xml").string().c_str()));
   const TiXmlElement* collector = settings.RootElement()->FirstChildElement("EmptyClickCollector");

@@ -1,20 +1,19 @@
 // The real program plays the demo game from a new player to the finished
 // game: the first name, the level comics skipped, every location's lists
-// found where the level files put the items, the diary, the letter, each
-// level's mini-game won through its skip button, and at the end the credits
-// and the main menu. Every place clicked is read from the demo's own data.
-//
-// Each stage is one row of kStages. A location that cannot be played through
-// yet (its tools, portals or close-ups are not built) is a "passed on" row:
-// the program is quit there and its saved record is passed on as winning it
-// would, so the next start's "play" goes on after it. When such a location
-// becomes playable its row changes to PlayLocation.
+// found where the level files put the items, the attic's close-ups and the
+// harbour's tools played through, the diary, the letter, the hedge maze won
+// through its skip button and the letters game through its own rules, and
+// at the end the credits and the main menu. Every place clicked is read from
+// the demo's own data. Each stage is one row of kStages.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -52,10 +51,13 @@ class Playthrough {
     ProgramRun run;
     run.commandLine = "-wd=" + data.string();
     run.events = steps + "quit";
-    run.timeoutMs = 240000;
+    // The whole game is one session: minutes, and several times that under the sanitizers.
+    run.timeoutMs = 1200000;
     const ProgramResult result = sandbox.Run(run);
     steps.clear();
     log += result.log;
+    // QX_KEEP_LOG=file keeps the program's log and the harness's output for a look.
+    if (const char* keep = std::getenv("QX_KEEP_LOG")) std::ofstream(keep) << log << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
     EXPECT_EQ(result.log.find("Lua Error"), std::string::npos) << result.log;
     // Every screen and button waited for came.
@@ -70,7 +72,6 @@ class Playthrough {
   DemoData demo;
   std::string steps;
   std::string log;                  // every session's log
-  std::vector<std::string> played;  // locations won so far
 };
 
 // ------------------------------------------------------------------ stages
@@ -94,11 +95,9 @@ std::string Arrive(const Playthrough& p, const char* location) {
          Wait(3000);
 }
 
-void PlayLocation(Playthrough& p, const char* location) {
-  p.played.push_back(location);
-  p.Add(Arrive(p, location) + p.demo.FindAllItems(location));
-  // The win message, or the keeper's letter in its place: it flies in and
-  // opens, and after its OK its caption holds the screen.
+// The win message, or the keeper's letter in its place: it flies in and
+// opens, and after its OK its caption holds the screen.
+void ConfirmWin(Playthrough& p, const char* location) {
   ScreenButton letterOk;
   if (p.demo.LetterOk(location, letterOk))
     p.Add(p.demo.Press(letterOk, 1000));
@@ -106,45 +105,23 @@ void PlayLocation(Playthrough& p, const char* location) {
     p.Add(p.demo.Press(p.demo.WindowButton("scripts/infogamewin.lua", "ok"), 1000));
 }
 
-// What winning the location does to the saved record: the location passed,
-// and the chapter moved on when it was the chapter's last open location.
-void PassLocationOn(GameProgress_t& progress, const std::string& location, const TiXmlElement* levels) {
-  progress.GetLocInfo(location.c_str()).state = 1;
-  progress.lastNotCompletedLocation = TSharedString();
-  for (const TiXmlElement* level = levels->FirstChildElement("Level"); level; level = level->NextSiblingElement("Level")) {
-    for (const TiXmlElement* chapt = level->FirstChildElement("Chapt"); chapt; chapt = chapt->NextSiblingElement("Chapt")) {
-      bool here = false, allPassed = true;
-      for (const TiXmlElement* loc = chapt->FirstChildElement("Loc"); loc; loc = loc->NextSiblingElement("Loc")) {
-        here = here || location == loc->Attribute("filename");
-        allPassed = allPassed && progress.GetLocInfo(loc->Attribute("filename")).state == 1;
-      }
-      int levelId = 0, chapterId = 0;
-      level->QueryIntAttribute("id", &levelId);
-      chapt->QueryIntAttribute("id", &chapterId);
-      const TiXmlElement* next = chapt->NextSiblingElement("Chapt");
-      if (here && allPassed && next && levelId == progress.levelId && chapterId == progress.chapterId)
-        next->QueryIntAttribute("id", &progress.chapterId);
-    }
-  }
+void PlayLocation(Playthrough& p, const char* location) {
+  p.Add(Arrive(p, location) + p.demo.FindAllItems(location));
+  ConfirmWin(p, location);
 }
 
-void PassedOnForNow(Playthrough& p, const char* location) {
-  p.Add("waitlog 30000 scene: loading location '" + std::string(location) + "';" + Wait(2000));
-  p.EndSession();
-  EXPECT_NE(p.log.find(std::string("scene: loading location '") + location + "'"), std::string::npos) << p.log;
-  // Quit here: the locations won so far are saved as passed.
-  GameProgress_t saved;
-  ASSERT_TRUE(p.Saved(saved)) << p.log;
-  for (const std::string& won : p.played) EXPECT_EQ(saved.GetLocInfo(won.c_str()).state, 1) << won;
-  TiXmlDocument main;
-  main.Parse(p.demo.Read("main.xml").c_str());
-  ASSERT_NE(main.RootElement(), nullptr);
-  const TiXmlElement* levels = main.RootElement()->FirstChildElement("Levels");
-  ASSERT_NE(levels, nullptr);
-  ASSERT_TRUE(ChangeSavedProgress(p.sandbox, p.demo, [&](GameProgress_t& progress) {
-    PassLocationOn(progress, location, levels);
-  }));
-  p.PlayAgain();
+// The attic's things, its two close-ups and its tools; the chest's two
+// treasures are the last finds.
+void PlayAttic(Playthrough& p, const char* location) {
+  const LocationPlan attic(p.demo, location);
+  p.Add(Arrive(p, location) + AtticIntoTheChest(attic) + attic.ClickOn("items/gem", 700) +
+        attic.ClickOn("items/locket", 700));
+  ConfirmWin(p, location);
+}
+
+// The harbour is left through its door once its tools did their work.
+void PlayHarbour(Playthrough& p, const char* location) {
+  p.Add(Arrive(p, location) + HarbourToTheOpenDoor(LocationPlan(p.demo, location)));
 }
 
 void CloseDiary(Playthrough& p, const char*) {
@@ -164,10 +141,55 @@ void SkipMiniGame(Playthrough& p, const char* script) {
   EXPECT_FALSE(window.empty()) << script;
   // Games that wait for their start button show it first (the others never
   // do, and the click falls on their side pane).
-  p.Add(p.demo.Press(p.demo.Descriptor("scripts/minigame.xml", "butstart"), 800, 6000, true) +
-        p.demo.Press(p.demo.Descriptor("scripts/minigame.xml", "butskip"), 500) +
+  const ScreenButton skip = p.demo.Descriptor("scripts/minigame.xml", "butskip");
+  std::string steps = "waitlog 30000 " + window + ": level 1 opened;" +
+                      p.demo.Press(p.demo.Descriptor("scripts/minigame.xml", "butstart"), 0, 6000, true);
+  // A game that can be lost before the skip is taken (the maze's lanterns
+  // catch the man standing still) shows its lose message over the skip
+  // button; its OK tries again.
+  const ScreenPoint retry = p.demo.DialogButton("scripts/infos.lua", "b_ok").Centre();
+  for (int i = 0; i < 3; ++i)
+    steps += p.demo.Shown(skip, 4000, true) + "retryclick " + std::to_string(retry.x) + " " + std::to_string(retry.y) + ";";
+  p.Add(steps + p.demo.Press(skip, 500) +
         p.demo.Press(p.demo.DialogButton("scripts/yesno.lua", "yes"), 0) + "waitlog 20000 " + window +
         ": level 1 won;" + p.demo.Press(p.demo.WindowButton("scripts/infominigamewin.lua", "ok"), 1000));
+}
+
+// The letters game won by its rules: each faded letter of the word takes the
+// letter of the same name from the row below, each put where the level file
+// has it.
+void SpellTheWord(Playthrough& p, const char* script) {
+  const std::string window = MiniGameWindow(p.demo, script);
+  TiXmlDocument level;
+  level.Parse(p.demo.Read("assets/minigame2_1.xml").c_str());
+  const TiXmlElement* root = level.RootElement();
+  ASSERT_NE(root, nullptr);
+  std::map<char, ScreenPoint> letters;  // the row's letters, by their letter
+  auto middle = [&p](const TiXmlElement* item) {
+    ScreenPoint at;
+    item->QueryIntAttribute("x", &at.x);
+    item->QueryIntAttribute("y", &at.y);
+    ScreenPoint point = at;
+    EXPECT_TRUE(OpaquePointNearCentre(p.demo.Assets() / (std::string(item->Attribute("name")) + ".png"), at.x, at.y,
+                                      point))
+        << item->Attribute("name");
+    return point;
+  };
+  for (const TiXmlElement* item = root->FirstChildElement("SrcLetters")->FirstChildElement("Item"); item;
+       item = item->NextSiblingElement("Item")) {
+    const std::string name = item->Attribute("name");
+    letters[name.back()] = middle(item);
+  }
+  std::string steps = "waitlog 30000 " + window + ": level 1 opened;" +
+                      p.demo.Shown(p.demo.Descriptor("scripts/minigame.xml", "menu")) + Wait(500);
+  for (const TiXmlElement* item = root->FirstChildElement("DestLetters")->FirstChildElement("Item"); item;
+       item = item->NextSiblingElement("Item")) {
+    const std::string name = item->Attribute("name");
+    ASSERT_TRUE(letters.count(name.back())) << name;
+    steps += Click(letters[name.back()], 200) + Click(middle(item), 200);
+  }
+  p.Add(steps + "waitlog 20000 " + window + ": level 1 won;" +
+        p.demo.Press(p.demo.WindowButton("scripts/infominigamewin.lua", "ok"), 1000));
 }
 
 void CloseCredits(Playthrough& p, const char*) {
@@ -182,12 +204,12 @@ const Stage kStages[] = {
     {"garden", PlayLocation},
     {"diary", CloseDiary},
     {"library", PlayLocation},
-    {"attic", PassedOnForNow},
+    {"attic", PlayAttic},
     {"scripts/mg01.lua", SkipMiniGame},
     {"level 2 comics", SkipComics},
-    {"harbour", PassedOnForNow},
+    {"harbour", PlayHarbour},
     {"lighthouse", PlayLocation},
-    {"scripts/mg02.lua", SkipMiniGame},
+    {"scripts/mg02.lua", SpellTheWord},
     {"credits", CloseCredits},
 };
 
@@ -201,10 +223,10 @@ TEST(ProgramPlaythrough, ANewPlayerPlaysTheDemoToTheCreditsAndTheMainMenu) {
   // Back on the main menu; the last session ends there.
   p.EndSession();
   for (const Stage& stage : kStages) {
-    if (stage.play == PlayLocation) {
+    if (stage.play == PlayLocation || stage.play == PlayAttic || stage.play == PlayHarbour) {
       EXPECT_NE(p.log.find(std::string("scene: location '") + stage.what + "' loaded"), std::string::npos) << stage.what;
     }
-    if (stage.play == SkipMiniGame) {
+    if (stage.play == SkipMiniGame || stage.play == SpellTheWord) {
       EXPECT_NE(p.log.find(MiniGameWindow(p.demo, stage.what) + ": level 1 won"), std::string::npos) << stage.what;
     }
   }
