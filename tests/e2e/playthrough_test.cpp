@@ -150,8 +150,15 @@ void SkipMiniGame(Playthrough& p, const char* script) {
   const ScreenPoint retry = p.demo.DialogButton("scripts/infos.lua", "b_ok").Centre();
   for (int i = 0; i < 3; ++i)
     steps += p.demo.Shown(skip, 4000, true) + "retryclick " + std::to_string(retry.x) + " " + std::to_string(retry.y) + ";";
-  p.Add(steps + p.demo.Press(skip, 500) +
-        p.demo.Press(p.demo.DialogButton("scripts/yesno.lua", "yes"), 0) + "waitlog 20000 " + window +
+  // Caught while the skip question is open, the game shows its lose message
+  // over it: that is closed, and the question answered when it still shows.
+  const ScreenButton loseOk = p.demo.DialogButton("scripts/infos.lua", "b_ok");
+  const ScreenButton yes = p.demo.DialogButton("scripts/yesno.lua", "yes");
+  const auto ifShown = [&p](const ScreenButton& button, const ScreenPoint& at) {
+    return p.demo.Shown(button, 1500, true) + "ifclick " + std::to_string(at.x) + " " + std::to_string(at.y) + ";";
+  };
+  p.Add(steps + p.demo.Press(skip, 500) + p.demo.Press(yes, 0) + ifShown(loseOk, retry) + ifShown(yes, yes.Centre()) +
+        ifShown(loseOk, retry) + "waitlog 20000 " + window +
         ": level 1 won;" + p.demo.Press(p.demo.WindowButton("scripts/infominigamewin.lua", "ok"), 1000));
 }
 
