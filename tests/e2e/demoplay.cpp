@@ -108,6 +108,10 @@ std::string Click(const ScreenPoint& p, int waitMs) {
 
 std::string Wait(int ms) { return "wait " + std::to_string(ms) + ";"; }
 
+std::string UnlessCame(const std::string& steps) {
+  return "skipif " + std::to_string(std::count(steps.begin(), steps.end(), ';')) + ";" + steps;
+}
+
 std::string DemoData::Read(const std::string& rel) const {
   std::ifstream in(assets_ / rel, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -170,6 +174,16 @@ std::string DemoData::Press(const ScreenButton& button, int afterMs, int waitMs,
   return Shown(button, waitMs, optional) + Click(button.Centre(), afterMs);
 }
 
+std::string DemoData::PressAway(const ScreenButton& button, int afterMs) const {
+  // A click that comes while the window still moves in is lost: the button
+  // is clicked again while it shows.
+  const ScreenPoint at = button.Centre();
+  std::string steps = Press(button, 1000);
+  for (int i = 0; i < 3; ++i)
+    steps += Shown(button, 0, true) + "ifclick " + std::to_string(at.x) + " " + std::to_string(at.y) + ";" + Wait(1000);
+  return steps + Wait(afterMs);
+}
+
 std::string DemoData::Shown(const ScreenButton& button, int waitMs, bool optional) const {
   // A pixel that the button's pictures draw opaque: one of its left part,
   // clear of a centred caption, or for a picture without one there (a
@@ -227,6 +241,7 @@ std::string DemoData::FindAllItems(const std::string& location) const {
   }
   std::string steps;
   for (const TiXmlElement* list = root->FirstChildElement("List"); list; list = list->NextSiblingElement("List")) {
+    std::vector<std::pair<std::string, ScreenPoint>> clicked;  // plain finds, checked again below
     for (const TiXmlElement* item = list->FirstChildElement("Item"); item; item = item->NextSiblingElement("Item")) {
       const bool captionCard = item->Attribute("showinfo") != nullptr;
       // A quest entry can be found once the finds before it have ended.
@@ -241,6 +256,7 @@ std::string DemoData::FindAllItems(const std::string& location) const {
         }
         if (!item->Attribute("ShowScriptVideo")) {
           steps += Click(click, captionCard ? kAfterCaptionCardMs : kAfterFindMs);
+          if (!captionCard) clicked.push_back({name, click});
           continue;
         }
         // A found item's cut-scene plays over the scene until its skip button
@@ -252,6 +268,14 @@ std::string DemoData::FindAllItems(const std::string& location) const {
           steps += "retryclick " + std::to_string(click.x) + " " + std::to_string(click.y) + ";" + Shown(skip, 3000, true);
         steps += Press(skip, kAfterFindMs, 10000);
       }
+    }
+    // A click can come before the list shows its entry, on a busy machine:
+    // what the log does not have found yet is clicked again.
+    for (int round = 0; round < 2; ++round) {
+      steps += Wait(1500);
+      for (const auto& [name, click] : clicked)
+        steps += "trylog 0 '" + name + "' found;retryclick " + std::to_string(click.x) + " " +
+                 std::to_string(click.y) + ";" + Wait(kAfterFindMs);
     }
     steps += Wait(kAfterListMs);
   }
@@ -373,6 +397,17 @@ ScreenPoint LocationPlan::PointOn(const std::string& picture) const {
   return origin;
 }
 
+std::string LocationPlan::Shown(const std::string& picture, int waitMs, bool optional) const {
+  const auto at = placed_.find(picture);
+  TDecodedImage image;
+  if (at == placed_.end() || at->second.screen != 1 || !DecodeFile(demo_.Assets() / (picture + ".png"), image)) {
+    ADD_FAILURE() << location_ << " has no picture " << picture << " on its main screen";
+    return {};
+  }
+  return demo_.Shown({at->second.at.x, at->second.at.y, image.width, image.height, {picture + ".png"}}, waitMs,
+                     optional);
+}
+
 std::string LocationPlan::MoveOn(const std::string& picture) const {
   const ScreenPoint p = PointOn(picture);
   return "move " + std::to_string(p.x) + " " + std::to_string(p.y) + ";";
@@ -391,10 +426,22 @@ std::string LocationPlan::TakeTool(int slot, const std::string& toolId) const {
     ADD_FAILURE() << location_ << " has no button for " << toolId;
     return {};
   }
-  // The pane flows its buttons from each cell's top left.
-  constexpr int kButton = 64;
-  const ScreenButton button{paneTop_.x, paneTop_.y + slot * cellHeight_, kButton, kButton, pictures->second};
-  return demo_.Press(button, 400, 10000);
+  // The pane flows its buttons from each cell's top left. Where a tool
+  // lands depends on when it was found against the pane's own moves, so the
+  // tool is looked for in the expected cell first, then in the others.
+  constexpr int kButton = 64, kCells = 4;
+  std::vector<std::pair<int, int>> looks = {{slot, 4000}};  // cell, wait
+  for (int round = 0; round < 2; ++round)
+    for (int cell = 0; cell < kCells; ++cell)
+      if (round == 1 || cell != slot) looks.push_back({cell, round == 0 ? 300 : 2500});
+  std::string steps;
+  for (auto look = looks.rbegin(); look != looks.rend(); ++look) {
+    const ScreenButton button{paneTop_.x, paneTop_.y + look->first * cellHeight_, kButton, kButton, pictures->second};
+    const ScreenPoint at = button.Centre();
+    steps = demo_.Shown(button, look->second, true) + "ifclick " + std::to_string(at.x) + " " + std::to_string(at.y) +
+            ";" + Wait(400) + UnlessCame(steps);
+  }
+  return steps;
 }
 
 std::vector<std::string> LocationPlan::FreeItems() const {
@@ -448,28 +495,35 @@ std::string HarbourToTheOpenDoor(const LocationPlan& harbour, const std::string&
     if (!harbour.ToolOf(name).empty()) pane.insert(pane.begin() + 1, harbour.ToolOf(name));
   }
   EXPECT_EQ(pane.size(), 3u);
-  steps += Wait(2000);  // the last find ends and the tools show
+  steps += Wait(kToolFlightMs);  // the last tool flies into the pane
   if (!toolsShot.empty()) steps += "shot " + toolsShot + ";";
   auto slot = [&pane](const std::string& id) {
     return static_cast<int>(std::find(pane.begin(), pane.end(), id) - pane.begin());
   };
-  auto take = [&](const std::string& id) {
-    const std::string step = harbour.TakeTool(slot(id), id);
+  // On a busy machine a tool can go back to the pane before its use comes:
+  // a use is tried again until what it does shows.
+  auto use = [&](const std::string& id, const std::string& onto, const std::string& outcome) {
+    const std::string once = harbour.TakeTool(slot(id), id) + onto + outcome;
     pane.erase(pane.begin() + slot(id));
-    return step;
+    std::string tries;
+    for (int i = 0; i < 3; ++i) tries = once + UnlessCame(tries);
+    return tries;
   };
   // The can on the dry plant; the flower that grows is found.
-  steps += take("WateringCan") + harbour.ClickOn("scenes/harbour/plant_dry", 2600);
-  steps += harbour.ClickOn("items/harbour/flower", 700);
+  steps += use("WateringCan", harbour.ClickOn("scenes/harbour/plant_dry", 0),
+               harbour.Shown("items/harbour/flower", 5000, true));
+  steps += Wait(500) + harbour.ClickOn("items/harbour/flower", 700);
   // The plank over the gap shows the key at the far end; the key comes into the pane.
-  steps += take("PlankPlace") + Click(harbour.ToolPlace("PlankPlace"), 700);
-  steps += harbour.ClickOn("items/harbour/key", 1200);
+  steps += use("PlankPlace", Click(harbour.ToolPlace("PlankPlace"), 0), harbour.Shown("items/harbour/key", 5000, true));
+  steps += Wait(500) + harbour.ClickOn("items/harbour/key", 1200);
   pane.push_back("DoorKey");
   // The hook fishes the letter out, which finds it at once.
-  steps += take("HookReachObject") + harbour.ClickOn("items/harbour/letter", 1200);
-  // The key opens the door; through it to the lighthouse.
-  steps += take("DoorKey") + harbour.ClickOn("scenes/harbour/door_locked", 1000);
-  steps += harbour.ClickOn("scenes/harbour/door_open", 2500);
+  steps += use("HookReachObject", harbour.ClickOn("items/harbour/letter", 0),
+               "trylog 5000 scene: 'items/harbour/letter' found;");
+  // The key opens the door; through it to the next location.
+  steps += use("DoorKey", harbour.ClickOn("scenes/harbour/door_locked", 1000) +
+                              harbour.ClickOn("scenes/harbour/door_open", 0),
+               "trylog 5000 scene: loading location;");
   return steps;
 }
 

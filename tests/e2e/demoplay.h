@@ -33,6 +33,8 @@ bool OpaquePointNearCentre(const std::filesystem::path& png, int left, int top, 
 // Harness steps, each ending in ';'.
 std::string Click(const ScreenPoint& p, int waitMs);
 std::string Wait(int ms);
+// The steps, left out whole when the last wait saw what it waited for.
+std::string UnlessCame(const std::string& steps);
 
 // Reads the built demo data (the "assets" folder of a demo copy).
 class DemoData {
@@ -53,6 +55,8 @@ class DemoData {
   // Waits (up to waitMs) until the button is shown, as its own picture; the
   // harness reports a wait that times out unless it is optional.
   std::string Shown(const ScreenButton& button, int waitMs = 30000, bool optional = false) const;
+  // Presses a window's button until the window has gone.
+  std::string PressAway(const ScreenButton& button, int afterMs) const;
   // Waits until the button is shown, clicks it and waits afterMs.
   std::string Press(const ScreenButton& button, int afterMs, int waitMs = 30000, bool optional = false) const;
 
@@ -89,6 +93,8 @@ class LocationPlan {
   ScreenPoint PointOn(const std::string& picture) const;
   std::string ClickOn(const std::string& picture, int afterMs) const { return Click(PointOn(picture), afterMs); }
   std::string MoveOn(const std::string& picture) const;
+  // Waits until a picture of the main screen shows.
+  std::string Shown(const std::string& picture, int waitMs, bool optional = false) const;
   // The middle of a tool's place rectangle.
   ScreenPoint ToolPlace(const std::string& toolId) const;
   // Waits until the tools pane shows the tool's button in the slot-th cell

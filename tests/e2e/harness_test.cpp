@@ -22,4 +22,21 @@ TEST(Harness, ReplacesTheCommandLineAndClosesTheWindow) {
   EXPECT_NE(result.log.find("Quillmere Application, version"), std::string::npos) << result.log;
 }
 
+// A wait that sees its text leaves out the steps "skipif" names; one that
+// times out leaves them in, and only "waitlog" reports the time-out.
+TEST(Harness, SkipsStepsAfterAWaitThatCame) {
+  ProgramSandbox sandbox;
+  const std::string data = sandbox.folder() / "data";
+  std::filesystem::create_directories(data);
+  ProgramRun run;
+  run.commandLine = "-wd=" + data;
+  run.events =
+      "window;trylog 5000 Quillmere Application, version;skipif 2;kill;kill;"
+      "trylog 200 a line never logged;skipif 1;waitlog 200 another line never logged;wait 200;close";
+  const ProgramResult result = sandbox.Run(run);
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(result.output.find("a line never logged"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("waitlog timed out: another line never logged"), std::string::npos) << result.output;
+}
+
 }  // namespace

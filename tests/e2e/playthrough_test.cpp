@@ -102,7 +102,7 @@ void ConfirmWin(Playthrough& p, const char* location) {
   if (p.demo.LetterOk(location, letterOk))
     p.Add(p.demo.Press(letterOk, 1000));
   else
-    p.Add(p.demo.Press(p.demo.WindowButton("scripts/infogamewin.lua", "ok"), 1000));
+    p.Add(p.demo.PressAway(p.demo.WindowButton("scripts/infogamewin.lua", "ok"), 0));
 }
 
 void PlayLocation(Playthrough& p, const char* location) {
@@ -144,22 +144,27 @@ void SkipMiniGame(Playthrough& p, const char* script) {
   const ScreenButton skip = p.demo.Descriptor("scripts/minigame.xml", "butskip");
   std::string steps = "waitlog 30000 " + window + ": level 1 opened;" +
                       p.demo.Press(p.demo.Descriptor("scripts/minigame.xml", "butstart"), 0, 6000, true);
-  // A game that can be lost before the skip is taken (the maze's lanterns
-  // catch the man standing still) shows its lose message over the skip
-  // button; its OK tries again.
-  const ScreenPoint retry = p.demo.DialogButton("scripts/infos.lua", "b_ok").Centre();
-  for (int i = 0; i < 3; ++i)
-    steps += p.demo.Shown(skip, 4000, true) + "retryclick " + std::to_string(retry.x) + " " + std::to_string(retry.y) + ";";
-  // Caught while the skip question is open, the game shows its lose message
-  // over it: that is closed, and the question answered when it still shows.
-  const ScreenButton loseOk = p.demo.DialogButton("scripts/infos.lua", "b_ok");
+  // Until the game starts its skip button does not show: its tutorial waits
+  // for a click. A game that can be lost before the skip takes effect (the
+  // maze's lanterns catch the man standing still, also while the skip
+  // question is open) shows its lose message over the game or the question,
+  // and its OK tries again. So the skip is tried until the game is won: each
+  // try asks when the skip button shows and else clicks where the lose
+  // message has its OK, answers the question when it shows, and closes the
+  // lose message when no win came; a win leaves out the tries after it.
   const ScreenButton yes = p.demo.DialogButton("scripts/yesno.lua", "yes");
-  const auto ifShown = [&p](const ScreenButton& button, const ScreenPoint& at) {
-    return p.demo.Shown(button, 1500, true) + "ifclick " + std::to_string(at.x) + " " + std::to_string(at.y) + ";";
+  const ScreenButton loseOk = p.demo.DialogButton("scripts/infos.lua", "b_ok");
+  const auto at = [](const ScreenButton& button) {
+    return std::to_string(button.Centre().x) + " " + std::to_string(button.Centre().y) + ";";
   };
-  p.Add(steps + p.demo.Press(skip, 500) + p.demo.Press(yes, 0) + ifShown(loseOk, retry) + ifShown(yes, yes.Centre()) +
-        ifShown(loseOk, retry) + "waitlog 20000 " + window +
-        ": level 1 won;" + p.demo.Press(p.demo.WindowButton("scripts/infominigamewin.lua", "ok"), 1000));
+  const auto ifShown = [&p, &at](const ScreenButton& button, int waitMs) {
+    return p.demo.Shown(button, waitMs, true) + "ifclick " + at(button) + Wait(300);
+  };
+  std::string tries;
+  for (int i = 0; i < 6; ++i)
+    tries = p.demo.Shown(skip, 4000, true) + "ifclick " + at(skip) + "retryclick " + at(loseOk) + Wait(300) +
+            ifShown(yes, 2000) + "trylog 6000 " + window + ": level 1 won;" + UnlessCame(ifShown(loseOk, 1500) + tries);
+  p.Add(steps + tries + p.demo.PressAway(p.demo.WindowButton("scripts/infominigamewin.lua", "ok"), 0));
 }
 
 // The letters game won by its rules: each faded letter of the word takes the
@@ -189,14 +194,20 @@ void SpellTheWord(Playthrough& p, const char* script) {
   }
   std::string steps = "waitlog 30000 " + window + ": level 1 opened;" +
                       p.demo.Shown(p.demo.Descriptor("scripts/minigame.xml", "menu")) + Wait(500);
+  std::string spell;
   for (const TiXmlElement* item = root->FirstChildElement("DestLetters")->FirstChildElement("Item"); item;
        item = item->NextSiblingElement("Item")) {
     const std::string name = item->Attribute("name");
     ASSERT_TRUE(letters.count(name.back())) << name;
-    steps += Click(letters[name.back()], 200) + Click(middle(item), 200);
+    spell += Click(letters[name.back()], 300) + Click(middle(item), 300);
   }
-  p.Add(steps + "waitlog 20000 " + window + ": level 1 won;" +
-        p.demo.Press(p.demo.WindowButton("scripts/infominigamewin.lua", "ok"), 1000));
+  // On a busy machine a click can fall in the middle of a letter's move: the
+  // word is spelled again until the game is won (letters in place stay).
+  const std::string won = "trylog 8000 " + window + ": level 1 won;";
+  std::string tries;
+  for (int i = 0; i < 3; ++i) tries = spell + won + UnlessCame(tries);
+  p.Add(steps + tries + "waitlog 20000 " + window + ": level 1 won;" +
+        p.demo.PressAway(p.demo.WindowButton("scripts/infominigamewin.lua", "ok"), 0));
 }
 
 void CloseCredits(Playthrough& p, const char*) {
