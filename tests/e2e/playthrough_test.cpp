@@ -64,7 +64,17 @@ class Playthrough {
     EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
   }
   // A new start that goes on with "play".
-  void PlayAgain() { Add(demo.Press(demo.MenuButton("scripts/mainmenu.lua", "play"), 2500)); }
+  // A click that comes while the menu still settles is lost: "play" is
+  // clicked again while the menu shows.
+  void PlayAgain() {
+    const ScreenButton play = demo.MenuButton("scripts/mainmenu.lua", "play");
+    const ScreenPoint at = play.Centre();
+    std::string steps = demo.Press(play, 0);
+    for (int i = 0; i < 3; ++i)
+      steps += Wait(4000) + demo.Shown(play, 0, true) + "ifclick " + std::to_string(at.x) + " " +
+               std::to_string(at.y) + ";";
+    Add(steps);
+  }
   bool Saved(GameProgress_t& progress) const { return LoadSavedProgress(sandbox, demo, progress); }
 
   ProgramSandbox sandbox;
