@@ -221,6 +221,25 @@ std::string DemoData::Shown(const ScreenButton& button, int waitMs, bool optiona
          std::to_string(button.y + sy) + " 40" + colours + ";";
 }
 
+std::string DemoData::CaptionCardGone(const TiXmlElement& level, const char* info) const {
+  for (const TiXmlElement* e = level.FirstChildElement("PictTextEffect"); e; e = e->NextSiblingElement("PictTextEffect")) {
+    const char* name = e->Attribute("ShowInfoName");
+    const char* picture = e->Attribute("imgInfo");
+    TDecodedImage image;
+    if (!name || !info || std::string(name) != info || !picture ||
+        !DecodeFile(assets_ / (std::string(picture) + ".png"), image))
+      continue;
+    ScreenButton card{0, 0, image.width, image.height, {std::string(picture) + ".png"}};
+    e->QueryIntAttribute("xPict", &card.x);
+    e->QueryIntAttribute("yPict", &card.y);
+    const std::string shown = Shown(card, 5000, true);
+    const size_t at = shown.find(' ', 9);  // after "trypixel MS"
+    if (at == std::string::npos) break;
+    return shown + "gonepixel 30000" + shown.substr(at) + Wait(1000);
+  }
+  return Wait(kAfterCaptionCardMs);
+}
+
 std::string DemoData::FindAllItems(const std::string& location) const {
   TiXmlDocument level;
   const std::string text = Read("levels/" + location + ".xml");
@@ -254,8 +273,14 @@ std::string DemoData::FindAllItems(const std::string& location) const {
           ADD_FAILURE() << location << ": " << name << " has no placed picture";
           continue;
         }
+        if (captionCard) {
+          // The card takes the clicks while it shows: the next find waits
+          // until it has gone.
+          steps += Click(click, 0) + CaptionCardGone(*root, item->Attribute("showinfo"));
+          continue;
+        }
         if (!item->Attribute("ShowScriptVideo")) {
-          steps += Click(click, captionCard ? kAfterCaptionCardMs : kAfterFindMs);
+          steps += Click(click, kAfterFindMs);
           if (!captionCard) clicked.push_back({name, click});
           continue;
         }
@@ -503,7 +528,7 @@ std::string HarbourToTheOpenDoor(const LocationPlan& harbour, const std::string&
   // On a busy machine a tool can go back to the pane before its use comes:
   // a use is tried again until what it does shows.
   auto use = [&](const std::string& id, const std::string& onto, const std::string& outcome) {
-    const std::string once = harbour.TakeTool(slot(id), id) + onto + outcome;
+    const std::string once = harbour.TakeTool(slot(id), id) + Wait(600) + onto + outcome;
     pane.erase(pane.begin() + slot(id));
     std::string tries;
     for (int i = 0; i < 3; ++i) tries = once + UnlessCame(tries);
@@ -515,7 +540,8 @@ std::string HarbourToTheOpenDoor(const LocationPlan& harbour, const std::string&
   steps += Wait(500) + harbour.ClickOn("items/harbour/flower", 700);
   // The plank over the gap shows the key at the far end; the key comes into the pane.
   steps += use("PlankPlace", Click(harbour.ToolPlace("PlankPlace"), 0), harbour.Shown("items/harbour/key", 5000, true));
-  steps += Wait(500) + harbour.ClickOn("items/harbour/key", 1200);
+  // The key flies into the pane; the pane settles before the next take.
+  steps += Wait(500) + harbour.ClickOn("items/harbour/key", kToolFlightMs + 500);
   pane.push_back("DoorKey");
   // The hook fishes the letter out, which finds it at once.
   steps += use("HookReachObject", harbour.ClickOn("items/harbour/letter", 0),

@@ -20,6 +20,8 @@ struct ScreenPoint {
 
 // A button on the screen and the pictures it shows when it can be pressed
 // (normal and hovered).
+class TiXmlElement;
+
 struct ScreenButton {
   int x = 0, y = 0, w = 0, h = 0;
   std::vector<std::string> pictures;
@@ -55,6 +57,9 @@ class DemoData {
   // Waits (up to waitMs) until the button is shown, as its own picture; the
   // harness reports a wait that times out unless it is optional.
   std::string Shown(const ScreenButton& button, int waitMs = 30000, bool optional = false) const;
+  // Waits for a found item's caption card to show and go; a fixed wait
+  // where the level has no such card.
+  std::string CaptionCardGone(const TiXmlElement& level, const char* info) const;
   // Presses a window's button until the window has gone.
   std::string PressAway(const ScreenButton& button, int afterMs) const;
   // Waits until the button is shown, clicks it and waits afterMs.
