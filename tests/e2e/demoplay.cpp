@@ -108,6 +108,12 @@ std::string Click(const ScreenPoint& p, int waitMs) {
 
 std::string Wait(int ms) { return "wait " + std::to_string(ms) + ";"; }
 
+std::string IfClick(const ScreenPoint& p) { return "ifclick " + std::to_string(p.x) + " " + std::to_string(p.y) + ";"; }
+
+std::string RetryClick(const ScreenPoint& p) {
+  return "retryclick " + std::to_string(p.x) + " " + std::to_string(p.y) + ";";
+}
+
 std::string UnlessCame(const std::string& steps) {
   return "skipif " + std::to_string(std::count(steps.begin(), steps.end(), ';')) + ";" + steps;
 }
@@ -174,13 +180,11 @@ std::string DemoData::Press(const ScreenButton& button, int afterMs, int waitMs,
   return Shown(button, waitMs, optional) + Click(button.Centre(), afterMs);
 }
 
-std::string DemoData::PressAway(const ScreenButton& button, int afterMs) const {
+std::string DemoData::PressAway(const ScreenButton& button, int afterMs, int retryEveryMs) const {
   // A click that comes while the window still moves in is lost: the button
   // is clicked again while it shows.
-  const ScreenPoint at = button.Centre();
-  std::string steps = Press(button, 1000);
-  for (int i = 0; i < 3; ++i)
-    steps += Shown(button, 0, true) + "ifclick " + std::to_string(at.x) + " " + std::to_string(at.y) + ";" + Wait(1000);
+  std::string steps = Press(button, retryEveryMs);
+  for (int i = 0; i < 3; ++i) steps += Shown(button, 0, true) + IfClick(button.Centre()) + Wait(retryEveryMs);
   return steps + Wait(afterMs);
 }
 
@@ -290,7 +294,7 @@ std::string DemoData::FindAllItems(const std::string& location) const {
         const ScreenButton skip = Descriptor("scripts/maingameres.xml", "butSkipVideo");
         steps += Click(click, 0) + Shown(skip, 3000, true);
         for (int retry = 0; retry < 3; ++retry)
-          steps += "retryclick " + std::to_string(click.x) + " " + std::to_string(click.y) + ";" + Shown(skip, 3000, true);
+          steps += RetryClick(click) + Shown(skip, 3000, true);
         steps += Press(skip, kAfterFindMs, 10000);
       }
     }
@@ -462,9 +466,7 @@ std::string LocationPlan::TakeTool(int slot, const std::string& toolId) const {
   std::string steps;
   for (auto look = looks.rbegin(); look != looks.rend(); ++look) {
     const ScreenButton button{paneTop_.x, paneTop_.y + look->first * cellHeight_, kButton, kButton, pictures->second};
-    const ScreenPoint at = button.Centre();
-    steps = demo_.Shown(button, look->second, true) + "ifclick " + std::to_string(at.x) + " " + std::to_string(at.y) +
-            ";" + Wait(400) + UnlessCame(steps);
+    steps = demo_.Shown(button, look->second, true) + IfClick(button.Centre()) + Wait(400) + UnlessCame(steps);
   }
   return steps;
 }

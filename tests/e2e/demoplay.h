@@ -35,6 +35,9 @@ bool OpaquePointNearCentre(const std::filesystem::path& png, int left, int top, 
 // Harness steps, each ending in ';'.
 std::string Click(const ScreenPoint& p, int waitMs);
 std::string Wait(int ms);
+// A click only when the last wait saw what it waited for / timed out.
+std::string IfClick(const ScreenPoint& p);
+std::string RetryClick(const ScreenPoint& p);
 // The steps, left out whole when the last wait saw what it waited for.
 std::string UnlessCame(const std::string& steps);
 
@@ -60,8 +63,9 @@ class DemoData {
   // Waits for a found item's caption card to show and go; a fixed wait
   // where the level has no such card.
   std::string CaptionCardGone(const TiXmlElement& level, const char* info) const;
-  // Presses a window's button until the window has gone.
-  std::string PressAway(const ScreenButton& button, int afterMs) const;
+  // Presses a window's button until the window has gone, looking again
+  // every retryEveryMs.
+  std::string PressAway(const ScreenButton& button, int afterMs, int retryEveryMs = 1000) const;
   // Waits until the button is shown, clicks it and waits afterMs.
   std::string Press(const ScreenButton& button, int afterMs, int waitMs = 30000, bool optional = false) const;
 

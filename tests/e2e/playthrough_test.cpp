@@ -66,15 +66,7 @@ class Playthrough {
   // A new start that goes on with "play".
   // A click that comes while the menu still settles is lost: "play" is
   // clicked again while the menu shows.
-  void PlayAgain() {
-    const ScreenButton play = demo.MenuButton("scripts/mainmenu.lua", "play");
-    const ScreenPoint at = play.Centre();
-    std::string steps = demo.Press(play, 0);
-    for (int i = 0; i < 3; ++i)
-      steps += Wait(4000) + demo.Shown(play, 0, true) + "ifclick " + std::to_string(at.x) + " " +
-               std::to_string(at.y) + ";";
-    Add(steps);
-  }
+  void PlayAgain() { Add(demo.PressAway(demo.MenuButton("scripts/mainmenu.lua", "play"), 0, 4000)); }
   bool Saved(GameProgress_t& progress) const { return LoadSavedProgress(sandbox, demo, progress); }
 
   ProgramSandbox sandbox;
@@ -164,15 +156,12 @@ void SkipMiniGame(Playthrough& p, const char* script) {
   // lose message when no win came; a win leaves out the tries after it.
   const ScreenButton yes = p.demo.DialogButton("scripts/yesno.lua", "yes");
   const ScreenButton loseOk = p.demo.DialogButton("scripts/infos.lua", "b_ok");
-  const auto at = [](const ScreenButton& button) {
-    return std::to_string(button.Centre().x) + " " + std::to_string(button.Centre().y) + ";";
-  };
-  const auto ifShown = [&p, &at](const ScreenButton& button, int waitMs) {
-    return p.demo.Shown(button, waitMs, true) + "ifclick " + at(button) + Wait(300);
+  const auto ifShown = [&p](const ScreenButton& button, int waitMs) {
+    return p.demo.Shown(button, waitMs, true) + IfClick(button.Centre()) + Wait(300);
   };
   std::string tries;
   for (int i = 0; i < 6; ++i)
-    tries = p.demo.Shown(skip, 4000, true) + "ifclick " + at(skip) + "retryclick " + at(loseOk) + Wait(300) +
+    tries = p.demo.Shown(skip, 4000, true) + IfClick(skip.Centre()) + RetryClick(loseOk.Centre()) + Wait(300) +
             ifShown(yes, 2000) + "trylog 6000 " + window + ": level 1 won;" + UnlessCame(ifShown(loseOk, 1500) + tries);
   p.Add(steps + tries + p.demo.PressAway(p.demo.WindowButton("scripts/infominigamewin.lua", "ok"), 0));
 }
