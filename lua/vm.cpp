@@ -377,8 +377,10 @@ inline bool EnterScriptCall(lua_State* L, TValue* func, int nresults) {
 #if defined(__GNUC__) || defined(__clang__)
 #define QX_VM_COMPUTED_GOTO 1
 #define QX_UNLIKELY(x) __builtin_expect(!!(x), 0)
+#define QX_LIKELY(x) __builtin_expect(!!(x), 1)
 #else
 #define QX_UNLIKELY(x) (x)
+#define QX_LIKELY(x) (x)
 #endif
 
 void luaV_execute(lua_State* L, int stopci) {
@@ -402,14 +404,12 @@ void luaV_execute(lua_State* L, int stopci) {
                 "dispatch table follows the opcode list and covers the opcode field");
 #define vmdispatch(o) goto* kDispatch[o];
 #define vmcase(op) L_##op:
-// Straight to the next instruction's handler unless the count hook is on.
-// (Not wrapped in do-while: its continue must reach the main loop.)
+// Straight to the next instruction's handler unless the count hook is on,
+// which the loop's top counts. (Not wrapped in do-while: its continue must
+// reach the main loop.)
 #define vmbreak                                            \
   {                                                        \
-    if (QX_UNLIKELY(--L->hookcount == 0)) {                \
-      L->hookcount = 1; /* the loop's top counts it */     \
-      continue;                                            \
-    }                                                      \
+    if (QX_UNLIKELY(L->hookmask != 0)) continue;           \
     i = *pc++;                                             \
     ra = base + GETARG_A(i);                               \
     goto* kDispatch[GET_OPCODE(i)];                        \
@@ -431,8 +431,9 @@ reentry:
   TValue* ra;
   for (;;) {
     i = *pc++;
-    if (QX_UNLIKELY(--L->hookcount == 0) && !(L->hookmask & LUA_MASKCOUNT)) L->hookcount = kNoCountHook;
-    if (QX_UNLIKELY(L->hookcount == 0)) {
+    // Only tested, not counted, without a hook: a count kept in memory would
+    // chain every instruction to the previous one's store.
+    if (QX_UNLIKELY(L->hookmask != 0) && --L->hookcount == 0) {
       ci->savedpc = pc;
       L->hookcount = L->basehookcount;
       // The hook may push: keep the frame's registers and any pending call
@@ -450,6 +451,17 @@ reentry:
 #define RKC() (ISK(GETARG_C(i)) ? k + (GETARG_C(i) - MAXSTACK) : base + GETARG_C(i))
 #define KBx() (k + GETARG_Bx(i))
 #define SAVEPC() (ci->savedpc = pc)
+// A test is followed by the jump it guards (the compiler always emits one):
+// taken now, it costs no dispatch of its own; otherwise the jump is skipped.
+#define CONDJUMP(taken)                                           \
+  do {                                                            \
+    if (taken) {                                                  \
+      const Instruction next = *pc;                               \
+      if (GET_OPCODE(next) == OP_JMP) pc += GETARG_sBx(next) + 1; \
+    } else {                                                      \
+      pc++;                                                       \
+    }                                                             \
+  } while (0)
 #define PROTECT(x) \
   do {             \
     SAVEPC();      \
@@ -562,28 +574,28 @@ reentry:
       vmcase(OP_ADD) {
         TValue* rb = RKB();
         TValue* rc = RKC();
-        if (ttisnumber(rb) && ttisnumber(rc)) setnvalue(ra, nvalue(rb) + nvalue(rc));
+        if (QX_LIKELY(ttisnumber(rb) && ttisnumber(rc))) setnvalue(ra, nvalue(rb) + nvalue(rc));
         else PROTECT(Arith(L, ra, rb, rc, OP_ADD));
         vmbreak;
       }
       vmcase(OP_SUB) {
         TValue* rb = RKB();
         TValue* rc = RKC();
-        if (ttisnumber(rb) && ttisnumber(rc)) setnvalue(ra, nvalue(rb) - nvalue(rc));
+        if (QX_LIKELY(ttisnumber(rb) && ttisnumber(rc))) setnvalue(ra, nvalue(rb) - nvalue(rc));
         else PROTECT(Arith(L, ra, rb, rc, OP_SUB));
         vmbreak;
       }
       vmcase(OP_MUL) {
         TValue* rb = RKB();
         TValue* rc = RKC();
-        if (ttisnumber(rb) && ttisnumber(rc)) setnvalue(ra, nvalue(rb) * nvalue(rc));
+        if (QX_LIKELY(ttisnumber(rb) && ttisnumber(rc))) setnvalue(ra, nvalue(rb) * nvalue(rc));
         else PROTECT(Arith(L, ra, rb, rc, OP_MUL));
         vmbreak;
       }
       vmcase(OP_DIV) {
         TValue* rb = RKB();
         TValue* rc = RKC();
-        if (ttisnumber(rb) && ttisnumber(rc)) setnvalue(ra, nvalue(rb) / nvalue(rc));
+        if (QX_LIKELY(ttisnumber(rb) && ttisnumber(rc))) setnvalue(ra, nvalue(rb) / nvalue(rc));
         else PROTECT(Arith(L, ra, rb, rc, OP_DIV));
         vmbreak;
       }
@@ -622,39 +634,43 @@ reentry:
         TValue* rb = RKB();
         TValue* rc = RKC();
         int res;
-        if (ttisnumber(rb) && ttisnumber(rc))
+        if (QX_LIKELY(ttisnumber(rb) && ttisnumber(rc)))
           res = nvalue(rb) == nvalue(rc);
         else
           PROTECT(res = luaV_equalObj(L, rb, rc));
-        if (res != GETARG_A(i)) pc++;
+        CONDJUMP(res == GETARG_A(i));
         vmbreak;
       }
       vmcase(OP_LT) {
         TValue* rb = RKB();
         TValue* rc = RKC();
         int res;
-        if (ttisnumber(rb) && ttisnumber(rc))
+        if (QX_LIKELY(ttisnumber(rb) && ttisnumber(rc)))
           res = nvalue(rb) < nvalue(rc);
         else
           PROTECT(res = luaV_lessthan(L, rb, rc));
-        if (res != GETARG_A(i)) pc++;
+        CONDJUMP(res == GETARG_A(i));
         vmbreak;
       }
       vmcase(OP_LE) {
         TValue* rb = RKB();
         TValue* rc = RKC();
         int res;
-        if (ttisnumber(rb) && ttisnumber(rc))
+        if (QX_LIKELY(ttisnumber(rb) && ttisnumber(rc)))
           res = nvalue(rb) <= nvalue(rc);
         else
           PROTECT(res = lessequal(L, rb, rc));
-        if (res != GETARG_A(i)) pc++;
+        CONDJUMP(res == GETARG_A(i));
         vmbreak;
       }
       vmcase(OP_TEST) {
         TValue* rb = RB();
-        if (l_isfalse(rb) != GETARG_C(i)) setobj(ra, rb);
-        else pc++;
+        if (l_isfalse(rb) != GETARG_C(i)) {
+          setobj(ra, rb);
+          CONDJUMP(true);
+        } else {
+          pc++;
+        }
         vmbreak;
       }
       vmcase(OP_CALL) {
