@@ -6,6 +6,7 @@
 #include "lua/lua.h"
 #include "lua/corolib.h"
 #include "lua/lualib.h"
+#include "lua/table.h"
 #include "lua/vm.h"
 
 #include <cstdio>
@@ -217,11 +218,19 @@ int base_getmetatable(lua_State* L) {
   return 1;
 }
 
+// Whether the table at argument 1 has a protected metatable; looked up with
+// the interned field name, as every new table starts with the default
+// metatable and interning the name each time was most of this call's cost.
+bool HasProtectedMetatable(lua_State* L) {
+  const Table* mt = hvalue(L->base)->metatable;
+  return mt && !ttisnil(luaH_getstr(const_cast<Table*>(mt), G(L)->metatablename));
+}
+
 int base_setmetatable(lua_State* L) {
   const int t = lua_type(L, 2);
   luaL_checktype(L, 1, LUA_TTABLE);
   luaL_argcheck(L, t == LUA_TNIL || t == LUA_TTABLE, 2, "nil or table expected");
-  if (luaL_getmetafield(L, 1, "__metatable")) return luaL_error(L, "cannot change a protected metatable");
+  if (HasProtectedMetatable(L)) return luaL_error(L, "cannot change a protected metatable");
   lua_settop(L, 2);
   lua_setmetatable(L, 1);
   return 1;

@@ -153,18 +153,11 @@ int luaD_precall(lua_State* L, TValue* func, int nresults) {
   }
   ptrdiff_t funcr = savestack(L, func);
   luaD_checkstack(L, LUA_MINSTACK);
-  CallInfo* ci = next_ci(L);
-  ci->func = restorestack(L, funcr);
-  L->base = ci->base = ci->func + 1;
-  ci->top = L->top + LUA_MINSTACK;
-  ci->savedpc = nullptr;
-  ci->tailcalls = 0;
-  ci->nresults = nresults;
-  ci->isLua = false;
-  int n = (*clvalue(ci->func)->f)(L);
-  if (n < 0) return PCRYIELD;
-  luaD_poscall(L, nresults, L->top - n);
-  return PCRC;
+  if (L->ci - L->base_ci + 1 == LUA_MAXCALLS) luaG_runerror(L, "stack overflow");
+  if (L->ci == L->end_ci) growCI(L);
+  int status = PCRC;
+  luaD_tryprecallC(L, restorestack(L, funcr), nresults, &status);
+  return status;
 }
 
 void luaD_call(lua_State* L, TValue* func, int nResults) {

@@ -9,7 +9,6 @@ enum { PCRLUA, PCRC, PCRYIELD };
 
 typedef void (*Pfunc)(lua_State* L, void* ud);
 
-int luaD_precall(lua_State* L, TValue* func, int nresults);
 // Moves the results into place and leaves the frame (inline: every return).
 inline void luaD_poscall(lua_State* L, int wanted, TValue* firstResult) {
   TValue* res = L->ci->func;
@@ -21,6 +20,31 @@ inline void luaD_poscall(lua_State* L, int wanted, TValue* firstResult) {
   }
   while (wanted-- > 0) setnilvalue(res++);
   L->top = res;
+}
+int luaD_precall(lua_State* L, TValue* func, int nresults);
+// Runs the native function at func when the stack and the call-info array
+// have room for it; false (nothing done) otherwise, for luaD_precall to
+// grow them. Gives PCRC, or PCRYIELD when the function yielded.
+inline bool luaD_tryprecallC(lua_State* L, TValue* func, int nresults, int* status) {
+  if ((char*)L->stack_last - (char*)L->top <= (ptrdiff_t)(LUA_MINSTACK * sizeof(TValue)) || L->ci == L->end_ci ||
+      L->ci - L->base_ci + 1 == LUA_MAXCALLS)
+    return false;
+  CallInfo* ci = ++L->ci;
+  ci->func = func;
+  L->base = ci->base = func + 1;
+  ci->top = L->top + LUA_MINSTACK;
+  ci->savedpc = nullptr;
+  ci->tailcalls = 0;
+  ci->nresults = nresults;
+  ci->isLua = false;
+  const int n = (*clvalue(func)->f)(L);
+  if (n < 0) {
+    *status = PCRYIELD;
+    return true;
+  }
+  luaD_poscall(L, nresults, L->top - n);
+  *status = PCRC;
+  return true;
 }
 void luaD_call(lua_State* L, TValue* func, int nResults);
 // Runs the thread's hook for an event (nothing without one, or inside it).

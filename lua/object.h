@@ -149,7 +149,12 @@ inline void sethvalue(TValue* o, Table* t) { o->value.gc = t; o->tt = LUA_TTABLE
 inline void setclvalue(TValue* o, Closure* c) { o->value.gc = c; o->tt = LUA_TFUNCTION; }
 inline void setuvalue(TValue* o, Udata* u) { o->value.gc = u; o->tt = LUA_TUSERDATA; }
 inline void setthvalue(TValue* o, lua_State* th) { o->value.gc = reinterpret_cast<GCObject*>(th); o->tt = LUA_TTHREAD; }
-inline void setobj(TValue* d, const TValue* s) { *d = *s; }
+// Field by field: values are mostly written that way (setnvalue), and a
+// whole 16-byte load of a value so written stalls on store forwarding.
+inline void setobj(TValue* d, const TValue* s) {
+  d->value = s->value;
+  d->tt = s->tt;
+}
 
 extern const TValue luaO_nilobject;
 

@@ -83,6 +83,8 @@ void f_luaopen(lua_State* L, void*) {
   luaX_init(L);
   g->nname = luaS_new(L, "n");
   luaS_fix(g->nname);
+  g->metatablename = luaS_new(L, "__metatable");
+  luaS_fix(g->metatablename);
   g->memerrmsg = luaS_new(L, "not enough memory");
   luaS_fix(g->memerrmsg);
   g->errerrmsg = luaS_new(L, "error in error handling");

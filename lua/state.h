@@ -60,6 +60,7 @@ struct global_State {
   TString* memerrmsg;   // made at open: reporting a memory error must not allocate
   TString* errerrmsg;
   TString* nname;      // "n", the size field of Lua 5.0 tables
+  TString* metatablename;  // "__metatable", asked by every setmetatable
   lua_CFunction panic;
   bool gcrunning;       // a collection is in progress
   int nresumes;         // nested lua_resume calls (they share the native stack)

@@ -106,12 +106,14 @@ void resize(lua_State* L, Table* t, int nasize, int nhsize);
 void rehash(lua_State* L, Table* t, const TValue* extra) {
   int nums[MAXBITS + 2] = {0};
   int totaluse = 0;
-  // Array part by slices 2^(i-1) < k <= 2^i.
-  for (int i = 0; i < t->sizearray; i++)
-    if (!ttisnil(&t->array[i])) {
-      nums[luaO_log2(unsigned(i)) + 1]++;
-      totaluse++;
-    }
+  // Array part by slices 2^(lg-1) < k <= 2^lg (slice 0 holds k = 1).
+  for (int lg = 0, k = 1; lg <= MAXBITS && k <= t->sizearray; lg++) {
+    const int last = (1 << lg) < t->sizearray ? (1 << lg) : t->sizearray;
+    int used = 0;
+    for (; k <= last; k++) used += !ttisnil(&t->array[k - 1]);
+    nums[lg] += used;
+    totaluse += used;
+  }
   int nodes = t->node == dummynode() ? 0 : sizenode(t);
   for (int i = 0; i < nodes; i++) {
     Node* n = &t->node[i];
@@ -262,12 +264,6 @@ const TValue* luaH_getnum(Table* t, int key) {
   lua_Number nk = lua_Number(key);
   for (Node* n = hashnum(t, nk); n; n = n->next)
     if (ttisnumber(&n->key) && nvalue(&n->key) == nk) return &n->val;
-  return &luaO_nilobject;
-}
-
-const TValue* luaH_getstr(Table* t, TString* key) {
-  for (Node* n = hashpow2(t, key->hash); n; n = n->next)
-    if (n->key.tt == LUA_TSTRING && tsvalue(&n->key) == key) return &n->val;
   return &luaO_nilobject;
 }
 

@@ -9,7 +9,12 @@ Table* luaH_new(lua_State* L, int narray, int lnhash);
 void luaH_free(lua_State* L, Table* t);
 const TValue* luaH_get(Table* t, const TValue* key);
 const TValue* luaH_getnum(Table* t, int key);
-const TValue* luaH_getstr(Table* t, TString* key);
+// Inline: the interpreter's globals, fields and methods go through it.
+inline const TValue* luaH_getstr(Table* t, TString* key) {
+  for (Node* n = &t->node[key->hash & uint32_t(sizenode(t) - 1)]; n; n = n->next)
+    if (n->key.tt == LUA_TSTRING && n->key.value.gc == key) return &n->val;
+  return &luaO_nilobject;
+}
 const TValue* luaH_getwstr(Table* t, TString* key);
 TValue* luaH_set(lua_State* L, Table* t, const TValue* key);
 TValue* luaH_setnum(lua_State* L, Table* t, int key);

@@ -679,7 +679,10 @@ reentry:
         if (b != 0) L->top = ra + b;
         SAVEPC();
         if (EnterScriptCall(L, ra, nresults)) goto reentry;
-        switch (luaD_precall(L, ra, nresults)) {
+        int status;
+        if (!(ttisfunction(ra) && clvalue(ra)->isC && luaD_tryprecallC(L, ra, nresults, &status)))
+          status = luaD_precall(L, ra, nresults);
+        switch (status) {
           case PCRLUA: goto reentry;
           case PCRC:
             ci = L->ci;
