@@ -240,6 +240,54 @@ TEST(Chunk, HandAssembledChunkUsesTheInstructionNumbers) {
   EXPECT_EQ(LoadAndRun(s.L(), bad), "LOAD: bad constant type (5) in bin");
 }
 
+// A main function of maxstack 2 with number constants 1 and 2 and the given code.
+std::string NumberChunk(const std::vector<uint32_t>& code) {
+  std::string c = "\x1bLua";
+  c += '\x50';
+  c += '\x01';
+  c += std::string("\x04\x04\x04\x06\x08\x09\x09\x08", 8);
+  double test = 3.14159265358979323846E7;
+  c.append(reinterpret_cast<const char*>(&test), 8);
+  auto u32 = [&](uint32_t v) { c.append(reinterpret_cast<const char*>(&v), 4); };
+  u32(0);
+  u32(0);
+  c += std::string("\x00\x00\x00\x02", 4);
+  u32(0);
+  u32(0);
+  u32(0);
+  u32(2);
+  for (double k : {1.0, 2.0}) {
+    c += '\x03';
+    c.append(reinterpret_cast<const char*>(&k), 8);
+  }
+  u32(0);
+  u32(uint32_t(code.size()));
+  for (uint32_t i : code) u32(i);
+  return c;
+}
+
+TEST(Chunk, ATestRunsOrSkipsWhateverInstructionFollowsIt) {
+  // The compiler always puts a jump after a test; a loaded chunk need not.
+  auto abc = [](uint32_t op, uint32_t a, uint32_t b, uint32_t cc) { return op | (a << 24) | (b << 15) | (cc << 6); };
+  auto abx = [](uint32_t op, uint32_t a, uint32_t bx) { return op | (a << 24) | (bx << 6); };
+  const uint32_t kLoadOne = abx(1, 0, 0), kLoadTwo = abx(1, 0, 1), kReturn = abc(31, 0, 2, 0);
+  const uint32_t kJumpOver = abx(24, 0, 131071 + 1);
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> code;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"1 < 2 holds: the load after it runs", {kLoadOne, abc(26, 1, 250, 251), kLoadTwo, kReturn}, "2"},
+      {"1 < 2 is not false: the load is skipped", {kLoadOne, abc(26, 0, 250, 251), kLoadTwo, kReturn}, "1"},
+      {"a jump after a test that holds is taken", {kLoadOne, abc(26, 1, 250, 251), kJumpOver, kLoadTwo, kReturn}, "1"},
+      {"1 == 2 is false: the jump is skipped", {kLoadOne, abc(25, 1, 250, 251), kJumpOver, kLoadTwo, kReturn}, "2"},
+      {"TEST on a true value copies it and runs the next", {kLoadOne, abc(28, 1, 0, 1), kLoadTwo, kReturn}, "2"},
+  };
+  ScriptState s;
+  for (const Case& c : cases) EXPECT_EQ(LoadAndRun(s.L(), NumberChunk(c.code)), c.result) << c.what;
+}
+
 TEST(Chunk, VerifierRejectsBadOperands) {
   ScriptState s;
   lua_State* L = s.L();
