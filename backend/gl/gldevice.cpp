@@ -166,6 +166,7 @@ class GlSurface final : public GfxSurface {
   // The GL texture, uploaded from the CPU copy when that is newer.
   GLuint Texture() {
     const GlFuncs& gl = shared_->gl;
+    if (!tex_ && cpu_.empty() && (desc_.caps & GfxCaps::RenderTarget) && StartCleared()) return tex_;
     if (!tex_) {
       // Pixels written before the first use go up with the storage. A surface
       // never written starts cleared, without a CPU copy: untouched calloc
@@ -357,6 +358,29 @@ class GlSurface final : public GfxSurface {
     } else if (cpu_.empty()) {
       cpu_.Zeroed(static_cast<size_t>(pitch_) * desc_.height);
     }
+  }
+
+  // A render target's storage starts empty and is cleared by the driver: no
+  // zeros to make and copy on the main thread. False (no storage left) when
+  // its framebuffer cannot be drawn into.
+  bool StartCleared() {
+    const GlFuncs& gl = shared_->gl;
+    MakeStorage(nullptr);
+    if (!Framebuffer() || !complete_) {
+      if (fbo_) gl.DeleteFramebuffers(1, &fbo_);
+      gl.DeleteTextures(1, &tex_);
+      fbo_ = tex_ = 0;
+      return false;
+    }
+    GLint oldDraw = 0;
+    gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &oldDraw);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.ClearColor(0, 0, 0, 0);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(oldDraw));
+    return true;
   }
 
   // The GL texture and its storage, filled from `pixels`.
@@ -791,25 +815,27 @@ class GlDevice final : public GfxDevice {
     bb.format = displayFormat_;
     bb.caps = GfxCaps::RenderTarget | GfxCaps::VideoMemory;
     auto back = std::make_shared<GlSurface>(shared_, bb, true);
-    back->Framebuffer();
-    if (!back->Complete()) {
-      error = "back buffer framebuffer incomplete";
-      return false;
-    }
-    if (GfxFailed(GlErrorResult(gl))) {
-      error = "back buffer creation failed";
-      return false;
-    }
     backBuffer_ = back;
     renderTarget_ = back;
     // The back buffer starts cleared, in the window where it can live there: its
-    // first frame then needs no programs of its own for the render target.
+    // first frame then needs no programs of its own for the render target, and
+    // its own storage is made only when its pixels leave the window.
     if (DrawsInWindow()) {
       gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
       gl.Disable(GL_SCISSOR_TEST);
       gl.ClearColor(0, 0, 0, 0);
       gl.Clear(GL_COLOR_BUFFER_BIT);
       backBuffer_->EnterWindow();
+    } else {
+      back->Framebuffer();
+      if (!back->Complete()) {
+        error = "back buffer framebuffer incomplete";
+        return false;
+      }
+    }
+    if (GfxFailed(GlErrorResult(gl))) {
+      error = "back buffer creation failed";
+      return false;
     }
     viewport_ = {0, 0, p.width, p.height, 0.0f, 1.0f};
     for (auto& m : transforms_) m = Identity();

@@ -581,6 +581,36 @@ TEST_P(GlDeviceTest, RenderTargetTextureAndViewport) {
   EXPECT_EQ(BackPixel(1, 1), 0u);
 }
 
+// A render target nobody has written yet holds zeros: read back at once, and
+// around a draw into part of it, in every format it can have.
+TEST_P(GlDeviceTest, NewRenderTargetsStartCleared) {
+  for (GfxFormat format : {GfxFormat::A8R8G8B8, GfxFormat::X8R8G8B8, GfxFormat::R5G6B5, GfxFormat::A4R4G4B4,
+                           GfxFormat::A1R5G5B5, GfxFormat::X1R5G5B5}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    const GfxPixelFormat pf = GfxFormatInfo(format);
+    const uint32_t used = pf.red | pf.green | pf.blue | pf.alpha;
+    GfxSurfaceDesc d;
+    d.width = d.height = 16;
+    d.format = format;
+    d.caps = GfxCaps::Texture | GfxCaps::RenderTarget;
+    GfxSurfacePtr fresh, drawn;
+    ASSERT_EQ(dev().CreateSurface(d, fresh), GfxErr::Ok);
+    ASSERT_EQ(dev().CreateSurface(d, drawn), GfxErr::Ok);
+    EXPECT_EQ(Pixel(*fresh, 15, 15) & used, 0u);
+    ASSERT_EQ(dev().SetRenderTarget(drawn), GfxErr::Ok);
+    dev().SetViewport({0, 0, 16, 16, 0, 1});
+    dev().SetTransform(GfxTransform::Projection, Ortho2d(16, 16));
+    dev().SetTexture(0, nullptr);
+    Quad(4, 4, 8, 8, 0xFFFFFFFF);
+    ASSERT_EQ(dev().SetRenderTarget(dev().BackBuffer()), GfxErr::Ok);
+    dev().SetViewport({0, 0, 64, 64, 0, 1});
+    dev().SetTransform(GfxTransform::Projection, Ortho2d(64, 64));
+    EXPECT_EQ(Pixel(*drawn, 5, 5) & (pf.red | pf.green | pf.blue), pf.red | pf.green | pf.blue);
+    EXPECT_EQ(Pixel(*drawn, 12, 12) & used, 0u);
+    EXPECT_EQ(Pixel(*drawn, 0, 15) & used, 0u);
+  }
+}
+
 TEST_P(GlDeviceTest, CullModesFollowScreenWinding) {
   // Clockwise on screen (y down): top-left, top-right, bottom-left.
   LVertex cw[3] = {{0, 0, 0.1f, 0, 0xFFFFFFFF, 0, 0, 0},
