@@ -195,9 +195,9 @@ TEST(Chunk, Utf16SourceErrors) {
   EXPECT_NE(luaL_loadbuffer(L, be.data(), be.size(), "=be"), 0);
 }
 
-TEST(Chunk, HandAssembledChunkUsesTheInstructionNumbers) {
-  // Header, then a main function: constants 6 and L"hi"; code:
-  // LOADK 0 0; BAND 0 0 K(0) (6 & 6); SHL 1 0 K(0) (6 << 6); RETURN 0 3.
+// A chunk's header, then a main function without upvalues, parameters, line
+// information or locals, up to its constants.
+std::string MainFunctionStart(char maxStack) {
   std::string c = "\x1bLua";
   c += '\x50';
   c += '\x01';
@@ -205,12 +205,21 @@ TEST(Chunk, HandAssembledChunkUsesTheInstructionNumbers) {
   double test = 3.14159265358979323846E7;
   c.append(reinterpret_cast<const char*>(&test), 8);
   auto u32 = [&](uint32_t v) { c.append(reinterpret_cast<const char*>(&v), 4); };
-  u32(0);                 // source: inherit
-  u32(0);                 // line defined
-  c += std::string("\x00\x00\x00\x04", 4);  // nups, params, vararg, maxstack
-  u32(0);                 // line info
-  u32(0);                 // locals
-  u32(0);                 // upvalue names
+  u32(0);  // source: inherit
+  u32(0);  // line defined
+  c += std::string("\x00\x00\x00", 3);  // nups, params, vararg
+  c += maxStack;
+  u32(0);  // line info
+  u32(0);  // locals
+  u32(0);  // upvalue names
+  return c;
+}
+
+TEST(Chunk, HandAssembledChunkUsesTheInstructionNumbers) {
+  // Header, then a main function: constants 6 and L"hi"; code:
+  // LOADK 0 0; BAND 0 0 K(0) (6 & 6); SHL 1 0 K(0) (6 << 6); RETURN 0 3.
+  std::string c = MainFunctionStart(4);
+  auto u32 = [&](uint32_t v) { c.append(reinterpret_cast<const char*>(&v), 4); };
   u32(2);                 // constants
   c += '\x03';
   double six = 6;
@@ -242,19 +251,8 @@ TEST(Chunk, HandAssembledChunkUsesTheInstructionNumbers) {
 
 // A main function of maxstack 2 with number constants 1 and 2 and the given code.
 std::string NumberChunk(const std::vector<uint32_t>& code) {
-  std::string c = "\x1bLua";
-  c += '\x50';
-  c += '\x01';
-  c += std::string("\x04\x04\x04\x06\x08\x09\x09\x08", 8);
-  double test = 3.14159265358979323846E7;
-  c.append(reinterpret_cast<const char*>(&test), 8);
+  std::string c = MainFunctionStart(2);
   auto u32 = [&](uint32_t v) { c.append(reinterpret_cast<const char*>(&v), 4); };
-  u32(0);
-  u32(0);
-  c += std::string("\x00\x00\x00\x02", 4);
-  u32(0);
-  u32(0);
-  u32(0);
   u32(2);
   for (double k : {1.0, 2.0}) {
     c += '\x03';
