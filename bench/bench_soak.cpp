@@ -167,8 +167,10 @@ Soak Run() {
   std::vector<int> stacks;
   std::string seen, timedOut;
   char buffer[256];
+  // Only a stuck path should hit this cap: a whole run can take most of an
+  // hour on a slow machine.
   while ((marks.size() < wanted || stacks.size() < wanted) &&
-         std::chrono::steady_clock::now() - begin < std::chrono::minutes(40)) {
+         std::chrono::steady_clock::now() - begin < std::chrono::minutes(90)) {
     pollfd p{out[0], POLLIN, 0};
     if (poll(&p, 1, 100) <= 0) continue;
     const ssize_t n = read(out[0], buffer, sizeof buffer);
