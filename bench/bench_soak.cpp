@@ -134,7 +134,7 @@ Soak Run() {
     return soak;
   }
   // QX_SOAK_SHOW_STEPS=1 prints the harness steps, to play them by hand, and
-  // the marks as they come.
+  // the marks and the program's other output as they come.
   const bool show = std::getenv("QX_SOAK_SHOW_STEPS") != nullptr;
   if (show) std::fprintf(stderr, "%s\n", events.c_str());
 
@@ -185,6 +185,7 @@ Soak Run() {
       }
       if (line.rfind("stack ", 0) == 0) stacks.push_back(std::atoi(line.c_str() + 6));
       if (line.find("timed out") != std::string::npos && timedOut.empty()) timedOut = line;
+      if (show && line != "frame" && line.rfind("stack ", 0) != 0) std::fprintf(stderr, "%s\n", line.c_str());
     }
   }
   soak.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
