@@ -223,7 +223,7 @@ int base_getmetatable(lua_State* L) {
 // metatable and interning the name each time was most of this call's cost.
 bool HasProtectedMetatable(lua_State* L) {
   const Table* mt = hvalue(L->base)->metatable;
-  return mt && !ttisnil(luaH_getstr(const_cast<Table*>(mt), G(L)->metatablename));
+  return mt && !ttisnil(luaH_getstr(mt, G(L)->metatablename));
 }
 
 int base_setmetatable(lua_State* L) {

@@ -39,9 +39,14 @@ void growCI(lua_State* L) {
   L->end_ci = L->base_ci + newsize - 1;
 }
 
-inline CallInfo* next_ci(lua_State* L) {
+// Makes room for one more frame, or raises the overflow.
+inline void ci_room(lua_State* L) {
   if (L->ci - L->base_ci + 1 == LUA_MAXCALLS) luaG_runerror(L, "stack overflow");
   if (L->ci == L->end_ci) growCI(L);
+}
+
+inline CallInfo* next_ci(lua_State* L) {
+  ci_room(L);
   return ++L->ci;
 }
 
@@ -153,11 +158,8 @@ int luaD_precall(lua_State* L, TValue* func, int nresults) {
   }
   ptrdiff_t funcr = savestack(L, func);
   luaD_checkstack(L, LUA_MINSTACK);
-  if (L->ci - L->base_ci + 1 == LUA_MAXCALLS) luaG_runerror(L, "stack overflow");
-  if (L->ci == L->end_ci) growCI(L);
-  int status = PCRC;
-  luaD_tryprecallC(L, restorestack(L, funcr), nresults, &status);
-  return status;
+  ci_room(L);
+  return luaD_precallC(L, restorestack(L, funcr), nresults);
 }
 
 void luaD_call(lua_State* L, TValue* func, int nResults) {

@@ -22,13 +22,15 @@ inline void luaD_poscall(lua_State* L, int wanted, TValue* firstResult) {
   L->top = res;
 }
 int luaD_precall(lua_State* L, TValue* func, int nresults);
-// Runs the native function at func when the stack and the call-info array
-// have room for it; false (nothing done) otherwise, for luaD_precall to
-// grow them. Gives PCRC, or PCRYIELD when the function yielded.
-inline bool luaD_tryprecallC(lua_State* L, TValue* func, int nresults, int* status) {
-  if ((char*)L->stack_last - (char*)L->top <= (ptrdiff_t)(LUA_MINSTACK * sizeof(TValue)) || L->ci == L->end_ci ||
-      L->ci - L->base_ci + 1 == LUA_MAXCALLS)
-    return false;
+// Whether a native function can be entered without growing the stack or
+// the call-info array (luaD_precall grows them).
+inline bool luaD_roomforC(lua_State* L) {
+  return (char*)L->stack_last - (char*)L->top > (ptrdiff_t)(LUA_MINSTACK * sizeof(TValue)) && L->ci != L->end_ci &&
+         L->ci - L->base_ci + 1 != LUA_MAXCALLS;
+}
+// Runs the native function at func in a frame of its own, where there is
+// room for one: PCRC, or PCRYIELD when the function yielded.
+inline int luaD_precallC(lua_State* L, TValue* func, int nresults) {
   CallInfo* ci = ++L->ci;
   ci->func = func;
   L->base = ci->base = func + 1;
@@ -38,13 +40,9 @@ inline bool luaD_tryprecallC(lua_State* L, TValue* func, int nresults, int* stat
   ci->nresults = nresults;
   ci->isLua = false;
   const int n = (*clvalue(func)->f)(L);
-  if (n < 0) {
-    *status = PCRYIELD;
-    return true;
-  }
+  if (n < 0) return PCRYIELD;
   luaD_poscall(L, nresults, L->top - n);
-  *status = PCRC;
-  return true;
+  return PCRC;
 }
 void luaD_call(lua_State* L, TValue* func, int nResults);
 // Runs the thread's hook for an event (nothing without one, or inside it).

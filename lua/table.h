@@ -10,7 +10,7 @@ void luaH_free(lua_State* L, Table* t);
 const TValue* luaH_get(Table* t, const TValue* key);
 const TValue* luaH_getnum(Table* t, int key);
 // Inline: the interpreter's globals, fields and methods go through it.
-inline const TValue* luaH_getstr(Table* t, TString* key) {
+inline const TValue* luaH_getstr(const Table* t, const TString* key) {
   for (Node* n = &t->node[key->hash & uint32_t(sizenode(t) - 1)]; n; n = n->next)
     if (n->key.tt == LUA_TSTRING && n->key.value.gc == key) return &n->val;
   return &luaO_nilobject;

@@ -679,10 +679,8 @@ reentry:
         if (b != 0) L->top = ra + b;
         SAVEPC();
         if (EnterScriptCall(L, ra, nresults)) goto reentry;
-        int status;
-        if (!(ttisfunction(ra) && clvalue(ra)->isC && luaD_tryprecallC(L, ra, nresults, &status)))
-          status = luaD_precall(L, ra, nresults);
-        switch (status) {
+        const bool nativeHere = ttisfunction(ra) && clvalue(ra)->isC && luaD_roomforC(L);
+        switch (nativeHere ? luaD_precallC(L, ra, nresults) : luaD_precall(L, ra, nresults)) {
           case PCRLUA: goto reentry;
           case PCRC:
             ci = L->ci;

@@ -189,6 +189,12 @@ std::string DemoData::PressAway(const ScreenButton& button, int afterMs, int ret
 }
 
 std::string DemoData::Shown(const ScreenButton& button, int waitMs, bool optional) const {
+  const std::string pixel = PixelOf(button);
+  if (pixel.empty()) return {};
+  return (optional ? "trypixel " : "waitpixel ") + std::to_string(waitMs) + pixel + ";";
+}
+
+std::string DemoData::PixelOf(const ScreenButton& button) const {
   // A pixel that the button's pictures draw opaque: one of its left part,
   // clear of a centred caption, or for a picture without one there (a
   // tool's thin picture) its opaque pixel nearest the centre.
@@ -221,8 +227,7 @@ std::string DemoData::Shown(const ScreenButton& button, int waitMs, bool optiona
   }
   EXPECT_FALSE(colours.empty()) << "no picture of the button at " << button.x << "," << button.y;
   if (colours.empty()) return {};
-  return (optional ? "trypixel " : "waitpixel ") + std::to_string(waitMs) + " " + std::to_string(button.x + sx) + " " +
-         std::to_string(button.y + sy) + " 40" + colours + ";";
+  return " " + std::to_string(button.x + sx) + " " + std::to_string(button.y + sy) + " 40" + colours;
 }
 
 std::string DemoData::CaptionCardGone(const TiXmlElement& level, const char* info) const {
@@ -236,10 +241,9 @@ std::string DemoData::CaptionCardGone(const TiXmlElement& level, const char* inf
     ScreenButton card{0, 0, image.width, image.height, {std::string(picture) + ".png"}};
     e->QueryIntAttribute("xPict", &card.x);
     e->QueryIntAttribute("yPict", &card.y);
-    const std::string shown = Shown(card, 5000, true);
-    const size_t at = shown.find(' ', 9);  // after "trypixel MS"
-    if (at == std::string::npos) break;
-    return shown + "gonepixel 30000" + shown.substr(at) + Wait(1000);
+    const std::string pixel = PixelOf(card);
+    if (pixel.empty()) break;
+    return "trypixel 5000" + pixel + ";gonepixel 30000" + pixel + ";" + Wait(1000);
   }
   return Wait(kAfterCaptionCardMs);
 }

@@ -18,10 +18,10 @@ struct ScreenPoint {
   int x = 0, y = 0;
 };
 
-// A button on the screen and the pictures it shows when it can be pressed
-// (normal and hovered).
 class TiXmlElement;
 
+// A button on the screen and the pictures it shows when it can be pressed
+// (normal and hovered).
 struct ScreenButton {
   int x = 0, y = 0, w = 0, h = 0;
   std::vector<std::string> pictures;
@@ -83,6 +83,9 @@ class DemoData {
   std::string Read(const std::string& rel) const;
 
  private:
+  // " X Y TOL COLOURS" of a pixel the button's pictures draw opaque, as the
+  // pixel waits take it; empty (and a test failure) when there is none.
+  std::string PixelOf(const ScreenButton& button) const;
   std::filesystem::path assets_;
 };
 
