@@ -5,6 +5,7 @@
 #include "backend/posix/posixfiles.h"
 #include "core/files/log.h"
 #include "core/script/windowscript.h"
+#include "core/windows/windowmanager.h"
 
 namespace {
 
@@ -14,12 +15,17 @@ namespace {
 using TTestHook = long (*)(const char** commandLine);
 // A harness that measures the program gets the probes it can call on the
 // drawing thread, which is the thread the scripts run on.
-using TScriptStackProbe = int (*)();
-using TTestProbes = void (*)(TScriptStackProbe scriptStack);
+using TDepthProbe = int (*)();
+using TTestProbes = void (*)(TDepthProbe scriptStack, TDepthProbe modalStack);
 
 int RootScriptStackDepth() {
   TWindowScript* script = GetRootWindowScript();
   return script ? script->StackDepth() : -1;
+}
+
+int ModalStackDepth() {
+  TWindowManager* manager = GetWindowManager();
+  return manager ? static_cast<int>(manager->GetModalStack().size()) : -1;
 }
 
 }  // namespace
@@ -39,7 +45,7 @@ void RunTestHarness(std::string& commandLine, const std::string& folder) {
   if (void* frame = posixlib::FindSymbol(library, "TestFrame"))
     SetGlFrameObserver(reinterpret_cast<GlFrameObserver>(frame));
   if (void* probes = posixlib::FindSymbol(library, "TestProbes"))
-    reinterpret_cast<TTestProbes>(probes)(&RootScriptStackDepth);
+    reinterpret_cast<TTestProbes>(probes)(&RootScriptStackDepth, &ModalStackDepth);
   auto hook = reinterpret_cast<TTestHook>(posixlib::FindSymbol(library, "TestHook"));
   if (!hook) return;  // kept loaded: a library without the hook is simply ignored
   const char* text = commandLine.c_str();

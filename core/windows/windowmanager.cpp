@@ -236,6 +236,7 @@ void TWindowManager::PopModalByName(const TSharedString& name) {
       break;
     }
   }
+  if (!found) LogPrintf("WARNING: No window named '%s' on the modal stack to close", name.CStr());
   if (found && found == mScreen) {
     // Popping the screen would leave no modal stack and stop every later event.
     LogPrintf("ERROR: The screen window cannot be closed by name ('%s')", name.CStr());

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/frame.h"
 #include "tests/e2e/programrun.h"
@@ -70,15 +72,24 @@ TEST_F(ProgramMenus, ANewPlayerChangesTheMusicAndKeepsItAfterARestart) {
 TEST_F(ProgramMenus, PlayReachesTheFirstLocationAndTheLocationMenuLeadsBack) {
   // Play; each click takes the level's comics to its next skip point and the
   // last one leaves it; the location's menu button, "Main menu" and yes; then
-  // the main menu quits as always.
-  std::string events = "type Robin;wait 300;click 512 461;wait 1000;click 512 388;wait 2500;";
+  // the main menu quits as always. "stackline" counts the open screens on the
+  // main menu before and after.
+  std::string events = "type Robin;wait 300;click 512 461;wait 1000;stackline;wait 300;click 512 388;wait 2500;";
   for (int i = 0; i < 5; ++i) events += "click 300 300;wait 1500;";
   // The tutorial's skip button closes its panel, which holds the pane's buttons while it teaches them.
   events += "wait 5000;click 168 161;wait 800;click 835 722;wait 1500;click 512 464;wait 900;click 402 461;wait 4000;";
-  ProgramResult run = Start(events + kQuitAndYes);
+  ProgramResult run = Start(events + "stackline;wait 300;" + kQuitAndYes);
   ASSERT_EQ(run.exitCode, 0) << run.log << run.output;
   EXPECT_NE(run.log.find("scene: location 'garden' loaded"), std::string::npos) << run.log;
   EXPECT_EQ(run.log.find("Lua"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("No window named"), std::string::npos) << run.log;
+  // The location's screen is closed on the way back, not left open (and drawn) under the menu.
+  std::vector<int> modals;
+  for (size_t at = run.output.find(" modals "); at != std::string::npos; at = run.output.find(" modals ", at + 1))
+    modals.push_back(std::atoi(run.output.c_str() + at + 8));
+  ASSERT_EQ(modals.size(), 2u) << run.output;
+  EXPECT_GT(modals[0], 0);
+  EXPECT_EQ(modals[1], modals[0]);
   // The location was left unfinished with its state saved: "play" goes back to it.
   const std::string prefs = Prefs();
   EXPECT_NE(prefs.find("sLastNotCompletedLocation = \"garden\""), std::string::npos) << prefs;
