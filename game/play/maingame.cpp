@@ -11,6 +11,7 @@
 #include "game/data/gamedata.h"
 #include "game/data/gameprogress.h"
 #include "game/data/xmldocs.h"
+#include "game/menus/diaryopenparams.h"
 #include "game/play/maingameres.h"
 #include "game/startup/gameglobals.h"
 #include "game/ui/animbutton.h"
@@ -258,7 +259,8 @@ bool TMainGame::OnMessage(TMessage* message) {
   const int32_t type = message->GetType();
   if (type == 1001 || type == 1002) return true;
   if (type == 3 && message->GetName() == "butdiary") {
-    // The diary's opening parameters are cleared by the diary window itself once it exists.
+    // The book opens without a page and pops nothing itself: the transition closes this screen.
+    SetDiaryOpenParams(TSharedString(), TSharedString(), TSharedString());
     RunShadowTransition(this, "scripts/diarywin.lua");
     return false;
   }

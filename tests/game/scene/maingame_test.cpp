@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/message.h"
+#include "game/menus/diaryopenparams.h"
 #include "game/ui/animbutton.h"
 #include "lua/lauxlib.h"
 #include "tests/game/scene/scenetesting.h"
@@ -143,6 +144,19 @@ TEST_F(MainGameTest, ScriptFunctionsAndDialogResults) {
   // Swallowed message types.
   TMessage swallowed(1001, "x");
   EXPECT_TRUE(window->OnMessage(&swallowed));
+  delete window;
+}
+
+// The diary button opens the book without a page; a diary that still held a
+// window to pop would pop a screen the transition has already closed.
+TEST_F(MainGameTest, TheDiaryButtonOpensTheBookWithoutPageOrWindowToPop) {
+  TMainGame* window = Open();
+  SetDiaryOpenParams("scripts/maingame.lua", "pond", "lake");
+  TMessage press(3, "butdiary");
+  EXPECT_FALSE(window->OnMessage(&press));
+  EXPECT_TRUE(GetDiaryOpenParams().windowToPop.IsEmpty());
+  EXPECT_TRUE(GetDiaryOpenParams().nextPage.IsEmpty());
+  EXPECT_TRUE(GetDiaryOpenParams().revealPage.IsEmpty());
   delete window;
 }
 
