@@ -123,7 +123,6 @@ class GlSurface final : public GfxSurface {
     if (!shared_->alive) return GfxErr::SurfaceLost;
     if (shared_->flush) shared_->flush();
     if (locked_) return GfxErr::Locked;
-    LeaveWindow();
     GfxRect r{0, 0, desc_.width, desc_.height};
     if (rect) {
       if (rect->left < 0 || rect->top < 0 || rect->right > desc_.width ||
@@ -131,9 +130,18 @@ class GlSurface final : public GfxSurface {
         return GfxErr::InvalidArg;
       r = *rect;
     }
-    SyncCpu();
     locked_ = true;
     lockFlags_ = flags;
+    // A look at pixels that live in the window reads them there: bringing
+    // them out would cost a copy, and the software rasteriser a shader.
+    if (inWindow_ && (flags & GfxLock::ReadOnly)) {
+      ReadWindow(r);
+      out.pitch = r.Width() * GfxBytesPerPixel(desc_.format);
+      out.bits = windowRows_.data();
+      return GfxErr::Ok;
+    }
+    LeaveWindow();
+    SyncCpu();
     out.pitch = pitch_;
     out.bits = cpu_.data() + static_cast<size_t>(r.top) * pitch_ +
                static_cast<size_t>(r.left) * GfxBytesPerPixel(desc_.format);
@@ -410,6 +418,29 @@ class GlSurface final : public GfxSurface {
     mipsStale_ = false;
   }
 
+  // The window's rows of r, top-down, into windowRows_.
+  void ReadWindow(const GfxRect& r) {
+    const GlFuncs& gl = shared_->gl;
+    const GlFormat f = ToGl(desc_.format);
+    const size_t rowBytes = static_cast<size_t>(r.Width()) * GfxBytesPerPixel(desc_.format);
+    windowRows_.resize(rowBytes * static_cast<size_t>(r.Height()));
+    GLint oldRead = 0;
+    gl.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &oldRead);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.Finish();  // as in ReadBack: every draw into the window lands first
+    gl.ReadPixels(r.left, desc_.height - r.bottom, r.Width(), r.Height(), f.format, f.type, windowRows_.data());
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(oldRead));
+    std::vector<uint8_t> row(rowBytes);
+    for (size_t top = 0, bottom = static_cast<size_t>(r.Height()) - 1; top < bottom; ++top, --bottom) {
+      uint8_t* a = windowRows_.data() + top * rowBytes;
+      uint8_t* b = windowRows_.data() + bottom * rowBytes;
+      std::memcpy(row.data(), a, rowBytes);
+      std::memcpy(a, b, rowBytes);
+      std::memcpy(b, row.data(), rowBytes);
+    }
+  }
+
   void ReadBack() {
     const GlFuncs& gl = shared_->gl;
     gpuDirty_ = false;
@@ -433,6 +464,7 @@ class GlSurface final : public GfxSurface {
   }
 
   std::shared_ptr<GlShared> shared_;
+  std::vector<uint8_t> windowRows_;  // a read-only lock of pixels in the window
   GfxSurfaceDesc desc_;
   bool depth_;
   int pitch_ = 0;

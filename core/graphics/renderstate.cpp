@@ -95,6 +95,25 @@ void MakeOpaque(const GfxLockedRect& locked, int32_t width, int32_t height, int 
   }
 }
 
+// Copies rc of a 32-bit back buffer into the same place of a 32-bit texture
+// (both formats keep A, R, G, B in one order) and makes the whole texture
+// opaque; false when either cannot be locked.
+bool CopyOpaque(GfxSurface& back, GfxSurface& tex, const GfxRect& rc, uint32_t alphaMask) {
+  GfxLockedRect bl, tl;
+  if (GfxFailed(back.Lock(&rc, GfxLock::ReadOnly, bl))) return false;
+  if (GfxFailed(tex.Lock(nullptr, 0, tl))) {
+    back.Unlock();
+    return false;
+  }
+  for (int32_t y = 0; y < rc.Height(); ++y)
+    std::memcpy(tl.bits + static_cast<size_t>(rc.top + y) * tl.pitch + static_cast<size_t>(rc.left) * 4,
+                bl.bits + static_cast<size_t>(y) * bl.pitch, static_cast<size_t>(rc.Width()) * 4);
+  back.Unlock();
+  MakeOpaque(tl, tex.Desc().width, tex.Desc().height, 4, alphaMask);
+  tex.Unlock();
+  return true;
+}
+
 }  // namespace
 
 // Blocks.
@@ -636,6 +655,11 @@ void TDxDisplayHandler::EndRenderTarget() {
   const GfxFormat bf = back->Desc().format, tf = tex->Desc().format;
   const int bbpp = GfxBytesPerPixel(bf), tbpp = GfxBytesPerPixel(tf);
   if (kind >= 0 && kind <= 3) {
+    const uint32_t alphaMask = GfxFormatInfo(tf).alpha;
+    // A texture that is made opaque comes to memory anyway; copying the
+    // frame there too spares the device a copy of its own (a software
+    // rasteriser compiles a shader for its first one).
+    if (kind != 1 && alphaMask && bbpp == 4 && tbpp == 4 && CopyOpaque(*back, *tex, rc, alphaMask)) return;
     GfxResult r = dev->Blt(tex, &rc, back, &rc);
     if (GfxFailed(r)) {
       // Copy by hand, converting each pixel with alpha 255.

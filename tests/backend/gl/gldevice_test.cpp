@@ -65,11 +65,12 @@ class GlDeviceTest : public ::testing::TestWithParam<bool> {
     dev().SetTextureStageState(0, GfxTSS::AlphaOp, GfxTOP::Modulate);
     dev().SetTextureStageState(0, GfxTSS::AlphaArg2, GfxTA::Diffuse);
     dev().SetTransform(GfxTransform::Projection, Ortho2d(static_cast<float>(w), static_cast<float>(h)));
-    // A back buffer of the window's size starts in the window; a lock brings
-    // its pixels into its own framebuffer, where they stay until a present.
+    // A back buffer of the window's size starts in the window; a lock that
+    // may write brings its pixels into its own framebuffer, where they stay
+    // until a present.
     if (!GetParam()) {
       GfxLockedRect lr;
-      ASSERT_EQ(dev().BackBuffer()->Lock(nullptr, GfxLock::ReadOnly, lr), GfxErr::Ok);
+      ASSERT_EQ(dev().BackBuffer()->Lock(nullptr, 0, lr), GfxErr::Ok);
       dev().BackBuffer()->Unlock();
     }
   }
@@ -474,6 +475,28 @@ TEST_P(GlDeviceTest, LockedRectangleAndBadRects) {
   GfxSurfacePtr none;
   EXPECT_EQ(dev().CreateSurface(huge, none), GfxErr::InvalidArg);
   EXPECT_FALSE(none);
+}
+
+// A read-only lock of part of the back buffer gives its rows top-down, and a
+// frame drawn in the window goes on there afterwards.
+TEST_P(GlDeviceTest, ReadOnlyLockOfPartOfTheFrameReadsItsRowsTopDown) {
+  Fill(0xFF000000);
+  Quad(0, 0, 64, 8, 0xFFFF0000);
+  Quad(0, 8, 64, 64, 0xFF00FF00);
+  GfxLockedRect lr;
+  const GfxRect r{2, 6, 5, 10};
+  ASSERT_EQ(dev().BackBuffer()->Lock(&r, GfxLock::ReadOnly, lr), GfxErr::Ok);
+  const GfxFormat f = dev().DisplayFormat();
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 3; ++x) {
+      uint32_t v = 0;
+      std::memcpy(&v, lr.bits + y * lr.pitch + x * 4, 4);
+      EXPECT_EQ(GfxUnpackColor(f, v) & 0xFFFFFF, y < 2 ? 0xFF0000u : 0x00FF00u) << x << "," << y;
+    }
+  ASSERT_EQ(dev().BackBuffer()->Unlock(), GfxErr::Ok);
+  Quad(0, 0, 4, 4, 0xFF0000FF);
+  EXPECT_EQ(BackPixel(1, 1), 0x0000FFu);
+  EXPECT_EQ(BackPixel(1, 20), 0x00FF00u);
 }
 
 // A texture keeps only its GPU copy once written; writing part of it again
