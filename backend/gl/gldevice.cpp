@@ -420,46 +420,38 @@ class GlSurface final : public GfxSurface {
 
   // The window's rows of r, top-down, into windowRows_.
   void ReadWindow(const GfxRect& r) {
-    const GlFuncs& gl = shared_->gl;
-    const GlFormat f = ToGl(desc_.format);
     const size_t rowBytes = static_cast<size_t>(r.Width()) * GfxBytesPerPixel(desc_.format);
     windowRows_.resize(rowBytes * static_cast<size_t>(r.Height()));
-    GLint oldRead = 0;
-    gl.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &oldRead);
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl.Finish();  // as in ReadBack: every draw into the window lands first
-    gl.ReadPixels(r.left, desc_.height - r.bottom, r.Width(), r.Height(), f.format, f.type, windowRows_.data());
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(oldRead));
-    std::vector<uint8_t> row(rowBytes);
-    for (size_t top = 0, bottom = static_cast<size_t>(r.Height()) - 1; top < bottom; ++top, --bottom) {
-      uint8_t* a = windowRows_.data() + top * rowBytes;
-      uint8_t* b = windowRows_.data() + bottom * rowBytes;
-      std::memcpy(row.data(), a, rowBytes);
-      std::memcpy(a, b, rowBytes);
-      std::memcpy(b, row.data(), rowBytes);
-    }
+    ReadFramebuffer(0, r.left, desc_.height - r.bottom, r.Width(), r.Height(), windowRows_.data());
+    for (size_t top = 0, bottom = static_cast<size_t>(r.Height()) - 1; top < bottom; ++top, --bottom)
+      std::swap_ranges(windowRows_.begin() + top * rowBytes, windowRows_.begin() + (top + 1) * rowBytes,
+                       windowRows_.begin() + bottom * rowBytes);
   }
 
   void ReadBack() {
-    const GlFuncs& gl = shared_->gl;
     gpuDirty_ = false;
     if (cpu_.empty()) {
       cpu_.Zeroed(static_cast<size_t>(pitch_) * desc_.height);
       keepCpu_ = true;
     }
     if (!tex_) return;
+    ReadFramebuffer(Framebuffer(), 0, 0, desc_.width, desc_.height, cpu_.data());
+  }
+
+  // Reads GL rows y.. of a framebuffer as they lie, bottom row first.
+  void ReadFramebuffer(GLuint fbo, int x, int y, int w, int h, void* out) {
+    const GlFuncs& gl = shared_->gl;
     const GlFormat f = ToGl(desc_.format);
     GLint oldRead = 0;
     gl.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &oldRead);
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer());
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
     // Wait for every draw into this surface first: once it is no longer the
     // framebuffer bound for drawing (a present binds the window's), the
     // software driver may read before its threads finish rasterising into it,
     // returning an older frame.
     gl.Finish();
-    gl.ReadPixels(0, 0, desc_.width, desc_.height, f.format, f.type, cpu_.data());
+    gl.ReadPixels(x, y, w, h, f.format, f.type, out);
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(oldRead));
   }
 

@@ -95,21 +95,37 @@ void MakeOpaque(const GfxLockedRect& locked, int32_t width, int32_t height, int 
   }
 }
 
-// Copies rc of a 32-bit back buffer into the same place of a 32-bit texture
-// (both formats keep A, R, G, B in one order) and makes the whole texture
-// opaque; false when either cannot be locked.
-bool CopyOpaque(GfxSurface& back, GfxSurface& tex, const GfxRect& rc, uint32_t alphaMask) {
+// Copies rc of the back buffer into the same place of the texture by hand,
+// each pixel with alpha 255; with makeOpaque the whole texture is made
+// opaque in the same lock. False when either cannot be locked.
+bool CopyByHand(GfxSurface& back, GfxSurface& tex, const GfxRect& rc, bool makeOpaque) {
+  const GfxFormat bf = back.Desc().format, tf = tex.Desc().format;
+  const int bbpp = GfxBytesPerPixel(bf), tbpp = GfxBytesPerPixel(tf);
   GfxLockedRect bl, tl;
   if (GfxFailed(back.Lock(&rc, GfxLock::ReadOnly, bl))) return false;
-  if (GfxFailed(tex.Lock(nullptr, 0, tl))) {
+  if (GfxFailed(tex.Lock(makeOpaque ? nullptr : &rc, 0, tl))) {
     back.Unlock();
     return false;
   }
-  for (int32_t y = 0; y < rc.Height(); ++y)
-    std::memcpy(tl.bits + static_cast<size_t>(rc.top + y) * tl.pitch + static_cast<size_t>(rc.left) * 4,
-                bl.bits + static_cast<size_t>(y) * bl.pitch, static_cast<size_t>(rc.Width()) * 4);
+  uint8_t* const first =
+      makeOpaque ? tl.bits + static_cast<size_t>(rc.top) * tl.pitch + static_cast<size_t>(rc.left) * tbpp : tl.bits;
+  // Alpha is set for the whole texture below, and the two 32-bit formats
+  // keep A, R, G, B in one order: their pixels go across as they are.
+  const bool asTheyAre = makeOpaque && bbpp == 4 && tbpp == 4;
+  for (int32_t y = 0; y < rc.Height(); ++y) {
+    const uint8_t* from = bl.bits + static_cast<size_t>(y) * bl.pitch;
+    uint8_t* to = first + static_cast<size_t>(y) * tl.pitch;
+    if (asTheyAre) {
+      std::memcpy(to, from, static_cast<size_t>(rc.Width()) * 4);
+      continue;
+    }
+    for (int32_t x = 0; x < rc.Width(); ++x) {
+      const uint32_t argb = GfxUnpackColor(bf, ReadNative(from + x * bbpp, bbpp));
+      WriteNative(to + x * tbpp, tbpp, GfxPackExpanded(tf, argb | 0xFF000000u));
+    }
+  }
   back.Unlock();
-  MakeOpaque(tl, tex.Desc().width, tex.Desc().height, 4, alphaMask);
+  if (makeOpaque) MakeOpaque(tl, tex.Desc().width, tex.Desc().height, tbpp, GfxFormatInfo(tf).alpha);
   tex.Unlock();
   return true;
 }
@@ -655,28 +671,13 @@ void TDxDisplayHandler::EndRenderTarget() {
   const GfxFormat bf = back->Desc().format, tf = tex->Desc().format;
   const int bbpp = GfxBytesPerPixel(bf), tbpp = GfxBytesPerPixel(tf);
   if (kind >= 0 && kind <= 3) {
-    const uint32_t alphaMask = GfxFormatInfo(tf).alpha;
     // A texture that is made opaque comes to memory anyway; copying the
     // frame there too spares the device a copy of its own (a software
     // rasteriser compiles a shader for its first one).
-    if (kind != 1 && alphaMask && bbpp == 4 && tbpp == 4 && CopyOpaque(*back, *tex, rc, alphaMask)) return;
-    GfxResult r = dev->Blt(tex, &rc, back, &rc);
-    if (GfxFailed(r)) {
-      // Copy by hand, converting each pixel with alpha 255.
-      GfxLockedRect bl, tl;
-      if (!GfxFailed(back->Lock(&rc, GfxLock::ReadOnly, bl))) {
-        if (!GfxFailed(tex->Lock(&rc, 0, tl))) {
-          for (int32_t y = 0; y < bottom; ++y)
-            for (int32_t x = 0; x < right; ++x) {
-              const uint32_t argb = GfxUnpackColor(bf, ReadNative(bl.bits + y * bl.pitch + x * bbpp, bbpp));
-              WriteNative(tl.bits + y * tl.pitch + x * tbpp, tbpp, GfxPackExpanded(tf, argb | 0xFF000000u));
-            }
-          tex->Unlock();
-        }
-        back->Unlock();
-      }
-    }
-    if (kind != 1 && GfxFormatInfo(tf).alpha) {
+    const bool makeOpaque = kind != 1 && GfxFormatInfo(tf).alpha;
+    if (makeOpaque && CopyByHand(*back, *tex, rc, true)) return;
+    if (GfxFailed(dev->Blt(tex, &rc, back, &rc))) CopyByHand(*back, *tex, rc, false);
+    if (makeOpaque) {
       GfxLockedRect tl;
       if (!GfxFailed(tex->Lock(nullptr, 0, tl))) {
         MakeOpaque(tl, tex->Desc().width, tex->Desc().height, tbpp, GfxFormatInfo(tf).alpha);
