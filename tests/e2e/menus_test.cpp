@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/demoplay.h"
 #include "tests/e2e/frame.h"
 #include "tests/e2e/programrun.h"
 
@@ -45,6 +46,12 @@ class ProgramMenus : public ::testing::Test {
     return sandbox.Run(run);
   }
   std::string Prefs() const { return ReadPrefs(sandbox.UserFolder() + "/prefs.dat"); }
+  // A first start's name typed once the name dialog shows: a slow start
+  // (a sanitizer build) may take longer than the fixed wait to bring it up.
+  std::string TypeName() const {
+    const DemoData demo(data / "assets");
+    return demo.Shown(demo.DialogButton("scripts/firstentername.lua", "ok")) + "type Robin;";
+  }
 
   ProgramSandbox sandbox;
   fs::path data;
@@ -53,7 +60,7 @@ class ProgramMenus : public ::testing::Test {
 TEST_F(ProgramMenus, ANewPlayerChangesTheMusicAndKeepsItAfterARestart) {
   // The name dialog has the focus; OK at (512, 461) accepts.
   ProgramResult first =
-      Start("type Robin;wait 300;click 512 461;wait 600;" + std::string(kMusicDown) + kQuitAndYes);
+      Start(TypeName() + "wait 300;click 512 461;wait 600;" + std::string(kMusicDown) + kQuitAndYes);
   ASSERT_EQ(first.exitCode, 0) << first.log << first.output;
   EXPECT_EQ(first.log.find("Lua"), std::string::npos) << first.log;
   EXPECT_TRUE(fs::exists(fs::path(sandbox.UserFolder()) / "wasRun.txt"));
@@ -74,7 +81,7 @@ TEST_F(ProgramMenus, PlayReachesTheFirstLocationAndTheLocationMenuLeadsBack) {
   // last one leaves it; the location's menu button, "Main menu" and yes; then
   // the main menu quits as always. "stackline" counts the open screens on the
   // main menu before and after.
-  std::string events = "type Robin;wait 300;click 512 461;wait 1000;stackline;wait 300;click 512 388;wait 2500;";
+  std::string events = TypeName() + "wait 300;click 512 461;wait 1000;stackline;wait 300;click 512 388;wait 2500;";
   for (int i = 0; i < 5; ++i) events += "click 300 300;wait 1500;";
   // The tutorial's skip button closes its panel, which holds the pane's buttons while it teaches them.
   events += "wait 5000;click 168 161;wait 800;click 835 722;wait 1500;click 512 464;wait 900;click 402 461;wait 4000;";
@@ -102,7 +109,7 @@ TEST_F(ProgramMenus, TheCreditsAndThePuzzleMapOpenFromTheMenu) {
   // Credits at (392, 552) 240 x 56, its OK at (432, 620) 160 x 44; the map button at
   // (824, 688) 160 x 44; on the map the tables' square at (222, 346) 120 x 90 and
   // "Play" at (322, 640) 160 x 44.
-  const std::string events = "type Robin;wait 300;click 512 461;wait 800;shot " + shots + "menu;" +
+  const std::string events = TypeName() + "wait 300;click 512 461;wait 800;shot " + shots + "menu;" +
                              "click 512 580;wait 2000;shot " + shots + "credits;click 512 642;wait 1500;shot " +
                              shots + "back;click 904 710;wait 2500;shot " + shots + "map;click 282 391;wait 300;" +
                              "click 402 662;wait 3000;shot " + shots + "tables;quit";
