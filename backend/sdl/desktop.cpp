@@ -40,11 +40,7 @@ void WarpMouse(int x, int y) {
 bool HasInputFocus() { return SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetKeyboardFocus() != nullptr; }
 
 bool GetScreenArea(int& width, int& height) {
-  // The video subsystem is reference counted: this leaves it as it was. The
-  // event subsystem it brings up stays up, as its quit-signal handlers would
-  // otherwise be removed again and a SIGTERM in the rest of the start-up would
-  // kill the program instead of asking it to quit.
-  if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
+  // The video subsystem is reference counted: this leaves it as it was.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   SDL_Rect area{};
   const bool ok = SDL_GetDisplayUsableBounds(0, &area) == 0 && area.w > 0 && area.h > 0;

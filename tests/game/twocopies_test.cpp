@@ -42,17 +42,22 @@ int WaitExit(pid_t pid) {
   return -1;
 }
 
-// True once the process catches SIGTERM (SDL turns it into a quit request),
-// so that the signal ends the program through its event loop.
+// True once the process catches SIGTERM for good (SDL turns it into a quit
+// request), so that the signal ends the program through its event loop. The
+// screen-size check at the very start brings SDL's handler up and takes it
+// down again while the process still has its one thread; the handler that
+// stays comes with the window, when other threads already run.
 bool WaitForTermHandler(pid_t pid) {
   for (int i = 0; i < 400; ++i) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
+    bool caught = false;
+    int threads = 0;
     while (std::getline(status, line)) {
-      if (line.rfind("SigCgt:", 0) != 0) continue;
-      unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-      if (mask & (1ull << (SIGTERM - 1))) return true;
+      if (line.rfind("SigCgt:", 0) == 0) caught = std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGTERM - 1));
+      if (line.rfind("Threads:", 0) == 0) threads = std::stoi(line.substr(8));
     }
+    if (caught && threads > 1) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   return false;
