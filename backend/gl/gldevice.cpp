@@ -151,6 +151,8 @@ class GlSurface final : public GfxSurface {
   GfxResult Unlock() override {
     if (!locked_) return GfxErr::NotLocked;
     locked_ = false;
+    // The window's rows were a copy for this look only.
+    windowRows_.Release();
     if (lockFlags_ & GfxLock::ReadOnly) return GfxErr::Ok;
     cpuDirty_ = true;
     // Most pictures are written once and only drawn from then on: they go to
@@ -421,11 +423,11 @@ class GlSurface final : public GfxSurface {
   // The window's rows of r, top-down, into windowRows_.
   void ReadWindow(const GfxRect& r) {
     const size_t rowBytes = static_cast<size_t>(r.Width()) * GfxBytesPerPixel(desc_.format);
-    windowRows_.resize(rowBytes * static_cast<size_t>(r.Height()));
-    ReadFramebuffer(0, r.left, desc_.height - r.bottom, r.Width(), r.Height(), windowRows_.data());
+    windowRows_.Zeroed(rowBytes * static_cast<size_t>(r.Height()));
+    uint8_t* rows = windowRows_.data();
+    ReadFramebuffer(0, r.left, desc_.height - r.bottom, r.Width(), r.Height(), rows);
     for (size_t top = 0, bottom = static_cast<size_t>(r.Height()) - 1; top < bottom; ++top, --bottom)
-      std::swap_ranges(windowRows_.begin() + top * rowBytes, windowRows_.begin() + (top + 1) * rowBytes,
-                       windowRows_.begin() + bottom * rowBytes);
+      std::swap_ranges(rows + top * rowBytes, rows + (top + 1) * rowBytes, rows + bottom * rowBytes);
   }
 
   void ReadBack() {
@@ -456,7 +458,7 @@ class GlSurface final : public GfxSurface {
   }
 
   std::shared_ptr<GlShared> shared_;
-  std::vector<uint8_t> windowRows_;  // a read-only lock of pixels in the window
+  PixelBytes windowRows_;  // a read-only lock of pixels in the window, while it lasts
   GfxSurfaceDesc desc_;
   bool depth_;
   int pitch_ = 0;
