@@ -20,6 +20,11 @@ std::unique_ptr<MainWindow> MainWindow::Create(const WindowOptions& options, std
   static bool glLoaded = false;
   if (!glLoaded && SDL_GL_LoadLibrary(nullptr) == 0) glLoaded = true;
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  // The window holds colour only: a frame that tests depth is drawn in the
+  // device's own framebuffer, which has its depth buffer (a window's would
+  // cost memory for nothing).
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   Uint32 flags = SDL_WINDOW_OPENGL;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   flags |= options.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
