@@ -10,7 +10,7 @@ qx_demo_asset(menu/dbutton.png artgen @OUT@ 160x44 panel --color F2DDB0 --border
 qx_demo_asset(menu/dbutton_pressed.png artgen @OUT@ 160x44 panel --color D9B77A --border 5A3A1C --radius 12)
 qx_demo_asset(menu/dbutton_hover.png artgen @OUT@ 160x44 panel --color FFF0C8 --border A8682A --radius 12)
 # Dialog panes, the name field and the dimming shade.
-qx_demo_asset(menu/panel.png artgen @OUT@ 560x350 panel --color FAF0DC --border 7A4E22 --radius 24)
+qx_demo_asset(menu/panel.png artgen @OUT@ 512x350 panel --color FAF0DC --border 7A4E22 --radius 24)
 qx_demo_asset(menu/tallpanel.png artgen @OUT@ 700x600 panel --color FAF0DC --border 7A4E22 --radius 28)
 qx_demo_asset(menu/field.png artgen @OUT@ 320x52 panel --color FFFFFF --border B08A5A --radius 8)
 qx_demo_asset(menu/shade.png imagegen @OUT@ 16x16 --kind rgba --pattern solid:000000FF)

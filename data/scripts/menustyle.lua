@@ -31,9 +31,9 @@ function LabelText( label, x, y, w, h, size, colour )
 end
 
 -- The dialog panel, centred, drawn before the dialog window so that the
--- dialog's buttons lie on it.
+-- dialog's buttons lie on it. 512 wide, it fits a 512-wide surface.
 function DialogPanel()
-  return Bitmap{ x = 232, y = 209, image = "menu/panel.png" }
+  return Bitmap{ x = 256, y = 209, image = "menu/panel.png" }
 end
 
 kDimmer = "menu/shade.png;0,0,1024,768;0.25;0.55"
