@@ -269,10 +269,25 @@ std::string DemoData::FindAllItems(const std::string& location) const {
   std::string steps;
   for (const TiXmlElement* list = root->FirstChildElement("List"); list; list = list->NextSiblingElement("List")) {
     std::vector<std::pair<std::string, ScreenPoint>> clicked;  // plain finds, checked again below
+    // A click can come before the list shows its entry, on a busy machine:
+    // what the log does not have found yet is clicked again.
+    auto clickMissedAgain = [&steps, &clicked] {
+      for (int round = 0; round < 2; ++round) {
+        steps += Wait(1500);
+        for (const auto& [name, click] : clicked)
+          steps += "trylog 0 '" + name + "' found;retryclick " + std::to_string(click.x) + " " +
+                   std::to_string(click.y) + ";" + Wait(kAfterFindMs);
+      }
+      clicked.clear();
+    };
     for (const TiXmlElement* item = list->FirstChildElement("Item"); item; item = item->NextSiblingElement("Item")) {
       const bool captionCard = item->Attribute("showinfo") != nullptr;
-      // A quest entry can be found once the finds before it have ended.
-      if (item->Attribute("QuestType")) steps += Wait(kBeforeQuestMs);
+      // A quest entry can be found once the finds before it have ended: a
+      // missed one among them is clicked again first.
+      if (item->Attribute("QuestType")) {
+        clickMissedAgain();
+        steps += Wait(kBeforeQuestMs);
+      }
       for (const std::string& name : SplitNames(item->Attribute("name") ? item->Attribute("name") : "")) {
         ScreenPoint click;
         const auto at = placed.find(name);
@@ -302,14 +317,7 @@ std::string DemoData::FindAllItems(const std::string& location) const {
         steps += Press(skip, kAfterFindMs, 10000);
       }
     }
-    // A click can come before the list shows its entry, on a busy machine:
-    // what the log does not have found yet is clicked again.
-    for (int round = 0; round < 2; ++round) {
-      steps += Wait(1500);
-      for (const auto& [name, click] : clicked)
-        steps += "trylog 0 '" + name + "' found;retryclick " + std::to_string(click.x) + " " +
-                 std::to_string(click.y) + ";" + Wait(kAfterFindMs);
-    }
+    clickMissedAgain();
     steps += Wait(kAfterListMs);
   }
   return steps;
