@@ -1,6 +1,6 @@
 # The menus' and dialogs' pictures and sounds.
 qx_demo_asset(menu/background.jpg artgen @OUT@ 1024x768 scene --seed 7 --palette library)
-qx_demo_asset(menu/title.png artgen @OUT@ 600x150 text --text "Quillmere" --size 104 --color F6D58E
+qx_demo_asset(menu/title.png artgen @OUT@ 512x128 text --text "Quillmere" --size 90 --color F6D58E
   --outline 3A2410)
 # Buttons in their normal, pressed and hover looks.
 qx_demo_asset(menu/button.png artgen @OUT@ 240x56 panel --color F2DDB0 --border 7A4E22 --radius 14)

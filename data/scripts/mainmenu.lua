@@ -25,7 +25,7 @@ MainMenu{
   quitbutt = MenuButton( "quit", 392, 616 ),
   welcomebutt = "welcomeadd;732,292,200,44;" .. kMenuFont .. ";250,236,200,255;255,214,120,255;18",
   shadow = kDimmer,
-  Bitmap{ x = 212, y = 60, image = "menu/title.png" },
+  Bitmap{ x = 256, y = 71, image = "menu/title.png" },
   Window{ name = "mainmenuwww", x = 0, y = 0, w = 1, h = 1 },
   -- The map of the puzzles reached so far.
   Button{ name = "map", x = 824, y = 688, w = 160, h = 44,
