@@ -31,10 +31,29 @@ std::string GetEnv(const std::string& name, const std::string& fallback) {
   return v ? std::string(v) : fallback;
 }
 
+namespace {
+
+// The largest mmap threshold the allocator takes on 64-bit systems: blocks
+// of all sizes the start-up makes come from the heap.
+constexpr int kStartupMmapThreshold = 32 << 20;
+// Free memory the heap keeps at its top instead of handing it back.
+constexpr int kStartupTopPad = 32 << 20;
+constexpr int kDefaultTopPad = 128 << 10;
+constexpr int kLargeBlock = 1 << 20;
+
+}  // namespace
+
+void KeepFreedMemoryDuringStartup() {
+  mallopt(M_MMAP_THRESHOLD, kStartupMmapThreshold);
+  mallopt(M_TOP_PAD, kStartupTopPad);
+}
+
 // A fixed threshold also stops the allocator from raising it after the
 // first large free, which would keep every later picture in the heap.
-void ReturnLargeBlocksOnFree() { mallopt(M_MMAP_THRESHOLD, 1 << 20); }
-
-void ReturnFreeHeapPages() { malloc_trim(0); }
+void SettleHeapAfterStartup() {
+  mallopt(M_TOP_PAD, kDefaultTopPad);
+  mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+  malloc_trim(0);
+}
 
 }  // namespace posixprocess

@@ -60,7 +60,7 @@ void TApplication::GetEvent(TPlatformEvent& event) {
     if (state && state->HandlerCount() > 0) FrameworkSleep(500);
     if (state) state->SetStateInt("sessionready", 0);
     mFirstCallDone = true;
-    posixprocess::ReturnFreeHeapPages();
+    posixprocess::SettleHeapAfterStartup();
   }
 
   // While an observer pauses the game, only the window system is served.

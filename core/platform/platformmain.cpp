@@ -35,7 +35,7 @@ void LoadPlugIns(TPlatform& platform) {
 }  // namespace
 
 int PlatformMain(const std::string& originalCommandLine, const TGameMain& gameMain, bool allowMultiple) {
-  posixprocess::ReturnLargeBlocksOnFree();
+  posixprocess::KeepFreedMemoryDuringStartup();
   TPlatformServices& s = GetPlatformServices();
   const std::string startFolder = posixprocess::CurrentFolder();
   std::string commandLine = originalCommandLine;
