@@ -33,8 +33,8 @@ std::string GetEnv(const std::string& name, const std::string& fallback) {
 
 namespace {
 
-// The largest mmap threshold the allocator takes on 64-bit systems: blocks
-// of all sizes the start-up makes come from the heap.
+// Above the largest block the start-up makes (a decoded 2048-square picture
+// is 16 MiB), so that all of them come from the heap.
 constexpr int kStartupMmapThreshold = 32 << 20;
 // Free memory the heap keeps at its top instead of handing it back.
 constexpr int kStartupTopPad = 32 << 20;
