@@ -154,19 +154,10 @@ class GlSurface final : public GfxSurface {
     // The window's rows were a copy for this look only.
     windowRows_.Release();
     if (lockFlags_ & GfxLock::ReadOnly) return GfxErr::Ok;
+    // The pixels go up when the GPU first needs them (see Texture): a
+    // surface written and read again by hand, such as a calibration's
+    // target, never makes the round trip at all.
     cpuDirty_ = true;
-    // Most pictures are written once and only drawn from then on: they go to
-    // the GPU now and the CPU copy is dropped. A surface read again after
-    // that keeps its copy for good (see ReadBack).
-    if (!keepCpu_ && shared_->alive) {
-      if (tex_) {
-        Upload();
-      } else {
-        Texture();
-      }
-      cpu_.Release();
-      gpuDirty_ = true;
-    }
     return GfxErr::Ok;
   }
 
@@ -189,6 +180,13 @@ class GlSurface final : public GfxSurface {
       if (!cpuDirty_ && desc_.mipmaps) gl.GenerateMipmap(GL_TEXTURE_2D);
     }
     if (cpuDirty_) Upload();
+    // Most pictures are written once and only drawn from then on: the GPU
+    // keeps them and the CPU copy is dropped. A surface read again after
+    // that keeps its copy for good (see ReadBack).
+    if (!keepCpu_ && !locked_ && !cpu_.empty()) {
+      cpu_.Release();
+      gpuDirty_ = true;
+    }
     return tex_;
   }
 
@@ -321,6 +319,9 @@ class GlSurface final : public GfxSurface {
     auto fillRow = [&](uint8_t* row) {
       for (size_t x = 0; x < rowBytes; x += static_cast<size_t>(bpp)) std::memcpy(row + x, &native, static_cast<size_t>(bpp));
     };
+    // A surface without storage yet takes the fill in a CPU copy: the
+    // storage is made, with its pixels, when the GPU first needs it.
+    if (!tex_ && !gpuDirty_) SyncCpu();
     if (!cpu_.empty() && !gpuDirty_) {
       for (int y = r.top; y < r.bottom; ++y) fillRow(cpu_.data() + static_cast<size_t>(y) * pitch_ + static_cast<size_t>(r.left) * bpp);
       cpuDirty_ = true;
@@ -881,9 +882,9 @@ class GlDevice final : public GfxDevice {
     const GlFuncs& gl = shared_->gl;
     GlErrorResult(gl);
     auto s = std::make_shared<GlSurface>(shared_, desc, (desc.caps & GfxCaps::RenderTarget) != 0);
-    // A picture's storage is made when its pixels are first written, so they
-    // go up once; a render target gets its storage now.
-    if (desc.caps & GfxCaps::RenderTarget) s->Texture();
+    // Storage is made when the GPU first needs the surface (see Texture):
+    // pixels written before then go up with it, once, and a target that is
+    // only drawn through the back buffer and read by hand never needs it.
     const GfxResult r = GlErrorResult(gl);
     dirty_ = true;
     if (GfxFailed(r)) return r;

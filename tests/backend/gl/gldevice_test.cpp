@@ -434,7 +434,7 @@ TEST_P(GlDeviceTest, PartFillByWritingStoresWhatTheGpuFillStores) {
     d.caps = GfxCaps::Texture | GfxCaps::RenderTarget;
     GfxSurfacePtr fresh;
     ASSERT_EQ(dev().CreateSurface(d, fresh), GfxErr::Ok);
-    // Without a CPU copy: the fill goes to the GPU copy, the rest stays cleared.
+    // Before any GPU use the fill goes into a new CPU copy; the rest stays cleared.
     ASSERT_EQ(dev().ColorFill(fresh.get(), &left, fill), GfxErr::Ok);
     EXPECT_EQ(Pixel(*fresh, 1, 0), gpuBits);
     EXPECT_EQ(Pixel(*fresh, 2, 0), 0u);
