@@ -18,6 +18,8 @@ std::string GetEnv(const std::string& name, const std::string& fallback = {});
 // work). Handed back to the system each time, every page of the next block
 // is faulted in anew, which costs more than the work itself; so until
 // SettleHeapAfterStartup the heap keeps what is freed for the next block.
+// A helper thread also makes the first pages ahead of the heap's used part
+// while the main thread goes on (see process.cpp).
 void KeepFreedMemoryDuringStartup();
 // From here on large blocks (decoded pictures, pixel copies) go straight
 // back to the system when freed instead of staying in the heap for its
