@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -121,21 +122,91 @@ void EndPretouch() {
   gPretouch.length = 0;
 }
 
+// Set between KeepFreedMemoryDuringStartup and SettleHeapAfterStartup.
+std::atomic<bool> gStarting{false};
+
+// The span of heap given huge pages for large blocks; ordinary pages again
+// once the heap settles, so that the system does not later gather scattered
+// pages there into huge ones.
+std::mutex gAdvisedMutex;
+char* gAdvisedBegin = nullptr;
+char* gAdvisedEnd = nullptr;
+
+uintptr_t HugeBoundaryAtOrAbove(const void* p) {
+  return (reinterpret_cast<uintptr_t>(p) + kHugePage - 1) & ~(kHugePage - 1);
+}
+
+// Huge pages for the whole 2 MiB stretches of [begin, end) in the heap.
+bool AdviseHugePages(uintptr_t begin, uintptr_t end) {
+  begin = HugeBoundaryAtOrAbove(reinterpret_cast<void*>(begin));
+  end &= ~(kHugePage - 1);
+  if (end <= begin || madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) != 0) return false;
+  const std::lock_guard<std::mutex> lock(gAdvisedMutex);
+  if (!gAdvisedBegin || reinterpret_cast<char*>(begin) < gAdvisedBegin) gAdvisedBegin = reinterpret_cast<char*>(begin);
+  if (reinterpret_cast<char*>(end) > gAdvisedEnd) gAdvisedEnd = reinterpret_cast<char*>(end);
+  return true;
+}
+
+void EndHugePagesForBlocks() {
+  const std::lock_guard<std::mutex> lock(gAdvisedMutex);
+  if (gAdvisedBegin) madvise(gAdvisedBegin, static_cast<size_t>(gAdvisedEnd - gAdvisedBegin), MADV_NOHUGEPAGE);
+  gAdvisedBegin = gAdvisedEnd = nullptr;
+}
+
 }  // namespace
 
 void KeepFreedMemoryDuringStartup() {
   mallopt(M_MMAP_THRESHOLD, kStartupMmapThreshold);
   mallopt(M_TOP_PAD, kStartupTopPad);
   PretouchStartupHeap();
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  gStarting.store(true);
+#endif
 }
 
 // A fixed threshold also stops the allocator from raising it after the
 // first large free, which would keep every later picture in the heap.
 void SettleHeapAfterStartup() {
+  gStarting.store(false);
   EndPretouch();
+  EndHugePagesForBlocks();
   mallopt(M_TOP_PAD, kDefaultTopPad);
   mallopt(M_MMAP_THRESHOLD, kLargeBlock);
   malloc_trim(0);
+}
+
+void* AllocateStartupPixels(size_t bytes) {
+  if (!gStarting.load() || bytes < kHugePage) return nullptr;
+  void* block = nullptr;
+  if (posix_memalign(&block, kHugePage, bytes) != 0) return nullptr;
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(block);
+  // A block too large for the heap has a mapping of its own, left as it is.
+  if (begin + bytes <= reinterpret_cast<uintptr_t>(sbrk(0))) AdviseHugePages(begin, begin + bytes);
+  return block;
+}
+
+HugePagesForNextBlock::HugePagesForNextBlock(size_t bytes) {
+  if (!gStarting.load() || bytes < kHugePage) return;
+  char* const end = static_cast<char*>(sbrk(0));
+  char* const top = end - mallinfo2().keepcost;  // the free top the next large block is carved from
+  const uintptr_t boundary = HugeBoundaryAtOrAbove(top);
+  const uintptr_t stop = std::min<uintptr_t>(boundary + bytes + kHugePage - 1, reinterpret_cast<uintptr_t>(end)) & ~(kHugePage - 1);
+  if (stop <= boundary || !AdviseHugePages(boundary, stop)) return;
+  begin_ = reinterpret_cast<char*>(boundary);
+  length_ = stop - boundary;
+  // A filler up to the boundary puts the next block's start there, so that
+  // all of its whole 2 MiB stretches are huge pages; freed, it is ordinary
+  // free memory again, its pages untouched. Each heap chunk starts with a
+  // 16-byte header: the filler's, and the next block's just before the boundary.
+  constexpr uintptr_t kChunkOverhead = 32;
+  if (boundary - reinterpret_cast<uintptr_t>(top) > kChunkOverhead)
+    filler_ = std::malloc(boundary - reinterpret_cast<uintptr_t>(top) - kChunkOverhead);
+}
+
+// Pages the block did not take stay ordinary pages for whatever comes next.
+HugePagesForNextBlock::~HugePagesForNextBlock() {
+  if (length_) madvise(begin_, length_, MADV_NOHUGEPAGE);
+  std::free(filler_);
 }
 
 }  // namespace posixprocess

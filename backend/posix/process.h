@@ -2,6 +2,7 @@
 // The running program's own facts: its path, the current folder and the
 // environment.
 
+#include <cstddef>
 #include <string>
 
 namespace posixprocess {
@@ -25,5 +26,29 @@ void KeepFreedMemoryDuringStartup();
 // back to the system when freed instead of staying in the heap for its
 // lifetime, and the heap's free pages are handed back now.
 void SettleHeapAfterStartup();
+
+// Until the heap settles, a block of 2 MiB or more for pixels starts on a
+// 2 MiB boundary and is made of huge pages where the system allows: one
+// fault then makes 2 MiB where 4 KiB pages take 512, each of them costly on
+// a virtual machine. Null when the block is smaller, the start is over or
+// the system refuses: the caller then allocates as usual. The block is not
+// cleared; it is freed with std::free.
+void* AllocateStartupPixels(size_t bytes);
+
+// While it lives, until the heap settles, the next large block the heap
+// carves from its free top (a driver's storage for a picture of `bytes`)
+// starts on a 2 MiB boundary and is made of huge pages, as above.
+class HugePagesForNextBlock {
+ public:
+  explicit HugePagesForNextBlock(size_t bytes);
+  ~HugePagesForNextBlock();
+  HugePagesForNextBlock(const HugePagesForNextBlock&) = delete;
+  HugePagesForNextBlock& operator=(const HugePagesForNextBlock&) = delete;
+
+ private:
+  void* filler_ = nullptr;
+  char* begin_ = nullptr;
+  size_t length_ = 0;
+};
 
 }  // namespace posixprocess

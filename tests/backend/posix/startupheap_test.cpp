@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -105,6 +106,110 @@ TEST(StartupHeap, PagesAheadAreMadeWithoutTouchingWhatIsWritten) {
     EXPECT_TRUE(intact) << "block " << i;
     std::free(blocks[i]);
   }
+  posixprocess::SettleHeapAfterStartup();
+#endif
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+constexpr uintptr_t kHuge = 2u << 20;
+
+// True when the system makes a huge page on the first touch of a stretch
+// that asks for one (transparent huge pages on, and a huge page to be had).
+bool SystemGivesHugePages() {
+  const size_t length = 2 * kHuge;
+  void* map = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (map == MAP_FAILED) return false;
+  char* const stretch = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(map) + kHuge - 1) & ~(kHuge - 1));
+  bool huge = madvise(stretch, kHuge, MADV_HUGEPAGE) == 0;
+  if (huge) {
+    *static_cast<volatile char*>(stretch) = 1;
+    huge = ResidentPages(stretch, kHuge) == kHuge / static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  }
+  munmap(map, length);
+  return huge;
+}
+
+// Starts the start-up heap policy and waits for its helper to make its
+// pages; then moves the heap's free top well past them, so that what is
+// resident there is made by the touch under test. A huge page asked for
+// while the helper still makes pages may come as small ones.
+void* StartPastThePagesMadeAhead() {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  char* const ahead = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(sbrk(0)) + page - 1) & ~(page - 1));
+  posixprocess::KeepFreedMemoryDuringStartup();
+  const size_t length = 12u << 20;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ResidentPages(ahead, length) < length / page && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return std::malloc(24u << 20);
+}
+
+// Touching one byte of a huge page makes all of the 2 MiB stretch it lies in.
+bool OnHugePage(unsigned char* byte) {
+  *static_cast<volatile unsigned char*>(byte) = 1;
+  char* const stretch = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(byte) & ~(kHuge - 1));
+  return ResidentPages(stretch, kHuge) == kHuge / static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+#endif
+
+// While the program starts, large pixel blocks lie on 2 MiB boundaries, made
+// of huge pages; small ones, and every one before or after, are the
+// caller's to allocate as usual.
+TEST(StartupHeap, LargePixelBlocksAreHugePagesOnlyWhileStarting) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator stands in for the system's";
+#else
+  EXPECT_EQ(posixprocess::AllocateStartupPixels(kBlock), nullptr) << "before the start";
+  void* const skip = StartPastThePagesMadeAhead();
+  EXPECT_EQ(posixprocess::AllocateStartupPixels(1u << 20), nullptr) << "a small block";
+  auto* const block = static_cast<unsigned char*>(posixprocess::AllocateStartupPixels(kBlock + 4096));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kHuge, 0u);
+  if (SystemGivesHugePages()) {
+    EXPECT_TRUE(OnHugePage(block));
+    EXPECT_TRUE(OnHugePage(block + kHuge));
+  }
+  // Every byte is the caller's, the part past the last whole stretch too.
+  std::memset(block, 0xA5, kBlock + 4096);
+  bool intact = true;
+  for (size_t i = 0; i < kBlock + 4096; ++i) intact &= block[i] == 0xA5;
+  EXPECT_TRUE(intact);
+  std::free(block);
+  std::free(skip);
+  posixprocess::SettleHeapAfterStartup();
+  EXPECT_EQ(posixprocess::AllocateStartupPixels(kBlock), nullptr) << "once settled";
+#endif
+}
+
+// A block another library carves from the heap's top while the guard lives
+// (a driver's picture storage, cleared as it is made) starts on a 2 MiB
+// boundary, on huge pages.
+TEST(StartupHeap, NextBlockFromTheTopIsHugePagesWhileTheGuardLives) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator stands in for the system's";
+#else
+  void* const skip = StartPastThePagesMadeAhead();
+  const bool huge = SystemGivesHugePages();
+  unsigned char* storage = nullptr;
+  {
+    const posixprocess::HugePagesForNextBlock guard(kBlock);
+    storage = static_cast<unsigned char*>(std::malloc(kBlock));
+    ASSERT_NE(storage, nullptr);
+    // The filler before it leaves no more than a chunk's header.
+    EXPECT_LT(reinterpret_cast<uintptr_t>(storage) % kHuge, 64u);
+    if (huge) {
+      EXPECT_TRUE(OnHugePage(storage));
+      EXPECT_TRUE(OnHugePage(storage + kHuge));
+    }
+  }
+  std::memset(storage, 0x3C, kBlock);
+  bool intact = true;
+  for (size_t i = 0; i < kBlock; ++i) intact &= storage[i] == 0x3C;
+  EXPECT_TRUE(intact);
+  std::free(storage);
+  std::free(skip);
   posixprocess::SettleHeapAfterStartup();
 #endif
 }
