@@ -51,13 +51,14 @@ constexpr int kDefaultTopPad = 128 << 10;
 constexpr int kLargeBlock = 1 << 20;
 
 // The window, the GL context and the first shader program fill about 14 MiB
-// of heap on every start, whatever the game. The pages of the first 12 MiB
+// of heap on every start, whatever the game. The pages of the first 13 MiB
 // are made ahead, on a helper thread, while the main thread is still
 // loading the driver: on a virtual machine every first touch of a 4 KiB page
 // costs about 10 us of the main thread's time. Where the system allows, they
-// are huge pages. Beyond that the driver's shader compiler leaves most of
-// its blocks untouched, and pages made for them would only be memory.
-constexpr size_t kPretouch = 12u << 20;
+// are huge pages. Beyond that (from about 13.3 MiB with the software driver)
+// the shader compiler leaves most of its blocks untouched, and pages made
+// for them would only be memory.
+constexpr size_t kPretouch = 13u << 20;
 constexpr uintptr_t kHugePage = 2u << 20;
 
 #ifndef MADV_POPULATE_WRITE
