@@ -318,11 +318,9 @@ class GlSurface final : public GfxSurface {
   // set, as a clear sets them.
   bool FillByWriting(const GfxRect& r, uint32_t native) {
     if (locked_ || !shared_->alive) return false;
-    const GfxPixelFormat pf = GfxFormatInfo(desc_.format);
     const int bpp = GfxBytesPerPixel(desc_.format);
     if (bpp != 2 && bpp != 4) return false;
-    const uint32_t all = bpp == 4 ? 0xFFFFFFFFu : 0xFFFFu;
-    if (!pf.alpha) native |= all & ~(pf.red | pf.green | pf.blue);
+    native = StoredFillBits(native);
     const size_t rowBytes = static_cast<size_t>(r.Width()) * bpp;
     auto fillRow = [&](uint8_t* row) {
       for (size_t x = 0; x < rowBytes; x += static_cast<size_t>(bpp)) std::memcpy(row + x, &native, static_cast<size_t>(bpp));
@@ -345,6 +343,17 @@ class GlSurface final : public GfxSurface {
     GpuWritten();
     return true;
   }
+
+  // The bits a fill with `native` stores: bits the format leaves unused are
+  // set, as a clear sets them.
+  uint32_t StoredFillBits(uint32_t native) const {
+    const GfxPixelFormat pf = GfxFormatInfo(desc_.format);
+    const uint32_t all = GfxBytesPerPixel(desc_.format) == 4 ? 0xFFFFFFFFu : 0xFFFFu;
+    return pf.alpha ? native : native | (all & ~(pf.red | pf.green | pf.blue));
+  }
+
+  // Neither storage nor pixels yet: every byte reads zero (see Texture and SyncCpu).
+  bool HoldsOnlyZeros() const { return !tex_ && cpu_.empty() && !gpuDirty_ && !inWindow_ && !locked_; }
 
   // Native bytes of a rectangle straight from the GPU copy (or the CPU copy when newer).
   void CopyRectFromCpu(const GfxRect& r, std::vector<uint8_t>& out) {
@@ -951,6 +960,11 @@ class GlDevice final : public GfxDevice {
     if (!Inside(r, d->Desc())) return GfxErr::InvalidArg;
     const GlFuncs& gl = shared_->gl;
     const bool whole = r.left == 0 && r.top == 0 && r.right == d->Desc().width && r.bottom == d->Desc().height;
+    // Cleared to zero as it is made, a new picture (such as the line
+    // calibration's target, drawn through the window and read by hand)
+    // then never needs storage on the GPU, nor a read back.
+    const int bpp = GfxBytesPerPixel(d->Desc().format);
+    if (whole && (bpp == 2 || bpp == 4) && d->HoldsOnlyZeros() && d->StoredFillBits(nativeValue) == 0) return GfxErr::Ok;
     if (!whole && NotDrawnInto(d) && d->FillByWriting(r, nativeValue)) {
       dirty_ = true;
       return GlErrorResult(gl);

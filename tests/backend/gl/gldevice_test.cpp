@@ -455,6 +455,42 @@ TEST_P(GlDeviceTest, PartFillByWritingStoresWhatTheGpuFillStores) {
   }
 }
 
+// A fill of a whole new surface stores what the GPU fill stores, whether or
+// not the surface has storage yet (a fill with zero leaves a new one as it
+// was made), and a draw that samples it sees the fill.
+TEST_P(GlDeviceTest, WholeFillOfANewSurfaceStoresWhatTheGpuFillStores) {
+  for (GfxFormat format : {GfxFormat::A8R8G8B8, GfxFormat::X8R8G8B8, GfxFormat::R5G6B5, GfxFormat::A4R4G4B4,
+                           GfxFormat::X1R5G5B5}) {
+    for (const uint32_t fill : {0u, GfxPackColor(format, 1, 0, 1, 1)}) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(format) << " fill " << fill);
+      const uint32_t caps = GfxCaps::Texture | GfxCaps::RenderTarget;
+      auto filledOnGpu = Texture(format, 4, 2, std::vector<uint32_t>(8, 0x1234), caps);
+      ASSERT_TRUE(filledOnGpu);
+      ASSERT_EQ(dev().ColorFill(filledOnGpu.get(), nullptr, fill), GfxErr::Ok);
+      GfxSurfaceDesc d;
+      d.width = 4;
+      d.height = 2;
+      d.format = format;
+      d.caps = caps;
+      GfxSurfacePtr fresh;
+      ASSERT_EQ(dev().CreateSurface(d, fresh), GfxErr::Ok);
+      ASSERT_EQ(dev().ColorFill(fresh.get(), nullptr, fill), GfxErr::Ok);
+      EXPECT_EQ(Pixel(*fresh, 3, 1), Pixel(*filledOnGpu, 3, 1));
+      // Sampled through a draw.
+      GfxSurfacePtr sampled;
+      ASSERT_EQ(dev().CreateSurface(d, sampled), GfxErr::Ok);
+      ASSERT_EQ(dev().ColorFill(sampled.get(), nullptr, fill), GfxErr::Ok);
+      dev().SetTexture(0, sampled);
+      dev().SetTextureStageState(0, GfxTSS::ColorOp, GfxTOP::SelectArg1);
+      dev().SetTextureStageState(0, GfxTSS::ColorArg1, GfxTA::Texture);
+      Fill(0xFF00FF00);
+      Quad(0, 0, 4, 2, 0xFFFFFFFF, 0, 0, 1, 1);
+      EXPECT_EQ(BackPixel(2, 1), fill ? 0xFF00FFu : 0u);
+      dev().SetTexture(0, nullptr);
+    }
+  }
+}
+
 TEST_P(GlDeviceTest, LockedRectangleAndBadRects) {
   auto s = Texture(GfxFormat::A8R8G8B8, 4, 4, std::vector<uint32_t>(16, 0));
   GfxLockedRect lr;
