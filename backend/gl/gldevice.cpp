@@ -352,8 +352,14 @@ class GlSurface final : public GfxSurface {
     return pf.alpha ? native : native | (all & ~(pf.red | pf.green | pf.blue));
   }
 
-  // Neither storage nor pixels yet: every byte reads zero (see Texture and SyncCpu).
-  bool HoldsOnlyZeros() const { return !tex_ && cpu_.empty() && !gpuDirty_ && !inWindow_ && !locked_; }
+  // A fill with `native` would leave the surface as it is: it has neither
+  // storage nor pixels yet, so every byte reads zero (see Texture and
+  // SyncCpu), and the fill stores zeros too.
+  bool FillLeavesItAsMade(uint32_t native) const {
+    const int bpp = GfxBytesPerPixel(desc_.format);
+    return !tex_ && cpu_.empty() && !gpuDirty_ && !inWindow_ && !locked_ && (bpp == 2 || bpp == 4) &&
+           StoredFillBits(native) == 0;
+  }
 
   // Native bytes of a rectangle straight from the GPU copy (or the CPU copy when newer).
   void CopyRectFromCpu(const GfxRect& r, std::vector<uint8_t>& out) {
@@ -963,8 +969,7 @@ class GlDevice final : public GfxDevice {
     // Cleared to zero as it is made, a new picture (such as the line
     // calibration's target, drawn through the window and read by hand)
     // then never needs storage on the GPU, nor a read back.
-    const int bpp = GfxBytesPerPixel(d->Desc().format);
-    if (whole && (bpp == 2 || bpp == 4) && d->HoldsOnlyZeros() && d->StoredFillBits(nativeValue) == 0) return GfxErr::Ok;
+    if (whole && d->FillLeavesItAsMade(nativeValue)) return GfxErr::Ok;
     if (!whole && NotDrawnInto(d) && d->FillByWriting(r, nativeValue)) {
       dirty_ = true;
       return GlErrorResult(gl);

@@ -61,74 +61,24 @@ constexpr int kLargeBlock = 1 << 20;
 constexpr size_t kPretouch = 13u << 20;
 constexpr uintptr_t kHugePage = 2u << 20;
 
+// A sanitizer's allocator stands in for the system's and does not use the
+// heap: nothing here applies to it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSystemHeap = false;
+#else
+constexpr bool kSystemHeap = true;
+#endif
+
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
 #endif
 
-// The range being made, and the helper's state; the helper has its own copy
-// of the range.
-struct Pretouch {
-  char* begin = nullptr;
-  size_t length = 0;
-  std::atomic<bool> stop{false};
-  std::atomic<bool> running{false};
-};
-Pretouch gPretouch;
-
-// Fresh heap pages are zero, as made pages are: the helper never changes
-// what the main thread reads, whichever of them touches a page first.
-void MakePages(char* begin, size_t length) {
-  for (size_t done = 0; done < length && !gPretouch.stop.load(); done += kHugePage) {
-    const size_t n = std::min<size_t>(kHugePage, length - done);
-    if (madvise(begin + done, n, MADV_POPULATE_WRITE) != 0) break;  // older kernels: no harm done
-  }
-  gPretouch.running.store(false);
-}
-
-void PretouchStartupHeap() {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  return;  // the sanitizer's allocator does not use the heap
-#else
-  if (gPretouch.running.load()) return;
-  // Grow the heap by its new pad now, so the pages ahead exist to be made.
-  char* const before = static_cast<char*>(sbrk(0));
-  void* volatile grow = std::malloc(mallinfo2().keepcost + (1u << 20));
-  std::free(grow);
-  char* const after = static_cast<char*>(sbrk(0));
-  if (before == reinterpret_cast<char*>(-1)) return;
-  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  char* const begin = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(before) + page - 1) & ~(page - 1));
-  if (after <= begin) return;
-  const size_t length = std::min(kPretouch, static_cast<size_t>(after - begin));
-  madvise(begin, length, MADV_HUGEPAGE);
-  gPretouch.begin = begin;
-  gPretouch.length = length;
-  gPretouch.stop.store(false);
-  gPretouch.running.store(true);
-  try {
-    std::thread(MakePages, begin, length).detach();
-  } catch (const std::system_error&) {
-    gPretouch.running.store(false);
-  }
-#endif
-}
-
-void EndPretouch() {
-  if (!gPretouch.length) return;
-  gPretouch.stop.store(true);
-  // A trim while pages are still being made would have them made again.
-  for (int i = 0; i < 1000 && gPretouch.running.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  // Later frees and allocations in this range are ordinary pages again.
-  madvise(gPretouch.begin, gPretouch.length, MADV_NOHUGEPAGE);
-  gPretouch.length = 0;
-}
-
 // Set between KeepFreedMemoryDuringStartup and SettleHeapAfterStartup.
 std::atomic<bool> gStarting{false};
 
-// The span of heap given huge pages for large blocks; ordinary pages again
-// once the heap settles, so that the system does not later gather scattered
-// pages there into huge ones.
+// The span of heap given huge pages (the pages made ahead, large blocks);
+// ordinary pages again once the heap settles, so that the system does not
+// later gather scattered pages there into huge ones.
 std::mutex gAdvisedMutex;
 char* gAdvisedBegin = nullptr;
 char* gAdvisedEnd = nullptr;
@@ -148,10 +98,56 @@ bool AdviseHugePages(uintptr_t begin, uintptr_t end) {
   return true;
 }
 
-void EndHugePagesForBlocks() {
+void EndHugePages() {
   const std::lock_guard<std::mutex> lock(gAdvisedMutex);
   if (gAdvisedBegin) madvise(gAdvisedBegin, static_cast<size_t>(gAdvisedEnd - gAdvisedBegin), MADV_NOHUGEPAGE);
   gAdvisedBegin = gAdvisedEnd = nullptr;
+}
+
+// The helper's state; it has its own copy of the range it makes.
+struct Pretouch {
+  std::atomic<bool> stop{false};
+  std::atomic<bool> running{false};
+};
+Pretouch gPretouch;
+
+// Fresh heap pages are zero, as made pages are: the helper never changes
+// what the main thread reads, whichever of them touches a page first.
+void MakePages(char* begin, size_t length) {
+  for (size_t done = 0; done < length && !gPretouch.stop.load(); done += kHugePage) {
+    const size_t n = std::min<size_t>(kHugePage, length - done);
+    if (madvise(begin + done, n, MADV_POPULATE_WRITE) != 0) break;  // older kernels: no harm done
+  }
+  gPretouch.running.store(false);
+}
+
+void PretouchStartupHeap() {
+  if (!kSystemHeap || gPretouch.running.load()) return;
+  // Grow the heap by its new pad now, so the pages ahead exist to be made.
+  char* const before = static_cast<char*>(sbrk(0));
+  void* volatile grow = std::malloc(mallinfo2().keepcost + (1u << 20));
+  std::free(grow);
+  char* const after = static_cast<char*>(sbrk(0));
+  if (before == reinterpret_cast<char*>(-1)) return;
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  char* const begin = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(before) + page - 1) & ~(page - 1));
+  if (after <= begin) return;
+  const size_t length = std::min(kPretouch, static_cast<size_t>(after - begin));
+  const uintptr_t start = reinterpret_cast<uintptr_t>(begin);
+  AdviseHugePages(start, start + length);
+  gPretouch.stop.store(false);
+  gPretouch.running.store(true);
+  try {
+    std::thread(MakePages, begin, length).detach();
+  } catch (const std::system_error&) {
+    gPretouch.running.store(false);
+  }
+}
+
+// A trim while pages are still being made would have them made again.
+void EndPretouch() {
+  gPretouch.stop.store(true);
+  for (int i = 0; i < 1000 && gPretouch.running.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 }  // namespace
@@ -160,9 +156,7 @@ void KeepFreedMemoryDuringStartup() {
   mallopt(M_MMAP_THRESHOLD, kStartupMmapThreshold);
   mallopt(M_TOP_PAD, kStartupTopPad);
   PretouchStartupHeap();
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-  gStarting.store(true);
-#endif
+  gStarting.store(kSystemHeap);
 }
 
 // A fixed threshold also stops the allocator from raising it after the
@@ -170,7 +164,7 @@ void KeepFreedMemoryDuringStartup() {
 void SettleHeapAfterStartup() {
   gStarting.store(false);
   EndPretouch();
-  EndHugePagesForBlocks();
+  EndHugePages();
   mallopt(M_TOP_PAD, kDefaultTopPad);
   mallopt(M_MMAP_THRESHOLD, kLargeBlock);
   malloc_trim(0);

@@ -67,6 +67,28 @@ size_t ResidentPages(char* begin, size_t length) {
   for (unsigned char c : in) resident += c & 1;
   return resident;
 }
+
+char* PageAtOrAbove(const void* p) {
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1));
+}
+
+// Waits (up to 10 s) until every page of the page-aligned range is resident.
+bool BecomesResident(char* begin, size_t length) {
+  const size_t pages = length / static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ResidentPages(begin, length) < pages && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return ResidentPages(begin, length) == pages;
+}
+
+// Fills a block with `value` and reads every byte back.
+bool KeepsWhatIsWritten(unsigned char* block, size_t size, unsigned char value) {
+  std::memset(block, value, size);
+  bool intact = true;
+  for (size_t i = 0; i < size; ++i) intact &= block[i] == value;
+  return intact;
+}
 #endif
 
 // While the program starts, a helper makes the pages ahead of the heap's
@@ -81,8 +103,7 @@ TEST(StartupHeap, PagesAheadAreMadeWithoutTouchingWhatIsWritten) {
   munmap(probe, 4096);
   if (!canMake) GTEST_SKIP() << "this kernel cannot make pages ahead";
 
-  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  char* const heapEnd = static_cast<char*>(sbrk(0));
+  char* const ahead = PageAtOrAbove(sbrk(0));
   posixprocess::KeepFreedMemoryDuringStartup();
   // Blocks written at once, while the helper may be at work on their pages.
   std::vector<unsigned char*> blocks;
@@ -92,13 +113,9 @@ TEST(StartupHeap, PagesAheadAreMadeWithoutTouchingWhatIsWritten) {
     std::memset(block, i + 1, 64 << 10);
     blocks.push_back(block);
   }
-  char* const ahead = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(heapEnd) + page - 1) & ~(page - 1));
   const size_t length = 8u << 20;  // well inside what is made
   ASSERT_GE(static_cast<char*>(sbrk(0)), ahead + length) << "the heap did not grow by its start-up pad";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (ResidentPages(ahead, length) < length / page && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(ResidentPages(ahead, length), length / page);
+  EXPECT_TRUE(BecomesResident(ahead, length));
   for (int i = 0; i < 64; ++i) {
     const unsigned char* block = blocks[i];
     bool intact = true;
@@ -134,13 +151,9 @@ bool SystemGivesHugePages() {
 // resident there is made by the touch under test. A huge page asked for
 // while the helper still makes pages may come as small ones.
 void* StartPastThePagesMadeAhead() {
-  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  char* const ahead = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(sbrk(0)) + page - 1) & ~(page - 1));
+  char* const ahead = PageAtOrAbove(sbrk(0));
   posixprocess::KeepFreedMemoryDuringStartup();
-  const size_t length = 12u << 20;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (ResidentPages(ahead, length) < length / page && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  BecomesResident(ahead, 12u << 20);
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   return std::malloc(24u << 20);
 }
@@ -172,10 +185,7 @@ TEST(StartupHeap, LargePixelBlocksAreHugePagesOnlyWhileStarting) {
     EXPECT_TRUE(OnHugePage(block + kHuge));
   }
   // Every byte is the caller's, the part past the last whole stretch too.
-  std::memset(block, 0xA5, kBlock + 4096);
-  bool intact = true;
-  for (size_t i = 0; i < kBlock + 4096; ++i) intact &= block[i] == 0xA5;
-  EXPECT_TRUE(intact);
+  EXPECT_TRUE(KeepsWhatIsWritten(block, kBlock + 4096, 0xA5));
   std::free(block);
   std::free(skip);
   posixprocess::SettleHeapAfterStartup();
@@ -204,10 +214,7 @@ TEST(StartupHeap, NextBlockFromTheTopIsHugePagesWhileTheGuardLives) {
       EXPECT_TRUE(OnHugePage(storage + kHuge));
     }
   }
-  std::memset(storage, 0x3C, kBlock);
-  bool intact = true;
-  for (size_t i = 0; i < kBlock; ++i) intact &= storage[i] == 0x3C;
-  EXPECT_TRUE(intact);
+  EXPECT_TRUE(KeepsWhatIsWritten(storage, kBlock, 0x3C));
   std::free(storage);
   std::free(skip);
   posixprocess::SettleHeapAfterStartup();
