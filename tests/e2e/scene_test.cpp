@@ -2,10 +2,16 @@
 // loop script and draws it: the scene's log lines and a screenshot.
 #include <gtest/gtest.h>
 
+#include <tinyxml.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
+#include "core/graphics/imagedecode.h"
+#include "tests/e2e/demoplay.h"
 #include "tests/e2e/frame.h"
 #include "tests/e2e/programrun.h"
 
@@ -33,21 +39,40 @@ TEST(ProgramScene, TheGardenLoadsAndItsPicturesAreDrawn) {
   const ProgramResult result = sandbox.Run(run);
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_NE(result.log.find("scene: loading location 'garden'"), std::string::npos) << result.log;
-  EXPECT_NE(result.log.find("scene: location 'garden' loaded: 14 picture(s)"), std::string::npos) << result.log;
+  // Every picture the level places is loaded.
+  const DemoData demo(data / "assets");
+  TiXmlDocument level;
+  level.Parse(demo.Read("levels/garden.xml").c_str());
+  const TiXmlElement* pict = level.RootElement() ? level.RootElement()->FirstChildElement("Pict") : nullptr;
+  ASSERT_NE(pict, nullptr);
+  int pictures = 0;
+  for (const TiXmlElement* item = pict->FirstChildElement("Item"); item; item = item->NextSiblingElement("Item"))
+    ++pictures;
+  EXPECT_NE(result.log.find("scene: location 'garden' loaded: " + std::to_string(pictures) + " picture(s)"),
+            std::string::npos)
+      << result.log;
   EXPECT_NE(result.log.find("scene: 2 list(s), current list 0"), std::string::npos) << result.log;
 
   const Frame shot = ReadFrame(shotPath);
   ASSERT_GT(shot.width, 0) << "no screenshot\n" << result.log << result.output;
   ASSERT_EQ(shot.width, 1024);
   ASSERT_EQ(shot.height, 768);
-  // The red umbrella at (130, 380) and the yellow star at (600, 160), 64 x 64 each.
-  const unsigned char* umbrella = shot.At(130 + 32, 380 + 20);
-  EXPECT_GT(umbrella[0], 150);
-  EXPECT_LT(umbrella[1], 100);
-  const unsigned char* star = shot.At(600 + 32, 160 + 32);
-  EXPECT_GT(star[0], 180);
-  EXPECT_GT(star[1], 150);
-  EXPECT_LT(star[2], 120);
+  // Two things to find show as their pictures draw them, at the points a player clicks.
+  const LocationPlan garden(demo, "garden");
+  for (const char* name : {"items/umbrella", "items/kite"}) {
+    const ScreenPoint at = garden.PointOn(name);
+    std::ifstream in(demo.Assets() / (std::string(name) + ".png"), std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TMemoryImageSource source(bytes.data(), bytes.size());
+    TDecodedImage picture;
+    ASSERT_TRUE(DecodePng(source, picture)) << name;
+    int left = 0, top = 0;
+    for (const TiXmlElement* item = pict->FirstChildElement("Item"); item; item = item->NextSiblingElement("Item"))
+      if (item->Attribute("name") == std::string(name)) std::sscanf(item->Attribute("pos"), "%d,%d", &left, &top);
+    const uint8_t* want = picture.Pixel(at.x - left, at.y - top);
+    const unsigned char* got = shot.At(at.x, at.y);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(int(got[c]), int(want[c]), 40) << name << " channel " << c;
+  }
   // The painted background is neither black nor one flat colour. (Points
   // inside 800 x 600 from the bottom left: the offscreen frame is only filled
   // there.)
