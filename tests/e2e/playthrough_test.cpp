@@ -117,7 +117,7 @@ void PlayLocation(Playthrough& p, const char* location) {
 void PlayAttic(Playthrough& p, const char* location) {
   const LocationPlan attic(p.demo, location);
   p.Add(Arrive(p, location) + AtticIntoTheChest(attic) + attic.ClickOn("items/gem", 700) +
-        attic.ClickOn("items/locket", 700));
+        attic.ClickOn("items/ring", 700));
   ConfirmWin(p, location);
 }
 
