@@ -29,9 +29,10 @@ foreach(tool "can;1FAA3;-8" "hook;1FA9D;0" "key;1F511;-35")
   list(GET tool 0 name)
   list(GET tool 1 code)
   list(GET tool 2 turn)
-  qx_emoji_item(items/harbour/${name} 56x56 ${code} ${qx_harbour_light} --margin 4 --turn ${turn})
+  # As big as the pane's button, which shows the same picture and its hovered twin.
+  qx_emoji_item(items/harbour/${name} 64x64 ${code} ${qx_harbour_light} --margin 8 --turn ${turn})
   qx_demo_asset(ui/tools/${name}_h.png artgen @OUT@ 64x64 emoji --char U+${code} --outline FFE066 --width 3
-    --margin 4)
+    --margin 5 --turn ${turn})
   qx_demo_asset(cursor/tool_${name}.png artgen @OUT@ 48x48 emoji --char U+${code} --margin 2)
 endforeach()
 qx_demo_asset(items/harbour/plank.png artgen @OUT@ 64x64 panel --color 9C6B3C --border 5D3A1A --radius 6)

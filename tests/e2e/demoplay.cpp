@@ -548,10 +548,10 @@ std::string HarbourToTheOpenDoor(const LocationPlan& harbour, const std::string&
     for (int i = 0; i < 3; ++i) tries = once + UnlessCame(tries);
     return tries;
   };
-  // The can on the dry plant; the flower that grows is found.
+  // The bucket's water on the wilted rose; the rose that comes back is found.
   steps += use("WateringCan", harbour.ClickOn("scenes/harbour/plant_dry", 0),
-               harbour.Shown("items/harbour/flower", 5000, true));
-  steps += Wait(500) + harbour.ClickOn("items/harbour/flower", 700);
+               harbour.Shown("items/harbour/rose", 5000, true));
+  steps += Wait(500) + harbour.ClickOn("items/harbour/rose", 700);
   // The plank over the gap shows the key at the far end; the key comes into the pane.
   steps += use("PlankPlace", Click(harbour.ToolPlace("PlankPlace"), 0), harbour.Shown("items/harbour/key", 5000, true));
   // The key flies into the pane; the pane settles before the next take.
