@@ -6,7 +6,7 @@ set(qx_scene_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 # old tree painted in; the things to find and many that are not, all in the
 # same warm light; a fern and a sheaf of grass in front of two of them.
 set(qx_garden_light FFF0D058)
-string(JOIN " " qx_garden_props U+1F3E1@0,96,270,262 U+26F2@400,150,210,210 U+1F333@740,20,300,340
+string(JOIN " " qx_garden_props U+1F3E1@20,190,240,170 U+26F2@400,150,210,210 U+1F333@740,20,300,340
   U+1F332@300,210,90,150 U+1F33C@290,330,40,40 U+1F338@660,340,36,36 U+1F33C@980,360,36,36
   U+1F338@40,350,34,34)
 qx_demo_asset(scenes/garden/back.jpg artgen @OUT@ 1024x620 scene --seed 11 --palette garden --light ${qx_garden_light}
