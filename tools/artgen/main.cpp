@@ -8,6 +8,7 @@
 //   artgen OUT WIDTHxHEIGHT text --text WORDS [--size PX] [--color RRGGBB] [--outline RRGGBB] [--font FILE]
 //   artgen OUT WIDTHxHEIGHT emoji --char U+1F511 [--turn DEG] [--mirror 1] [--light RRGGBBAA]
 //                                 [--silhouette RRGGBB] [--outline RRGGBB [--width PX]] [--margin PX] [--font FILE]
+//                                 [--frames N]
 //
 // glyph: one character of the DejaVu fonts (or FILE), fitted into the box,
 // with an outline and a soft shadow on a transparent ground. scene: a painted
@@ -50,7 +51,7 @@ int Usage() {
                "        [--char U+XXXX [--ink RRGGBB] [--outline RRGGBB]] [--emoji U+XXXX]\n"
                "  text --text WORDS [--size PX] [--color RRGGBB] [--outline RRGGBB] [--font FILE]\n"
                "  emoji --char U+XXXX [--turn DEG] [--mirror 1] [--light RRGGBBAA] [--silhouette RRGGBB]\n"
-               "        [--outline RRGGBB [--width PX]] [--margin PX] [--font FILE]\n"
+               "        [--outline RRGGBB [--width PX]] [--margin PX] [--font FILE] [--frames N]\n"
                "  glow [--color RRGGBB[AA]] [--rays N] [--cells C]   (C x C particle frames)\n");
   return 2;
 }
@@ -258,8 +259,8 @@ int main(int argc, char** argv) {
     }
   } else if (kind == "emoji") {
     uint32_t cp = 0;
-    if (!opt.count("char") || !ParseCodePoint(opt["char"], cp) || frames != 1) {
-      std::fprintf(stderr, "artgen: emoji needs --char U+XXXX and takes no --frames\n");
+    if (!opt.count("char") || !ParseCodePoint(opt["char"], cp)) {
+      std::fprintf(stderr, "artgen: emoji needs --char U+XXXX\n");
       return 2;
     }
     TEmojiStyle style;
@@ -275,7 +276,15 @@ int main(int argc, char** argv) {
       if (!colour("outline", "FFFFFF", style.outlineColour)) return 2;
       style.outline = opt.count("width") ? float(std::atof(opt["width"].c_str())) : 2.0f;
     }
-    if (!DrawEmoji(canvas, 0, 0, w, h, cp, opt.count("font") ? opt["font"] : kEmojiFont, style)) return 1;
+    for (int f = 0; f < frames; ++f) {
+      // Frames of a strip glow brighter and back, as the glyph kind's do.
+      TCanvas one(w, h);
+      if (!DrawEmoji(one, 0, 0, w, h, cp, opt.count("font") ? opt["font"] : kEmojiFont, style)) return 1;
+      const float pulse = frames > 1 ? 0.5f - 0.5f * std::cos(6.2831853f * float(f) / float(frames)) : 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) one.At(x, y) = Scaled(one.At(x, y), 1 + 0.3f * pulse);
+      canvas.Paste(one, f * w, 0);
+    }
   } else if (kind == "glow") {
     TColor light;
     if (!colour("color", "FFFFFF", light)) return 2;
