@@ -27,24 +27,57 @@ const char* kMainLoop = R"(return function()
 end
 )";
 
+// Where a listed thing is clicked and the colour its picture has there.
+struct Probe {
+  const char* name;
+  ScreenPoint at;
+  int rgb[3] = {0, 0, 0};
+};
+
 TEST(ProgramScene, TheGardenLoadsAndItsPicturesAreDrawn) {
   ProgramSandbox sandbox;
   const fs::path data = sandbox.LinkDemoData(kMainLoop);
   const std::string shotPath = (fs::path(sandbox.folder().path()) / "garden.ppm").string();
-
-  ProgramRun run;
-  run.commandLine = "-wd=" + data.string();
-  // The tutorial's panel opens over the first visit: its skip button closes it first.
-  run.events = "window;wait 1500;click 168 161;wait 1000;shot " + shotPath + ";wait 300;quit";
-  const ProgramResult result = sandbox.Run(run);
-  EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
-  EXPECT_NE(result.log.find("scene: loading location 'garden'"), std::string::npos) << result.log;
-  // Every picture the level places is loaded.
   const DemoData demo(data / "assets");
   TiXmlDocument level;
   level.Parse(demo.Read("levels/garden.xml").c_str());
   const TiXmlElement* pict = level.RootElement() ? level.RootElement()->FirstChildElement("Pict") : nullptr;
   ASSERT_NE(pict, nullptr);
+
+  // Two things to find, each to show as its picture draws it at the point a player clicks.
+  const LocationPlan garden(demo, "garden");
+  Probe probes[] = {{"items/umbrella", {}}, {"items/kite", {}}};
+  for (Probe& probe : probes) {
+    probe.at = garden.PointOn(probe.name);
+    std::ifstream in(demo.Assets() / (std::string(probe.name) + ".png"), std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TMemoryImageSource source(bytes.data(), bytes.size());
+    TDecodedImage picture;
+    ASSERT_TRUE(DecodePng(source, picture)) << probe.name;
+    int left = 0, top = 0;
+    for (const TiXmlElement* item = pict->FirstChildElement("Item"); item; item = item->NextSiblingElement("Item"))
+      if (item->Attribute("name") == std::string(probe.name)) std::sscanf(item->Attribute("pos"), "%d,%d", &left, &top);
+    const uint8_t* rgba = picture.Pixel(probe.at.x - left, probe.at.y - top);
+    for (int c = 0; c < 3; ++c) probe.rgb[c] = rgba[2 - c];  // decoded blue first
+  }
+  char colour[8];
+  std::snprintf(colour, sizeof colour, "%02x%02x%02x", probes[0].rgb[0], probes[0].rgb[1], probes[0].rgb[2]);
+
+  ProgramRun run;
+  run.commandLine = "-wd=" + data.string();
+  // The tutorial's panel opens over the first visit, its shadow over the
+  // scene: its skip button closes it (pressed again while the location still
+  // comes in and takes no clicks); the shot waits for the umbrella's colour.
+  const std::string umbrella =
+      std::to_string(probes[0].at.x) + " " + std::to_string(probes[0].at.y) + " 40 " + colour + ";";
+  run.events = "window;waitlog 60000 scene: location 'garden' loaded;wait 1500;click 168 161;trypixel 8000 " +
+               umbrella + "retryclick 168 161;trypixel 8000 " + umbrella + "retryclick 168 161;waitpixel 60000 " +
+               umbrella + "wait 500;shot " + shotPath + ";wait 300;quit";
+  const ProgramResult result = sandbox.Run(run);
+  EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
+  EXPECT_NE(result.log.find("scene: loading location 'garden'"), std::string::npos) << result.log;
+  // Every picture the level places is loaded.
   int pictures = 0;
   for (const TiXmlElement* item = pict->FirstChildElement("Item"); item; item = item->NextSiblingElement("Item"))
     ++pictures;
@@ -57,21 +90,9 @@ TEST(ProgramScene, TheGardenLoadsAndItsPicturesAreDrawn) {
   ASSERT_GT(shot.width, 0) << "no screenshot\n" << result.log << result.output;
   ASSERT_EQ(shot.width, 1024);
   ASSERT_EQ(shot.height, 768);
-  // Two things to find show as their pictures draw them, at the points a player clicks.
-  const LocationPlan garden(demo, "garden");
-  for (const char* name : {"items/umbrella", "items/kite"}) {
-    const ScreenPoint at = garden.PointOn(name);
-    std::ifstream in(demo.Assets() / (std::string(name) + ".png"), std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    TMemoryImageSource source(bytes.data(), bytes.size());
-    TDecodedImage picture;
-    ASSERT_TRUE(DecodePng(source, picture)) << name;
-    int left = 0, top = 0;
-    for (const TiXmlElement* item = pict->FirstChildElement("Item"); item; item = item->NextSiblingElement("Item"))
-      if (item->Attribute("name") == std::string(name)) std::sscanf(item->Attribute("pos"), "%d,%d", &left, &top);
-    const uint8_t* want = picture.Pixel(at.x - left, at.y - top);
-    const unsigned char* got = shot.At(at.x, at.y);
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(int(got[c]), int(want[c]), 40) << name << " channel " << c;
+  for (const Probe& probe : probes) {
+    const unsigned char* got = shot.At(probe.at.x, probe.at.y);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(int(got[c]), probe.rgb[c], 40) << probe.name << " channel " << c;
   }
   // The painted background is neither black nor one flat colour. (Points
   // inside 800 x 600 from the bottom left: the offscreen frame is only filled
