@@ -516,8 +516,14 @@ std::string AtticIntoTheChest(const LocationPlan& attic, const std::string& shot
   // The flash light lights the dark corner's close-up where the pointer is.
   steps += attic.TakeTool(0, "FlashLight") + attic.ClickOn("scenes/attic/corner", 1000);
   steps += attic.MoveOn("items/key") + Wait(300) + Shot(shotFolder, "dark.png");
-  steps += attic.ClickOn("items/key", kToolFlightMs);
-  steps += attic.MoveOn("items/moon") + Wait(200) + attic.ClickOn("items/moon", 3000);
+  // Each find in the dark is waited for; a click the scene did not take yet
+  // (the last find still flies) is made again.
+  auto findInTheDark = [&attic](const std::string& name, int afterMs) {
+    const std::string found = "trylog 5000 scene: '" + name + "' found;";
+    return attic.MoveOn(name) + Wait(200) + attic.ClickOn(name, 0) + found + RetryClick(attic.PointOn(name)) + found +
+           RetryClick(attic.PointOn(name)) + found + Wait(afterMs);
+  };
+  steps += findInTheDark("items/key", kToolFlightMs) + findInTheDark("items/moon", 3000);
   // The key opens the chest; the open chest opens its close-up.
   steps += attic.TakeTool(0, "Key") + Click(attic.ToolPlace("Key"), 1000);
   steps += attic.ClickOn("scenes/attic/chest_open", 1000) + Shot(shotFolder, "chest.png");
