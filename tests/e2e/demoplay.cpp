@@ -102,6 +102,16 @@ bool OpaquePointNearCentre(const fs::path& png, int left, int top, ScreenPoint& 
   return best >= 0;
 }
 
+std::string Settled(const std::string& screen, int waitMs, bool optional) {
+  return (optional ? "trytop " : "waittop ") + std::to_string(waitMs) + " " + screen + ";";
+}
+
+std::string SettledAny(int waitMs) { return "waitsettled " + std::to_string(waitMs) + ";"; }
+
+std::string ClickWhenSettled(const std::string& screen, const ScreenPoint& p) {
+  return Settled(screen) + "click " + std::to_string(p.x) + " " + std::to_string(p.y) + ";";
+}
+
 std::string Click(const ScreenPoint& p, int waitMs) {
   return "click " + std::to_string(p.x) + " " + std::to_string(p.y) + ";" + Wait(waitMs);
 }
