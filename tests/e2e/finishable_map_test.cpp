@@ -1,6 +1,7 @@
 // The real program played where a player leaves one screen for another and
-// comes back: Alt+Enter pressed while the quit question is open is kept. Every
-// place clicked is read from the demo data.
+// comes back: a puzzle chosen on the map and won returns to the map and leaves
+// the story where it was; Alt+Enter pressed while the quit question is open is
+// kept. Every place clicked is read from the demo data.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -29,6 +30,12 @@ std::string DemoMainLoop() {
   return ReadAll(fs::path(QX_BINARY_DIR) / "demo" / "assets" / "scripts" / "mainloop.lua");
 }
 
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
 // A pixel wait turned round: until the pixel shows none of its colours.
 std::string Gone(const std::string& shown) {
   return shown.rfind("waitpixel ", 0) == 0 ? "gonepixel " + shown.substr(10) : shown;
@@ -46,6 +53,108 @@ std::string NewPlayer(const DemoData& demo, const std::string& name) {
   const ScreenButton ok = demo.DialogButton("scripts/firstentername.lua", "ok");
   return demo.Shown(ok) + "type " + name + ";" + demo.Press(ok, 0) +
          demo.Shown(demo.MenuButton("scripts/mainmenu.lua", "play"));
+}
+
+// A puzzle's button on the map, from main.xml's "MapMgMenu": its normal and
+// hovered pictures.
+ScreenButton MapPuzzle(const DemoData& demo, const std::string& name) {
+  TiXmlDocument main;
+  main.Parse(demo.Read("main.xml").c_str());
+  const TiXmlElement* menu = main.RootElement() ? main.RootElement()->FirstChildElement("MapMgMenu") : nullptr;
+  for (const TiXmlElement* mg = menu ? menu->FirstChildElement("MG") : nullptr; mg; mg = mg->NextSiblingElement("MG")) {
+    std::vector<std::string> fields;
+    std::stringstream in(mg->Attribute("Butt") ? mg->Attribute("Butt") : "");
+    for (std::string field; std::getline(in, field, ';');) fields.push_back(field);
+    ScreenButton b;
+    if (fields.size() < 5 || fields[0] != name ||
+        std::sscanf(fields[1].c_str(), "%d,%d,%d,%d", &b.x, &b.y, &b.w, &b.h) != 4)
+      continue;
+    b.pictures = {fields[2], fields[4]};
+    return b;
+  }
+  ADD_FAILURE() << "the map has no puzzle " << name;
+  return {};
+}
+
+// The map's own buttons: MapButton( "label", x, y, ... ) in scripts/map.lua.
+ScreenButton MapButton(const DemoData& demo, const std::string& label) {
+  std::smatch m;
+  const std::string text = demo.Read("scripts/map.lua");
+  if (std::regex_search(text, m, std::regex("MapButton\\(\\s*\"" + label + "\",\\s*(\\d+),\\s*(\\d+)")))
+    return {std::stoi(m[1]), std::stoi(m[2]), 160, 44, {"menu/dbutton.png", "menu/dbutton_hover.png"}};
+  ADD_FAILURE() << "the map has no button " << label;
+  return {};
+}
+
+// The traffic junction won by its rules: every light the player switches
+// whose state is not its final one is clicked, the last one the red car
+// meets first, so that the way is set before the car is let go.
+std::string SwitchTheLights(const DemoData& demo) {
+  TiXmlDocument level;
+  level.Parse(demo.Read("assets/minigame10_1.xml").c_str());
+  std::vector<ScreenPoint> lights;
+  for (const TiXmlElement* s = level.RootElement() ? level.RootElement()->FirstChildElement("Switch") : nullptr; s;
+       s = s->NextSiblingElement("Switch")) {
+    int state = 0, final = 0, shown = 1;
+    s->QueryIntAttribute("viz", &shown);
+    s->QueryIntAttribute("state", &state);
+    if (!shown || s->QueryIntAttribute("stateFin", &final) != TIXML_SUCCESS || final == state) continue;
+    ScreenPoint at;
+    EXPECT_EQ(std::sscanf(s->Attribute("pos"), "%d,%d", &at.x, &at.y), 2);
+    lights.push_back(at);
+  }
+  EXPECT_FALSE(lights.empty());
+  std::string steps;
+  for (auto light = lights.rbegin(); light != lights.rend(); ++light) steps += Click(*light, 300);
+  return steps;
+}
+
+// The game's menu, its way to the main menu, and the question's yes.
+std::string LeaveMiniGameForTheMainMenu(const DemoData& demo) {
+  return demo.Press(demo.Descriptor("scripts/minigame.xml", "menu"), 0) +
+         demo.Press(demo.Descriptor("scripts/LocMenuMiniGame.lua", "b_mainmenu"), 0) +
+         demo.Press(demo.DialogButton("scripts/yesno.lua", "yes"), 0);
+}
+
+// A puzzle chosen on the map and won by play goes back to the map; one
+// chosen again and left through its menu leaves the story where it was:
+// "play" then starts the new player's story with its first comics.
+TEST(ProgramFinishable, MapReturns) {
+  ProgramSandbox sandbox;
+  const fs::path data = sandbox.LinkDemoData(DemoMainLoop());
+  const DemoData demo(data / "assets");
+  const ScreenButton puzzle = MapPuzzle(demo, "mg10");
+  const ScreenButton go = MapButton(demo, "map_go");
+  const ScreenButton menu = demo.Descriptor("scripts/minigame.xml", "menu");
+  const std::string opened = "waitlog 30000 MG10Window: level 1 opened from the map;";
+  const std::string chooseOnTheMap = demo.Press(demo.WindowButton("scripts/mainmenu.lua", "map"), 0) +
+                                     demo.Press(puzzle, 300) + demo.Press(go, 0) + opened + demo.Shown(menu);
+  std::string steps = "window;" + NewPlayer(demo, "Robin") + chooseOnTheMap + SwitchTheLights(demo) +
+                      "waitlog 60000 MG10Window: level 1 won;" +
+                      demo.PressAway(demo.WindowButton("scripts/infominigamewin.lua", "ok"), 0) +
+                      // Back on the map, which offers the puzzle again.
+                      demo.Shown(puzzle) + demo.Shown(go) + demo.Press(puzzle, 300) + demo.Press(go, 0) + opened +
+                      demo.Shown(menu) + LeaveMiniGameForTheMainMenu(demo) +
+                      demo.PressAway(demo.MenuButton("scripts/mainmenu.lua", "play"), 0, 4000) +
+                      demo.Press(demo.Descriptor("scripts/splashstart.lua", "butskip"), 0) +
+                      "waitlog 60000 scene: location 'garden' loaded;quit";
+  ProgramRun run;
+  run.commandLine = "-wd=" + data.string();
+  run.events = steps;
+  run.timeoutMs = 300000;
+  const ProgramResult result = sandbox.Run(run);
+  ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+  EXPECT_EQ(result.log.find("Lua Error"), std::string::npos) << result.log;
+  EXPECT_EQ(Count(result.log, "MG10Window: level 1 opened from the map"), 2u) << result.log;
+  // Neither game reached a location: the first one the player sees is the story's garden.
+  EXPECT_EQ(Count(result.log, "scene: loading location"), 1u) << result.log;
+  EXPECT_NE(result.log.find("scene: loading location 'garden'"), std::string::npos) << result.log;
+
+  GameProgress_t progress;
+  ASSERT_TRUE(LoadSavedProgress(sandbox, demo, progress)) << result.log;
+  EXPECT_TRUE(progress.lastMinigame.IsEmpty()) << progress.lastMinigame.CStr();
+  EXPECT_EQ(progress.firstRun, 0);
 }
 
 // The quit question's own event loop keeps Alt+Enter as the main loop does:
