@@ -1,7 +1,8 @@
 // The real program played where a player leaves one screen for another and
 // comes back: a puzzle chosen on the map and won returns to the map and leaves
 // the story where it was; Alt+Enter pressed while the quit question is open is
-// kept. Every place clicked is read from the demo data.
+// kept; the attic's guide names the flash light when the dark corner is opened
+// without it. Every place clicked is read from the demo data.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -46,6 +47,12 @@ std::string Gone(const std::string& shown) {
 // (scripts/quitverifywin.lua).
 ScreenButton QuitQuestionButton(bool yes) {
   return {292 + (yes ? 70 : 240), 279 + 140, 130, 44, {"ui/quitverify_button.png", "ui/quitverify_button_over.png"}};
+}
+
+// The window closed and the question answered "Yes": the game saves the
+// location it shows on the way out.
+std::string CloseAndLeave(const DemoData& demo) {
+  return "close;" + demo.Press(QuitQuestionButton(true), 0);
 }
 
 // A player named on the first start, left on the main menu.
@@ -182,6 +189,36 @@ TEST(ProgramFinishable, AltEnterWhileTheQuitQuestionIsOpenIsKept) {
   std::vector<int> full;
   for (int flag = 0, w = 0, h = 0; in >> flag >> w >> h;) full.push_back(flag);
   EXPECT_EQ(full, (std::vector<int>{1, 0, 0})) << first.log << second.log;
+}
+
+// The dark corner opened with the flash light still in the pane: the guide
+// says to take it up, and taking it closes the panel and lights the key.
+TEST(ProgramFinishable, TheGuideNamesTheLightInTheDarkCorner) {
+  ProgramSandbox sandbox;
+  const fs::path data = sandbox.LinkDemoData(MainLoopInto("attic"));
+  const DemoData demo(data / "assets");
+  const LocationPlan attic(demo, "attic");
+  const std::string openCorner = attic.ClickOn("scenes/attic/corner", 0) + "trylog 4000 scene: close-up 3 opened;";
+  std::string tries;
+  for (int i = 0; i < 4; ++i) tries = openCorner + UnlessCame(tries);
+  const std::string steps = "window;waitlog 60000 scene: location 'attic' loaded;" + Wait(1500) +
+                            attic.ClickOn("items/flashlight", 0) + "waitlog 20000 scene: 'items/flashlight' found;" +
+                            tries + "waitlog 20000 tutor: attic: step 0 'dark' shown;" +
+                            attic.TakeTool(0, "FlashLight") + attic.MoveOn("items/key") + Wait(300) +
+                            attic.ClickOn("items/key", 0) + "waitlog 20000 scene: 'items/key' found;" +
+                            CloseAndLeave(demo);
+  ProgramRun run;
+  run.commandLine = "-wd=" + data.string();
+  run.events = steps;
+  run.timeoutMs = 180000;
+  const ProgramResult result = sandbox.Run(run);
+  ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+  EXPECT_EQ(Count(result.log, "tutor: attic: step 0 'dark' shown"), 1u) << result.log;
+  // The step is done and saved with the location.
+  GameProgress_t progress;
+  ASSERT_TRUE(LoadSavedProgress(sandbox, demo, progress)) << result.log;
+  EXPECT_EQ(progress.GetLocInfo("attic").tutorialMark, 0) << result.log;
 }
 
 }  // namespace
