@@ -1,8 +1,9 @@
 // The real program played where a player leaves one screen for another and
-// comes back: a puzzle chosen on the map and won returns to the map and leaves
-// the story where it was; Alt+Enter pressed while the quit question is open is
-// kept; the attic's guide names the flash light when the dark corner is opened
-// without it. Every place clicked is read from the demo data.
+// comes back: a puzzle chosen on the map and won returns to the map and
+// leaves the story where it was; Alt+Enter pressed while the quit question
+// is open is kept; the attic's guide names the flash light when the dark
+// corner is opened without it; the developer's location chooser opens only
+// with the cheat setting on. Every place clicked is read from the demo data.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -21,6 +22,7 @@
 namespace fs = std::filesystem;
 
 namespace {
+
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -219,6 +221,62 @@ TEST(ProgramFinishable, TheGuideNamesTheLightInTheDarkCorner) {
   GameProgress_t progress;
   ASSERT_TRUE(LoadSavedProgress(sandbox, demo, progress)) << result.log;
   EXPECT_EQ(progress.GetLocInfo("attic").tutorialMark, 0) << result.log;
+}
+
+// The main menu's developer key opens the location chooser only where
+// main.xml's cheat setting is on; the location chosen there is played on
+// its own and leads back to the main menu.
+TEST(ProgramFinishable, TheDeveloperKeyEntersALocationOnlyWithTheCheatSetting) {
+  for (const bool cheat : {false, true}) {
+    SCOPED_TRACE(cheat ? "cheat setting on" : "the demo as shipped");
+    ProgramSandbox sandbox;
+    const fs::path data = sandbox.LinkDemoData(DemoMainLoop());
+    const DemoData demo(data / "assets");
+    if (cheat) {
+      std::string main = demo.Read("main.xml");
+      const size_t at = main.find("Cheet=\"0\"");
+      ASSERT_NE(at, std::string::npos);
+      main.replace(at, 9, "Cheet=\"1\"");
+      fs::remove(data / "assets" / "main.xml");
+      std::ofstream(data / "assets" / "main.xml") << main;
+    }
+    const ScreenButton play = demo.MenuButton("scripts/mainmenu.lua", "play");
+    std::string steps = "window;" + NewPlayer(demo, "Robin") + "key L;";
+    if (cheat) {
+      // The menu takes keys once its focus window has the focus, which it
+      // takes back every few frames: the key is pressed again until the
+      // chooser shows.
+      const ScreenButton lighthouse = demo.WindowButton("scripts/enterlevel.lua", "lighthouse");
+      std::string tries;
+      for (int i = 0; i < 4; ++i) tries = demo.Shown(lighthouse, 3000, true) + UnlessCame("key L;" + tries);
+      steps += tries + demo.Press(lighthouse, 0) +
+               "waitlog 60000 scene: location 'lighthouse' loaded;" +
+               demo.Shown(demo.Descriptor("scripts/maingameres.xml", "menu")) + Wait(1500) +
+               demo.FindAllItems("lighthouse") +
+               demo.PressAway(demo.WindowButton("scripts/infogamewin.lua", "ok"), 0) + demo.Shown(play, 60000);
+    } else {
+      // Without the setting the key does nothing: "play" lies where the
+      // chooser would have opened, and starts the story.
+      steps += demo.PressAway(play, 0, 4000) + demo.Press(demo.Descriptor("scripts/splashstart.lua", "butskip"), 0) +
+               "waitlog 60000 scene: location 'garden' loaded;";
+    }
+    ProgramRun run;
+    run.commandLine = "-wd=" + data.string();
+    run.events = steps + "quit";
+    run.timeoutMs = 300000;
+    const ProgramResult result = sandbox.Run(run);
+    ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
+    EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+    EXPECT_EQ(result.log.find("Lua Error"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("scene: loading location 'lighthouse'") != std::string::npos, cheat) << result.log;
+    EXPECT_EQ(result.log.find("scene: loading location 'garden'") != std::string::npos, !cheat) << result.log;
+    GameProgress_t progress;
+    ASSERT_TRUE(LoadSavedProgress(sandbox, demo, progress)) << result.log;
+    // A location entered directly is over once the main menu shows again;
+    // it does not finish the player's game.
+    EXPECT_FALSE(progress.levelSelect);
+    EXPECT_EQ(progress.gameFinished, 0);
+  }
 }
 
 }  // namespace
