@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -95,14 +97,36 @@ ScreenButton MapButton(const DemoData& demo, const std::string& label) {
   return {};
 }
 
+// The width and height of a PNG file, from its header.
+bool PngSize(const fs::path& png, int& w, int& h) {
+  const std::string bytes = ReadAll(png);
+  if (bytes.size() < 24 || bytes.compare(12, 4, "IHDR") != 0) return false;
+  auto be32 = [&bytes](size_t at) {
+    return int((uint8_t(bytes[at]) << 24) | (uint8_t(bytes[at + 1]) << 16) | (uint8_t(bytes[at + 2]) << 8) |
+               uint8_t(bytes[at + 3]));
+  };
+  w = be32(16);
+  h = be32(20);
+  return true;
+}
+
 // The traffic junction won by its rules: every light the player switches
 // whose state is not its final one is clicked, the last one the red car
-// meets first, so that the way is set before the car is let go.
+// meets first, so that the way is set before the car is let go. Each click
+// waits until the light under the pointer shows its hover ring: the game
+// then takes the pointer.
 std::string SwitchTheLights(const DemoData& demo) {
   TiXmlDocument level;
   level.Parse(demo.Read("assets/minigame10_1.xml").c_str());
-  std::vector<ScreenPoint> lights;
-  for (const TiXmlElement* s = level.RootElement() ? level.RootElement()->FirstChildElement("Switch") : nullptr; s;
+  const TiXmlElement* root = level.RootElement();
+  const TiXmlElement* common = root ? root->FirstChildElement("Common") : nullptr;
+  int dx = 0, dy = 0, w = 0, h = 0;
+  EXPECT_TRUE(common && common->Attribute("TL_pictdxdy") && common->Attribute("TL_G_O") &&
+              std::sscanf(common->Attribute("TL_pictdxdy"), "%d,%d", &dx, &dy) == 2 &&
+              PngSize(demo.Assets() / (std::string(common->Attribute("TL_G_O")) + ".png"), w, h));
+  std::string steps;
+  std::vector<std::string> clicks;
+  for (const TiXmlElement* s = root ? root->FirstChildElement("Switch") : nullptr; s;
        s = s->NextSiblingElement("Switch")) {
     int state = 0, final = 0, shown = 1;
     s->QueryIntAttribute("viz", &shown);
@@ -110,11 +134,18 @@ std::string SwitchTheLights(const DemoData& demo) {
     if (!shown || s->QueryIntAttribute("stateFin", &final) != TIXML_SUCCESS || final == state) continue;
     ScreenPoint at;
     EXPECT_EQ(std::sscanf(s->Attribute("pos"), "%d,%d", &at.x, &at.y), 2);
-    lights.push_back(at);
+    // The ring's left edge, half-way down the light's picture (centred at pos + dx, dy).
+    const std::string ring = std::to_string(at.x + dx - w / 2) + " " + std::to_string(at.y + dy);
+    // A move that comes while the game is still being faded in is lost: the
+    // pointer is moved there again until the ring shows.
+    const std::string hover = "move " + std::to_string(at.x) + " " + std::to_string(at.y) + ";trypixel 2000 " + ring +
+                              " 40 ffdc3c;";
+    std::string tries;
+    for (int i = 0; i < 10; ++i) tries = hover + UnlessCame(tries);
+    clicks.push_back(tries + "waitpixel 1000 " + ring + " 40 ffdc3c;" + Click(at, 0));
   }
-  EXPECT_FALSE(lights.empty());
-  std::string steps;
-  for (auto light = lights.rbegin(); light != lights.rend(); ++light) steps += Click(*light, 300);
+  EXPECT_FALSE(clicks.empty());
+  for (auto click = clicks.rbegin(); click != clicks.rend(); ++click) steps += *click;
   return steps;
 }
 
@@ -137,12 +168,12 @@ TEST(ProgramFinishable, MapReturns) {
   const ScreenButton menu = demo.Descriptor("scripts/minigame.xml", "menu");
   const std::string opened = "waitlog 30000 MG10Window: level 1 opened from the map;";
   const std::string chooseOnTheMap = demo.Press(demo.WindowButton("scripts/mainmenu.lua", "map"), 0) +
-                                     demo.Press(puzzle, 300) + demo.Press(go, 0) + opened + demo.Shown(menu);
+                                     demo.Press(puzzle, 0) + demo.Press(go, 0) + opened + demo.Shown(menu);
   std::string steps = "window;" + NewPlayer(demo, "Robin") + chooseOnTheMap + SwitchTheLights(demo) +
                       "waitlog 60000 MG10Window: level 1 won;" +
                       demo.PressAway(demo.WindowButton("scripts/infominigamewin.lua", "ok"), 0) +
                       // Back on the map, which offers the puzzle again.
-                      demo.Shown(puzzle) + demo.Shown(go) + demo.Press(puzzle, 300) + demo.Press(go, 0) + opened +
+                      demo.Shown(puzzle) + demo.Shown(go) + demo.Press(puzzle, 0) + demo.Press(go, 0) + opened +
                       demo.Shown(menu) + LeaveMiniGameForTheMainMenu(demo) +
                       demo.PressAway(demo.MenuButton("scripts/mainmenu.lua", "play"), 0, 4000) +
                       demo.Press(demo.Descriptor("scripts/splashstart.lua", "butskip"), 0) +
@@ -200,15 +231,20 @@ TEST(ProgramFinishable, TheGuideNamesTheLightInTheDarkCorner) {
   const fs::path data = sandbox.LinkDemoData(MainLoopInto("attic"));
   const DemoData demo(data / "assets");
   const LocationPlan attic(demo, "attic");
-  const std::string openCorner = attic.ClickOn("scenes/attic/corner", 0) + "trylog 4000 scene: close-up 3 opened;";
-  std::string tries;
-  for (int i = 0; i < 4; ++i) tries = openCorner + UnlessCame(tries);
-  const std::string steps = "window;waitlog 60000 scene: location 'attic' loaded;" + Wait(1500) +
-                            attic.ClickOn("items/flashlight", 0) + "waitlog 20000 scene: 'items/flashlight' found;" +
-                            tries + "waitlog 20000 tutor: attic: step 0 'dark' shown;" +
-                            attic.TakeTool(0, "FlashLight") + attic.MoveOn("items/key") + Wait(300) +
-                            attic.ClickOn("items/key", 0) + "waitlog 20000 scene: 'items/key' found;" +
-                            CloseAndLeave(demo);
+  // A click that comes before the scene takes clicks (or while the found
+  // light still flies to the pane) is made again until it has done its work.
+  auto untilLogged = [](const std::string& click, const std::string& line) {
+    std::string tries;
+    for (int i = 0; i < 5; ++i) tries = click + "trylog 4000 " + line + ";" + UnlessCame(tries);
+    return tries + "waitlog 1000 " + line + ";";
+  };
+  const std::string steps =
+      "window;waitlog 60000 scene: location 'attic' loaded;" +
+      untilLogged(attic.ClickOn("items/flashlight", 0), "scene: 'items/flashlight' found") +
+      untilLogged(attic.ClickOn("scenes/attic/corner", 0), "tutor: attic: step 0 'dark' shown") +
+      attic.TakeTool(0, "FlashLight") +
+      untilLogged(attic.MoveOn("items/key") + attic.ClickOn("items/key", 0), "scene: 'items/key' found") +
+      CloseAndLeave(demo);
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
   run.events = steps;
@@ -251,8 +287,7 @@ TEST(ProgramFinishable, TheDeveloperKeyEntersALocationOnlyWithTheCheatSetting) {
       for (int i = 0; i < 4; ++i) tries = demo.Shown(lighthouse, 3000, true) + UnlessCame("key L;" + tries);
       steps += tries + demo.Press(lighthouse, 0) +
                "waitlog 60000 scene: location 'lighthouse' loaded;" +
-               demo.Shown(demo.Descriptor("scripts/maingameres.xml", "menu")) + Wait(1500) +
-               demo.FindAllItems("lighthouse") +
+               demo.Shown(demo.Descriptor("scripts/maingameres.xml", "menu")) + demo.FindAllItems("lighthouse") +
                demo.PressAway(demo.WindowButton("scripts/infogamewin.lua", "ok"), 0) + demo.Shown(play, 60000);
     } else {
       // Without the setting the key does nothing: "play" lies where the
