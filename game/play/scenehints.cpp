@@ -166,7 +166,7 @@ bool MainGameRes_t::ShowHint() {
 }
 
 bool MainGameRes_t::PaneHasHintToolForScreen() const {
-  // The flash light lights a close-up up; it is not the tool that finds its item.
+  // The flash light only lights a close-up: it is not what finds its items.
   return toolsPane &&
          (toolsPane->HasIndirectToolForScreen(currentScreen) || toolsPane->HasToolForScreen(currentScreen, true));
 }
