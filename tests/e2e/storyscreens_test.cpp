@@ -1,6 +1,7 @@
 // What a player sees of the story screens reached by play: the diary after
 // the garden (its page text on the left page, the next location's photo in
-// the right page's window). The places looked at come from the demo's own files; with
+// the right page's window) and the keeper's letter at the end of the
+// library. The places looked at come from the demo's own files; with
 // QX_SHOTS set the frames are also left in that folder (the screenshot tool
 // takes them from there).
 #include <gtest/gtest.h>
@@ -185,6 +186,35 @@ TEST_F(StoryScreens, TheDiaryAfterTheGardenShowsTheNextLocationsPhotoInTheOpenBo
       }
     }
   }
+}
+
+TEST_F(StoryScreens, TheKeepersLetterFliesInWithItsTextOnItsPicture) {
+  Into("library");
+  TiXmlDocument level;
+  level.Parse(demo->Read("levels/library.xml").c_str());
+  const TiXmlElement* letter = level.RootElement() ? level.RootElement()->FirstChildElement("InfogameLetter") : nullptr;
+  ASSERT_NE(letter, nullptr);
+  ScreenButton ok;
+  ASSERT_TRUE(demo->LetterOk("library", ok));
+  TDecodedImage card;
+  ASSERT_TRUE(Decode(assets / (std::string(letter->Attribute("texture")) + ".png"), card));
+  float x = 0, y = 0;
+  letter->QueryFloatAttribute("dstX", &x);
+  letter->QueryFloatAttribute("dstY", &y);
+  // The letter is drawn centred on its destination.
+  const Box place{int(x) - card.width / 2, int(y) - card.height / 2, int(x) + card.width / 2,
+                  int(y) + card.height / 2};
+
+  const ProgramResult result =
+      Run(PlayLocation("library") + demo->Shown(ok, 60000) + Wait(300) + "shot " + Shot("letter") + ";");
+  KeepShot(Shot("letter"), "letter");
+  const Frame shot = ReadFrame(Shot("letter"));
+  ASSERT_EQ(shot.width, 1024) << "no letter frame\n" << result.log << result.output;
+  // The card lies where the level puts it, its picture whole around the
+  // text and the button, and the text is written on it.
+  const Box rim{place.left + 4, place.top + 4, place.right - 4, place.top + 20};
+  EXPECT_LT(DifferenceToPicture(shot, rim, card, place.left, place.top), 6.0) << "no letter picture";
+  EXPECT_GT(DarkPixels(shot, {place.left + 20, place.top + 30, place.right - 20, ok.y - 10}), 500) << "no letter text";
 }
 
 }  // namespace
