@@ -83,7 +83,8 @@ void CutPhotoWindow(TCanvas& canvas, const TBookRect& r) {
     }
   for (int y = std::max(0, r.y); y < std::min(canvas.Height(), r.y + r.h); ++y)
     for (int x = std::max(0, r.x); x < std::min(canvas.Width(), r.x + r.w); ++x) canvas.At(x, y) = {0, 0, 0, 0};
-  const float leg = 34, out = 5;
+  // Corners in proportion to the photo, 34 px on the demo's.
+  const float leg = std::min(34.0f, 0.12f * float(std::min(r.w, r.h))), out = std::min(5.0f, leg / 4);
   const TColor corner = Rgb(0x2E1C12), edge = Rgb(0x8A6A4A, 0.8f);
   const float x0 = float(r.x), y0 = float(r.y), x1 = float(r.x + r.w), y1 = float(r.y + r.h);
   const struct {
