@@ -125,7 +125,8 @@ if wanted comics || wanted comics-2; then
     "  CSWithSh('', 'scripts/splashstart.lua', false, '')" "  DoModal('scripts/shadow.lua')" \
     '  while true do WaitForMessage() end' 'end' >"$work/comics.lua"
   demo_data "$work/comics" "$work/comics.lua"
-  run comics "$work/comics" "window;wait 4200;move 600 500;wait 300;shot $work/comics.ppm;click 600 500;wait 2500;shot $work/comics-2.ppm;wait 300;term"
+  # The skip button's rim (comics/skip_normal.png at 860,700) shows once the transition has gone.
+  run comics "$work/comics" "window;waitpixel 60000 861 722 30 d9b77a;move 600 500;wait 3000;shot $work/comics.ppm;click 600 500;wait 2500;shot $work/comics-2.ppm;wait 300;term"
   for n in comics comics-2; do
     if wanted $n; then convert $n || status=1; fi
   done

@@ -1,11 +1,13 @@
 // The demo's story and dialog texts fit the places their files give them,
 // laid out with the demo's own font and strings: the heading of a pair or
-// puzzle list on one line of its list, comics captions clear of the skip button and picture labels
-// inside their picture, the letter's text on its card above its button, and
-// the texts of the info windows on the dialog panel.
+// puzzle list on one line of its list, comics captions clear of the skip
+// button and picture labels inside their unscaled picture, the letter's
+// text on its card above its button, and the texts of the info windows on
+// the dialog panel.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -169,6 +171,36 @@ TEST_F(DemoTexts, ComicsCaptionsClearTheSkipButtonAndLabelsLieOnTheirPictures) {
     }
   }
   EXPECT_GE(comics, 2);
+}
+
+// A picture's label is drawn at its place plus the picture's position times
+// the scale: it lies on its picture only while that is drawn unscaled.
+TEST_F(DemoTexts, ComicsPicturesWithALabelAreNotScaled) {
+  int labelled = 0;
+  for (const auto& file : fs::directory_iterator(assets / "splash")) {
+    if (file.path().extension() != ".xml") continue;
+    const std::string name = "splash/" + file.path().filename().string();
+    const TiXmlDocument cut = Xml(name);
+    const TiXmlElement* root = cut.RootElement();
+    if (!root || !root->FirstChildElement("Pict")) continue;
+    std::vector<std::string> withLabel;
+    for (const TiXmlElement* item = root->FirstChildElement("Pict")->FirstChildElement("Item"); item;
+         item = item->NextSiblingElement("Item"))
+      if (item->FirstChildElement("Text") && item->Attribute("name")) withLabel.push_back(item->Attribute("name"));
+    for (const TiXmlElement* set = root->FirstChildElement("FramesSet"); set; set = set->NextSiblingElement("FramesSet"))
+      for (const TiXmlElement* item = set->FirstChildElement("Item"); item; item = item->NextSiblingElement("Item")) {
+        const char* picture = item->Attribute("name");
+        if (!picture || std::find(withLabel.begin(), withLabel.end(), picture) == withLabel.end()) continue;
+        ++labelled;
+        for (const TiXmlElement* e : {set, item})
+          for (const char* key : {"ScaleStart", "ScaleEnd"}) {
+            double scale = 1;
+            e->QueryDoubleAttribute(key, &scale);
+            EXPECT_EQ(scale, 1.0) << name << ": " << picture << " is drawn scaled (" << key << ")";
+          }
+      }
+  }
+  EXPECT_GE(labelled, 1);
 }
 
 TEST_F(DemoTexts, TheLettersTextLiesOnItsCardAboveItsButton) {
