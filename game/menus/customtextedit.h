@@ -1,9 +1,9 @@
 #pragma once
 // The game's text field: letters and digits only (the underscore when
 // allowed), no pasting, a typing sound per accepted character, an initial
-// text that the first click or key can clear (shown chosen until then), Enter handed to the window
-// that holds the field, and a named window shown only while the field is
-// not empty.
+// text that the first click or key can clear (shown chosen until then),
+// Enter handed to the window that holds the field, and a named window shown
+// only while the field is not empty.
 
 #include <cstdint>
 
