@@ -73,12 +73,12 @@ TEST(ProgramMiniGamesPlayed, AClosedDialogLeavesNoPixelsInAnyMiniGame) {
     // button shows once a game runs.
     const std::string steps = OpenFromMap(demo, game.mapButton, game.window, game.tutorFirst) + demo.Shown(start, 0, true) +
                               IfClick(start.Centre()) + PaneButtonWhole(demo, skip) +
-                              Click(skip.Centre(), 0) + demo.Press(no, 0) +
-                              "move 900 20;" + demo.Shown(skip) + "shot " + shot + ";quit";
+                              Click(skip.Centre(), 0) + demo.PressOn("YesNo", no) +
+                              "move 900 20;" + Settled(game.window) + "shot " + shot + ";quit";
     ProgramRun run;
     run.commandLine = "-wd=" + data;
     run.events = steps;
-    run.timeoutMs = 180000;
+    run.timeoutMs = 300000;
     const ProgramResult result = sandbox.Run(run);
     EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
     EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;

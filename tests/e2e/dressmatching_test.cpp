@@ -126,7 +126,7 @@ TEST(ProgramMiniGamesPlayed, DressMatchingIsWonByDressingTheFigureLikeThePhoto) 
   std::string steps = OpenFromMap(demo, "clothesmatch", "ClothesMatch") + demo.Press(PaneButton(demo, "butstart"), 0);
   std::string allPhotos;
   for (const TDecodedImage& p : photos) allPhotos += " " + ColourAt(p, inPhoto.x, inPhoto.y);
-  steps += PixelWait("waitpixel", 60000, photoPixel, 30, allPhotos.substr(1));
+  steps += PixelWait("waitpixel", 60000, photoPixel, 30, allPhotos.substr(1)) + TourShot("clothesmatch-photo");
   for (int d = 1; d <= 5; ++d) {
     // Dressing for photo d: once the arrows show, each row's right arrow
     // until its piece shows the photo's colour (ten presses at most: twice
@@ -148,8 +148,9 @@ TEST(ProgramMiniGamesPlayed, DressMatchingIsWonByDressingTheFigureLikeThePhoto) 
         if (rest > 0) dressing += "skipif " + std::to_string(rest) + ";";
       }
     }
-    dressing += demo.Press(demo.Descriptor("assets/clothesmatch/clothesmatch.xml", "butverify"), 0) +
-                "waitlog 60000 ClothesMatch: won;";
+    dressing += TourShot("clothesmatch-dressed") +
+                demo.Press(demo.Descriptor("assets/clothesmatch/clothesmatch.xml", "butverify"), 0) +
+                "waitlog 60000 ClothesMatch: won;" + TourShot("clothesmatch-won");
     // Photo d shows: the dressing for it; another photo: none.
     const std::string colour = ColourAt(photos[size_t(d - 1)], inPhoto.x, inPhoto.y);
     steps += PixelWait("trypixel", 0, photoPixel, 30, colour) + "skipif 2;" +
@@ -159,7 +160,7 @@ TEST(ProgramMiniGamesPlayed, DressMatchingIsWonByDressingTheFigureLikeThePhoto) 
   ProgramRun run;
   run.commandLine = "-wd=" + data;
   run.events = steps;
-  run.timeoutMs = 300000;
+  run.timeoutMs = 600000;
   const ProgramResult result = sandbox.Run(run);
   EXPECT_NE(result.log.find("ClothesMatch: won"), std::string::npos) << result.log << result.output;
   ExpectWonWithStringTableText(result, "ClothesMatch", "minigameClothesMatchWinMsg");

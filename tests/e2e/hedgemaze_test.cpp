@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 
 #include "tests/e2e/demoplay.h"
 #include "tests/e2e/mapgames.h"
@@ -108,7 +108,8 @@ std::string LitPixelWait(const DemoData& demo, const MazeLevel& level, const MG0
 
 TEST(ProgramMiniGamesPlayed, HedgeMazeIsWalkedToTheKeyAndTheGateOutOfTheLight) {
   ProgramSandbox sandbox;
-  const std::string data = sandbox.LinkDemoData(DemoData(fs::path(QX_BINARY_DIR) / "demo" / "assets").Read("scripts/mainloop.lua"));
+  const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");
+  const std::string data = sandbox.LinkDemoData(built.Read("scripts/mainloop.lua"));
   const DemoData demo(fs::path(data) / "assets");
   const MazeLevel level = ReadLevel(demo, 1);
   // A second to react: far more than the harness needs between seeing a light and clicking.
@@ -116,17 +117,18 @@ TEST(ProgramMiniGamesPlayed, HedgeMazeIsWalkedToTheKeyAndTheGateOutOfTheLight) {
   ASSERT_FALSE(plan.empty());
 
   std::string steps = OpenFromMap(demo, "mg01", "MG01Window") + demo.Press(PaneButton(demo, "butstart"), 0) +
-                      demo.Shown(PaneButton(demo, "butskip"));
+                      demo.Shown(PaneButton(demo, "butskip")) + TourShot("mg01-start");
   for (const MazeStep& step : plan) {
+    if (&step == &plan[plan.size() / 2]) steps += TourShot("mg01-play");
     const TPixelPoint target = MG01Maze::CellCentre(step.target);
     // The pointer leaves the maze's middle, so it hides no lantern's light.
     steps += LitPixelWait(demo, level, step.light) + Click({target.x, target.y}, 0) + "move 417 10;";
   }
-  steps += "waitlog 60000 MG01Window: level 1 won;" + PressWinMessageOk(demo) + "quit";
+  steps += "waitlog 60000 MG01Window: level 1 won;" + TourShot("mg01-won") + PressWinMessageOk(demo) + "quit";
   ProgramRun run;
   run.commandLine = "-wd=" + data;
   run.events = steps;
-  run.timeoutMs = 300000;
+  run.timeoutMs = 600000;
   const ProgramResult result = sandbox.Run(run);
   EXPECT_EQ(result.log.find("MG01Window: caught"), std::string::npos) << result.log;
   EXPECT_NE(result.log.find("MG01Window: level 1 won"), std::string::npos) << result.log << result.output;

@@ -4,6 +4,7 @@
 #include <tinyxml.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -90,19 +91,12 @@ ScreenButton TutorSkipButton(const DemoData& demo) {
 std::string OpenFromMap(const DemoData& demo, const std::string& mapButton, const std::string& window,
                         bool tutorFirst) {
   const ScreenButton ok = demo.DialogButton("scripts/firstentername.lua", "ok");
-  // The game's screen has settled once the pane's menu button shows in its
-  // own colour, no longer under the hand-over's shadow.
-  const ScreenButton menu = PaneButton(demo, "menu");
-  TDecodedImage picture;
-  std::string menuColour;
-  if (!menu.pictures.empty() && DecodePicture(demo, menu.pictures[0], picture))
-    menuColour = ColourAt(picture, picture.width / 10, picture.height / 2);
-  EXPECT_FALSE(menuColour.empty()) << "the side pane's menu button has no picture";
-  return "window;" + demo.Shown(ok, 60000) + "type Robin;" + demo.Press(ok, 0) +
-         demo.Press(demo.WindowButton("scripts/mainmenu.lua", "map"), 0, 60000) +
-         demo.Press(MapGameButton(demo, mapButton), 0, 60000) + demo.Press(MapMenuButton(demo, "map_go"), 0) +
-         "waitlog 60000 " + window + ": level ;" + (tutorFirst ? demo.Press(TutorSkipButton(demo), 0, 60000) : "") +
-         PixelWait("waitpixel", 60000, {menu.x + menu.w / 10, menu.y + menu.h / 2}, 6, menuColour);
+  std::string steps = "window;" + Settled("FirstEnterName") + "type Robin;" + demo.PressOn("FirstEnterName", ok) +
+                      demo.PressOn("MainMenu", demo.WindowButton("scripts/mainmenu.lua", "map")) +
+                      demo.PressOn("Map", MapGameButton(demo, mapButton)) +
+                      demo.PressOn("Map", MapMenuButton(demo, "map_go")) + "waitlog 60000 " + window + ": level ;";
+  if (tutorFirst) steps += demo.PressOn(window, TutorSkipButton(demo));
+  return steps + Settled(window);
 }
 
 ScreenButton PaneButton(const DemoData& demo, const std::string& name) {
@@ -120,6 +114,11 @@ std::string PaneButtonWhole(const DemoData& demo, const ScreenButton& button, in
 
 std::string PressWinMessageOk(const DemoData& demo) {
   return demo.Press(demo.WindowButton("scripts/infominigamewin.lua", "ok"), 0, 60000);
+}
+
+std::string TourShot(const std::string& name) {
+  const char* dir = std::getenv("QX_TOUR_DIR");
+  return dir ? "shot " + (std::filesystem::path(dir) / (name + ".ppm")).string() + ";" : std::string();
 }
 
 void ExpectWonWithStringTableText(const ProgramResult& result, const std::string& window, const std::string& label) {

@@ -22,8 +22,8 @@ std::string ColourAt(const TDecodedImage& image, int x, int y);
 // From the program's start to the game's window: the first player named,
 // the map opened from the main menu, the game's button there (its name in
 // main.xml's MapMgMenu, e.g. "mg01") and Play, until the window logs
-// "<window>: level ... opened" and its screen has settled. A game that
-// greets the player with a tutor step (tutorFirst) has it skipped first.
+// "<window>: level ... opened" and its screen is on top and settled. A game
+// that greets the player with a tutor step (tutorFirst) has it skipped first.
 std::string OpenFromMap(const DemoData& demo, const std::string& mapButton, const std::string& window,
                         bool tutorFirst = false);
 // A button of the side pane (scripts/minigame.xml: "butstart", "butskip", ...).
@@ -33,6 +33,10 @@ ScreenButton PaneButton(const DemoData& demo, const std::string& name);
 std::string PaneButtonWhole(const DemoData& demo, const ScreenButton& button, int waitMs = 60000);
 // The win message's OK, pressed once it shows.
 std::string PressWinMessageOk(const DemoData& demo);
+
+// QX_TOUR_DIR=folder keeps frames of the played games as NAME.ppm
+// (tools/screenshots/run.sh --tour): the shot step, or nothing without it.
+std::string TourShot(const std::string& name);
 
 // The run ended well and the game was won by play: the window logged its win
 // with the label, the label's text is in data/strings.xml, no label was

@@ -64,7 +64,8 @@ TEST(ProgramMiniGamesPlayed, PictureTablesAreSetRightPlaceByPlace) {
   for (const TiXmlElement* t = document.RootElement()->FirstChildElement("Table"); t;
        t = t->NextSiblingElement("Table")) {
     ++table;
-    steps += "waitlog 60000 MG06Window: table " + std::to_string(table) + " ready;";
+    steps += "waitlog 60000 MG06Window: table " + std::to_string(table) + " ready;" +
+             TourShot("mg06-table" + std::to_string(table));
     // The places' pictures, where the table's picture set puts them.
     std::map<std::string, Placed> placed;
     for (const TiXmlElement* g = t->FirstChildElement("gr"); g; g = g->NextSiblingElement("gr"))
@@ -102,11 +103,11 @@ TEST(ProgramMiniGamesPlayed, PictureTablesAreSetRightPlaceByPlace) {
       }
     }
   }
-  steps += "waitlog 60000 MG06Window: level 1 won;" + PressWinMessageOk(demo) + "quit";
+  steps += "waitlog 60000 MG06Window: level 1 won;" + TourShot("mg06-won") + PressWinMessageOk(demo) + "quit";
   ProgramRun run;
   run.commandLine = "-wd=" + data;
   run.events = steps;
-  run.timeoutMs = 300000;
+  run.timeoutMs = 600000;
   const ProgramResult result = sandbox.Run(run);
   EXPECT_NE(result.log.find("MG06Window: level 1 won"), std::string::npos) << result.log << result.output;
   ExpectWonWithStringTableText(result, "MG06Window", "minigameWinMsg6_1");

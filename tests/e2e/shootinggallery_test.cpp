@@ -67,13 +67,13 @@ TEST(ProgramMiniGamesPlayed, ShootingGalleryIsClearedStageByStageByShots) {
   const std::string midPlay = sandbox.folder() / "stage1.ppm";
   std::string steps = OpenFromMap(demo, "shooter", "Shooter") + demo.Press(PaneButton(demo, "butstart"), 0) +
                       ClearStage(0, kRows[0], 300, red, 2 * required[0] / 10 + 4) +
-                      ClearStage(1, kRows[1], 600, red, 2 * required[1] / 30 + 4, "shot " + midPlay + ";") +
+                      ClearStage(1, kRows[1], 600, red, 2 * required[1] / 30 + 4, "shot " + midPlay + ";" + TourShot("shooter-play")) +
                       ClearStage(2, kRows[1], 600, red, 2 * required[2] / 30 + 4) + "waitlog 60000 Shooter: won;" +
-                      PressWinMessageOk(demo) + "quit";
+                      TourShot("shooter-won") + PressWinMessageOk(demo) + "quit";
   ProgramRun run;
   run.commandLine = "-wd=" + data;
   run.events = steps;
-  run.timeoutMs = 400000;
+  run.timeoutMs = 900000;
   const ProgramResult result = sandbox.Run(run);
   EXPECT_NE(result.log.find("Shooter: won"), std::string::npos) << result.log << result.output;
   ExpectWonWithStringTableText(result, "Shooter", "minigameShooterWinMsg");

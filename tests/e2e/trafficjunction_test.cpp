@@ -108,12 +108,13 @@ TEST(ProgramMiniGamesPlayed, TrafficJunctionIsWonBySwitchingTheRedCarsLights) {
   ASSERT_FALSE(red.empty());
   std::string steps = OpenFromMap(demo, "mg10", "MG10Window") +
                       PixelWait("waitpixel", 120000, {int(plan.waitingAt.x), int(plan.waitingAt.y)}, 30, red);
+  steps += TourShot("traffic-waiting");
   for (const TVec2& light : plan.switchesOn) steps += Click({int(light.x), int(light.y)}, 0);
-  steps += "waitlog 120000 MG10Window: level 1 won;" + PressWinMessageOk(demo) + "quit";
+  steps += "waitlog 120000 MG10Window: level 1 won;" + TourShot("traffic-won-played") + PressWinMessageOk(demo) + "quit";
   ProgramRun run;
   run.commandLine = "-wd=" + data;
   run.events = steps;
-  run.timeoutMs = 300000;
+  run.timeoutMs = 600000;
   const ProgramResult result = sandbox.Run(run);
   EXPECT_NE(result.log.find("MG10Window: level 1 won"), std::string::npos) << result.log << result.output;
   ExpectWonWithStringTableText(result, "MG10Window", "minigameWinMsg10_1");
