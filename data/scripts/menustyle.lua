@@ -22,11 +22,10 @@ function TextDesc( size, x, y, w, h, colour )
   return kMenuFont .. ";" .. size .. ";" .. x .. "," .. y .. "," .. w .. "," .. h .. ";" .. ( colour or kMenuInk )
 end
 
--- A text window showing the string of a label.
+-- A text window showing the string of a label (text windows look labels up
+-- in the string table; "#" before a text shows it as it is).
 function LabelText( label, x, y, w, h, size, colour )
-  local text = ""
-  if label ~= nil and label ~= "" then text = GetString( label ) end
-  return Text{ x = x, y = y, w = w, h = h, label = text,
+  return Text{ x = x, y = y, w = w, h = h, label = label or "",
     flags = kHAlignCenter + kVAlignCenter, font = { kMenuFont, size or 22, colour or Color( 70, 44, 20 ) } }
 end
 
