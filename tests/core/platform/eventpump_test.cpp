@@ -62,7 +62,9 @@ class FakeServices : public TAppServices {
   void InvalidateWindows() override { ++invalidations; }
   void SetSoundActive(bool active) override { soundActive = active; }
   void DispatchSoundNotifications() override { ++soundDispatches; }
+  void PresentMovedCursor() override { ++cursorPresents; }
 
+  int cursorPresents = 0;
   bool deviceValid = true, fullScreen = false, windowManager = true, inputBlocked = false, soundActive = true;
   int restores = 0, overlayToggles = 0, hiddenNotices = 0, invalidations = 0, soundDispatches = 0;
 };
@@ -362,10 +364,13 @@ TEST_F(EventPumpTest, IdleRunsTheFrameTasksAndYields) {
   app->FrameTasks().Add(new Counter(runs));
   int waits = source->waits;
   int dispatches = services.soundDispatches;
+  int cursorPresents = services.cursorPresents;
   EXPECT_EQ(Next(), (Ev{1, 0, 0, 0, 0}));
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(source->waits, waits + 1);
   EXPECT_EQ(services.soundDispatches, dispatches + 1);
+  // The cursor the cursor thread found moved is shown between frames.
+  EXPECT_EQ(services.cursorPresents, cursorPresents + 1);
   source->Push(Motion(1, 1));
   Next();
   EXPECT_EQ(runs, 1);
