@@ -280,6 +280,25 @@ TEST_F(EventPumpTest, FocusLostInFullScreenHidesUntilFocusReturns) {
   EXPECT_EQ(Next(), (Ev{18, 1, 0, 0, 0}));
 }
 
+// The display sets itself up only while the program is active: shown, and
+// activated while an activation change waits for the pump.
+TEST_F(EventPumpTest, TheDisplaySeesTheProgramActiveOnlyWhileShownAndActivated) {
+  const struct {
+    SDL_WindowEventID event;
+    bool active;
+  } steps[] = {
+      {SDL_WINDOWEVENT_MINIMIZED, false}, {SDL_WINDOWEVENT_RESTORED, true},     {SDL_WINDOWEVENT_FOCUS_LOST, false},
+      {SDL_WINDOWEVENT_FOCUS_GAINED, true}, {SDL_WINDOWEVENT_HIDDEN, false}, {SDL_WINDOWEVENT_SHOWN, true},
+  };
+  EXPECT_TRUE(app->IsProgramActive());
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.event);
+    source->Push(Window(step.event));
+    Drain();
+    EXPECT_EQ(app->IsProgramActive(), step.active);
+  }
+}
+
 TEST_F(EventPumpTest, HostCommandBecomesAGameState) {
   source->Push(UserMessage(77));
   Drain();
