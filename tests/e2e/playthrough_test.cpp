@@ -249,7 +249,7 @@ void CloseCredits(Playthrough& p, const char*) {
 // garden shows its tutorial as on the first day.
 void PlayTheNewGame(Playthrough& p, const char*) {
   p.PlayAgain();
-  SkipComics(p, nullptr);
+  SkipComics(p, "level 1 comics");
   p.Add("waitlog 30000 scene: loading location 'garden';waitlog 30000 tutor: garden: step 0 'welcome' shown;");
 }
 
