@@ -86,8 +86,10 @@ bool WriteLogLine(const std::string& line) {
     return true;
   }
   if (s.path.empty()) return false;
-  std::FILE* f = std::fopen(s.path.c_str(), "r+b");
-  if (!f) f = std::fopen(s.path.c_str(), "wb");
+  // A log path that is no regular file (a pipe someone put there) gets no lines.
+  std::string why;
+  std::FILE* f = posixfs::OpenRegularFile(s.path, "r+b", &why);
+  if (!f && why.empty()) f = posixfs::OpenRegularFile(s.path, "wb");
   if (!f) return false;
   if (s.offset <= kLogWrapAt) {
     std::fseek(f, static_cast<long>(s.offset), SEEK_SET);

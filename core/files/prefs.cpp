@@ -63,7 +63,7 @@ bool WriteReplacing(const std::string& path, const std::string& bytes) {
   const std::string tmp = path + ".tmp." + std::to_string(posixfs::ProcessId()) + "." +
                           std::to_string(++counter);
   const bool replacing = posixfs::Access(path, 0);
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  std::FILE* f = posixfs::OpenRegularFile(tmp, "wb");
   if (!f) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   ok = std::fflush(f) == 0 && ok;

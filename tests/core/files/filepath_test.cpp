@@ -90,6 +90,17 @@ TEST_F(PathTest, ReadOnlyUserFileDoesNotCountAsExisting) {
   EXPECT_FALSE(FileExists("user:ro.dat"));
 }
 
+TEST_F(PathTest, NamedPipesAreRefusedNotWaitedFor) {
+  ASSERT_EQ(mkfifo((dir / "assets/scene.xml").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir / "user/prefs.dat").c_str(), 0600), 0);
+  BuildFileIndex(Options());
+  for (const char* path : {"scene.xml", "assets/scene.xml", "user:prefs.dat", "::assets/scene.xml"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(ReadPath(path), "<absent>");
+    EXPECT_EQ(FileOpen(path, kFileWriteBinary), nullptr);
+  }
+}
+
 TEST_F(PathTest, DeleteRules) {
   dir.Write("assets/x", "x");
   dir.Write("user/x", "x");
