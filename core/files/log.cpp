@@ -6,6 +6,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "backend/datafile/datanumber.h"
 #include "backend/posix/posixfiles.h"
 
 namespace {
@@ -59,6 +60,8 @@ void SetLogFolder(const char* folder) {
   }
   s.configured = true;
   s.offset = 0;
+  // Numbers of data files bounded where they are read are told here.
+  datanumber::SetReporter([](const char* line) { LogPrintf("%s", line); });
   if (!folder) {
     s.path.clear();
     return;
