@@ -37,6 +37,8 @@ TMainLoopEnd RunMainLoop(const TMainLoopHooks& hooks) {
       } else {
         SetAppActive(true);
         if (!(hooks.checkScreen ? hooks.checkScreen() : CheckScreenOrientation())) {
+          // The game ends here: the location in play is kept first, as on a close.
+          Call(hooks.saveMainGame);
           ShowIncorrectScreenResolution();
           return TMainLoopEnd::kScreenCheckFailed;
         }

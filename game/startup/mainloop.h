@@ -17,8 +17,9 @@ struct TMainLoopHooks {
   std::function<void()> updateCursor;
   // Stores the full-screen state after Alt+Enter.
   std::function<void()> storeFullScreen;
-  // Close request: save the location, then run the quit-verify script. The
-  // player may answer that he stays: false then goes on playing.
+  // Close request and failed screen check: save the location; a close
+  // request then runs the quit-verify script, where the player may answer
+  // that he stays: false then goes on playing.
   std::function<void()> saveMainGame;
   std::function<bool()> runQuitVerify;
   // The screen check repeated on activation; CheckScreenOrientation when empty.
@@ -28,7 +29,7 @@ struct TMainLoopHooks {
 enum class TMainLoopEnd {
   kQuit,               // quit event, or no more events
   kClosed,             // close request, after the close path
-  kScreenCheckFailed,  // reactivated on an unusable screen: no shut-down
+  kScreenCheckFailed,  // reactivated on an unusable screen, after saving the location
 };
 
 TMainLoopEnd RunMainLoop(const TMainLoopHooks& hooks);
