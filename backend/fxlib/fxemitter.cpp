@@ -9,9 +9,12 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 // No single update emits more than this per type: a huge time step after a
-// stall must not flood memory.
+// stall must not flood memory. Live particles are capped per type and per
+// emitter, so that an effect file asking for the most of everything still
+// costs a bounded amount of memory and drawing each frame.
 constexpr int kMaxEmitPerUpdate = 2000;
-constexpr std::size_t kMaxLivePerType = 20000;
+constexpr std::size_t kMaxLivePerType = 2000;
+constexpr std::size_t kMaxLivePerEmitter = 8000;
 
 uint32_t Fnv1a(const std::string& text) {
   uint32_t h = 2166136261u;
@@ -118,13 +121,14 @@ void Emitter::Stop() {
     }
 }
 
-void Emitter::Emit(ParticleType& type, float seconds) {
+void Emitter::Emit(ParticleType& type, float seconds, std::size_t& emitterLive) {
   const ParticleTypeDesc& d = type.desc;
   type.pending += d.rate * seconds;
-  int count = static_cast<int>(type.pending);
-  type.pending -= static_cast<float>(count);
-  count = std::min(count, kMaxEmitPerUpdate);
-  for (int i = 0; i < count && type.live.size() < kMaxLivePerType; ++i) {
+  const float owed = std::floor(type.pending);
+  type.pending -= owed;
+  const int count = owed < kMaxEmitPerUpdate ? static_cast<int>(owed) : kMaxEmitPerUpdate;
+  for (int i = 0; i < count && type.live.size() < kMaxLivePerType && emitterLive < kMaxLivePerEmitter;
+       ++i, ++emitterLive) {
     LiveParticle p;
     const float angle = (d.direction + (Random() - 0.5f) * d.spread) * kPi / 180.0f;
     const float speed = d.speed + (Random() * 2 - 1) * d.speedVar;
@@ -145,6 +149,9 @@ bool Emitter::Update(double ms) {
   const bool loops = loopMode != 0 && desc_.loop;
   const bool emitting = !interrupted && (loops || time_ < desc_.duration);
   bool anyLive = false;
+  std::size_t live = 0;
+  for (const Layer& layer : layers_)
+    for (const ParticleType& type : layer.types) live += type.live.size();
   for (Layer& layer : layers_)
     for (ParticleType& type : layer.types) {
       const ParticleTypeDesc& d = type.desc;
@@ -160,10 +167,12 @@ bool Emitter::Update(double ms) {
         const int frames = static_cast<int>(type.textures.size());
         p.record.frame = frames > 1 ? std::min(frames - 1, static_cast<int>(t * static_cast<float>(frames))) : 0;
       }
+      const std::size_t before = type.live.size();
       type.live.erase(std::remove_if(type.live.begin(), type.live.end(),
                                      [](const LiveParticle& p) { return p.age >= p.life; }),
                       type.live.end());
-      if (emitting) Emit(type, loops ? dt : std::min(dt, desc_.duration - time_));
+      live -= before - type.live.size();
+      if (emitting) Emit(type, loops ? dt : std::min(dt, desc_.duration - time_), live);
       anyLive = anyLive || !type.live.empty();
     }
   time_ += dt;

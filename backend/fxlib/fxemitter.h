@@ -2,6 +2,7 @@
 // A loaded emitter: its description, its live particles per layer and type,
 // and the play state the library's calls change.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,7 +57,8 @@ class Emitter {
   bool IsInterval1() const { return desc_.interval1; }
 
  private:
-  void Emit(ParticleType& type, float seconds);
+  // Emits what the time owes, counting the emitter's live particles up.
+  void Emit(ParticleType& type, float seconds, std::size_t& emitterLive);
   float Random();
 
   EmitterDesc desc_;

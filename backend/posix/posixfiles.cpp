@@ -69,9 +69,39 @@ std::vector<FolderEntry> ListFolder(const std::string& path) {
   return out;
 }
 
+std::FILE* OpenRegularFile(const std::string& path, const char* mode, std::string* why) {
+  if (why) why->clear();
+  const std::string m = mode ? mode : "";
+  int flags = 0;
+  if (m == "rb") flags = O_RDONLY;
+  else if (m == "r+b") flags = O_RDWR;
+  else if (m == "wb") flags = O_WRONLY | O_CREAT | O_TRUNC;
+  else if (m == "ab") flags = O_WRONLY | O_CREAT | O_APPEND;
+  else return nullptr;
+  if (path.empty()) return nullptr;
+  // Without O_NONBLOCK the open itself waits for the other end of a pipe.
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    // A pipe without a reader refuses a writer with ENXIO.
+    if (errno == ENXIO && why) *why = "not a regular file";
+    return nullptr;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (why) *why = "not a regular file";
+    return nullptr;
+  }
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  std::FILE* f = ::fdopen(fd, mode);
+  if (!f) ::close(fd);
+  return f;
+}
+
 bool MapFile(const std::string& path, Mapping& out) {
   out = Mapping();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {

@@ -3,6 +3,7 @@
 // listings, read-only mappings and the data folders. Plain std types only.
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ struct FolderEntry {
 // that every walk is deterministic. Symbolic links to folders are listed as
 // files (never followed), which avoids loops. Empty when the folder is missing.
 std::vector<FolderEntry> ListFolder(const std::string& path);
+
+// Opens a regular file as a stdio stream; mode is "rb", "r+b", "wb" or "ab"
+// (created with 0666 less the umask for writing). Anything else at the path
+// (a named pipe, a device, a folder) is refused at once instead of blocking
+// the caller: null, with why set to "not a regular file". Null with why
+// empty when the path cannot be opened at all.
+std::FILE* OpenRegularFile(const std::string& path, const char* mode, std::string* why = nullptr);
 
 // A read-only mapping of a whole file; never shared between processes.
 struct Mapping {

@@ -1,12 +1,14 @@
 #include "backend/posix/process.h"
 
 #include <limits.h>
+#include <signal.h>
 #include <malloc.h>
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -202,6 +204,11 @@ HugePagesForNextBlock::HugePagesForNextBlock(size_t bytes) {
 HugePagesForNextBlock::~HugePagesForNextBlock() {
   if (length_) madvise(begin_, length_, MADV_NOHUGEPAGE);
   std::free(filler_);
+}
+
+bool IsProcessRunning(int pid) {
+  if (pid <= 0) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 }  // namespace posixprocess

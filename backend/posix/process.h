@@ -12,6 +12,8 @@ std::string ProgramPath();
 // The current folder with a closing "/"; empty on failure.
 std::string CurrentFolder();
 bool SetCurrentFolder(const std::string& folder);
+// Whether a process with this id runs (one of another user counts too).
+bool IsProcessRunning(int pid);
 // An environment variable, or fallback when it is unset.
 std::string GetEnv(const std::string& name, const std::string& fallback = {});
 // Start-up frees and makes the same large blocks again and again (the

@@ -1,6 +1,10 @@
 #include "core/files/filedata.h"
 
 #include <cstring>
+#include <string>
+
+#include "backend/posix/posixfiles.h"
+#include "core/files/log.h"
 
 void TDiskFileData::Close() {
   if (stream_) std::fclose(stream_);
@@ -19,7 +23,9 @@ bool TDiskFileData::Open(const TFileTarget& target, int32_t mode) {
   }
   // Modes other than the six named ones read as text, like an unknown mode string would.
   text_ = IsTextMode(mode) || mode < 0 || mode > kFileAppendText;
-  stream_ = std::fopen(target.path.c_str(), m);
+  std::string why;
+  stream_ = posixfs::OpenRegularFile(target.path, m, &why);
+  if (!stream_ && !why.empty()) LogPrintf("ERROR: %s is %s: refused", target.path.c_str(), why.c_str());
   return stream_ != nullptr;
 }
 

@@ -14,7 +14,7 @@ namespace {
 constexpr long kMaxListSize = 100000;
 
 std::string ReadListFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = posixfs::OpenRegularFile(path, "rb");
   if (!f) return std::string();
   std::string text;
   if (std::fseek(f, 0, SEEK_END) == 0) {

@@ -97,8 +97,13 @@ TFileTarget TranslatePath(const std::string& path, bool mustExist) {
   // (refused when made, but never trusted) must not shadow the player's files.
   auto it = map.find(key);
   if (it != map.end() && !it->second.empty() &&
-      (it->second.kind == TFileTarget::kDisk || !IsRootedPathKey(key)))
-    return it->second;
+      (it->second.kind == TFileTarget::kDisk || !IsRootedPathKey(key))) {
+    // A player's file may be removed or locked behind the layer's back: its
+    // cached place is checked again whenever it must exist.
+    if (!mustExist || !IsRootedPathKey(key) || posixfs::Access(it->second.path, 6)) return it->second;
+    map.erase(it);
+    return TFileTarget();
+  }
 
   if (mustExist && GetExclusionList().count(key)) return TFileTarget();
 

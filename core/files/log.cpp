@@ -6,6 +6,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "backend/datafile/datanumber.h"
 #include "backend/posix/posixfiles.h"
 
 namespace {
@@ -59,6 +60,8 @@ void SetLogFolder(const char* folder) {
   }
   s.configured = true;
   s.offset = 0;
+  // Numbers of data files bounded where they are read are told here.
+  datanumber::SetReporter([](const char* line) { LogPrintf("%s", line); });
   if (!folder) {
     s.path.clear();
     return;
@@ -86,8 +89,10 @@ bool WriteLogLine(const std::string& line) {
     return true;
   }
   if (s.path.empty()) return false;
-  std::FILE* f = std::fopen(s.path.c_str(), "r+b");
-  if (!f) f = std::fopen(s.path.c_str(), "wb");
+  // A log path that is no regular file (a pipe someone put there) gets no lines.
+  std::string why;
+  std::FILE* f = posixfs::OpenRegularFile(s.path, "r+b", &why);
+  if (!f && why.empty()) f = posixfs::OpenRegularFile(s.path, "wb");
   if (!f) return false;
   if (s.offset <= kLogWrapAt) {
     std::fseek(f, static_cast<long>(s.offset), SEEK_SET);

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "backend/posix/filelock.h"
 #include "backend/posix/posixfiles.h"
+#include "backend/posix/process.h"
 #include "core/files/file.h"
 #include "core/files/filepath.h"
 #include "core/files/filesettings.h"
@@ -63,7 +65,7 @@ bool WriteReplacing(const std::string& path, const std::string& bytes) {
   const std::string tmp = path + ".tmp." + std::to_string(posixfs::ProcessId()) + "." +
                           std::to_string(++counter);
   const bool replacing = posixfs::Access(path, 0);
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  std::FILE* f = posixfs::OpenRegularFile(tmp, "wb");
   if (!f) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   ok = std::fflush(f) == 0 && ok;
@@ -71,6 +73,28 @@ bool WriteReplacing(const std::string& path, const std::string& bytes) {
   ok = ok && (!replacing || posixfs::SyncFile(tmp)) && posixfs::RenameFile(tmp, path);
   if (!ok) posixfs::DeleteFile(tmp);
   return ok;
+}
+
+// A save killed between writing its temporary file and the rename leaves
+// "<file>.tmp.<pid>.<n>" behind. Once that process is gone nobody finishes
+// it; a start has none of its own in flight, so its own id counts as gone.
+void RemoveStaleTemporaries(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return;
+  const std::string folder = path.substr(0, slash);
+  const std::string prefix = path.substr(slash + 1) + ".tmp.";
+  for (const posixfs::FolderEntry& entry : posixfs::ListFolder(folder)) {
+    if (entry.isFolder || entry.name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string rest = entry.name.substr(prefix.size());
+    const size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string::npos || dot > 9 || dot + 1 == rest.size() ||
+        rest.find_first_not_of("0123456789.") != std::string::npos || rest.find('.', dot + 1) != std::string::npos)
+      continue;
+    const int pid = std::stoi(rest.substr(0, dot));
+    if (pid != posixfs::ProcessId() && posixprocess::IsProcessRunning(pid)) continue;
+    if (posixfs::DeleteFile(folder + "/" + entry.name))
+      LogPrintf("Removed %s, left by a save that did not finish", entry.name.c_str());
+  }
 }
 
 // The first free name for a copy kept aside: "x.bad", then "x.bad.1", ...
@@ -110,6 +134,10 @@ TPrefs::TPrefs(bool save, const TPrefsConfig& config)
     // so nothing is saved: the players live in memory until the next start.
     if (save_) LogErrorPrintf("Preferences: without an encryption key nothing is saved this time");
     save_ = false;
+  }
+  if (save_) {
+    const TFileTarget target = TranslatePath(path_, false);
+    if (target.kind == TFileTarget::kDisk) RemoveStaleTemporaries(target.path);
   }
   Load();
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "backend/datafile/datanumber.h"
 #include "core/files/log.h"
 #include "core/files/xmlnode.h"
 
@@ -35,17 +36,18 @@ TSharedString MakeDefaultAnimationScript(int32_t frameCount) {
 
 namespace {
 
-// Leading decimal digits (with sign) as atoi reads them, held to int32.
+// Leading decimal digits (with sign) as atoi reads them, bounded as every
+// number of a data file is (the line names the animation's file).
 int32_t ParseInt(const TSharedString& text) {
-  const char* s = text.CStr();
-  if (!s || !*s) return 0;
-  const long long v = std::strtoll(s, nullptr, 10);
-  return int32_t(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+  int32_t v = 0;
+  datanumber::ParseInt(text.CStr(), v, datanumber::kInts, {});
+  return v;
 }
 
 float ParseFloat(const TSharedString& text) {
-  const char* s = text.CStr();
-  return s && *s ? std::strtof(s, nullptr) : 0.0f;
+  float v = 0;
+  datanumber::ParseFloat(text.CStr(), v, datanumber::kFloats, {});
+  return v;
 }
 
 // Up to six blank-separated numbers; the count read.
@@ -53,9 +55,9 @@ int ParseXform(const TSharedString& text, float out[6]) {
   const char* p = text.CStr();
   int n = 0;
   while (p && *p && n < 6) {
-    char* end = nullptr;
-    const float v = std::strtof(p, &end);
-    if (end == p) break;
+    const char* end = nullptr;
+    float v = 0;
+    if (!datanumber::ParseFloat(p, v, datanumber::kFloats, {nullptr, "xform"}, &end)) break;
     out[n++] = v;
     p = end;
   }
@@ -66,6 +68,7 @@ int ParseXform(const TSharedString& text, float out[6]) {
 
 bool ReadAnimationXml(const TXmlNode& document, TAnimationData& data) {
   const char* file = data.fileName.CStr();
+  const datanumber::FileScope numbers(file);
   const TXmlNode* sequence = document.GetChild("sequence");
   if (!sequence) {
     LogPrintf("Animation %s does not contain a sequence node", file);

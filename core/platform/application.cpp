@@ -3,6 +3,7 @@
 #include "backend/posix/singleinstance.h"
 #include "core/files/log.h"
 #include "core/platform/appservices.h"
+#include "core/platform/endrequest.h"
 #include "core/platform/gamestate.h"
 #include "core/platform/timesource.h"
 #include "core/script/scriptinterrupt.h"
@@ -17,10 +18,12 @@ TApplication::TApplication(std::unique_ptr<TOsEventSource> source, TAppServices*
   SetServices(services);
   mLastPumpTime = GetFrameworkTime();
   SetScriptStopCheck([this] { return ScriptMustStop(); });
+  SetEndRequestCheck([this] { return EndRequested(); });
 }
 
 TApplication::~TApplication() {
   SetScriptStopCheck(nullptr);
+  SetEndRequestCheck(nullptr);
   StopCursorThread();
   mFrameTasks.Clear();
 }
@@ -40,6 +43,16 @@ bool TApplication::ScriptMustStop() {
     mQuitPosted = true;
   }
   return true;
+}
+
+bool TApplication::EndRequested() {
+  if (mEndRequested || mQuitPosted) return true;
+  const uint32_t now = GetFrameworkTime();
+  if (now - mLastLoadingPeek < kEndPeekInterval) return false;
+  mLastLoadingPeek = now;
+  mEndRequested = mSource->PeekEndRequest();
+  if (mEndRequested) LogPrintf("The program was asked to end while it was loading");
+  return mEndRequested;
 }
 
 bool TApplication::GuardSingleInstance(const std::string& programPath, const std::string& folder) {

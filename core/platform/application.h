@@ -57,6 +57,9 @@ class TApplication {
   // the usual close dialog while one is stuck).
   bool ScriptMustStop();
   static constexpr uint32_t kScriptStuckTime = 1000;
+  // Asked by long loading work: true once a quit or close request waits (the
+  // queue is peeked at most every kEndPeekInterval ms); the request stays queued.
+  bool EndRequested();
   void RequestRedraw() { mRedrawRequested = true; }
   void NotifyDisplayModeChanged() { mDisplayModeChanged = true; }
 
@@ -115,6 +118,8 @@ class TApplication {
   bool mQuitPosted = false;
   uint32_t mLastPumpTime = 0;
   uint32_t mLastEndPeek = 0;
+  uint32_t mLastLoadingPeek = 0;
+  bool mEndRequested = false;
   bool mDisplayModeChanged = false;
   bool mShown = true;
   bool mShownChangePending = false;

@@ -50,6 +50,8 @@ void TApplication::MakeEvent(TPlatformEvent& event, int32_t type, int32_t x, int
 void TApplication::GetEvent(TPlatformEvent& event) {
   TAppServices& services = *mServices;
   mLastPumpTime = GetFrameworkTime();
+  // The request loading saw is handed out from here on.
+  mEndRequested = false;
 
   if (!mFirstCallDone) {
     // Observers (portal glue, modules) learn that the game has loaded. The

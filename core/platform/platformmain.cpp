@@ -71,8 +71,10 @@ int PlatformMain(const std::string& originalCommandLine, const TGameMain& gameMa
     if (!posixprocess::SetCurrentFolder(sw.workingFolder))
       LogPrintf("Cannot switch to %s", sw.workingFolder.c_str());
   }
-  const bool embedded = sw.embedded || sw.axTest;
-  if (!embedded || sw.pqHosted) SetLogFolder(app->GetUserDataFolder().c_str());
+  // The ActiveX test makes the window its own host: no host keeps a log for
+  // it, so it logs as a plain run does.
+  if (!sw.embedded || sw.pqHosted) SetLogFolder(app->GetUserDataFolder().c_str());
+  if (sw.axTest) LogPrintf("--axtest: the window is its own host; embedding in a host window is not available");
 
   TAppObject* appView = app.get();
   auto platform = std::make_unique<TPlatform>(std::move(app), TSharedString(commandLine.c_str()));

@@ -1,6 +1,6 @@
 #include "game/data/descriptorfields.h"
 
-#include <cstdio>
+#include "game/data/xmldocs.h"
 
 std::vector<std::string> SplitButtonDescriptor(const std::string& text, char delimiter) {
   std::vector<std::string> pieces;
@@ -25,15 +25,15 @@ const std::string& DescriptorPiece(const std::vector<std::string>& pieces, size_
 }
 
 bool ParseDescriptorRect(const std::string& text, TPixelRect& rect) {
-  int x = 0, y = 0, w = 0, h = 0;
-  if (std::sscanf(text.c_str(), "%d,%d,%d,%d", &x, &y, &w, &h) != 4) return false;
-  rect = TPixelRect::FromXYWH(x, y, w, h);
+  int32_t v[4] = {0, 0, 0, 0};
+  if (ParseIntListText(text.c_str(), v, 4, nullptr, "rectangle") != 4) return false;
+  rect = TPixelRect::FromXYWH(v[0], v[1], v[2], v[3]);
   return true;
 }
 
 bool ParseDescriptorColour(const std::string& text, TRgbaColor& colour) {
-  int r = 0, g = 0, b = 0, a = 0;
-  if (std::sscanf(text.c_str(), "%d,%d,%d,%d", &r, &g, &b, &a) != 4) return false;
-  colour = TRgbaColor(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+  int32_t v[4] = {0, 0, 0, 0};
+  if (ParseIntListText(text.c_str(), v, 4, nullptr, "colour", datanumber::kBytes) != 4) return false;
+  colour = TRgbaColor(v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f);
   return true;
 }

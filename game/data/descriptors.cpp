@@ -10,26 +10,12 @@
 
 namespace {
 
-// Up to `count` comma-separated integers as "%d,%d,..." reads them: stops at
-// the first field that is not a number. Returns how many were read.
-int ReadIntList(const char* text, int32_t* values, int count) {
-  if (!text) return 0;
-  int n = 0;
-  const char* p = text;
-  while (n < count) {
-    char* end = nullptr;
-    const long long v = std::strtoll(p, &end, 10);
-    if (end == p) break;
-    values[n++] = static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-    if (*end != ',') break;
-    p = end + 1;
-  }
-  return n;
-}
-
 int32_t AddClamped(int32_t a, int32_t b) {
   return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
 }
+
+// Font sizes in points; larger ones would only make huge glyphs.
+constexpr TIntRange kFontSizes{-1000, 1000};
 
 unsigned ToByte(int32_t v) { return static_cast<unsigned>(std::clamp(v, 0, 255)); }
 
@@ -37,14 +23,14 @@ unsigned ToByte(int32_t v) { return static_cast<unsigned>(std::clamp(v, 0, 255))
 
 bool ParseRectText(const char* text, TPixelRect& rect) {
   int32_t v[4] = {0, 0, 0, 0};
-  if (ReadIntList(text, v, 4) == 0) return false;
+  if (ParseIntListText(text, v, 4, nullptr, "rectangle") == 0) return false;
   rect = TPixelRect(v[0], v[1], AddClamped(v[0], v[2]), AddClamped(v[1], v[3]));
   return true;
 }
 
 bool ParseColorText(const char* text, TRgbaColor& color) {
   int32_t v[4] = {0, 0, 0, 0};
-  if (ReadIntList(text, v, 4) == 0) return false;
+  if (ParseIntListText(text, v, 4, nullptr, "colour") == 0) return false;
   color.SetFromBytes(ToByte(v[0]), ToByte(v[1]), ToByte(v[2]), ToByte(v[3]));
   return true;
 }
@@ -58,7 +44,8 @@ void ParseTextDescriptor(const TSharedString& descriptor, int32_t alignFlags, TP
   if (pieces.size() > 3) ParseColorText(pieces[3].CStr(), out.color);
   out.rect = rect;
   if (pieces.size() > 0) out.font = pieces[0];
-  if (pieces.size() > 1 && !ParseIntText(pieces[1].CStr(), out.fontSize)) out.fontSize = 0;
+  if (pieces.size() > 1 && !ParseIntText(pieces[1].CStr(), out.fontSize, nullptr, "font size", kFontSizes))
+    out.fontSize = 0;
 }
 
 void ParseItemDescriptor(const TSharedString& descriptor, std::shared_ptr<TTexture>& texture, TPixelRect& rect) {

@@ -1,7 +1,11 @@
 #include "game/data/gamedata.h"
 
+#include <map>
+#include <string>
+
 #include "core/files/file.h"
 #include "core/files/log.h"
+#include "core/platform/endrequest.h"
 #include "game/startup/gamehost.h"
 #include "game/data/xmldocs.h"
 
@@ -35,11 +39,27 @@ void ReadRequiredInt(const TiXmlElement* element, const char* name, int32_t& val
 
 TSharedString LevelPath(const TSharedString& name) { return TSharedString("levels/") + name + ".xml"; }
 
+// A main.xml may name one level file many times: each is read once.
+struct LevelCount {
+  int32_t coins = 0, total = 0;
+};
+using LevelCounts = std::map<std::string, LevelCount>;
+
+// Reading a huge main.xml takes long: now and then it asks whether the
+// program is to end, and stops reading when it is.
+bool StopReading(size_t& elements) {
+  if ((++elements & 255) != 0 || !IsEndRequested()) return false;
+  LogPrintf("main.xml: reading stopped after %zu elements: the program is ending", elements);
+  return true;
+}
+
 void ReadLocations(GameData& data) {
   data.locationNames.clear();
   const TiXmlElement* locations = RootChild(data.mainXml, "Locations");
+  size_t elements = 0;
   for (const TiXmlElement* e = locations ? locations->FirstChildElement("Location") : nullptr; e;
        e = e->NextSiblingElement("Location")) {
+    if (StopReading(elements)) return;
     LocationName_t record;
     ReadRequiredInt(e, "id", record.id);
     record.text = GetGameHost().GetString(ReadTextAttr(e, "nameid"));
@@ -47,11 +67,18 @@ void ReadLocations(GameData& data) {
   }
 }
 
-LocDesc_t ReadLoc(const TiXmlElement* e) {
+LocDesc_t ReadLoc(const TiXmlElement* e, LevelCounts& counts) {
   LocDesc_t loc;
   loc.filename = ReadTextAttr(e, "filename");
   loc.buttid = ReadTextAttr(e, "buttid");
-  CountLevelItems(loc.filename, loc.coinCount, loc.itemTotal);
+  auto counted = counts.find(loc.filename.CStr());
+  if (counted == counts.end()) {
+    LevelCount count{loc.coinCount, loc.itemTotal};
+    CountLevelItems(loc.filename, count.coins, count.total);
+    counted = counts.emplace(loc.filename.CStr(), count).first;
+  }
+  loc.coinCount = counted->second.coins;
+  loc.itemTotal = counted->second.total;
   ReadRequiredInt(e, "textitemsid", loc.textItemsId);
   loc.itemsText = FindLocationText(loc.textItemsId);
   loc.intro = ReadTextAttr(e, "intro");
@@ -61,8 +88,11 @@ LocDesc_t ReadLoc(const TiXmlElement* e) {
 void ReadLevels(GameData& data) {
   data.levels.clear();
   const TiXmlElement* levels = RootChild(data.mainXml, "Levels");
+  LevelCounts counts;
+  size_t elements = 0;
   for (const TiXmlElement* e = levels ? levels->FirstChildElement("Level") : nullptr; e;
        e = e->NextSiblingElement("Level")) {
+    if (StopReading(elements)) return;
     LevelDesc_t level;
     ReadRequiredInt(e, "id", level.id);
     level.name = GetGameHost().GetString(ReadTextAttr(e, "name"));
@@ -76,8 +106,10 @@ void ReadLevels(GameData& data) {
       ReadRequiredInt(c, "id", chapter.id);
       if (level.firstChapter == -1) level.firstChapter = chapter.id;
       level.lastChapter = chapter.id;
-      for (const TiXmlElement* l = c->FirstChildElement("Loc"); l; l = l->NextSiblingElement("Loc"))
-        chapter.locations.push_back(ReadLoc(l));
+      for (const TiXmlElement* l = c->FirstChildElement("Loc"); l; l = l->NextSiblingElement("Loc")) {
+        if (StopReading(elements)) return;
+        chapter.locations.push_back(ReadLoc(l, counts));
+      }
       level.chapters.push_back(std::move(chapter));
     }
     data.levels.push_back(std::move(level));

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string_view>
 
+#include "backend/posix/posixfiles.h"
 #include "core/files/log.h"
+#include "game/data/xmldocs.h"
 
 namespace {
 
@@ -46,24 +48,23 @@ void IniSection::GetString(const char* key, const char* defaultValue, TSharedStr
 int32_t IniSection::GetInt(const char* key, int32_t defaultValue) const {
   const Entry* entry = Find(key);
   if (!entry) return defaultValue;
-  // strtol rather than atoi: same answers, defined on overflow.
-  const long long v = std::strtoll(entry->value.c_str(), nullptr, 10);
-  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+  return DataInt(entry->value.c_str(), key, kDataInts, file.c_str());
 }
 
 float IniSection::GetFloat(const char* key, float defaultValue) const {
   const Entry* entry = Find(key);
   if (!entry) return defaultValue;
-  const double v = std::atof(entry->value.c_str());
-  if (v > 3.0e38) return 3.0e38f;
-  if (v < -3.0e38) return -3.0e38f;
-  return static_cast<float>(v);
+  return DataFloat(entry->value.c_str(), key, kDataFloats, file.c_str());
 }
 
 bool IniFile_t::LoadFile(const char* path, bool clear) {
   if (!path) return false;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
-  if (!file) return false;
+  std::string why;
+  std::unique_ptr<std::FILE, FileCloser> file(posixfs::OpenRegularFile(path, "rb", &why));
+  if (!file) {
+    if (!why.empty()) LogPrintf("ERROR: ini file %s is %s: refused", path, why.c_str());
+    return false;
+  }
   if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
   const long size = std::ftell(file.get());
   if (size < 0 || size > kMaxIniFile) {
@@ -78,11 +79,11 @@ bool IniFile_t::LoadFile(const char* path, bool clear) {
   }
   if (text.find("\r\n") == std::string::npos && text.find('\n') != std::string::npos)
     LogPrintf("Warning: ini file %s has no CR LF line ends; it reads as one line", path);
-  Parse(text.data(), text.size(), clear);
+  Parse(text.data(), text.size(), clear, path);
   return true;
 }
 
-void IniFile_t::Parse(const char* text, size_t length, bool clear) {
+void IniFile_t::Parse(const char* text, size_t length, bool clear, const char* name) {
   if (!text || length == 0) return;
   if (clear) sections_.clear();
   // The text ends at its first NUL, as a C string would.
@@ -125,6 +126,7 @@ void IniFile_t::Parse(const char* text, size_t length, bool clear) {
 
     if (header) {
       current = &sections_[HeaderName(headerRest)];
+      if (name) current->file = name;
       if (!pending.empty()) current->comment = pending;
       pending.clear();
     } else if (comment) {

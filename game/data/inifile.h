@@ -17,7 +17,8 @@ class IniSection {
   };
 
   void GetString(const char* key, const char* defaultValue, TSharedString& out) const;
-  // atoi / atof of the value (0 when it does not parse); the default when absent.
+  // atoi / atof of the value (0 when it does not parse), bounded as every
+  // number of a data file is (game/data/xmldocs.h); the default when absent.
   int32_t GetInt(const char* key, int32_t defaultValue) const;
   float GetFloat(const char* key, float defaultValue) const;
   bool HasKey(const char* key) const { return key && entries_.count(key) != 0; }
@@ -26,6 +27,7 @@ class IniSection {
 
   const std::map<std::string, Entry>& Entries() const { return entries_; }
   std::string comment;  // the comment lines before the header, each ending "\r\n"
+  std::string file;     // the file it was read from, for log lines
 
  private:
   const Entry* Find(const char* key) const;
@@ -38,8 +40,9 @@ class IniFile_t {
 
   // A loose file read whole; one that cannot be opened leaves the object unchanged.
   bool LoadFile(const char* path, bool clear);
-  // With `clear` every section goes first; otherwise keys merge into existing sections.
-  void Parse(const char* text, size_t length, bool clear);
+  // With `clear` every section goes first; otherwise keys merge into existing
+  // sections. `name` names the text's file in log lines.
+  void Parse(const char* text, size_t length, bool clear, const char* name = nullptr);
   const IniSection* FindSection(const char* name) const;
   size_t SectionCount() const { return sections_.size(); }
 

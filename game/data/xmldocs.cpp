@@ -1,52 +1,15 @@
 #include "game/data/xmldocs.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "backend/datafile/xmlcaps.h"
 #include "core/files/file.h"
 #include "core/files/log.h"
 
 namespace {
-
-// Game data files are small; this stops a stray huge file from being read whole.
-constexpr uint32_t kMaxXmlFile = 64u << 20;
-
-// The XML parser recurses once per nesting level; deeper files are refused
-// before it sees them.
-constexpr int kMaxXmlDepth = 256;
-
-size_t SkipPast(const std::string& text, size_t from, const char* end) {
-  const size_t at = text.find(end, from);
-  return at == std::string::npos ? text.size() : at + std::char_traits<char>::length(end);
-}
-
-int MaxElementDepth(const std::string& text) {
-  int depth = 0, deepest = 0;
-  size_t i = 0;
-  while ((i = text.find('<', i)) != std::string::npos) {
-    if (text.compare(i, 4, "<!--") == 0) { i = SkipPast(text, i + 4, "-->"); continue; }
-    if (text.compare(i, 9, "<![CDATA[") == 0) { i = SkipPast(text, i + 9, "]]>"); continue; }
-    if (text.compare(i, 2, "<?") == 0) { i = SkipPast(text, i + 2, "?>"); continue; }
-    if (text.compare(i, 2, "<!") == 0) { i = SkipPast(text, i + 2, ">"); continue; }
-    const bool closing = text.compare(i, 2, "</") == 0;
-    // Find the tag's end outside quoted attribute values.
-    char quote = 0;
-    size_t j = i + 1;
-    for (; j < text.size(); ++j) {
-      const char c = text[j];
-      if (quote) { if (c == quote) quote = 0; }
-      else if (c == '"' || c == '\'') quote = c;
-      else if (c == '>') break;
-    }
-    if (closing) depth = depth > 0 ? depth - 1 : 0;
-    else if (j >= text.size() || text[j - 1] != '/') deepest = std::max(deepest, ++depth);
-    i = j;
-  }
-  return deepest;
-}
 
 const TiXmlElement* Section(const TiXmlDocument& document, const char* section) {
   const TiXmlElement* root = document.RootElement();
@@ -59,7 +22,7 @@ bool LoadXmlFile(TiXmlDocument& document, const TSharedString& path) {
   document.Clear();
   document.ClearError();
   std::string bytes;
-  if (!FileReadAll(path.CStr(), bytes, kFileReadBinary, kMaxXmlFile)) {
+  if (!FileReadAll(path.CStr(), bytes, kFileReadBinary, datafile::kMaxXmlBytes)) {
     LogPrintf("ERROR: cannot read XML file %s", path.CStr());
     return false;
   }
@@ -67,21 +30,10 @@ bool LoadXmlFile(TiXmlDocument& document, const TSharedString& path) {
 }
 
 bool ParseXmlText(TiXmlDocument& document, const std::string& bytes, const char* name) {
-  document.Clear();
-  document.ClearError();
-  if (MaxElementDepth(bytes) > kMaxXmlDepth) {
-    LogPrintf("ERROR: XML file %s nests deeper than %d elements", name, kMaxXmlDepth);
-    return false;
-  }
-  document.Parse(bytes.c_str());
-  if (document.Error()) {
-    LogPrintf("ERROR: XML file %s: %s (line %d, column %d)", name, document.ErrorDesc(), document.ErrorRow(),
-              document.ErrorCol());
-    document.Clear();
-    document.ClearError();
-    return false;
-  }
-  return true;
+  std::string error;
+  if (datafile::ParseCappedXml(document, bytes, name, error)) return true;
+  LogPrintf("ERROR: XML file %s: %s", name, error.c_str());
+  return false;
 }
 
 TiXmlDocument& LoadXmlDocument(TiXmlDocument& document, const TSharedString& path) {
@@ -103,38 +55,88 @@ int32_t GetChildFloatAttr(const TiXmlDocument& document, const char* section, co
   return 0;
 }
 
-bool ParseIntText(const char* text, int32_t& value) {
-  if (!text) return false;
-  errno = 0;
-  char* end = nullptr;
-  const long long v = std::strtoll(text, &end, 10);
-  if (end == text) return false;
-  if (v > INT32_MAX) value = INT32_MAX;
-  else if (v < INT32_MIN) value = INT32_MIN;
-  else value = static_cast<int32_t>(v);
-  return true;
+const char* XmlFileName(const TiXmlNode* node) {
+  const TiXmlDocument* document = node ? node->GetDocument() : nullptr;
+  return document && document->Value() ? document->Value() : "";
 }
 
-bool ParseFloatText(const char* text, float& value) {
-  if (!text) return false;
-  char* end = nullptr;
-  const double v = std::strtod(text, &end);
-  if (end == text || !std::isfinite(v)) return false;
-  if (v > 3.0e38) value = 3.0e38f;
-  else if (v < -3.0e38) value = -3.0e38f;
-  else value = static_cast<float>(v);
-  return true;
+bool ParseIntText(const char* text, int32_t& value, const char* file, const char* name, TIntRange range) {
+  return datanumber::ParseInt(text, value, range, {file, name});
 }
 
-bool ReadIntAttr(const TiXmlElement* element, const char* name, int32_t& value) {
-  return element && name && ParseIntText(element->Attribute(name), value);
+bool ParseFloatText(const char* text, float& value, const char* file, const char* name, TFloatRange range) {
+  return datanumber::ParseFloat(text, value, range, {file, name});
 }
 
-bool ReadFloatAttr(const TiXmlElement* element, const char* name, float& value) {
-  return element && name && ParseFloatText(element->Attribute(name), value);
+int ParseIntListText(const char* text, int32_t* values, int count, const char* file, const char* name,
+                     TIntRange range) {
+  return datanumber::ParseIntList(text, values, count, range, {file, name});
+}
+
+int ParseFloatListText(const char* text, float* values, int count, const char* file, const char* name,
+                       TFloatRange range) {
+  return datanumber::ParseFloatList(text, values, count, range, {file, name});
+}
+
+bool ReadIntAttr(const TiXmlElement* element, const char* name, int32_t& value, TIntRange range) {
+  return element && name && ParseIntText(element->Attribute(name), value, XmlFileName(element), name, range);
+}
+
+bool ReadFloatAttr(const TiXmlElement* element, const char* name, float& value, TFloatRange range) {
+  return element && name && ParseFloatText(element->Attribute(name), value, XmlFileName(element), name, range);
 }
 
 TSharedString ReadTextAttr(const TiXmlElement* element, const char* name) {
   const char* text = element && name ? element->Attribute(name) : nullptr;
   return text ? TSharedString(text) : TSharedString();
+}
+
+namespace {
+
+template <class T, class Range, class Parse>
+int ScanInto(const char* text, std::initializer_list<T*> values, const char* file, const char* name, Range range,
+             Parse parse) {
+  T read[16];
+  const int count = static_cast<int>(std::min<size_t>(values.size(), 16));
+  const int n = parse(text, read, count, file, name, range);
+  int i = 0;
+  for (T* value : values) {
+    if (i >= n) break;
+    if (value) *value = read[i];
+    ++i;
+  }
+  return n;
+}
+
+}  // namespace
+
+int ScanInts(const char* text, std::initializer_list<int32_t*> values, const char* name, TIntRange range) {
+  return ScanInto(text, values, nullptr, name, range, ParseIntListText);
+}
+
+int ScanFloats(const char* text, std::initializer_list<float*> values, const char* name, TFloatRange range) {
+  return ScanInto(text, values, nullptr, name, range, ParseFloatListText);
+}
+
+int ScanInts(const TiXmlElement* element, const char* attribute, std::initializer_list<int32_t*> values,
+             TIntRange range) {
+  if (!element || !attribute) return 0;
+  return ScanInto(element->Attribute(attribute), values, XmlFileName(element), attribute, range, ParseIntListText);
+}
+
+int ScanFloats(const TiXmlElement* element, const char* attribute, std::initializer_list<float*> values,
+               TFloatRange range) {
+  if (!element || !attribute) return 0;
+  return ScanInto(element->Attribute(attribute), values, XmlFileName(element), attribute, range,
+                  ParseFloatListText);
+}
+
+int32_t DataInt(const char* text, const char* name, TIntRange range, const char* file) {
+  int32_t value = 0;
+  return ParseIntText(text, value, file, name, range) ? value : 0;
+}
+
+float DataFloat(const char* text, const char* name, TFloatRange range, const char* file) {
+  float value = 0;
+  return ParseFloatText(text, value, file, name, range) ? value : 0.0f;
 }

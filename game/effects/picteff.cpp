@@ -134,7 +134,7 @@ void PictEff_t::ShiftEff_t::Load(const TiXmlElement& element) {
   LoadTimes(element);
   if (const char* text = element.Attribute("shiftXY")) {
     float sx = 0, sy = 0;
-    if (std::sscanf(text, "%f,%f", &sx, &sy) == 2) shift = TVec2(sx, sy);
+    if (ScanFloats(text, {&sx, &sy}) == 2) shift = TVec2(sx, sy);
   }
   int32_t cycle = 0;
   ReadIntAttr(&element, "needCycle", cycle);

@@ -5,6 +5,7 @@
 
 #include "core/files/log.h"
 #include "core/graphics/texture.h"
+#include "game/data/xmldocs.h"
 #include "game/util/stringutil.h"
 #include "game/effects/texteff.h"
 
@@ -23,10 +24,10 @@ std::unique_ptr<Shaper_t> CreateShaper(const char* descriptor, bool showText) {
     return nullptr;
   }
   std::unique_ptr<Shaper_t> shaper(new Shaper_t());
-  shaper->x_ = std::atoi(parts[0].CStr());
-  shaper->y_ = std::atoi(parts[1].CStr());
-  shaper->fadeTime_ = static_cast<float>(std::atof(parts[2].CStr()));
-  shaper->textDelay_ = static_cast<float>(std::atof(parts[3].CStr()));
+  shaper->x_ = DataInt(parts[0].CStr());
+  shaper->y_ = DataInt(parts[1].CStr());
+  shaper->fadeTime_ = static_cast<float>(DataFloat(parts[2].CStr()));
+  shaper->textDelay_ = static_cast<float>(DataFloat(parts[3].CStr()));
   if (parts.size() > 4) shaper->background_ = TTexture::Get(parts[4], 0);
   shaper->showText_ = showText;
   return shaper;

@@ -62,7 +62,7 @@ class TTextEff::ShiftEff_t : public TTextEff::Eff_t {
   }
   bool Load(const TiXmlElement& element) override {
     const char* text = element.Attribute("val");
-    return text && std::sscanf(text, "%f,%f", &targetValue, &targetY) == 2;
+    return text && ScanFloats(text, {&targetValue, &targetY}) == 2;
   }
 
   float startY = 0;

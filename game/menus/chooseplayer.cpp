@@ -8,6 +8,7 @@
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowstyle.h"
 #include "game/data/playerprofiles.h"
+#include "game/data/xmldocs.h"
 #include "game/menus/buttonnames.h"
 #include "game/ui/modalstack.h"
 #include "game/util/scriptglobals.h"
@@ -52,7 +53,7 @@ int ScriptGetSelectedPlayerName(qxlua::lua_State* L, void*) {
 void ReadColour(const TWindowStyle& style, const char* key, TRgbaColor& colour) {
   const TSharedString text = style.GetString(key, TSharedString());
   int r, g, b, a;
-  if (std::sscanf(text.CStr(), "%d,%d,%d,%d", &r, &g, &b, &a) == 4) colour.SetFromBytes(r, g, b, a);
+  if (ScanInts(text.CStr(), {&r, &g, &b, &a}) == 4) colour.SetFromBytes(r, g, b, a);
 }
 
 void RunForWindow(TWindow* window, const char* code) {
@@ -91,7 +92,7 @@ void TChoosePlayer::PostInit(const TWindowStyle& style) {
   shadowX_ = GetStyleInt(style, "shDx", 0);
   shadowY_ = GetStyleInt(style, "shDy", 0);
   int x = 0, y = 0, w = 0, h = 0;
-  std::sscanf(style.GetString("listRect", TSharedString()).CStr(), "%d,%d,%d,%d", &x, &y, &w, &h);
+  ScanInts(style.GetString("listRect", TSharedString()).CStr(), {&x, &y, &w, &h});
   firstRow_ = TPixelRect(x, y, x + w, y + h);
   ReadColour(style, "listTextColor", textColour_);
   ReadColour(style, "listActTextColor", currentTextColour_);

@@ -50,7 +50,7 @@ void KeepPointer(const TPixelPoint& point) {
 TRgbaColor ColourAttr(const TiXmlElement* e, const char* name, const TRgbaColor& def) {
   const TSharedString text = ReadTextAttr(e, name);
   int r = 0, g = 0, b = 0, a = 0;
-  if (text.IsEmpty() || std::sscanf(text.CStr(), "%d,%d,%d,%d", &r, &g, &b, &a) != 4) return def;
+  if (text.IsEmpty() || ScanInts(text.CStr(), {&r, &g, &b, &a}) != 4) return def;
   TRgbaColor colour;
   colour.SetFromBytes(ClampByte(r), ClampByte(g), ClampByte(b), ClampByte(a));
   return colour;
@@ -139,7 +139,7 @@ void ComicsSpl_t::LoadSplTexts() {
   for (const TiXmlElement* e = spl ? spl->FirstChildElement("Text") : nullptr; e; e = e->NextSiblingElement("Text")) {
     Link link;
     int x = 0, y = 0, w = 0, h = 0;
-    std::sscanf(ReadTextAttr(e, "rect").CStr(), "%d,%d,%d,%d", &x, &y, &w, &h);
+    ScanInts(e, "rect", {&x, &y, &w, &h});
     link.rect = TPixelRect::FromXYWH(x, y, w < 0 ? 0 : w, h < 0 ? 0 : h);
     const TSharedString label = ReadTextAttr(e, "textId");
     const TSharedString text = label.IsEmpty() ? TSharedString(" ") : GetGameText(label);

@@ -10,6 +10,7 @@
 #include "core/platform/message.h"
 #include "core/platform/timesource.h"
 #include "core/windows/windowstyle.h"
+#include "game/data/xmldocs.h"
 #include "game/menus/buttonnames.h"
 #include "game/ui/modalstack.h"
 
@@ -96,7 +97,7 @@ void TCredits::Init(const TWindowStyle& style) {
   file_ = style.GetString("file", TSharedString());
   int32_t x = 0, y = 0, w = 0, h = 0;
   const TSharedString rect = style.GetString("textrect", TSharedString());
-  if (std::sscanf(rect.CStr(), "%d,%d,%d,%d", &x, &y, &w, &h) == 4) {
+  if (ScanInts(rect.CStr(), {&x, &y, &w, &h}) == 4) {
     textRect_ = TPixelRect(x, y, x + w, y + h);
   } else {
     textRect_ = GetLocalRect();

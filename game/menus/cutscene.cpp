@@ -78,7 +78,7 @@ CutSceneProgressBar_t::CutSceneProgressBar_t(TWindow* owner, const TiXmlElement&
   TSharedString colour = ReadTextAttr(&element, "barColor");
   if (colour.IsEmpty()) colour = "255,255,0,255";
   int r = 0, g = 0, b = 0, a = 0;
-  std::sscanf(colour.CStr(), "%d,%d,%d,%d", &r, &g, &b, &a);
+  ScanInts(colour.CStr(), {&r, &g, &b, &a});
   colour_.SetFromBytes(ClampByte(r), ClampByte(g), ClampByte(b), ClampByte(a));
   const float max = FloatAttr(&element, "maxValue", 1.0f);
   maxValue_ = max > 0 ? max : 1.0f;

@@ -169,10 +169,10 @@ void DiaryWin_t::ReadPagesFile() {
     DiaryTextItem_t item;
     item.name = ReadTextAttr(e, "name");
     int x = 0, y = 0, w = 0, h = 0;
-    std::sscanf(ReadTextAttr(e, "rect").CStr(), "%d,%d,%d,%d", &x, &y, &w, &h);
+    ScanInts(e, "rect", {&x, &y, &w, &h});
     item.rect = TPixelRect::FromXYWH(x, y, w < 0 ? 0 : w, h < 0 ? 0 : h);
     int r = 0, g = 0, b = 0, a = 255;
-    std::sscanf(ReadTextAttr(e, "color").CStr(), "%d,%d,%d,%d", &r, &g, &b, &a);
+    ScanInts(e, "color", {&r, &g, &b, &a});
     TRgbaColor colour;
     colour.SetFromBytes(ClampByte(r), ClampByte(g), ClampByte(b), ClampByte(a));
     int32_t xAlign = 0, yAlign = 0, height = 0;
@@ -194,7 +194,7 @@ void DiaryWin_t::ReadPagesFile() {
   floatOf(root->FirstChildElement("Blending"), "time", fadeInTime_);
   if (const TiXmlElement* e = root->FirstChildElement("ImgParam")) {
     int x = 0, y = 0;
-    if (std::sscanf(ReadTextAttr(e, "pos").CStr(), "%d,%d", &x, &y) == 2) photoOffset_ = {float(x), float(y)};
+    if (ScanInts(e, "pos", {&x, &y}) == 2) photoOffset_ = {float(x), float(y)};
   }
   floatOf(root->FirstChildElement("PageTurn"), "time", turnTime_);
   if (const TiXmlElement* e = root->FirstChildElement("effectEnter")) enter_ = std::make_unique<DiaryEffect_t>(*e);

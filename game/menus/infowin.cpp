@@ -40,7 +40,7 @@ TSharedString& OverrideText() {
 
 TVec2 ReadPos(const TiXmlElement* e) {
   int x = 0, y = 0;
-  if (const char* pos = e->Attribute("pos")) std::sscanf(pos, "%d,%d", &x, &y);
+  ScanInts(e, "pos", {&x, &y});
   return TVec2{float(x), float(y)};
 }
 
@@ -60,11 +60,11 @@ std::unique_ptr<InfoFragment_t> ReadFragment(const TiXmlElement* e) {
     f->imgPos = ReadPos(e);
   } else if (const char* label = e->Attribute("text")) {
     int x = 0, y = 0, w = 0, h = 0;
-    if (const char* rect = e->Attribute("rect")) std::sscanf(rect, "%d,%d,%d,%d", &x, &y, &w, &h);
+    ScanInts(e, "rect", {&x, &y, &w, &h});
     f->rect = TPixelRect(x, y, x + w, y + h);
     f->fontHeight = ReadInt(e, "fh");
     int r = 0, g = 0, b = 0, a = 255;
-    if (const char* colour = e->Attribute("color")) std::sscanf(colour, "%d,%d,%d,%d", &r, &g, &b, &a);
+    ScanInts(e, "color", {&r, &g, &b, &a});
     TRgbaColor colour;
     colour.SetFromBytes(r, g, b, a);
     const int32_t flags = TextAlignFlags(ReadInt(e, "xAlign"), ReadInt(e, "yAlign"));

@@ -60,7 +60,7 @@ void TMapMGMenu::Load() {
   textShX_ = IntAttr(menu, "textShX");
   textShY_ = IntAttr(menu, "textShY");
   int r = 0, g = 0, b = 0, a = 255;
-  if (const char* colour = menu->Attribute("color")) std::sscanf(colour, "%d,%d,%d,%d", &r, &g, &b, &a);
+  ScanInts(menu, "color", {&r, &g, &b, &a});
   colour_.SetFromBytes(r, g, b, a);
   int32_t directAccess = 0;
   GetChildIntAttr(GetMainXml(), "Common", "MGDirectAccess", directAccess, 0);

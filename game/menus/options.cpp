@@ -11,6 +11,7 @@
 #include "core/windows/slider.h"
 #include "core/windows/windowstyle.h"
 #include "game/data/playerprofiles.h"
+#include "game/data/xmldocs.h"
 #include "game/menus/buttonnames.h"
 #include "game/startup/gameglobals.h"
 #include "game/startup/gamehost.h"
@@ -46,12 +47,12 @@ int ScriptAddBoardWidget(qxlua::lua_State*, void* object) {
 void ReadFloat(const TWindowStyle& style, const char* key, float& value) {
   const TSharedString text = style.GetString(key, TSharedString());
   float v = 0;
-  if (!text.IsEmpty() && std::sscanf(text.CStr(), "%f", &v) == 1 && std::isfinite(v)) value = v;
+  if (!text.IsEmpty() && ScanFloats(text.CStr(), {&v}) == 1 && std::isfinite(v)) value = v;
 }
 void ReadInt(const TWindowStyle& style, const char* key, int32_t& value) {
   const TSharedString text = style.GetString(key, TSharedString());
   int v = 0;
-  if (!text.IsEmpty() && std::sscanf(text.CStr(), "%d", &v) == 1) value = v;
+  if (!text.IsEmpty() && ScanInts(text.CStr(), {&v}) == 1) value = v;
 }
 
 TPrefs* Prefs() {

@@ -15,6 +15,7 @@
 #include "core/windows/modalwindow.h"
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowstyle.h"
+#include "game/data/xmldocs.h"
 #include "game/startup/gamehost.h"
 #include "game/ui/animbutton.h"
 #include "game/util/scriptglobals.h"
@@ -107,7 +108,10 @@ void TClothesMatch::Init(const TWindowStyle& style) {
   gameXmlPath_ = kDataPath;
   hintEnabled_ = false;
   waitForStart_ = true;
-  if (main) LoadData(*main);
+  if (main) {
+    const datanumber::FileScope numbers(GameDataName());
+    LoadData(*main);
+  }
   // Two persons at least: the photo's place and the figure.
   while (persons_.size() < 2) {
     personPlaces_.push_back(TVec3{0, 0, 1});
@@ -168,14 +172,15 @@ bool TClothesMatch::LoadData(const TXmlNode& main) {
   const char* const sourceNames[4] = {"hat_source", "uniform_source", "pants_source", "shoes_source"};
   for (size_t c = 0; c < 4; ++c) sources_[c] = settings ? settings->GetAttribute(sourceNames[c]) : TSharedString();
   if (const TXmlNode* arrows = required("ArrowsPositionX")) {
-    arrowX1_ = arrows->GetAttribute("x1").ToInt();
-    arrowX2_ = arrows->GetAttribute("x2").ToInt();
+    arrowX1_ = DataInt(arrows->GetAttribute("x1").CStr(), "x1");
+    arrowX2_ = DataInt(arrows->GetAttribute("x2").CStr(), "x2");
   }
   if (const TXmlNode* coords = required("Coords")) {
     if (coords->GetChildCount() < 4) LogPrintf("ERROR: ClothesMatch: \"Coords\" needs four places");
     for (size_t c = 0; c < 4 && c < coords->GetChildCount(); ++c) {
       const TXmlNode& node = *coords->GetChildAt(c);
-      piecePlaces_[c] = TVec3{float(node.GetAttribute("x").ToInt()), float(node.GetAttribute("y").ToInt()), 1};
+      piecePlaces_[c] = TVec3{float(DataInt(node.GetAttribute("x").CStr(), "x")),
+                              float(DataInt(node.GetAttribute("y").CStr(), "y")), 1};
     }
   }
   if (const TXmlNode* persons = required("Persons")) {
@@ -185,8 +190,8 @@ bool TClothesMatch::LoadData(const TXmlNode& main) {
         LogPrintf("ERROR: ClothesMatch: person %d needs picture, x and y", int(i));
         continue;
       }
-      const TVec3 place{float(TSharedString(node.GetAttributeAt(1).value.c_str()).ToInt()),
-                        float(TSharedString(node.GetAttributeAt(2).value.c_str()).ToInt()), 1};
+      const TVec3 place{float(DataInt(node.GetAttributeAt(1).value.c_str())),
+                        float(DataInt(node.GetAttributeAt(2).value.c_str())), 1};
       TSharedString picture("clothesmatch/");
       picture += TSharedString(node.GetAttributeAt(0).value.c_str());
       auto sprite = TSprite::Create(0, TTexture::Get(picture, 0));

@@ -20,6 +20,7 @@
 #include "core/windows/screen.h"
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowstyle.h"
+#include "game/data/xmldocs.h"
 #include "game/minigames/fxsprite.h"
 #include "game/play/panepict.h"
 #include "game/startup/gamehost.h"
@@ -121,7 +122,10 @@ void THunter::Init(const TWindowStyle& style) {
   hintEnabled_ = false;
   waitForStart_ = true;
   static const TXmlNode kEmpty;
-  LoadData(main ? *main : kEmpty);
+  {
+    const datanumber::FileScope numbers(GameDataName());
+    LoadData(main ? *main : kEmpty);
+  }
   Animate(15, true, true, false);
   rifleX_ = fieldWidth_ / 2;
   if (TModalWindow* modal = GetModalParent()) modal->SetFocusChild(this);
@@ -150,7 +154,7 @@ bool THunter::LoadData(const TXmlNode& main) {
     if (!fontName.IsEmpty()) font = fontName;
     auto channel = [settings](const char* name) {
       const TSharedString text = settings->GetAttribute(name);
-      return text.IsEmpty() ? 1.0f : float(std::atof(text.CStr())) / 255.0f;
+      return text.IsEmpty() ? 1.0f : float(DataFloat(text.CStr())) / 255.0f;
     };
     colour = TRgbaColor{channel("fontcolorR"), channel("fontcolorG"), channel("fontcolorB"), channel("fontcolorA")};
     folder = settings->GetAttribute("sourcefolder");
@@ -166,7 +170,8 @@ bool THunter::LoadData(const TXmlNode& main) {
   };
   if (const TXmlNode* teddy = main.GetChild("Teddy")) {
     prize_->SetTexture(picture(teddy->GetAttribute("name").CStr()));
-    Place(*prize_, float(teddy->GetAttribute("x").ToInt()), float(teddy->GetAttribute("y").ToInt()));
+    Place(*prize_, float(DataInt(teddy->GetAttribute("x").CStr(), "x")),
+          float(DataInt(teddy->GetAttribute("y").CStr(), "y")));
   }
   for (auto& front : fronts_) front = TSprite::Create(0);
   if (const TXmlNode* front = main.GetChild("Front")) {
@@ -224,8 +229,8 @@ bool THunter::LoadData(const TXmlNode& main) {
   // Three stages and three rows, or the missing ones are made harmless.
   if (const TXmlNode* list = main.GetChild("BulletsNumber")) {
     for (size_t i = 0; i < list->GetChildCount(); ++i) {
-      bullets_.push_back(TSharedString(FirstValue(*list->GetChildAt(i), 0).c_str()).ToInt());
-      required_.push_back(TSharedString(FirstValue(*list->GetChildAt(i), 1).c_str()).ToInt());
+      bullets_.push_back(DataInt(FirstValue(*list->GetChildAt(i), 0).c_str()));
+      required_.push_back(DataInt(FirstValue(*list->GetChildAt(i), 1).c_str()));
     }
   }
   if (required_.size() < 3) {
@@ -238,7 +243,7 @@ bool THunter::LoadData(const TXmlNode& main) {
   bulletsLeft_ = kManyBullets;
   if (const TXmlNode* list = main.GetChild("DucksSpeed")) {
     for (size_t i = 0; i < list->GetChildCount(); ++i) {
-      speeds_.push_back(TSharedString(FirstValue(*list->GetChildAt(i), 0).c_str()).ToInt());
+      speeds_.push_back(DataInt(FirstValue(*list->GetChildAt(i), 0).c_str()));
     }
   }
   if (speeds_.size() < 3) {
@@ -247,9 +252,9 @@ bool THunter::LoadData(const TXmlNode& main) {
     ok = false;
   }
   if (const TXmlNode* waves = main.GetChild("SeaWavesSpeed")) {
-    ellipseA_ = waves->GetAttribute("elipse_a").ToInt();
-    ellipseB_ = waves->GetAttribute("elipse_b").ToInt();
-    waveSpeed_ = float(std::atof(waves->GetAttribute("angle").CStr()));
+    ellipseA_ = DataInt(waves->GetAttribute("elipse_a").CStr(), "elipse_a");
+    ellipseB_ = DataInt(waves->GetAttribute("elipse_b").CStr(), "elipse_b");
+    waveSpeed_ = DataFloat(waves->GetAttribute("angle").CStr(), "angle");
   }
   for (size_t k = 0; k < effects_.size(); ++k) {
     effects_[k] = TFxSprite::Create(1, kSpinScripts[k], nullptr);

@@ -35,7 +35,7 @@ std::vector<int32_t> ParseNumbers(const std::string& text) {
   while (start <= text.size()) {
     const size_t end = std::min(text.find(';', start), text.size());
     const std::string part = text.substr(start, end - start);
-    if (!part.empty()) nums.push_back(int32_t(std::atoi(part.c_str())));
+    if (!part.empty()) nums.push_back(int32_t(DataInt(part.c_str())));
     start = end + 1;
   }
   return nums;
@@ -43,7 +43,7 @@ std::vector<int32_t> ParseNumbers(const std::string& text) {
 
 TVec2 ParsePair(const TSharedString& text) {
   float x = 0, y = 0;
-  if (std::sscanf(text.CStr(), "%f , %f", &x, &y) != 2) return TVec2(0, 0);
+  if (ScanFloats(text.CStr(), {&x, &y}) != 2) return TVec2(0, 0);
   return TVec2(x, y);
 }
 
@@ -197,7 +197,7 @@ void TMG09Window::LoadLevelXml() {
   mosaicPos_ = ParsePair(ReadTextAttr(common, "mosaic_pos"));
   tray_.pos = ParsePair(ReadTextAttr(common, "preview_pos"));
   float x = 0, y = 0, w = 0, h = 0;
-  if (std::sscanf(ReadTextAttr(common, "preview_rect").CStr(), "%f , %f , %f , %f", &x, &y, &w, &h) == 4) {
+  if (ScanFloats(common, "preview_rect", {&x, &y, &w, &h}) == 4) {
     tray_.rect = TPixelRect(int32_t(x), int32_t(y), int32_t(x + w), int32_t(y + h));
   } else {
     LogPrintf("ERROR: MG09Window: \"Common\"@\"preview_rect\" needs x, y, width and height");

@@ -33,7 +33,7 @@ const char* const kSoundFiles[][2] = {
 bool ReadRectAttr(const TiXmlElement* element, const char* name, TPixelRect& rect) {
   const char* text = element ? element->Attribute(name) : nullptr;
   int x = 0, y = 0, w = 0, h = 0;
-  if (!text || std::sscanf(text, "%d,%d,%d,%d", &x, &y, &w, &h) != 4) return false;
+  if (!text || ScanInts(text, {&x, &y, &w, &h}) != 4) return false;
   rect = TPixelRect::FromXYWH(x, y, w, h);
   return true;
 }
@@ -41,7 +41,7 @@ bool ReadRectAttr(const TiXmlElement* element, const char* name, TPixelRect& rec
 bool ReadPointAttr(const TiXmlElement* element, const char* name, TVec2& point) {
   const char* text = element ? element->Attribute(name) : nullptr;
   float x = 0, y = 0;
-  if (!text || std::sscanf(text, "%f,%f", &x, &y) != 2) return false;
+  if (!text || ScanFloats(text, {&x, &y}) != 2) return false;
   point = {x, y};
   return true;
 }

@@ -34,7 +34,7 @@ const char* const kPictureElements[] = {"LampG", "LampR",  "Text",   "TextPrev",
 bool ReadRectAttr(const TiXmlElement* element, const char* name, TPixelRect& rect) {
   const char* text = element ? element->Attribute(name) : nullptr;
   int x = 0, y = 0, w = 0, h = 0;
-  if (!text || std::sscanf(text, "%d,%d,%d,%d", &x, &y, &w, &h) != 4) return false;
+  if (!text || ScanInts(text, {&x, &y, &w, &h}) != 4) return false;
   rect = TPixelRect::FromXYWH(x, y, w, h);
   return true;
 }

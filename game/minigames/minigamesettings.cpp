@@ -44,7 +44,7 @@ MiniGameSettings_t ParseMiniGameSettings(const TiXmlDocument& document, const TS
     if (const char* pos = pane->Attribute("GenderLettersImgPos")) {
       int x = 0;
       int y = 0;
-      if (std::sscanf(pos, "%d,%d", &x, &y) == 2) {
+      if (ScanInts(pos, {&x, &y}) == 2) {
         settings.panelImageX = x;
         settings.panelImageY = y;
       }

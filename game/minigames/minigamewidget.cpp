@@ -480,6 +480,7 @@ void TMiniGameWidget::DrawCommonOverlay() {
 
 const TXmlNode* TMiniGameWidget::LoadGameData(const TWindowStyle& style, TXmlNode& document) const {
   const TSharedString path = style.GetString("XML_location", TSharedString());
+  gameDataName_ = path.CStr();
   const TXmlNode* main = nullptr;
   if (path.IsEmpty() || !document.Load(path.CStr()) || !(main = document.GetChild("Main")))
     LogPrintf("ERROR: %s: no \"Main\" element in \"%s\"", GetName().CStr(), path.CStr());

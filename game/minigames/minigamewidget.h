@@ -104,6 +104,9 @@ class TMiniGameWidget : public TBoardWidget, public CommonSound_t, public MiniGa
   // The named games' data: the file the style's "XML_location" names, read into
   // document; its "Main" element, or null with a logged error.
   const TXmlNode* LoadGameData(const TWindowStyle& style, TXmlNode& document) const;
+  // The file LoadGameData read last: numbers read from it are logged with
+  // its name while a datanumber::FileScope of it lives.
+  const char* GameDataName() const { return gameDataName_.c_str(); }
   // The named games clear the shared "gameover" mark when they close.
   static void ClearGameOverMark();
   // The numbered games cover the whole display, whatever its mode.
@@ -169,4 +172,5 @@ class TMiniGameWidget : public TBoardWidget, public CommonSound_t, public MiniGa
   bool fromMap_ = false;
   TSharedString cursorName_;
   std::string musicTrack_;
+  mutable std::string gameDataName_;
 };

@@ -17,6 +17,7 @@
 #include "core/windows/modalwindow.h"
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowstyle.h"
+#include "game/data/xmldocs.h"
 #include "game/startup/gamehost.h"
 #include "game/util/scriptglobals.h"
 
@@ -47,7 +48,7 @@ std::vector<std::string> Positional(const TXmlNode& node, size_t count) {
   return values;
 }
 
-float ToFloat(const std::string& text) { return float(TSharedString(text.c_str()).ToInt()); }
+float ToFloat(const std::string& text) { return float(DataInt(text.c_str())); }
 
 std::shared_ptr<TSound> LoadSound(const TSharedString& name) {
   return name.IsEmpty() ? nullptr : TSound::Get(name, true, 1000);
@@ -115,7 +116,10 @@ TSimonEngine::~TSimonEngine() {
 void TSimonEngine::Init(const TWindowStyle& style) {
   TMiniGameWidget::Init(style);
   TXmlNode document;
-  if (const TXmlNode* main = LoadGameData(style, document)) LoadData(*main);
+  if (const TXmlNode* main = LoadGameData(style, document)) {
+    const datanumber::FileScope numbers(GameDataName());
+    LoadData(*main);
+  }
   gameXmlPath_ = kDataPath;
   hintEnabled_ = false;
   Animate(15, true, true, false);
@@ -144,9 +148,9 @@ bool TSimonEngine::LoadData(const TXmlNode& main) {
     sounds_[kErrorSound] = LoadSound(settings->GetAttribute("errors"));
     sounds_[kSuccessSound] = LoadSound(settings->GetAttribute("happy_end"));
     sounds_[kFinalSound] = LoadSound(settings->GetAttribute("final_sound"));
-    numberCombinations_ = settings->GetAttribute("number_combinations").ToInt();
+    numberCombinations_ = DataInt(settings->GetAttribute("number_combinations").CStr(), "number_combinations");
     folder = settings->GetAttribute("sourcefolder");
-    sequence_.randomType = settings->GetAttribute("random_type").ToInt();
+    sequence_.randomType = DataInt(settings->GetAttribute("random_type").CStr(), "random_type");
   } else {
     LogPrintf("ERROR: SimonEngine: no \"Settings\" element");
   }

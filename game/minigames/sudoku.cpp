@@ -15,6 +15,7 @@
 #include "core/windows/modalwindow.h"
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowstyle.h"
+#include "game/data/xmldocs.h"
 #include "game/ui/animbutton.h"
 #include "game/startup/gamehost.h"
 
@@ -35,10 +36,12 @@ bool PositionalAttributes(const TXmlNode& node, size_t count, std::string* out) 
   return true;
 }
 
-float IntAttribute(const TXmlNode& node, const char* name) { return float(node.GetAttribute(name).ToInt()); }
+float IntAttribute(const TXmlNode& node, const char* name) {
+  return float(DataInt(node.GetAttribute(name).CStr(), name));
+}
 
 int32_t TimeAttribute(const TXmlNode& node, const char* name) {
-  const int32_t value = node.GetAttribute(name).ToInt();
+  const int32_t value = DataInt(node.GetAttribute(name).CStr(), name);
   return value > 0 ? value : 3000;
 }
 
@@ -80,7 +83,10 @@ void TSudoku::Init(const TWindowStyle& style) {
   const TSharedString musicName = style.GetString("music", TSharedString());
   if (!musicName.IsEmpty()) music_ = TSound::Get(musicName, true, 1000);
   TXmlNode document;
-  if (const TXmlNode* main = LoadGameData(style, document)) LoadData(*main);
+  if (const TXmlNode* main = LoadGameData(style, document)) {
+    const datanumber::FileScope numbers(GameDataName());
+    LoadData(*main);
+  }
   gameXmlPath_ = kDataPath;
   hintEnabled_ = false;
   waitForStart_ = false;
@@ -151,8 +157,8 @@ bool TSudoku::LoadData(const TXmlNode& main) {
       }
       TSharedString name = folder;
       name += TSharedString(values[1 - 1].c_str());
-      const float x = float(TSharedString(values[1].c_str()).ToInt());
-      const float y = float(TSharedString(values[2].c_str()).ToInt());
+      const float x = float(DataInt(values[1].c_str()));
+      const float y = float(DataInt(values[2].c_str()));
       buttonSprites_[k]->SetTexture(TTexture::Get(name, 0));
       PlaceSprite(*buttonSprites_[k], x, y);
       buttonsLayer_->AddChild(buttonSprites_[k]);
@@ -172,8 +178,8 @@ bool TSudoku::LoadData(const TXmlNode& main) {
         ok = false;
         continue;
       }
-      cellOffsets_[k] = TVec3{float(TSharedString(values[0].c_str()).ToInt()),
-                              float(TSharedString(values[1].c_str()).ToInt()), 1};
+      cellOffsets_[k] = TVec3{float(DataInt(values[0].c_str())),
+                              float(DataInt(values[1].c_str())), 1};
     }
   }
   for (int32_t value = 1; value <= 4; ++value) {

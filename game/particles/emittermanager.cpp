@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include "backend/datafile/datanumber.h"
 #include "game/particles/mpemitter.h"
 
 namespace {
@@ -14,9 +15,12 @@ int32_t KindOf(const char* text) {
   return EmitterDesc_t::kAtLoad;
 }
 
+// Bounded as every number of a data file is; the file is the element's document.
 int IntAttribute(const TiXmlElement& e, const char* key, int def) {
-  int value = def;
-  return e.QueryIntAttribute(key, &value) == TIXML_SUCCESS ? value : def;
+  int32_t value = def;
+  const TiXmlDocument* document = e.GetDocument();
+  datanumber::ParseInt(e.Attribute(key), value, datanumber::kInts, {document ? document->Value() : nullptr, key});
+  return value;
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ constexpr float kDefaultFillRadius = 40.0f;
 TPixelPoint ReadPoint(const TiXmlElement* e, const char* key) {
   TPixelPoint p;
   const TSharedString text = ReadTextAttr(e, key);
-  if (std::sscanf(text.CStr(), "%d,%d", &p.x, &p.y) != 2) p = TPixelPoint();
+  if (ScanInts(text.CStr(), {&p.x, &p.y}) != 2) p = TPixelPoint();
   return p;
 }
 

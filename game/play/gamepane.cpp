@@ -8,6 +8,7 @@
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
 #include "game/data/descriptorfields.h"
+#include "game/data/xmldocs.h"
 #include "game/play/descriptorparts.h"
 
 GamePane_t::GamePane_t(int32_t index, TGamePaneEffectHolder_t* listener) : index_(index), listener_(listener) {}
@@ -19,20 +20,20 @@ bool GamePane_t::Load(const std::string& pane, const std::string& places, const 
   const std::vector<std::string> q = SplitDescriptor(places, ';');
   TPixelRect open;
   int cw = 0, ch = 0;
-  if (p.size() < 3 || !ParseDescriptorRect(p[1], open) || std::sscanf(q[0].c_str(), "%d,%d", &cw, &ch) != 2) {
+  if (p.size() < 3 || !ParseDescriptorRect(p[1], open) || ScanInts(q[0].c_str(), {&cw, &ch}) != 2) {
     LogPrintf("GamePane_t: invalid pane \"%s\" or places \"%s\"", pane.c_str(), places.c_str());
     return false;
   }
   hasTexture_ = !p[0].empty() && p[0] != "-";
   texture_ = hasTexture_ ? TTexture::Get(p[0].c_str()) : nullptr;
   rect_ = openRect_ = open;
-  slideTime_ = static_cast<float>(std::atof(p[2].c_str()));
-  distance_ = p.size() > 3 ? static_cast<float>(std::atof(p[3].c_str())) : static_cast<float>(open.Width());
+  slideTime_ = static_cast<float>(DataFloat(p[2].c_str()));
+  distance_ = p.size() > 3 ? static_cast<float>(DataFloat(p[3].c_str())) : static_cast<float>(open.Width());
   cellWidth_ = cw;
   cellHeight_ = ch;
-  grid_ = q.size() > 1 && std::atoi(q[1].c_str()) == 1;
+  grid_ = q.size() > 1 && DataInt(q[1].c_str()) == 1;
   open_ = true;
-  if (q.size() > 2 && std::atoi(q[2].c_str()) > 0) {
+  if (q.size() > 2 && DataInt(q[2].c_str()) > 0) {
     rect_.left = static_cast<int32_t>(static_cast<float>(rect_.left) + distance_);
     rect_.right = static_cast<int32_t>(static_cast<float>(rect_.right) + distance_);
     open_ = false;

@@ -68,10 +68,10 @@ bool InfogameLetter_t::Load(const TiXmlElement& element) {
   const char* label = letterText ? letterText->Attribute("text") : nullptr;
   if (label) {
     int x = 0, y = 0, w = 0, h = 0;
-    if (const char* rect = letterText->Attribute("rect")) std::sscanf(rect, "%d,%d,%d,%d", &x, &y, &w, &h);
+    ScanInts(letterText, "rect", {&x, &y, &w, &h});
     textRect_ = TPixelRect(x, y, x + w, y + h);
     int r = 0, g = 0, b = 0, a = 255;
-    if (const char* colour = letterText->Attribute("color")) std::sscanf(colour, "%d,%d,%d,%d", &r, &g, &b, &a);
+    ScanInts(letterText, "color", {&r, &g, &b, &a});
     TRgbaColor colour;
     colour.SetFromBytes(r, g, b, a);
     int32_t height = 0;

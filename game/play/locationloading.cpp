@@ -50,7 +50,7 @@ bool LoadHintIni(IniFile_t& ini) {
     LogPrintf("ERROR: scripts/hint.ini cannot be read: no hint sparkles");
     return false;
   }
-  ini.Parse(bytes.data(), bytes.size(), true);
+  ini.Parse(bytes.data(), bytes.size(), true, "scripts/hint.ini");
   return true;
 }
 
@@ -130,6 +130,8 @@ void MainGameRes_t::Init() {
   LoadXmlFile(settingsDoc, kSettingsFile);
   const TiXmlElement* settings = settingsDoc.RootElement();
   if (settings) {
+    // Descriptors' numbers are read by helpers that see only the text.
+    const datanumber::FileScope numbers(kSettingsFile);
     ReadSettings(*settings);
     const std::string hintDescriptor = Descript(settings, "hintdef");
     if (!hintDescriptor.empty())
@@ -144,12 +146,16 @@ void MainGameRes_t::Init() {
   }
   locationName = GetNextLocName().CStr();
   finalMessageId = "finmsg_" + locationName;
-  if (settings) ReadColours(*settings);
+  if (settings) {
+    const datanumber::FileScope numbers(kSettingsFile);
+    ReadColours(*settings);
+  }
   LogPrintf("scene: loading location '%s'", locationName.c_str());
 
   // 8: the level file.
   TiXmlDocument levelDoc;
   LoadLevelXml(levelDoc);
+  const datanumber::FileScope levelNumbers(levelDoc.Value());
   const TiXmlElement* root = levelDoc.RootElement();
   const TiXmlElement* common = root ? root->FirstChildElement("Common") : nullptr;
   LocInfo_t& record = GetGameProgress().GetLocInfo(locationName.c_str());
@@ -189,7 +195,7 @@ void MainGameRes_t::Init() {
     pictDesc->Load(*pict);
     atlasXml = ReadTextAttr(pict, "atlas_xml").CStr();
     if (const char* pos = pict->Attribute("pos")) {
-      if (std::sscanf(pos, "%d,%d", &sceneX, &sceneY) != 2) LogPrintf("ERROR: Pict pos '%s' is not x,y", pos);
+      if (ScanInts(pos, {&sceneX, &sceneY}) != 2) LogPrintf("ERROR: Pict pos '%s' is not x,y", pos);
     }
     ReadFloatAttr(pict, "scale", scale);
     picts = new PictMix_t(pictDesc, sceneX, sceneY, scale, 0, this);

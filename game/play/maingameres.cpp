@@ -227,7 +227,7 @@ void MainGameRes_t::ReadSettings(const TiXmlElement& root) {
   ReadFloatAttr(&root, "infoHintQuestTime", infoHintQuestTime);
   if (const char* pos = root.Attribute("GenderLettersImgPos")) {
     int x = 0, y = 0;
-    if (std::sscanf(pos, "%d,%d", &x, &y) == 2) {
+    if (ScanInts(pos, {&x, &y}) == 2) {
       genderLettersX = x;
       genderLettersY = y;
     }

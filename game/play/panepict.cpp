@@ -4,6 +4,7 @@
 
 #include "core/files/log.h"
 #include "core/graphics/texture.h"
+#include "game/data/xmldocs.h"
 #include "game/play/descriptorparts.h"
 
 std::unique_ptr<PanePict_t> PanePict_t::Create(const std::string& descriptor) {
@@ -14,8 +15,8 @@ std::unique_ptr<PanePict_t> PanePict_t::Create(const std::string& descriptor) {
   }
   auto pict = std::make_unique<PanePict_t>();
   pict->texture_ = TTexture::Get(parts[0].c_str());
-  pict->x_ = static_cast<float>(std::atof(parts[1].c_str()));
-  pict->y_ = static_cast<float>(std::atof(parts[2].c_str()));
+  pict->x_ = static_cast<float>(DataFloat(parts[1].c_str()));
+  pict->y_ = static_cast<float>(DataFloat(parts[2].c_str()));
   if (parts.size() > 3) pict->name_ = parts[3];
   const int32_t x = static_cast<int32_t>(pict->x_), y = static_cast<int32_t>(pict->y_);
   const int32_t w = pict->texture_ ? pict->texture_->GetWidth() : 0;

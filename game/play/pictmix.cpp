@@ -1,6 +1,7 @@
 #include "game/play/pictmix.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "game/ui/atlasimage.h"
 #include "game/play/pictsmallanim.h"
@@ -9,7 +10,17 @@
 
 namespace {
 
-int32_t Trunc(float v) { return static_cast<int32_t>(v); }
+// Places and sizes come from data files, bounded but scaled: the results
+// saturate at the ends of 32 bits instead of overflowing.
+int32_t Trunc(float v) {
+  if (!(v > -2147483648.0f)) return v != v ? 0 : INT32_MIN;
+  if (v >= 2147483648.0f) return INT32_MAX;
+  return static_cast<int32_t>(v);
+}
+
+int32_t Add(int32_t a, int32_t b) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
+}
 
 bool Inside(const TPixelRect& r, int32_t x, int32_t y) {
   return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
@@ -70,8 +81,8 @@ PictMix_t::PictMix_t(const PictMixDesc_t* desc, int32_t originX, int32_t originY
     const int32_t reference = std::clamp(deferredCount, 0, count - 1);
     const TPixelRect& r = pictures[static_cast<size_t>(reference)]->sceneRect;
     sourceRect = TPixelRect(0, 0, r.right, r.bottom);
-    destRect = TPixelRect(originX, originY, originX + Trunc(scale * static_cast<float>(r.right)),
-                          originY + Trunc(scale * static_cast<float>(r.bottom)));
+    destRect = TPixelRect(originX, originY, Add(originX, Trunc(scale * static_cast<float>(r.right))),
+                          Add(originY, Trunc(scale * static_cast<float>(r.bottom))));
     destRectAtStart = destRect;
     ApplyScale(scale);
   }
@@ -108,10 +119,10 @@ void PictMix_t::LoadDeferred(int32_t lastIndex, float scale_) {
 void PictMix_t::ApplyScale(float scale_) {
   for (PictSmall_t* pict : pictures) {
     const TPixelRect& s = pict->sceneRect;
-    const int32_t left = Trunc(static_cast<float>(s.left) * scale_) + destRect.left;
-    const int32_t top = Trunc(static_cast<float>(s.top) * scale_) + destRect.top;
-    pict->screenRect = TPixelRect(left, top, left + Trunc(static_cast<float>(s.right - s.left) * scale_),
-                                  top + Trunc(static_cast<float>(s.bottom - s.top) * scale_));
+    const int32_t left = Add(Trunc(static_cast<float>(s.left) * scale_), destRect.left);
+    const int32_t top = Add(Trunc(static_cast<float>(s.top) * scale_), destRect.top);
+    pict->screenRect = TPixelRect(left, top, Add(left, Trunc(static_cast<float>(s.right - s.left) * scale_)),
+                                  Add(top, Trunc(static_cast<float>(s.bottom - s.top) * scale_)));
     pict->scaleX = pict->scaleY = scale_;
   }
 }

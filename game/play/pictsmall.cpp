@@ -18,7 +18,7 @@ namespace {
 // "%d,%d"; false (outputs untouched) when the text does not start that way.
 bool ParsePoint(const char* text, int32_t& x, int32_t& y) {
   int a = 0, b = 0;
-  if (!text || std::sscanf(text, "%d,%d", &a, &b) != 2) return false;
+  if (!text || ScanInts(text, {&a, &b}) != 2) return false;
   x = a;
   y = b;
   return true;

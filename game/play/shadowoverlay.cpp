@@ -9,6 +9,7 @@
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowscriptsink.h"
 #include "game/data/descriptorfields.h"
+#include "game/data/xmldocs.h"
 #include "game/play/descriptorparts.h"
 
 namespace {
@@ -31,8 +32,8 @@ bool ShadowOverlay_t::Load(const std::string& descriptor) {
   corners_[1] = TVec2{r, t};
   corners_[2] = TVec2{r, b};
   corners_[3] = TVec2{l, b};
-  fadeTime_ = baseFadeTime_ = static_cast<float>(std::atof(parts[2].c_str()));
-  fullAlpha_ = static_cast<float>(std::atof(parts[3].c_str()));
+  fadeTime_ = baseFadeTime_ = static_cast<float>(DataFloat(parts[2].c_str()));
+  fullAlpha_ = static_cast<float>(DataFloat(parts[3].c_str()));
   texCorners_[0] = TVec2{0, 0};
   texCorners_[1] = TVec2{1, 1};
   return true;

@@ -28,6 +28,7 @@
 #include "game/startup/mainloop.h"
 #include "game/startup/quitverify.h"
 #include "game/startup/screensettled.h"
+#include "game/startup/windowtypes.h"
 #include "game/ui/mbutton.h"
 #include "game/menus/credits.h"
 #include "game/menus/customtextedit.h"
@@ -74,44 +75,6 @@ void SetRenderOptions() {
   if (configured < kMinTextureMemory) TPlatform::SetSetting("texturememorymax", "250000000");
 }
 
-// In the order of the game's table of window types; the rest follow as
-// their screens are built.
-void RegisterWindowTypes(TWindowManager& windows) {
-  windows.RegisterWindowType("MainMenu", TMainMenu::ClassId());
-  windows.RegisterWindowType("OptionsWindow", TOptions::ClassId());
-  windows.RegisterWindowType("Slider", TSlider::ClassId());
-  windows.RegisterWindowType("ChoosePlayerWindow", TChoosePlayer::ClassId());
-  windows.RegisterWindowType("CreditsWindow", TCredits::ClassId());
-  windows.RegisterWindowType("MainGame", TMainGame::ClassId());
-  windows.RegisterWindowType("MButton", TMButton::ClassId());
-  windows.RegisterWindowType("Shadow", TShadow::ClassId());
-  windows.RegisterWindowType("GameMenu", TGMenu::ClassId());
-  windows.RegisterWindowType("Infos", Infos_t::ClassId());
-  windows.RegisterWindowType("MiniTutor", MiniTutor_t::ClassId());
-  windows.RegisterWindowType("MapMGMenu", TMapMGMenu::ClassId());
-  windows.RegisterWindowType("YesNo", TYesNo::ClassId());
-  windows.RegisterWindowType("LocMenu", TLocMenu::ClassId());
-  windows.RegisterWindowType("LocMenuMiniGame", TLocMenuMiniGame::ClassId());
-  windows.RegisterWindowType("EditName", TEditName::ClassId());
-  windows.RegisterWindowType("AddName", TAddName::ClassId());
-  windows.RegisterWindowType("ComicsSpl", ComicsSpl_t::ClassId());
-  // Every text field of the game's scripts is the game's own.
-  windows.RegisterWindowType("TextEdit", TCustomTextEdit::ClassId());
-  windows.RegisterWindowType("FirstEnterName", TFirstEnterName::ClassId());
-  windows.RegisterWindowType("KeyItemWin", KeyItemWin_t::ClassId());
-  windows.RegisterWindowType("DiaryWin", DiaryWin_t::ClassId());
-  windows.RegisterWindowType("MG01Window", TMG01Window::ClassId());
-  windows.RegisterWindowType("MG02Window", TMG02Window::ClassId());
-  windows.RegisterWindowType("MG06Window", TMG06Window::ClassId());
-  windows.RegisterWindowType("MG09Window", TMG09Window::ClassId());
-  windows.RegisterWindowType("MG10Window", TMG10Window::ClassId());
-  windows.RegisterWindowType("MG11Window", TMG11Window::ClassId());
-  windows.RegisterWindowType("Sudoku", TSudoku::ClassId());
-  windows.RegisterWindowType("Shooter", THunter::ClassId());
-  windows.RegisterWindowType("SimonEngine", TSimonEngine::ClassId());
-  windows.RegisterWindowType("ClothesMatch", TClothesMatch::ClassId());
-}
-
 TSharedString GetText(TPlatform& platform, const char* label) {
   TStringTable* table = platform.GetStringTable();
   return table ? table->GetString(label) : TSharedString(label);
@@ -147,7 +110,8 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   InstallButtonTextCaption();
   if (auto cursor = TTexture::GetSimple("cursor/cursor")) platform->SetCursorImage(cursor.get(), 1, 1, 0);
   TWindowManager* windows = platform->GetWindowManager();
-  if (windows) RegisterWindowTypes(*windows);
+  if (windows)
+    for (const TGameWindowType& type : GameWindowTypes()) windows->RegisterWindowType(type.name, type.classId);
   ConnectGameFoundation();
   if (TWindowScript* script = GetRootWindowScript()) script->RunScript("scripts/mainloop.lua");
   RegisterProgressScriptFunctions(GetGameHost().GetScriptState());

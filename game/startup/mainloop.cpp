@@ -24,6 +24,9 @@ bool ServeEvent(const TMainLoopHooks& hooks, TPlatformEvent& event) {
     } else {
       SetAppActive(true);
       if (!(hooks.checkScreen ? hooks.checkScreen() : CheckScreenOrientation())) {
+        // The game ends here: the location in play is kept first, as on a
+        // close (which has saved it already when its question is open).
+        if (!IsGameQuitting()) Call(hooks.saveMainGame);
         ShowIncorrectScreenResolution();
         return false;
       }

@@ -22,7 +22,8 @@ struct TMainLoopHooks {
   std::function<void()> updateCursor;
   // Stores the full-screen state after Alt+Enter.
   std::function<void()> storeFullScreen;
-  // Close request: save the location, then run the quit-verify script. The
+  // Close request and failed screen check: save the location. A close
+  // request then runs the quit-verify script. The
   // player may answer that he stays: false then goes on playing. The
   // question serves the events that come while it is open with the loop's
   // own server, so Alt+Enter, activation and the cursor are handled there too.
@@ -35,7 +36,7 @@ struct TMainLoopHooks {
 enum class TMainLoopEnd {
   kQuit,               // quit event, or no more events
   kClosed,             // close request, after the close path
-  kScreenCheckFailed,  // reactivated on an unusable screen: no shut-down
+  kScreenCheckFailed,  // reactivated on an unusable screen, after saving the location
 };
 
 TMainLoopEnd RunMainLoop(const TMainLoopHooks& hooks);

@@ -6,6 +6,7 @@
 #include "core/graphics/texture.h"
 #include "game/data/descriptorfields.h"
 #include "game/data/gametext.h"
+#include "game/data/xmldocs.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ AnimButton_t* CreateAnimButton(const std::string& descriptor, TWindow* owner, in
   ParseDescriptorColour(DescriptorPiece(pieces, 3), button->textColor_);
   ParseDescriptorColour(DescriptorPiece(pieces, 4), button->hoverTextColor_);
   int size = 0;
-  std::sscanf(DescriptorPiece(pieces, 5).c_str(), "%d", &size);
+  ScanInts(DescriptorPiece(pieces, 5).c_str(), {&size});
 
   TSharedString text = name.empty() ? TSharedString() : GetGameText(TSharedString(name.c_str()));
   if (std::strstr(text.CStr(), "#####")) text = TSharedString();

@@ -5,6 +5,7 @@
 #include "core/files/log.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
+#include "game/data/xmldocs.h"
 #include "game/ui/animbutton.h"
 #include "game/data/descriptorfields.h"
 #include "game/data/gamechapter.h"
@@ -51,14 +52,14 @@ AnimHintObj_t* AnimHintObj_t::Create(const std::string& descriptor, const std::s
     return nullptr;
   }
   auto* hint = new AnimHintObj_t;
-  hint->rechargeTime_ = float(std::atof(pieces[0].c_str()));
+  hint->rechargeTime_ = float(DataFloat(pieces[0].c_str()));
   hint->rect_ = rect;
   hint->picture_ = TTexture::Get(pieces[2].c_str(), 0);
   if (pieces.size() >= 4) {
-    hint->increment_ = float(std::atof(pieces[3].c_str()));
+    hint->increment_ = float(DataFloat(pieces[3].c_str()));
     hint->rechargeTime_ += float(GetCurrentGameChapter() - 1) * hint->increment_;
   }
-  if (pieces.size() >= 5) hint->highlightTime_ = float(std::atof(pieces[4].c_str()));
+  if (pieces.size() >= 5) hint->highlightTime_ = float(DataFloat(pieces[4].c_str()));
   hint->button_ = CreateAnimButton(buttonDescriptor, owner, 5);
   return hint;
 }

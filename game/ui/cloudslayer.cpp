@@ -9,6 +9,7 @@
 #include "core/files/log.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
+#include "game/data/xmldocs.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ CloudsLayer_t::~CloudsLayer_t() = default;
 bool CloudsLayer_t::Load(const TiXmlElement& element) {
   int x = 0, y = 0, w = 0, h = 0;
   const char* rect = element.Attribute("rect");
-  if (!rect || std::sscanf(rect, "%d,%d,%d,%d", &x, &y, &w, &h) != 4) {
+  if (!rect || ScanInts(rect, {&x, &y, &w, &h}) != 4) {
     LogPrintf("ERROR: Clouds without a rectangle");
     return false;
   }
@@ -41,15 +42,15 @@ bool CloudsLayer_t::Load(const TiXmlElement& element) {
   }
   background_ = LoadPicture(back);
   layers_[0].texture = LoadPicture(element.Attribute("imgclouds"));
-  element.QueryFloatAttribute("speed", &layers_[0].speed);
+  ReadFloatAttr(&element, "speed", layers_[0].speed);
   layers_[1].texture = LoadPicture(element.Attribute("imgclouds2"));
-  element.QueryFloatAttribute("speed2", &layers_[1].speed);
-  int value = 0;
-  if (element.QueryIntAttribute("up", &value) == TIXML_SUCCESS) up_ = value == 1;
+  ReadFloatAttr(&element, "speed2", layers_[1].speed);
+  int32_t value = 0;
+  if (ReadIntAttr(&element, "up", value, datanumber::kFlags)) up_ = value == 1;
   value = 0;
-  if (element.QueryIntAttribute("canusefilter", &value) == TIXML_SUCCESS) canUseFilter_ = value == 1;
+  if (ReadIntAttr(&element, "canusefilter", value, datanumber::kFlags)) canUseFilter_ = value == 1;
   value = 1;
-  if (element.QueryIntAttribute("drawBehindPicts", &value) == TIXML_SUCCESS) drawBehind_ = value == 1;
+  if (ReadIntAttr(&element, "drawBehindPicts", value, datanumber::kFlags)) drawBehind_ = value == 1;
   return true;
 }
 

@@ -7,7 +7,7 @@
 namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kArcStep = 15 * kDegreesToRadians;
+constexpr double kArcStepDegrees = 15;
 // More than enough for any arc a shape can use; stops absurd angles from
 // filling memory.
 constexpr int kMaxArcSteps = 4096;
@@ -32,16 +32,20 @@ TPixelPoint& LerpPoint(TPixelPoint& out, int32_t x0, int32_t y0, int32_t x1, int
 bool AppendArcPoints(float cx, float cy, float radius, float startDegrees, float endDegrees,
                      std::vector<TVec2>& points) {
   if (!(endDegrees > startDegrees)) return false;
-  const float a0 = startDegrees * kDegreesToRadians;
   const float a1 = endDegrees * kDegreesToRadians;
   points.emplace_back(cx + radius * std::cos(a1), cy + radius * std::sin(a1));
   points.emplace_back(cx, cy);
-  float a = a0;
-  for (int i = 0; a < a1; ++i, a += kArcStep) {
+  // Each angle is start + i * 15 degrees, worked out afresh: an angle summed
+  // step by step drifts below an end that is a multiple of the step and
+  // adds a point on the end.
+  for (int i = 0;; ++i) {
+    const double degrees = static_cast<double>(startDegrees) + i * kArcStepDegrees;
+    if (!(degrees < static_cast<double>(endDegrees))) break;
     if (i == kMaxArcSteps) {
       LogPrintf("ERROR: arc from %g to %g degrees cut at %d points", startDegrees, endDegrees, kMaxArcSteps);
       break;
     }
+    const float a = static_cast<float>(degrees) * kDegreesToRadians;
     points.emplace_back(cx + radius * std::cos(a), cy + radius * std::sin(a));
   }
   return true;

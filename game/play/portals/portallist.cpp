@@ -4,6 +4,7 @@
 
 #include <tinyxml.h>
 
+#include "game/data/xmldocs.h"
 #include "game/play/pictmix.h"
 #include "game/play/pictsmall.h"
 #include "game/play/portals/portal.h"
@@ -18,9 +19,9 @@ void PortalList_t::Clear() {
 void PortalList_t::Load(const TiXmlElement* element, const PictMix_t* set) {
   Clear();
   if (!element || !set) return;
-  if (const char* time = element->Attribute("blinkingTime")) blinkingTime = static_cast<float>(std::atof(time));
+  if (const char* time = element->Attribute("blinkingTime")) blinkingTime = static_cast<float>(DataFloat(time));
   if (const char* frequency = element->Attribute("blinkingFrequency"))
-    blinkingFrequency = static_cast<float>(std::atof(frequency));
+    blinkingFrequency = static_cast<float>(DataFloat(frequency));
   for (const TiXmlElement* item = element->FirstChildElement("Item"); item; item = item->NextSiblingElement("Item")) {
     auto* portal = new Portal_t;
     if (portal->Load(*item, *set))

@@ -7,6 +7,7 @@
 #include <tinyxml.h>
 
 #include "core/files/log.h"
+#include "game/data/xmldocs.h"
 #include "game/play/pictsmall.h"
 #include "game/play/tools/flashlighttool.h"
 #include "game/play/tools/infotool.h"
@@ -34,7 +35,7 @@ Tool_t::Tool_t(TBoardWidget* owner, const TiXmlElement* element) : owner(owner) 
     // Only the text before the first ';' describes the rectangle.
     int32_t x = 0, y = 0, w = 0, h = 0;
     const std::string head = std::string(rect).substr(0, std::string(rect).find(';'));
-    if (std::sscanf(head.c_str(), "%d,%d,%d,%d", &x, &y, &w, &h) == 4)
+    if (ScanInts(head.c_str(), {&x, &y, &w, &h}, "placeRect") == 4)
       placeRect = TPixelRect(x, y, x + w, y + h);
     else
       LogPrintf("WARNING: tool: placeRect '%s' is not x,y,w,h; the tool has no place", rect);
@@ -166,9 +167,8 @@ void Tool_t::ParseScreenList(const std::string& text) {
     const size_t end = std::min(text.find(';', start), text.size());
     const std::string piece = text.substr(start, end - start);
     if (!piece.empty()) {
-      char* rest = nullptr;
-      const long value = std::strtol(piece.c_str(), &rest, 10);
-      if (rest != piece.c_str()) useForScreen.push_back(static_cast<int32_t>(value));
+      int32_t value = 0;
+      if (ParseIntText(piece.c_str(), value, nullptr, "useForScreen")) useForScreen.push_back(value);
     }
     start = end + 1;
   }

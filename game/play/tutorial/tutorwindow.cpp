@@ -62,10 +62,10 @@ TutorWindow_t::TutorWindow_t(const TiXmlElement* panel, TWindow* buttonsOwner) {
     if (const char* path = bg->Attribute("path")) background_ = TTexture::Get(path);
   if (const TiXmlElement* param = panel->FirstChildElement("textParam")) {
     int x = 0, y = 0, w = 0, h = 0;
-    if (const char* rect = param->Attribute("rect")) std::sscanf(rect, "%d,%d,%d,%d", &x, &y, &w, &h);
+    ScanInts(param, "rect", {&x, &y, &w, &h});
     textRect_ = TPixelRect(x, y, x + w, y + h);
     int r = 0, g = 0, b = 0, a = 255;
-    if (const char* colour = param->Attribute("color")) std::sscanf(colour, "%d,%d,%d,%d", &r, &g, &b, &a);
+    ScanInts(param, "color", {&r, &g, &b, &a});
     TRgbaColor colour;
     colour.SetFromBytes(r, g, b, a);
     int32_t xAlign = 0, yAlign = 0, height = 0;

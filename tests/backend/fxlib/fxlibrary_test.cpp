@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "backend/datafile/datanumber.h"
 #include "backend/fxlib/magicapi.h"
+#include "tests/support/hostilenumbers.h"
 #include "tests/core/files/tempfolder.h"
 
 namespace {
@@ -146,6 +148,76 @@ TEST_F(LibraryTest, DeeplyNestedFilesAreRefusedWithoutACrash) {
   };
   for (const auto& c : cases) {
     const std::string file = dir / "deep.xml";
+    std::ofstream(file) << c.text;
+    HMFILE handle = 0;
+    EXPECT_EQ(L().Magic_OpenFile(file.c_str(), &handle), c.opens ? MAGIC_SUCCESS : MAGIC_ERROR) << c.name;
+  }
+}
+
+std::vector<std::string> gReported;
+
+// Every number of an effect file at the ends of 32 bits: the file still
+// opens, each emitter runs with a bounded number of particles and frames of
+// a bounded size, and the log names the file.
+TEST_F(LibraryTest, HostileNumbersAreBoundedWhereTheyAreRead) {
+  datanumber::SetReporter([](const char* line) { gReported.push_back(line); });
+  for (const char* value : {"2147483647", "-2147483648", "1e30"}) {
+    SCOPED_TRACE(value);
+    gReported.clear();
+    path = dir / (std::string("hostile") + value + ".xml");
+    int replaced = 0;
+    std::ofstream(path) << hostile::ReplaceEveryNumber(kEffects, value, &replaced);
+    ASSERT_GT(replaced, 20);
+    LoadAll();
+    ASSERT_EQ(loaded.size(), 3u);
+    for (HMEMITTER h : loaded) {
+      L().Magic_Restart(h);
+      for (int i = 0; i < 20; ++i) L().Magic_Update(h, 1000);
+      EXPECT_LE(LiveParticles(h), 8000);
+      for (int32_t i = 0; i < L().Magic_GetEmitterCount(h); ++i) {
+        const HMEMITTER sub = L().Magic_GetEmitter(h, i);
+        for (int32_t t = 0; t < L().Magic_GetParticlesTypeCount(sub); ++t) {
+          L().Magic_LockParticlesType(sub, t);
+          for (int32_t k = 0; k < L().Magic_GetTextureCount(); ++k) {
+            EXPECT_LE(L().Magic_GetTexture(k)->frame_width, 512);
+            EXPECT_GE(L().Magic_GetTexture(k)->frame_height, 1);
+          }
+          L().Magic_UnlockParticlesType();
+        }
+      }
+    }
+    for (HMEMITTER h : loaded) L().Magic_UnloadEmitter(h);
+    loaded.clear();
+    L().Magic_CloseAllFiles();
+    ASSERT_FALSE(gReported.empty());
+    EXPECT_NE(gReported[0].find(path), std::string::npos) << gReported[0];
+    EXPECT_NE(gReported[0].find(value), std::string::npos) << gReported[0];
+  }
+  datanumber::SetReporter(nullptr);
+}
+
+TEST_F(LibraryTest, FilesWithMoreThanTheLibraryHoldsAreRefused) {
+  auto repeated = [](const std::string& open, const std::string& item, int n, const std::string& close) {
+    std::string text = open;
+    for (int i = 0; i < n; ++i) text += item;
+    return text + close;
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    bool opens;
+  } cases[] = {
+      {"1024 emitters", repeated("<effects>", "<emitter name='e'/>", 1024, "</effects>"), true},
+      {"1025 emitters", repeated("<effects>", "<emitter name='e'/>", 1025, "</effects>"), false},
+      {"1025 folders", repeated("<effects>", "<folder name='f'/>", 1025, "</effects>"), false},
+      {"17 layers", repeated("<effects><emitter name='e'>", "<layer/>", 17, "</emitter></effects>"), false},
+      {"33 types", repeated("<effects><emitter name='e'>", "<particles/>", 33, "</emitter></effects>"), false},
+      {"33 frames", repeated("<effects><emitter name='e'><particles texture='a.png'>", "<frame file='b.png'/>", 32,
+                             "</particles></emitter></effects>"),
+       false},
+  };
+  for (const auto& c : cases) {
+    const std::string file = dir / "many.xml";
     std::ofstream(file) << c.text;
     HMFILE handle = 0;
     EXPECT_EQ(L().Magic_OpenFile(file.c_str(), &handle), c.opens ? MAGIC_SUCCESS : MAGIC_ERROR) << c.name;

@@ -90,6 +90,37 @@ TEST_F(PathTest, ReadOnlyUserFileDoesNotCountAsExisting) {
   EXPECT_FALSE(FileExists("user:ro.dat"));
 }
 
+TEST_F(PathTest, APlayersFileRemovedBehindTheLayerStopsExisting) {
+  for (const char* path : {"user:saves/gone.dat", "common:gone.dat"}) {
+    SCOPED_TRACE(path);
+    TFile* f = FileOpen(path, kFileWriteBinary);
+    ASSERT_NE(f, nullptr);
+    FileClose(f);
+    ASSERT_TRUE(FileExists(path));
+    const std::string disk = TranslatePath(path, true).path;
+    std::filesystem::remove(disk);
+    EXPECT_FALSE(FileExists(path));
+    EXPECT_EQ(ReadPath(path), "<absent>");
+    // Written again, it exists again.
+    f = FileOpen(path, kFileWriteBinary);
+    ASSERT_NE(f, nullptr);
+    FileWrite(f, "back", 4);
+    FileClose(f);
+    EXPECT_EQ(ReadPath(path), "back");
+  }
+}
+
+TEST_F(PathTest, NamedPipesAreRefusedNotWaitedFor) {
+  ASSERT_EQ(mkfifo((dir / "assets/scene.xml").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir / "user/prefs.dat").c_str(), 0600), 0);
+  BuildFileIndex(Options());
+  for (const char* path : {"scene.xml", "assets/scene.xml", "user:prefs.dat", "::assets/scene.xml"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(ReadPath(path), "<absent>");
+    EXPECT_EQ(FileOpen(path, kFileWriteBinary), nullptr);
+  }
+}
+
 TEST_F(PathTest, DeleteRules) {
   dir.Write("assets/x", "x");
   dir.Write("user/x", "x");

@@ -41,6 +41,35 @@ TEST_F(PrefsTest, WritesTheDocumentedBytes) {
   EXPECT_FALSE(std::filesystem::exists(dir / "user/prefs.dat.tmp"));
 }
 
+// A save killed before its rename leaves its temporary file; the next start
+// removes those whose process is gone and leaves a running save's alone.
+TEST_F(PrefsTest, TemporariesOfSavesThatDidNotFinishAreRemovedAtStart) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone), alive = std::to_string(getppid());
+  struct Case {
+    std::string name;
+    bool kept;
+  } cases[] = {
+      {"prefs.dat.tmp." + dead + ".3", false},
+      {"prefs.dat.tmp." + std::to_string(getpid()) + ".1", false},  // this start has none in flight
+      {"prefs.dat.tmp." + alive + ".1", true},
+      {"prefs.dat.tmp.x.1", true},
+      {"prefs.dat.tmp." + dead, true},
+      {"other.dat.tmp." + dead + ".1", true},
+      {"prefs.dat.bad", true},
+  };
+  for (const Case& c : cases) dir.Write("user/" + c.name, "half a save");
+  {
+    TPrefs reader(false, Config());  // a store that never saves leaves the folder alone
+  }
+  for (const Case& c : cases) EXPECT_TRUE(std::filesystem::exists(dir / ("user/" + c.name))) << c.name;
+  TPrefs p(true, Config());
+  for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(dir / ("user/" + c.name)), c.kept) << c.name;
+}
+
 TEST_F(PrefsTest, UsersRoundTrip) {
   {
     TPrefs p(true, Config());

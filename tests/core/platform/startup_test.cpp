@@ -294,6 +294,17 @@ TEST_F(StartupTest, SwitchesThatEndOrShapeTheRun) {
   EXPECT_EQ(shaped, (std::vector<std::string>{"app.new", "portal:1", "portal:2", "portal:0", "app.axtest", "portal:1"}));
   EXPECT_STREQ(seenSettings_["activex"].CStr(), "1");
 
+  // The ActiveX test runs in its own window and says so in the log.
+  g_events.clear();
+  TPlatform::ResetForTests();
+  SetLogFolder(nullptr);
+  std::filesystem::remove(root_ / "user/logfile.txt");
+  Run("--axtest");
+  EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "app.axtest"), 1);
+  EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "game"), 1);
+  EXPECT_STREQ(seenSettings_["activex"].CStr(), "1");
+  EXPECT_NE(root_.Read("user/logfile.txt").find("--axtest: the window is its own host"), std::string::npos);
+
   g_events.clear();
   Run("--multiple");
   EXPECT_EQ(g_events.front(), "app.new.multiple");

@@ -202,8 +202,8 @@ TEST(XmlAttributes, IntAndFloatParsing) {
     int32_t value;
   } ints[] = {
       {"12", true, 12},   {"  -3", true, -3},          {"5abc", true, 5},
-      {"abc", false, 0},  {"", false, 0},              {"99999999999", true, INT32_MAX},
-      {"-99999999999", true, INT32_MIN},
+      {"abc", false, 0},  {"", false, 0},              {"99999999999", true, kDataInts.hi},
+      {"-99999999999", true, kDataInts.lo},            {"2147483647", true, kDataInts.hi},
   };
   for (const Case& c : ints) {
     int32_t v = 0;
@@ -214,7 +214,7 @@ TEST(XmlAttributes, IntAndFloatParsing) {
   EXPECT_FALSE(ParseFloatText("nan", f));
   EXPECT_FALSE(ParseFloatText("x", f));
   EXPECT_TRUE(ParseFloatText("1e99", f));
-  EXPECT_FLOAT_EQ(f, 3.0e38f);
+  EXPECT_FLOAT_EQ(f, kDataFloats.hi);
   EXPECT_TRUE(ParseFloatText("0.25s", f));
   EXPECT_FLOAT_EQ(f, 0.25f);
 }

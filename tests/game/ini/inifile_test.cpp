@@ -88,7 +88,7 @@ TEST(IniFile, TypedLookups) {
   EXPECT_FLOAT_EQ(s->GetFloat("bad", -1), 0.0f);
   EXPECT_EQ(s->GetInt("missing", -1), -1);
   EXPECT_FLOAT_EQ(s->GetFloat("missing", 1.5f), 1.5f);
-  EXPECT_EQ(s->GetInt("huge", 0), INT32_MAX);
+  EXPECT_EQ(s->GetInt("huge", 0), 1000000);  // bounded as every number of a data file
   EXPECT_EQ(ini.FindSection("none"), nullptr);
 }
 

@@ -140,10 +140,10 @@ TEST_F(MainLoopTest, LastClickIsKeptAndActivationTracked) {
   EXPECT_TRUE(IsAppActive());
 }
 
-TEST_F(MainLoopTest, ReactivationOnAnUnusableScreenEndsWithoutDispatch) {
+TEST_F(MainLoopTest, ReactivationOnAnUnusableScreenSavesAndEndsWithoutDispatch) {
   const LoopRun run = RunLoop({Event(kEventActivation, 1), Event(kEventIdle)}, false);
   EXPECT_EQ(run.end, TMainLoopEnd::kScreenCheckFailed);
-  EXPECT_EQ(run.calls, (std::vector<std::string>{"check"}));
+  EXPECT_EQ(run.calls, (std::vector<std::string>{"check", "save"}));
 }
 
 }  // namespace

@@ -49,6 +49,22 @@ TEST(AppendArcPoints, EndCentreThenFromTheStart) {
   ExpectPoint(points[4], 10 + 2 * std::cos(0.2617994f), 20 + 2 * std::sin(0.2617994f));
 }
 
+TEST(AppendArcPoints, ArcsEndingOnTheStepGetNoExtraPoint) {
+  struct Case {
+    float from, to;
+    size_t steps;  // points from the start, before the end
+  } cases[] = {{0, 345, 23}, {0, 360, 24}, {30, 180, 10}, {-90, 90, 12}, {7.5f, 352.5f, 23},
+               {0, 90, 6},   {45, 315, 18}, {0, 1080, 72}, {0, 14.9f, 1},   {0, 15.1f, 2}};
+  for (const Case& c : cases) {
+    std::vector<TVec2> points;
+    ASSERT_TRUE(AppendArcPoints(0, 0, 1, c.from, c.to, points));
+    ASSERT_EQ(points.size(), c.steps + 2) << c.from << " to " << c.to;
+    // The last point is the last step below the end.
+    const float last = (c.from + 15.0f * static_cast<float>(c.steps - 1)) * 0.017453292f;
+    ExpectPoint(points.back(), std::cos(last), std::sin(last));
+  }
+}
+
 TEST(AppendArcPoints, RefusesEmptyAndBadArcs) {
   std::vector<TVec2> points;
   EXPECT_FALSE(AppendArcPoints(0, 0, 1, 30, 30, points));

@@ -17,7 +17,7 @@ TEST(Descriptors, RectangleIsXYWidthHeight) {
       {"5,6", true, {5, 6, 5, 6}},  // missing fields read as 0
       {"x,1,2,3", false, {9, 9, 9, 9}},
       {"", false, {9, 9, 9, 9}},
-      {"2147483647,0,10,0", true, {INT32_MAX, 0, INT32_MAX, 0}},  // clamped, not overflowed
+      {"2147483647,0,10,0", true, {1000000, 0, 1000010, 0}},  // bounded, not overflowed
   };
   for (const Case& c : cases) {
     TPixelRect r(9, 9, 9, 9);

@@ -1,0 +1,55 @@
+// A main-menu script that fails leaves no screen, yet the real program still
+// ends as a person asks it to: the error is logged, the window's close button
+// brings the quit question (whose "Yes" ends the program, or the program ends
+// when nothing is left to ask it) and a quit request ends it at once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/e2e/demoplay.h"
+#include "tests/e2e/programrun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(ProgramBrokenMenuScript, TheProgramStillEndsOnCloseAndOnQuit) {
+  const DemoData demo(fs::path(QX_BINARY_DIR) / "demo" / "assets");
+  // "Yes" of the quit question, whose panel is centred on the 1024 x 768 game.
+  // Without the menu's style the question's window keeps its script's name,
+  // so the wait is for its button's picture and a settled screen.
+  ScreenButton yes = demo.Descriptor("scripts/quitverifywin.lua", "yes");
+  yes.x += (1024 - 440) / 2;
+  yes.y += (768 - 210) / 2;
+  yes.pictures = {"ui/quitverify_button.png", "ui/quitverify_button_over.png"};  // joined with ".." in the script
+  const std::string closeAndAnswer = "close;" + demo.Shown(yes, kScreenWaitMs) + "waitsettled " +
+                                     std::to_string(kScreenWaitMs) + ";" + Click(yes.Centre(), 0);
+  const struct {
+    const char* name;
+    std::string script;
+    std::string end;
+  } cases[] = {
+      {"syntax error", "Window{ name = 'MainMenu' x = }()\n", closeAndAnswer},
+      {"runtime error", "local menu = nil\nmenu.open = 1\n", "quit"},
+      {"damaged bytes", std::string("\x1bLua\x50\x01\x04\x08\x04\x08\0\xff\xfe\x80garbage", 20), closeAndAnswer},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramSandbox sandbox;
+    const fs::path data = sandbox.LinkDemoData(demo.Read("scripts/mainloop.lua"));
+    const fs::path menu = data / "assets" / "scripts" / "mainmenu.lua";
+    fs::remove(menu);  // a link into the build's demo data
+    std::ofstream(menu, std::ios::binary) << c.script;
+    ProgramRun run;
+    run.commandLine = "-wd=" + data.string();
+    run.events = "window;waitlog " + std::to_string(kScreenWaitMs) + " mainmenu.lua;" + c.end;
+    run.timeoutMs = 2 * kScreenWaitMs;
+    const ProgramResult result = sandbox.Run(run);
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+    EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+  }
+}
+
+}  // namespace

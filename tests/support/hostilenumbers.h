@@ -1,0 +1,117 @@
+#pragma once
+// Hostile data for tests: every number of a data file's values replaced by
+// one value (2147483647, -2147483648, ...), as a damaged or malicious file
+// would give it. Attribute values and element texts of XML, and the values
+// of ini lines, are cut into pieces at commas, semicolons, colons and
+// blanks; each piece that is a whole number is replaced. Names, file names
+// ("minigame1_1.xml") and hexadecimal colours stay, so the file still names
+// what it named.
+
+#include <cctype>
+#include <string>
+
+namespace hostile {
+
+inline bool IsNumber(const std::string& piece) {
+  size_t i = 0;
+  if (i < piece.size() && (piece[i] == '-' || piece[i] == '+')) ++i;
+  bool digits = false;
+  while (i < piece.size() && std::isdigit(static_cast<unsigned char>(piece[i]))) ++i, digits = true;
+  if (i < piece.size() && piece[i] == '.') {
+    ++i;
+    while (i < piece.size() && std::isdigit(static_cast<unsigned char>(piece[i]))) ++i, digits = true;
+  }
+  if (digits && i < piece.size() && (piece[i] == 'e' || piece[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < piece.size() && (piece[j] == '-' || piece[j] == '+')) ++j;
+    const size_t start = j;
+    while (j < piece.size() && std::isdigit(static_cast<unsigned char>(piece[j]))) ++j;
+    if (j > start) i = j;
+  }
+  return digits && i == piece.size();
+}
+
+// The numbers among the pieces of one value replaced; the count is added up.
+inline std::string ReplaceInValue(const std::string& text, const std::string& value, int& count) {
+  static const std::string kCuts = ",;: \t\r\n";
+  std::string out, piece;
+  auto flush = [&] {
+    if (IsNumber(piece)) {
+      out += value;
+      ++count;
+    } else {
+      out += piece;
+    }
+    piece.clear();
+  };
+  for (char c : text) {
+    if (kCuts.find(c) != std::string::npos) {
+      flush();
+      out += c;
+    } else {
+      piece += c;
+    }
+  }
+  flush();
+  return out;
+}
+
+// The file with its numbers replaced; count (when given) says how many.
+inline std::string ReplaceEveryNumber(const std::string& text, const std::string& value, int* count = nullptr) {
+  int n = 0;
+  std::string out;
+  if (text.find('<') == std::string::npos) {
+    // An ini file: the value after the first '=' of each line.
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      end = end == std::string::npos ? text.size() : end + 1;
+      const std::string line = text.substr(start, end - start);
+      const size_t eq = line.find('=');
+      if (eq == std::string::npos || line[0] == ';' || line[0] == '[') {
+        out += line;
+      } else {
+        out += line.substr(0, eq + 1) + ReplaceInValue(line.substr(eq + 1), value, n);
+      }
+      start = end;
+    }
+  } else {
+    size_t i = 0;
+    while (i < text.size()) {
+      if (text.compare(i, 4, "<!--") == 0 || text.compare(i, 2, "<?") == 0 || text.compare(i, 9, "<![CDATA[") == 0) {
+        const char* close = text[i + 1] == '?' ? "?>" : text[i + 2] == '-' ? "-->" : "]]>";
+        size_t end = text.find(close, i);
+        end = end == std::string::npos ? text.size() : end + std::char_traits<char>::length(close);
+        out += text.substr(i, end - i);
+        i = end;
+      } else if (text[i] == '<') {
+        // A tag: only its quoted values change.
+        size_t j = i;
+        while (j < text.size() && text[j] != '>') {
+          if (text[j] == '"' || text[j] == '\'') {
+            const char quote = text[j];
+            size_t end = text.find(quote, j + 1);
+            if (end == std::string::npos) end = text.size();
+            out += quote;
+            out += ReplaceInValue(text.substr(j + 1, end - j - 1), value, n);
+            if (end < text.size()) out += quote;
+            j = end + 1;
+          } else {
+            out += text[j++];
+          }
+        }
+        if (j < text.size()) out += '>';
+        i = j + 1;
+      } else {
+        size_t end = text.find('<', i);
+        if (end == std::string::npos) end = text.size();
+        out += ReplaceInValue(text.substr(i, end - i), value, n);
+        i = end;
+      }
+    }
+  }
+  if (count) *count = n;
+  return out;
+}
+
+}  // namespace hostile
