@@ -2,6 +2,7 @@
 
 #include <limits.h>
 #include <malloc.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -151,6 +152,8 @@ void EndPretouch() {
 }
 
 }  // namespace
+
+void FailWritesPastFileSizeLimit() { ::signal(SIGXFSZ, SIG_IGN); }
 
 void KeepFreedMemoryDuringStartup() {
   mallopt(M_MMAP_THRESHOLD, kStartupMmapThreshold);

@@ -15,6 +15,7 @@ struct ProgramRun {
   std::string audioDriver = "dummy";
   std::string audioCapture;    // the "disk" driver's file, when used
   int timeoutMs = 60000;
+  long fileSizeLimit = 0;      // bytes a written file may reach (ulimit -f); 0: no limit
 };
 
 struct ProgramResult {
