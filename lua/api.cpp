@@ -755,6 +755,16 @@ int lua_sethook(lua_State* L, lua_Hook func, int mask, int count) {
   return 1;
 }
 
+void lua_chargehook(lua_State* L, int count) {
+  if (L->hookmask == 0 || count <= 0) return;
+  if (L->hookcount > count) {
+    L->hookcount -= count;
+    return;
+  }
+  L->hookcount = L->basehookcount;
+  luaD_callhook(L, LUA_HOOKCOUNT);
+}
+
 lua_Hook lua_gethook(lua_State* L) { return L->hook; }
 int lua_gethookmask(lua_State* L) { return L->hookmask; }
 int lua_gethookcount(lua_State* L) { return L->basehookcount; }

@@ -175,7 +175,9 @@ void luaG_ordererror(lua_State* L, const TValue* p1, const TValue* p2) {
 }
 
 void luaG_errormsg(lua_State* L) {
-  if (L->errfunc != 0) {
+  // An ending program runs no error handler: one that loops, or errs again,
+  // would keep the script alive past the end request.
+  if (L->errfunc != 0 && !G(L)->interrupted) {
     TValue* errfunc = restorestack(L, L->errfunc);
     if (!ttisfunction(errfunc)) luaD_throw(L, LUA_ERRERR);
     setobj(L->top, L->top - 1);

@@ -227,6 +227,9 @@ int lua_sethook(lua_State* L, lua_Hook func, int mask, int count);
 lua_Hook lua_gethook(lua_State* L);
 int lua_gethookmask(lua_State* L);
 int lua_gethookcount(lua_State* L);
+// Counts work a library function does without running instructions (a long
+// pattern match) as `count` instructions, so the count hook still comes.
+void lua_chargehook(lua_State* L, int count);
 
 // While a state is marked interrupted (the host is ending it), errors pass
 // through the script's own pcall, xpcall and coroutine.resume, so that no

@@ -19,6 +19,14 @@ namespace qxlua {
 
 namespace {
 
+// A long match counts towards the count hook like the instructions it
+// stands in for, so a pathological pattern cannot hold off an end request.
+void ChargeSteps(void* context) { lua_chargehook(static_cast<lua_State*>(context), int(kPatternStepBatch)); }
+void WatchSteps(PatternMatch& ms, lua_State* L) {
+  ms.onSteps = &ChargeSteps;
+  ms.stepContext = L;
+}
+
 // Errors from the engines are raised outside their catch blocks so the
 // script error never unwinds through a live C++ exception object.
 struct PendingError {
@@ -179,6 +187,7 @@ int str_find(lua_State* L) {
   }
   PatternMatch ms;
   PendingError err;
+  WatchSteps(ms, L);
   PatternBegin(ms, s, l1, p, l2);
   const char* s1 = s + init;
   const char* end = nullptr;
@@ -216,6 +225,7 @@ int gfind_aux(lua_State* L) {
   if (!(start >= 0 && start <= static_cast<double>(ls))) return 0;
   PatternMatch ms;
   PendingError err;
+  WatchSteps(ms, L);
   PatternBegin(ms, s, ls, p, lp);
   for (const char* src = s + static_cast<size_t>(start); src <= ms.src_end; src++) {
     const char* e = nullptr;
@@ -321,6 +331,7 @@ int str_gsub(lua_State* L) {
   }
   PatternMatch ms;
   PendingError err;
+  WatchSteps(ms, L);
   PatternBegin(ms, src, srcl, p, lp);
   std::string out;
   int64_t n = 0;

@@ -206,6 +206,7 @@ void PatternBegin(PatternMatch& ms, const char* s, size_t ls, const char* p, siz
 }
 
 const char* PatternMatchAt(PatternMatch& ms, const char* s, const char* p) {
+  if (ms.onSteps && ++ms.steps % kPatternStepBatch == 0) ms.onSteps(ms.stepContext);
   DepthGuard guard(ms);
   for (;;) {
     if (p >= ms.pat_end) return s;

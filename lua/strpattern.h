@@ -19,7 +19,14 @@ constexpr int kMaxCaptures = 32;
 constexpr ptrdiff_t kCapUnfinished = -1;
 constexpr ptrdiff_t kCapPosition = -2;
 
+// A match takes a step per pattern item it tries; every kPatternStepBatch
+// steps it calls onSteps (when set), which may end the match by throwing.
+constexpr unsigned kPatternStepBatch = 256;
+
 struct PatternMatch {
+  void (*onSteps)(void* context) = nullptr;
+  void* stepContext = nullptr;
+  unsigned steps = 0;
   const char* src_init = nullptr;  // start of the subject
   const char* src_end = nullptr;   // end of the subject
   const char* pat_end = nullptr;   // end of the pattern

@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <signal.h>
 #include <malloc.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -153,6 +154,8 @@ void EndPretouch() {
 }
 
 }  // namespace
+
+void FailWritesPastFileSizeLimit() { ::signal(SIGXFSZ, SIG_IGN); }
 
 void KeepFreedMemoryDuringStartup() {
   mallopt(M_MMAP_THRESHOLD, kStartupMmapThreshold);

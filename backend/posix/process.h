@@ -16,6 +16,9 @@ bool SetCurrentFolder(const std::string& folder);
 bool IsProcessRunning(int pid);
 // An environment variable, or fallback when it is unset.
 std::string GetEnv(const std::string& name, const std::string& fallback = {});
+// A write past the process's file-size limit (ulimit -f) fails with an error
+// the caller logs, like a full disk, instead of the signal ending the program.
+void FailWritesPastFileSizeLimit();
 // Start-up frees and makes the same large blocks again and again (the
 // display's test frames, decoded pictures, pixel copies, the driver's shader
 // work). Handed back to the system each time, every page of the next block

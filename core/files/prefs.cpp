@@ -53,6 +53,8 @@ std::vector<uint8_t> TextValue(const std::string& s) {
 constexpr int kSaveLockWaitMs = 10000;
 // Kept-aside copies beyond this many refuse further saves rather than lose one.
 constexpr int kMaxAsideCopies = 1000;
+// Slots a single write may add past the last stored one (players are added one by one).
+constexpr size_t kMaxSlotsAddedAtOnce = 1024;
 
 // Writes bytes to `path` through a temporary file renamed over it. The
 // temporary name is unique, so that two processes never write the same one.
@@ -341,9 +343,15 @@ TPrefs::Slot* TPrefs::SlotFor(int u, bool create) {
     return nullptr;
   }
   Section& s = sections_[installKey_];
-  size_t index = static_cast<size_t>(u + 1);
+  // Widened before the step: the largest index must not overflow.
+  const size_t index = static_cast<size_t>(u) + 1;
   if (s.size() <= index) {
     if (!create) return nullptr;
+    // A damaged index must not make the store allocate billions of slots.
+    if (index - s.size() > kMaxSlotsAddedAtOnce) {
+      LogPrintf("Preferences: user index %d is far past the %zu stored; refused", u, s.size());
+      return nullptr;
+    }
     s.resize(index + 1);
   }
   return &s[index];
@@ -352,8 +360,9 @@ TPrefs::Slot* TPrefs::SlotFor(int u, bool create) {
 const TPrefs::Slot* TPrefs::SlotFor(int u) const {
   if (u < -1) return nullptr;
   auto it = sections_.find(installKey_);
-  if (it == sections_.end() || it->second.size() <= static_cast<size_t>(u + 1)) return nullptr;
-  return &it->second[static_cast<size_t>(u + 1)];
+  const size_t index = static_cast<size_t>(u) + 1;
+  if (it == sections_.end() || it->second.size() <= index) return nullptr;
+  return &it->second[index];
 }
 
 TSharedString TPrefs::GetString(const char* key, const char* defaultValue, int u) const {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/files/datanames.h"
 #include "core/files/file.h"
 #include "core/files/log.h"
 #include "core/files/xmlnode.h"
@@ -82,6 +83,7 @@ bool Exists(const TSharedString& path) { return FileExists(std::string(path.CStr
 
 bool TAnimatedTexture::Load(const TSharedString& imageName, const TSharedString& maskName) {
   TAnimationData& data = *animation_;
+  if (!IsDataFolderName(data.fileName.CStr(), "animation")) return false;
   TSharedString path = data.fileName;
   if (!Exists(path)) {
     path = data.fileName + ".xml";

@@ -36,6 +36,7 @@ void LoadPlugIns(TPlatform& platform) {
 
 int PlatformMain(const std::string& originalCommandLine, const TGameMain& gameMain, bool allowMultiple) {
   posixprocess::KeepFreedMemoryDuringStartup();
+  posixprocess::FailWritesPastFileSizeLimit();
   TPlatformServices& s = GetPlatformServices();
   const std::string startFolder = posixprocess::CurrentFolder();
   std::string commandLine = originalCommandLine;

@@ -36,10 +36,13 @@ PlayerProfiles_t::~PlayerProfiles_t() { ClearProfileScriptFunctions(GetGameHost(
 void PlayerProfiles_t::Start() {
   RegisterProfileScriptFunctions(GetGameHost().GetScriptState(), this);
   gameMode_ = 0;
-  const int32_t u = GetCurrentUser();
-  if (u >= GetNumUsers()) {
-    LogPrintf("The stored current player %d does not exist; no player is loaded", u);
-    return;
+  int32_t u = GetCurrentUser();
+  if (u < kNoUser || u >= GetNumUsers()) {
+    // A stale or damaged index would leave the session unsaved: the first
+    // player takes over, or the name dialog comes when there is none.
+    const int32_t fallback = GetNumUsers() > 0 ? 0 : kNoUser;
+    LogPrintf("ERROR: the stored current player %d does not exist; player %d is loaded instead", u, fallback);
+    u = fallback;
   }
   prefs_->SetInt("curuser", u, kNoUser, true);
   if (u >= 0) {

@@ -6,18 +6,40 @@
 #include "core/files/log.h"
 #include "game/data/gamedata.h"
 #include "game/data/gameprogress.h"
+#include "game/data/minigamenames.h"
 
 namespace {
 
 const char kMainGameScript[] = "scripts/maingame.lua";
 
-// The screen script of the mini-game left unfinished: the saved name is its
-// script or its window's name, which a script of that name (in any letter
-// case: framework paths ignore it) opens. Empty when no such script exists.
+// The screen script of the mini-game left unfinished. A saved record is
+// outside input: only a mini-game window's name (whose script, in any letter
+// case, opens it) or a level's own mini-game script from main.xml is taken,
+// so a tampered name can never run another script. Empty otherwise.
 TSharedString MiniGameScript(const TSharedString& name) {
+  bool known = IsMiniGameWindowName(name);
+  for (const LevelDesc_t& level : GetLevels()) known = known || (!level.mgame.IsEmpty() && level.mgame == name);
+  if (!known) return TSharedString();
   const TSharedString script =
       std::strstr(name.CStr(), "scripts/") ? name : TSharedString("scripts/") + name + TSharedString(".lua");
   return FileExists(script.CStr()) ? script : TSharedString();
+}
+
+// True when main.xml has a location of that name in one of its chapters.
+bool IsDataLocation(const TSharedString& name) {
+  for (const LevelDesc_t& level : GetLevels())
+    for (const ChapterDesc_t& chapter : level.chapters)
+      for (const LocDesc_t& location : chapter.locations)
+        if (location.filename == name) return true;
+  return false;
+}
+
+// A saved location the data does not have (an older demo, an edited record)
+// would open a scene without a level; it is forgotten instead.
+void ForgetUnknownLocation(TSharedString& saved, const char* key) {
+  if (saved.IsEmpty() || IsDataLocation(saved)) return;
+  LogPrintf("ERROR: play: the saved %s '%s' is not a location of main.xml; it is cleared", key, saved.CStr());
+  saved = TSharedString();
 }
 
 // The first location of chapter 1 of level 1.
@@ -43,12 +65,14 @@ PlayRoute_t ChoosePlayRoute(GameProgress_t& progress) {
       route.kind = PlayRoute_t::kMiniGame;
       return route;
     }
-    // Reopening it would leave "play" on a dark screen at every press: the
-    // game goes on where the progress says instead.
-    LogPrintf("ERROR: play: the unfinished mini-game '%s' has no screen script; it is left",
+    // Reopening it would leave "play" on a dark screen at every press, or run
+    // a script the data never named: the game goes on where the progress says.
+    LogPrintf("ERROR: play: the saved mini-game '%s' is not one of the game's mini-games; it is cleared",
               progress.lastMinigame.CStr());
     progress.lastMinigame = TSharedString();
   }
+  ForgetUnknownLocation(progress.lastDiaryLocation, "diary location");
+  ForgetUnknownLocation(progress.lastNotCompletedLocation, "unfinished location");
   if (progress.firstRun == 1) {
     route.kind = PlayRoute_t::kFirstLocation;
     route.location = FirstLocation();

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/files/datanames.h"
 #include "core/files/filepath.h"
 #include "game/particles/mpemitter.h"
 #include "game/particles/mpmanager.h"
@@ -15,6 +16,7 @@ constexpr const char* kDefaultTextures = "particles/textures/";
 // Effect files are named relative to the assets folder; the library reads
 // them from disk, so it is given the real path.
 std::string EffectFilePath(const std::string& file) {
+  if (!IsDataFolderName(file, "particle effect")) return std::string();
   const TFileTarget target = TranslatePath("::assets/" + file, true);
   return target.kind == TFileTarget::kDisk ? target.path : file;
 }

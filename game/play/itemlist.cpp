@@ -259,10 +259,27 @@ void ItemList_t::Load(const TiXmlElement& element, const PictMix_t* set, int32_t
   }
 }
 
+// True when the saved entries name at least one of the list's items from firstIndex on.
+static bool SavedStateCoversList(const std::vector<ListEntryState_t>& saved,
+                                 const std::vector<ListItem_t*>& items, size_t first) {
+  for (size_t i = first; i < items.size(); ++i)
+    for (const ListEntryState_t& s : saved)
+      if (s.entryIndex == items[i]->index) return true;
+  return false;
+}
+
 void ItemList_t::Prepare(const std::vector<ListEntryState_t>* saved, int32_t firstIndex, const PictMix_t* set) {
+  const size_t first = firstIndex < 0 ? 0 : static_cast<size_t>(firstIndex);
+  // Saved entries that match none of the list's items (the level's lists
+  // changed since the save) would leave nothing to find: the list is built
+  // from the level as for a first visit, so the location stays finishable.
+  if (saved && !saved->empty() && first < items.size() && !SavedStateCoversList(*saved, items, first)) {
+    LogPrintf("ERROR: list '%s': the saved entries name none of its items; it is built from the level", name.c_str());
+    saved = nullptr;
+  }
   if (saved && !saved->empty()) {
     std::vector<std::string> foundNames;
-    for (size_t i = firstIndex < 0 ? 0 : static_cast<size_t>(firstIndex); i < items.size();) {
+    for (size_t i = first; i < items.size();) {
       ListItem_t* entry = items[i];
       const ListEntryState_t* state = nullptr;
       for (const ListEntryState_t& s : *saved) {

@@ -3,6 +3,8 @@
 
 #include <tinyxml.h>
 
+#include <vector>
+
 #include "core/files/file.h"
 #include "core/files/log.h"
 #include "core/graphics/texture.h"
@@ -220,9 +222,17 @@ void MainGameRes_t::Init() {
        listElement = listElement->NextSiblingElement("List")) {
     auto* list = new ItemList_t;
     list->Load(*listElement, picts, counter);
-    list->Prepare(&record.listEntries, 0, picts);
     lists.push_back(list);
   }
+  // A saved record is outside input: entries the level does not have (a
+  // damaged record, an older level) are dropped before the lists use them.
+  std::erase_if(record.listEntries, [&](const ListEntryState_t& entry) {
+    if (entry.entryIndex >= 0 && entry.entryIndex < counter) return false;
+    LogPrintf("ERROR: location '%s': saved list entry %d is not in the level (%d entries); skipped",
+              locationName.c_str(), int(entry.entryIndex), int(counter));
+    return true;
+  });
+  for (ItemList_t* list : lists) list->Prepare(&record.listEntries, 0, picts);
   if (lists.empty()) lists.push_back(new ItemList_t);
   if (record.hintCharge > kHintChargeThreshold && hintObject && hintObject->GetButton())
     hintObject->GetButton()->SetDisabled(true);

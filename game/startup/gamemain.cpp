@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/files/datanames.h"
 #include "core/files/stringtable.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
@@ -95,6 +96,8 @@ void ConnectGameFoundation() {
 }  // namespace
 
 void GameMain(TPlatform* platform, const TSharedString& commandLine) {
+  // From here on every file the data names must lie in the data folder.
+  SetDataNamesStayInDataFolder(true);
   if (!ScreenCheckPassed()) {
     ShowIncorrectScreenResolution();
     return;

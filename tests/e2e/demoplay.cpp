@@ -615,3 +615,11 @@ bool ChangeSavedProgress(const ProgramSandbox& sandbox, const DemoData& demo,
   SaveProgressTo(prefs, user, progress);
   return true;
 }
+
+bool ChangeSavedCurrentPlayer(const ProgramSandbox& sandbox, const DemoData& demo, int index) {
+  FileRoots roots(sandbox);
+  TPrefs prefs(true, ConfigFor(sandbox, demo));
+  if (prefs.LoadWasIncomplete()) return false;
+  prefs.SetInt("curuser", index, -1, true);
+  return true;
+}

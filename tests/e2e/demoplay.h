@@ -178,3 +178,5 @@ bool LoadSavedProgress(const ProgramSandbox& sandbox, const DemoData& demo, Game
 // back, as the game would at its next save.
 bool ChangeSavedProgress(const ProgramSandbox& sandbox, const DemoData& demo,
                          const std::function<void(GameProgress_t&)>& change);
+// Sets the stored current-player index, as a stale or damaged file holds it.
+bool ChangeSavedCurrentPlayer(const ProgramSandbox& sandbox, const DemoData& demo, int index);

@@ -1,6 +1,7 @@
 #include "tests/e2e/programrun.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -63,6 +64,10 @@ int ProgramSandbox::Start(const ProgramRun& run) const {
     if (!run.audioCapture.empty()) setenv("SDL_DISKAUDIOFILE", run.audioCapture.c_str(), 1);
     setenv("QX_HARNESS_COMMANDLINE", run.commandLine.c_str(), 1);
     setenv("QX_HARNESS_EVENTS", run.events.c_str(), 1);
+    if (run.fileSizeLimit > 0) {
+      const rlimit limit{rlim_t(run.fileSizeLimit), rlim_t(run.fileSizeLimit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

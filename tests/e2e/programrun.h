@@ -17,6 +17,7 @@ struct ProgramRun {
   std::string videoDriver = "offscreen";
   std::string display;         // the X display for the "x11" driver
   int timeoutMs = 60000;
+  long fileSizeLimit = 0;      // bytes a written file may reach (ulimit -f); 0: no limit
 };
 
 struct ProgramResult {

@@ -117,6 +117,12 @@ TEST_F(PrefsTest, SlotRules) {
   EXPECT_EQ(Str(q.GetString("g", "")), "global");
   q.SetString("bad", "x", -2);
   EXPECT_EQ(q.GetData("bad", nullptr, 0, -2), -1);
+  // A damaged index (the largest there is) neither overflows nor makes
+  // billions of slots: reads give the default, writes are refused.
+  q.SetString("far", "x", 2147483647);
+  EXPECT_EQ(Str(q.GetString("far", "none", 2147483647)), "none");
+  EXPECT_EQ(q.GetInt("far", -4, 2147483647), -4);
+  EXPECT_EQ(q.GetUserCount(), 2);
 }
 
 TEST_F(PrefsTest, InstallKeysStaySeparate) {

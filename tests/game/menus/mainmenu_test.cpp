@@ -62,10 +62,8 @@ TEST_F(MainMenuTest, PlayLeadsWhereTheProgressSays) {
        },
        1, {"diary attic"}, "scripts/diarywin.lua", "",
        [](GameProgress_t& p) { EXPECT_EQ(p.lastNotCompletedLocation, TSharedString("hall")); }},
-      {"mini-game by name", [](GameProgress_t& p) { p.lastMinigame = "mg01"; }, 1, {}, "scripts/mg01.lua", "",
+      {"a level's mini-game", [](GameProgress_t& p) { p.lastMinigame = "mg01"; }, 1, {}, "scripts/mg01.lua", "",
        [](GameProgress_t& p) { EXPECT_EQ(p.firstRun, 1); }},
-      {"mini-game by script", [](GameProgress_t& p) { p.lastMinigame = "scripts/sudoku.lua"; }, 1, {},
-       "scripts/sudoku.lua", "", [](GameProgress_t&) {}},
       // Window names and script names may differ in letter case.
       {"mini-game by a window name in another case", [](GameProgress_t& p) { p.lastMinigame = "Sudoku"; }, 1, {},
        "scripts/Sudoku.lua", "", [](GameProgress_t& p) { EXPECT_EQ(p.lastMinigame, TSharedString("Sudoku")); }},
@@ -74,6 +72,26 @@ TEST_F(MainMenuTest, PlayLeadsWhereTheProgressSays) {
       {"mini-game without a script", [](GameProgress_t& p) { p.lastMinigame = "Gone"; }, 1,
        {"switch MainMenu scripts/maingame.lua"}, "", "garden",
        [](GameProgress_t& p) { EXPECT_TRUE(p.lastMinigame.IsEmpty()); }},
+      // A saved record is outside input: a name that is neither a mini-game
+      // window nor a level's mini-game never runs as a script.
+      {"a player-folder script", [](GameProgress_t& p) { p.lastMinigame = "user:scripts/mg01.lua"; }, 1,
+       {"switch MainMenu scripts/maingame.lua"}, "", "garden",
+       [](GameProgress_t& p) { EXPECT_TRUE(p.lastMinigame.IsEmpty()); }},
+      {"another data script", [](GameProgress_t& p) { p.lastMinigame = "scripts/mg01.lua"; }, 1,
+       {"switch MainMenu scripts/maingame.lua"}, "", "garden",
+       [](GameProgress_t& p) { EXPECT_TRUE(p.lastMinigame.IsEmpty()); }},
+      // A saved location that main.xml lacks is forgotten: play goes on.
+      {"unknown unfinished and diary locations",
+       [](GameProgress_t& p) {
+         p.firstRun = 0;
+         p.lastDiaryLocation = "nowhere";
+         p.lastNotCompletedLocation = "::/tmp/gone";
+       },
+       1, {"start MainMenu"}, "", "",
+       [](GameProgress_t& p) {
+         EXPECT_TRUE(p.lastDiaryLocation.IsEmpty());
+         EXPECT_TRUE(p.lastNotCompletedLocation.IsEmpty());
+       }},
       {"next location", [](GameProgress_t& p) { p.firstRun = 0; }, 1, {"start MainMenu"}, "", "",
        [](GameProgress_t& p) { EXPECT_EQ(p.firstRun, 0); }},
       {"finished game: starts over",
@@ -120,8 +138,11 @@ TEST_F(MainMenuTest, PlayLeadsWhereTheProgressSays) {
     manager.PopModal();
     Settle();
   }
-  EXPECT_NE(Log().find("ERROR: play: the unfinished mini-game 'Gone' has no screen script"), std::string::npos)
-      << Log();
+  for (const char* line : {"ERROR: play: the saved mini-game 'Gone' is not one of the game's mini-games",
+                           "ERROR: play: the saved mini-game 'user:scripts/mg01.lua' is not one",
+                           "ERROR: play: the saved diary location 'nowhere' is not a location of main.xml",
+                           "ERROR: play: the saved unfinished location '::/tmp/gone' is not a location"})
+    EXPECT_NE(Log().find(line), std::string::npos) << line << Log();
 }
 
 TEST_F(MainMenuTest, AFinishedGameStartsOverWithTheCredits) {

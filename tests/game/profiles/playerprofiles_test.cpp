@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "core/files/prefs.h"
@@ -182,18 +183,45 @@ TEST_F(Profiles, DeletingPlayerZeroKeepsTheSharedVolumeLevels) {
   EXPECT_FLOAT_EQ(host.groups[1000], 0.1f);
 }
 
-TEST_F(Profiles, StaleCurrentPlayerLoadsNothingAndMakesNoPhantomPlayers) {
-  {
-    PlayerProfiles_t& p = ThreePlayers();
-    p.Prefs().SetInt("curuser", 7, -1, true);
+// A stale or damaged current-player index falls back to the first player
+// (none without players), is logged, and the session saves again.
+TEST_F(Profiles, StaleCurrentPlayerFallsBackToTheFirstAndSaves) {
+  const struct {
+    int players;
+    int stored;
+    int expected;
+  } cases[] = {{3, 3, 0}, {3, 2147483647, 0}, {3, -5, 0}, {3, -2147483647 - 1, 0}, {0, 2, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    {
+      PlayerProfiles_t& p = Open();
+      for (int i = 0; i < c.players; ++i) p.CreateNewUser(i == 0 ? "Ann" : "Bob");
+      if (c.players > 0) {
+        p.SetCurrentUser(0, false);
+        GetGameProgress().levelId = 4;
+        p.SaveProgress();
+      }
+      p.Prefs().SetInt("curuser", c.stored, -1, true);
+      DestroyPlayerProfiles();
+    }
+    GetGameProgress().Reset();
+    PlayerProfiles_t& p = Open();
+    EXPECT_EQ(p.GetCurrentUser(), c.expected);
+    EXPECT_NE(Log().find("the stored current player " + std::to_string(c.stored) + " does not exist"),
+              std::string::npos)
+        << Log();
+    if (c.players > 0) {
+      EXPECT_EQ(GetGameProgress().levelId, 4);
+      GetGameProgress().levelId = 6;
+      p.SaveProgress();
+    }
     DestroyPlayerProfiles();
+    TPrefs file = Reread();
+    EXPECT_EQ(file.GetUserCount(), c.players);
+    EXPECT_EQ(file.GetInt("curuser", -9), c.expected);
+    if (c.players > 0) EXPECT_EQ(file.GetInt("levelId", -1, 0), 6);
+    std::filesystem::remove(std::filesystem::path(dir.path()) / "user" / "prefs.dat");
   }
-  GetGameProgress().levelId = 42;
-  PlayerProfiles_t& p = Open();
-  EXPECT_EQ(p.GetCurrentUser(), 7);
-  EXPECT_EQ(GetGameProgress().levelId, 42);
-  DestroyPlayerProfiles();
-  EXPECT_EQ(Reread().GetUserCount(), 3);
 }
 
 TEST_F(Profiles, NameChecks) {

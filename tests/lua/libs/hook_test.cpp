@@ -104,6 +104,13 @@ TEST_F(Hook, AnInterruptPassesThroughPcallAndCoroutines) {
       {"xpcall", "while true do xpcall(function() while true do end end, function(m) return m end) end"},
       {"resume", "while true do coroutine.resume(coroutine.create(function() while true do end end)) end"},
       {"wrap", "while true do pcall(coroutine.wrap(function() while true do end end)) end"},
+      // The handler itself loops: the interrupt raised in it must not call it again.
+      {"looping handler", "xpcall(function() error('x') end, function(e) while true do end end)"},
+      {"handler that errs", "xpcall(function() while true do end end, function(e) error(e) end) while true do end"},
+      // Long matches run no instructions: they count as their steps.
+      {"pattern find", "string.find(string.rep('a', 3000), string.rep('a-', 12) .. 'b')"},
+      {"pattern gsub", "string.gsub(string.rep('a', 3000), string.rep('a-', 12) .. 'b', '')"},
+      {"pattern gfind", "for x in string.gfind(string.rep('a', 3000), string.rep('a-', 12) .. 'b') do end"},
   };
   for (const auto& c : cases) {
     gHookCalls = 0;

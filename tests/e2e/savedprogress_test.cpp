@@ -1,0 +1,148 @@
+// Saved progress is outside input: the real program checks each value it
+// reads back before use. Tampered values (written with the game's own
+// preferences code) are logged and dropped, play goes on to a location that
+// can be finished, and the session saves; a save past the file-size limit
+// is logged and play goes on.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "game/data/gameprogress.h"
+#include "tests/e2e/demoplay.h"
+#include "tests/e2e/programrun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProgramSavedProgress : public ::testing::Test {
+ protected:
+  ProgramSavedProgress() : data(fs::path(sandbox.folder().path()) / "demo"), demo(data / "assets") {
+    fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  }
+
+  ProgramResult Start(const std::string& steps, long fileSizeLimit = 0) {
+    ProgramRun run;
+    run.commandLine = "-wd=" + data.string();
+    run.events = "window;" + steps + "quit";
+    run.timeoutMs = 600000;
+    run.fileSizeLimit = fileSizeLimit;
+    const ProgramResult result = sandbox.Run(run);
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+    // Every screen waited for came.
+    EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
+    return result;
+  }
+
+  // A player made through the name dialog, as a person makes one.
+  void NewPlayer() {
+    const ScreenButton ok = demo.DialogButton("scripts/firstentername.lua", "ok");
+    Start(Settled("FirstEnterName") + "type Robin;" + demo.PressOn("FirstEnterName", ok) + Settled("MainMenu"));
+  }
+
+  // A player past the first start, who saw the first level's comics
+  // (main.xml's level 1 "intro"): "play" leads straight into a location.
+  static void PastTheFirstStart(GameProgress_t& p) {
+    p.firstRun = 0;
+    p.AddComicsName("splash/level1.xml");
+  }
+
+  std::string Play() const { return demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", "play")); }
+
+  ProgramSandbox sandbox;
+  fs::path data;
+  DemoData demo;
+};
+
+// Every value lies on one path: the main menu's "play" passes the mini-game,
+// the diary and the unfinished location, and ends in the next location of
+// the chapter, whose saved lists are the tampered ones.
+TEST_F(ProgramSavedProgress, TamperedValuesAreLoggedDroppedAndPlayGoesOnToAFinishableLocation) {
+  NewPlayer();
+  // A script in the player's folder that "play" must never run.
+  fs::create_directories(fs::path(sandbox.UserFolder()) / "scripts");
+  std::ofstream(fs::path(sandbox.UserFolder()) / "scripts" / "x.lua") << "_ALERT('the saved script ran')\n";
+  const struct {
+    const char* what;
+    std::function<void(GameProgress_t&)> change;
+    std::string logged;
+  } cases[] = {
+      {"a player-folder script as the mini-game", [](GameProgress_t& p) { p.lastMinigame = "user:scripts/x.lua"; },
+       "the saved mini-game 'user:scripts/x.lua' is not one of the game's mini-games"},
+      {"a diary location the data lacks", [](GameProgress_t& p) { p.lastDiaryLocation = "sunken_wing"; },
+       "the saved diary location 'sunken_wing' is not a location of main.xml"},
+      {"an unfinished location outside the data",
+       [](GameProgress_t& p) { p.lastNotCompletedLocation = "::/tmp/levels/x"; },
+       "the saved unfinished location '::/tmp/levels/x' is not a location of main.xml"},
+      {"list entries the level does not have",
+       [](GameProgress_t& p) {
+         LocInfo_t& garden = p.GetLocInfo("garden");
+         garden.listEntries.push_back({INT_MAX, 1, {0}});
+         garden.listEntries.push_back({-3, 1, {}});
+       },
+       "location 'garden': saved list entry 2147483647 is not in the level"},
+  };
+  ASSERT_TRUE(ChangeSavedProgress(sandbox, demo, [&](GameProgress_t& p) {
+    PastTheFirstStart(p);
+    for (const auto& c : cases) c.change(p);
+  }));
+  // The current-player index is stale too: the only player takes over.
+  ASSERT_TRUE(ChangeSavedCurrentPlayer(sandbox, demo, INT_MAX));
+
+  const ProgramResult run =
+      Start(Play() + "waitlog 60000 scene: location 'garden' loaded;" + demo.SkipTutorial("garden") +
+            Settled("MainGame") + demo.FindAllItems("garden") +
+            demo.Press(demo.WindowButton("scripts/infogamewin.lua", "ok"), 0) +
+            "waitlog 60000 scene: loading location 'library';");
+  for (const auto& c : cases) EXPECT_NE(run.log.find(c.logged), std::string::npos) << c.what << "\n" << run.log;
+  EXPECT_NE(run.log.find("the stored current player 2147483647 does not exist"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("the saved script ran"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("progress not saved"), std::string::npos) << run.log;
+
+  // The session saved: the first player is current, the garden is won and
+  // nothing tampered is kept.
+  GameProgress_t saved;
+  int players = 0;
+  ASSERT_TRUE(LoadSavedProgress(sandbox, demo, saved, &players)) << run.log;
+  EXPECT_EQ(players, 1);
+  EXPECT_EQ(saved.GetLocInfo("garden").state, 1) << run.log;
+  EXPECT_TRUE(saved.lastMinigame.IsEmpty());
+  EXPECT_NE(saved.lastDiaryLocation, TSharedString("sunken_wing"));
+  EXPECT_NE(saved.lastNotCompletedLocation, TSharedString("::/tmp/levels/x"));
+  for (const ListEntryState_t& entry : saved.GetLocInfo("garden").listEntries) {
+    EXPECT_GE(entry.entryIndex, 0);
+    EXPECT_LT(entry.entryIndex, 1000);
+  }
+}
+
+// Under a file-size limit the preferences file cannot be written: each save
+// fails with a log line, as on a full disk, the file on disk stays whole and
+// play goes on into the first location.
+TEST_F(ProgramSavedProgress, ASaveBeyondTheFileSizeLimitIsLoggedAndPlayGoesOn) {
+  NewPlayer();
+  // Saved progress larger than the limit (names of a later demo's games).
+  ASSERT_TRUE(ChangeSavedProgress(sandbox, demo, [](GameProgress_t& p) {
+    PastTheFirstStart(p);
+    for (int i = 0; i < 64; ++i) p.spareNames.push_back(TSharedString(std::string(4096, char('a' + i % 26)).c_str()));
+  }));
+  const uintmax_t before = fs::file_size(fs::path(sandbox.UserFolder()) / "prefs.dat");
+  const long limit = 160 * 1024;
+  ASSERT_GT(before, uintmax_t(limit));
+
+  const ProgramResult run =
+      Start(Play() + "waitlog 60000 scene: location 'garden' loaded;", limit);
+  EXPECT_NE(run.log.find("Preferences: saving"), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("failed; progress is not saved"), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("scene: location 'garden' loaded"), std::string::npos) << run.log;
+  // The file as it was: whole and still loadable.
+  EXPECT_EQ(fs::file_size(fs::path(sandbox.UserFolder()) / "prefs.dat"), before);
+  GameProgress_t saved;
+  EXPECT_TRUE(LoadSavedProgress(sandbox, demo, saved)) << run.log;
+  EXPECT_EQ(saved.spareNames.size(), 64u);
+}
+
+}  // namespace
