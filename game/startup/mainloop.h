@@ -17,8 +17,9 @@ struct TMainLoopHooks {
   std::function<void()> updateCursor;
   // Stores the full-screen state after Alt+Enter.
   std::function<void()> storeFullScreen;
-  // Close request: save the location, then run the quit-verify script. The
-  // player may answer that he stays: false then goes on playing.
+  // Saves the location being played: on a close request before the
+  // quit-verify script runs, and when the loop ends on a quit. The player may
+  // answer the question that he stays: false then goes on playing.
   std::function<void()> saveMainGame;
   std::function<bool()> runQuitVerify;
   // The screen check repeated on activation; CheckScreenOrientation when empty.
