@@ -594,6 +594,15 @@ bool LoadSavedProgress(const ProgramSandbox& sandbox, const DemoData& demo, Game
   return true;
 }
 
+bool LoadPlayerProgress(const ProgramSandbox& sandbox, const DemoData& demo, int player, GameProgress_t& progress) {
+  if (!fs::exists(fs::path(sandbox.UserFolder()) / "prefs.dat")) return false;
+  FileRoots roots(sandbox);
+  TPrefs prefs(false, ConfigFor(sandbox, demo));
+  if (prefs.LoadWasIncomplete() || player < 0 || player >= prefs.GetUserCount()) return false;
+  LoadProgressFrom(prefs, player, progress);
+  return true;
+}
+
 bool ChangeSavedProgress(const ProgramSandbox& sandbox, const DemoData& demo,
                          const std::function<void(GameProgress_t&)>& change) {
   FileRoots roots(sandbox);
