@@ -34,6 +34,8 @@ namespace {
 const char kName[] = "MainMenu";
 // Shared by every main menu.
 int32_t updateCounter = 0;
+// main.xml's Common "Cheet", read by the latest menu.
+int32_t cheatSetting = 0;
 
 int ScriptSetWelcomeName(qxlua::lua_State*, void* object) {
   static_cast<TMainMenu*>(object)->SetWelcomeName();
@@ -74,6 +76,7 @@ TMainMenu::TMainMenu() : TBoardWidget(kName, true) {
   // game that left it (its state was saved on leaving): from here another
   // player, a new game or a puzzle of the map may follow, so it is let go.
   SetMainGameRes(nullptr);
+  GetChildIntAttr(GetMainXml(), "Common", "Cheet", cheatSetting, 0);
 }
 
 TMainMenu::~TMainMenu() {
@@ -310,6 +313,18 @@ bool TMainMenu::OnMouseUp(const TPixelPoint& point) {
 
 bool TMainMenu::OnMouseMove(const TPixelPoint& point) {
   TBoardWidget::OnMouseMove(point);
+  return false;
+}
+
+bool TMainMenu::OnKeyDown(uint8_t key, uint32_t) {
+  if (cheatSetting != 1 || key != kKeyEnterLevel) return false;
+  ReloadGameData();
+  StopMusicAndAmbient();
+  TCustomTextEdit::SetAllowUnderscore(true);
+  if (TWindowManager* manager = GetWindowManager())
+    manager->RunLuaForWindow(this, "DoModal('scripts/enterlevel.lua')");
+  // The chosen location is played on its own and leads back here.
+  GetGameProgress().levelSelect = true;
   return false;
 }
 
