@@ -462,10 +462,14 @@ reentry:
       pc++;                                                       \
     }                                                             \
   } while (0)
-#define PROTECT(x) \
-  do {             \
-    SAVEPC();      \
-    x;             \
+// What may run other code (a metamethod, a finaliser of the collector) may
+// grow the stack and the call-info array and so move them: the frame's
+// registers and call record are found again afterwards.
+#define PROTECT(x)  \
+  do {              \
+    SAVEPC();       \
+    x;              \
+    ci = L->ci;     \
     base = L->base; \
   } while (0)
     vmdispatch(GET_OPCODE(i)) {
@@ -551,8 +555,7 @@ reentry:
         Table* t = luaH_new(L, b, GETARG_C(i));
         sethvalue(ra, t);
         L->top = ci->top;
-        SAVEPC();
-        luaC_checkGC(L);
+        PROTECT(luaC_checkGC(L));
         vmbreak;
       }
       vmcase(OP_SELF) {
@@ -626,7 +629,7 @@ reentry:
         PROTECT(luaV_concat(L, c - b + 1, c));
         setobj(base + GETARG_A(i), base + b);
         L->top = ci->top;
-        luaC_checkGC(L);
+        PROTECT(luaC_checkGC(L));
         vmbreak;
       }
       vmcase(OP_JMP) pc += GETARG_sBx(i); vmbreak;
@@ -842,9 +845,8 @@ reentry:
             ncl->lup[j] = luaF_findupval(L, base + GETARG_B(*pc));
         }
         setclvalue(ra, ncl);
-        ci->savedpc = pc;
         L->top = ci->top;
-        luaC_checkGC(L);
+        PROTECT(luaC_checkGC(L));
         vmbreak;
       }
       vmdefault {

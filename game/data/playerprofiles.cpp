@@ -160,6 +160,7 @@ void PlayerProfiles_t::CreateNewUser(const TSharedString& name) {
     GameProgress_t& progress = GetGameProgress();
     progress.Reset();
     progress.playerName = name;
+    LogPrintf("players: '%s' plays, player %d of %d", name.CStr(), n + 1, n + 1);
   }
 }
 
@@ -175,6 +176,7 @@ void PlayerProfiles_t::SetCurrentUser(int32_t index, bool saveFirst) {
   if (index >= 0) {
     ApplyUserSettings();
     LoadProgress();
+    LogPrintf("players: '%s' plays, player %d of %d", GetUserName(index).CStr(), index + 1, n);
   }
 }
 
@@ -206,6 +208,7 @@ void PlayerProfiles_t::DeleteUser(int32_t index) {
   if (index >= 0) {
     ApplyUserSettings();
     LoadProgress();
+    LogPrintf("players: '%s' plays, player %d of %d", GetUserName(index).CStr(), index + 1, n);
   }
 }
 

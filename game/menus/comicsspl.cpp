@@ -166,6 +166,7 @@ void ComicsSpl_t::Leave() {
   // Once: the skip button, a click and the end may all ask for it.
   if (left_) return;
   left_ = true;
+  LogPrintf("comics %s: left for %s", GetSplashInfo().name.CStr(), GetSplashInfo().nextScript.CStr());
   CSWithSh("ComicsSpl", GetSplashInfo().nextScript.CStr(), false, SavedBackground());
   RunTransitionLines(this);
   SavedBackground() = "";

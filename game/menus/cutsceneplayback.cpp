@@ -2,6 +2,7 @@
 // one after the other, captions, overlay cues, emitters, skip points, drawing.
 #include <algorithm>
 
+#include "core/files/log.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
 #include "core/text/textblock.h"
@@ -168,6 +169,7 @@ bool CutScene_t::SkipToNextPoint() {
   auto next = std::find_if(skipTimes_.begin(), skipTimes_.end(), [this](float t) { return t > time_; });
   if (next == skipTimes_.end()) return false;
   time_ = *next;
+  LogPrintf("cut-scene: on from its skip point at %.1f s", double(time_));
   if (setIndex_ > -1) frameSets_[size_t(setIndex_)]->Stop();
   float sum = 0;
   for (size_t i = 0; i < frameSets_.size(); ++i) {

@@ -20,6 +20,7 @@
 #include "game/data/xmldocs.h"
 #include "game/minigames/minigamehooks.h"
 #include "game/particles/emittermanager.h"
+#include "game/play/maingame.h"
 #include "game/play/panepict.h"
 #include "game/play/pictmix.h"
 #include "game/play/pictsmallanim.h"
@@ -71,6 +72,10 @@ TMainMenu::TMainMenu() : TBoardWidget(kName, true) {
   if (TPlatform* platform = TPlatform::Get()) {
     if (auto cursor = TTexture::GetSimple("cursor/cursor")) platform->SetCursorImage(cursor.get(), 1, 1, 0);
   }
+  // A location still loaded from the last play belongs to the player and the
+  // game that left it (its state was saved on leaving): from here another
+  // player, a new game or a puzzle of the map may follow, so it is let go.
+  SetMainGameRes(nullptr);
   GetChildIntAttr(GetMainXml(), "Common", "Cheet", cheatSetting, 0);
 }
 

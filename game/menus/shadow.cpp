@@ -134,6 +134,7 @@ bool TShadow::Update() {
   if (FadingIn) {
     SwapScreens();
   } else {
+    LogPrintf("shadow: %s shown", NextScript.empty() ? "the screen" : NextScript.c_str());
     if (TWindowManager* manager = GetWindowManager()) {
       manager->PostMessage(new TMessage(kTransitionEndMessage, TSharedString()));
     }

@@ -58,9 +58,11 @@ bool LoadHintIni(IniFile_t& ini) {
 
 const char* const kCompanionSuffixes[] = {"_", "__", "_reflect", "_glow"};
 
+// A found picture no longer depends on another (a tool use shows its
+// dependents again, but not what was found). Its tool name stays until the
+// tools earned with it are given back.
 void HideFoundPict(PictSmall_t* pict, bool leaveVisible) {
   if (!leaveVisible) pict->visible = false;
-  pict->tool.clear();
   pict->dependOn.clear();
 }
 
@@ -73,7 +75,10 @@ bool MainGameRes_t::LoadLevelXml(TiXmlDocument& document) const {
 void MainGameRes_t::HideCompanionPict(PictSmall_t* pict) {
   if (!pict || !picts) return;
   for (const char* suffix : kCompanionSuffixes) {
-    if (PictSmall_t* companion = picts->FindPict(pict->name + suffix)) HideFoundPict(companion, false);
+    if (PictSmall_t* companion = picts->FindPict(pict->name + suffix)) {
+      HideFoundPict(companion, false);
+      companion->tool.clear();
+    }
   }
 }
 
@@ -218,6 +223,8 @@ void MainGameRes_t::Init() {
 
   // 12: item lists, restored from the record.
   int32_t counter = 0;
+  // Hidden as found: they give their tools back below, then lose the names.
+  std::vector<PictSmall_t*> foundPicts;
   for (const TiXmlElement* listElement = root->FirstChildElement("List"); listElement;
        listElement = listElement->NextSiblingElement("List")) {
     auto* list = new ItemList_t;
@@ -245,6 +252,7 @@ void MainGameRes_t::Init() {
         if (pict && (entry->questType == ListItem_t::kOrdinary || entry->questType == ListItem_t::kQuestBeforeAll)) {
           HideFoundPict(pict, entry->leaveVisiblePict);
           HideCompanionPict(pict);
+          foundPicts.push_back(pict);
         }
         if (!entry->showButton.empty()) ShowSceneButton(entry->showButton);
       }
@@ -326,6 +334,10 @@ void MainGameRes_t::Init() {
       for (const ListInstance_t& instance : entry->instances) {
         PictSmall_t* pict = instance.found && picts ? picts->FindPict(instance.name) : nullptr;
         if (!pict) continue;
+        // A tool given back already (two pictures naming one tool) is not made twice.
+        if (!pict->tool.empty() &&
+            (toolsPane->FindTool(pict->tool) || (secretToolsPane && secretToolsPane->FindTool(pict->tool))))
+          continue;
         if (AddToolFromLevel(toolsPane, pict, nullptr, &record) ||
             AddToolFromLevel(secretToolsPane, pict, nullptr, &record))
           continue;
@@ -340,6 +352,7 @@ void MainGameRes_t::Init() {
       }
     }
   }
+  for (PictSmall_t* pict : foundPicts) pict->tool.clear();
 
   // 23-24: sounds, buttons and objects of the screen-wide settings.
   LoadSounds();
@@ -394,5 +407,14 @@ void MainGameRes_t::Init() {
       letter = nullptr;
     }
   }
-  LogPrintf("scene: location '%s' loaded: %d picture(s)", locationName.c_str(), picts ? picts->Count() : 0);
+  // What an earlier visit left: the finds a player comes back to.
+  int32_t instances = 0, found = 0;
+  for (const ItemList_t* list : lists)
+    for (const ListItem_t* entry : list->items)
+      for (const ListInstance_t& instance : entry->instances) {
+        ++instances;
+        found += instance.found ? 1 : 0;
+      }
+  LogPrintf("scene: location '%s' loaded: %d picture(s), %d of %d item(s) found", locationName.c_str(),
+            picts ? picts->Count() : 0, found, instances);
 }

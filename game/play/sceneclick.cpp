@@ -195,6 +195,7 @@ bool MainGameRes_t::ClickScene(const TPixelPoint& point, PictSmall_t* pict, bool
     std::string usedOn;
     if (tool && currentScreen == screenBefore && UseToolAt(point, tool, usedOn)) {
       toolUsed = true;
+      LogPrintf("scene: tool '%s' used on '%s'", tool->id.c_str(), usedOn.c_str());
       if (item) {
         if (item->questType >= ListItem_t::kQuest && item->questType <= ListItem_t::kQuestBeforeAll)
           item->foundWith = tool->id;

@@ -44,7 +44,7 @@ TMainLoopEnd RunMainLoop(const TMainLoopHooks& hooks) {
   event.x = 0;
   event.y = 0;
   while (hooks.nextEvent && hooks.nextEvent(event)) {
-    if (event.type == kEventQuit) return TMainLoopEnd::kQuit;
+    if (event.type == kEventQuit) break;
     if (event.type == kEventCloseRequest) {
       Call(hooks.saveMainGame);
       MarkGameQuitting();
@@ -61,5 +61,8 @@ TMainLoopEnd RunMainLoop(const TMainLoopHooks& hooks) {
     }
     if (!ServeEvent(hooks, event)) return TMainLoopEnd::kScreenCheckFailed;
   }
+  // A quit (a termination request, the last event) keeps the location being
+  // played as the close path does: its finds are not lost.
+  Call(hooks.saveMainGame);
   return TMainLoopEnd::kQuit;
 }

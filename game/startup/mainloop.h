@@ -22,9 +22,10 @@ struct TMainLoopHooks {
   std::function<void()> updateCursor;
   // Stores the full-screen state after Alt+Enter.
   std::function<void()> storeFullScreen;
-  // Close request and failed screen check: save the location. A close
-  // request then runs the quit-verify script. The
-  // player may answer that he stays: false then goes on playing. The
+  // Saves the location being played: on a close request before the
+  // quit-verify script runs, on a failed screen check and when the loop ends
+  // on a quit. The player may answer the question that he stays: false then
+  // goes on playing. The
   // question serves the events that come while it is open with the loop's
   // own server, so Alt+Enter, activation and the cursor are handled there too.
   std::function<void()> saveMainGame;

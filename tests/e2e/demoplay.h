@@ -174,6 +174,10 @@ std::string HarbourToTheOpenDoor(const LocationPlan& harbour, const std::string&
 // players stored. False when the file is missing or does not load completely.
 bool LoadSavedProgress(const ProgramSandbox& sandbox, const DemoData& demo, GameProgress_t& progress,
                        int* players = nullptr);
+// A player's saved progress and name, by the player's index (the order in
+// which the players were made). False as above.
+bool LoadPlayerProgress(const ProgramSandbox& sandbox, const DemoData& demo, int player, GameProgress_t& progress,
+                        std::string* name = nullptr);
 // Loads the current player's saved progress, applies `change` and saves it
 // back, as the game would at its next save.
 bool ChangeSavedProgress(const ProgramSandbox& sandbox, const DemoData& demo,

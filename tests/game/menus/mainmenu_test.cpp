@@ -15,6 +15,8 @@
 #include "game/particles/emittermanager.h"
 #include "game/particles/mpemitter.h"
 #include "game/particles/mpmanager.h"
+#include "game/play/maingame.h"
+#include "game/play/maingameres.h"
 #include "game/play/pictmix.h"
 #include "tests/game/menus/menufixture.h"
 
@@ -34,6 +36,16 @@ class MainMenuTest : public PlayerMenuTest {
     return size_t(std::count(script.scripts.begin(), script.scripts.end(), text));
   }
 };
+
+// The location the last play left loaded is let go when the menu opens: the
+// next player, a new game or a puzzle of the map never plays on in it.
+TEST_F(MainMenuTest, OpeningLetsGoOfTheLocationLeftLoaded) {
+  SetNextLocName("hall");
+  SetMainGameRes(new MainGameRes_t);
+  ASSERT_NE(GetMainGameRes(), nullptr);
+  OpenMenu();
+  EXPECT_EQ(GetMainGameRes(), nullptr);
+}
 
 TEST_F(MainMenuTest, PlayLeadsWhereTheProgressSays) {
   const struct {

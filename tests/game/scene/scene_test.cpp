@@ -8,6 +8,8 @@
 #include "core/sound/sound.h"
 #include "game/data/progressstore.h"
 #include "game/play/gametutor.h"
+#include "game/play/tools/tool.h"
+#include "game/play/tools/toolspane.h"
 #include "game/ui/animbutton.h"
 #include "game/ui/animhintobj.h"
 #include "tests/game/scene/scenetesting.h"
@@ -111,7 +113,7 @@ TEST_F(SceneTest, FirstVisit) {
   EXPECT_EQ(scene->sceneButtons.size(), 1u);
   EXPECT_NE(scene->toolsPane, nullptr);
   EXPECT_EQ(scene->secretToolsPane, nullptr);
-  EXPECT_NE(Log().find("scene: location 'pond' loaded: 9 picture(s)"), std::string::npos);
+  EXPECT_NE(Log().find("scene: location 'pond' loaded: 9 picture(s), 0 of 4 item(s) found"), std::string::npos);
 }
 
 TEST_F(SceneTest, LaterVisitResumesFromTheRecord) {
@@ -138,6 +140,76 @@ TEST_F(SceneTest, LaterVisitResumesFromTheRecord) {
   EXPECT_FALSE(scene->hintObject->IsFull());
   EXPECT_FLOAT_EQ(scene->hintObject->GetCharge(), 0.5f);
   EXPECT_TRUE(scene->hintObject->GetButton()->IsDisabled());
+  // The log tells what the player comes back to.
+  EXPECT_NE(Log().find("scene: location 'pond' loaded: 9 picture(s), 2 of 4 item(s) found"), std::string::npos)
+      << Log();
+}
+
+// The quay: a can and a hook lie about and give their tools; the can makes
+// the dry plant flower, the hook fishes the letter out.
+const char* const kQuayLevel = R"xml(<Level><Common music=""/>
+  <Pict name="quay" pos="0,0">
+    <Item name="back" pos="0,0" CanSelect="0"/>
+    <Item name="plant" pos="10,10" ForTool="WateringCan"/>
+    <Item name="flower" pos="10,10" vis="0" DependOn="plant" visibleTypeDepend="-1"/>
+    <Item name="can" pos="100,10" Tool="WateringCan"/>
+    <Item name="hook" pos="200,10" Tool="HookReachObject"/>
+    <Item name="letter" pos="300,10" ForTool="HookReachObject"/>
+  </Pict>
+  <List name="things" lineHeight="20" lineShiftY="26" lineShiftX="180" fontname="f" color="0,0,0,255" rect="0,600,100,20" numRows="3">
+    <Item name="can"/><Item name="hook"/><Item name="flower"/><Item name="letter"/>
+  </List>
+  <Tools>
+    <Tool id="WateringCan" useForScreen="1" button="WateringCan;0,0,64,64;b/n;b/p;b/h"/>
+    <Tool id="HookReachObject" useForScreen="1" button="HookReachObject;0,0,64,64;b/n;b/p;b/h"/>
+  </Tools>
+</Level>)xml";
+
+// A later visit gives back the tools earned with the pictures found before,
+// each as it was left: unused in the pane, or used with the scene change it
+// made (the flower grown) still made.
+TEST_F(SceneTest, ALaterVisitGivesBackTheToolsEarnedBefore) {
+  WriteFile("levels/quay.xml", kQuayLevel);
+  for (const char* name : {"plant", "flower", "can", "hook", "letter"}) shelf.Add(name, 40, 30);
+  struct Case {
+    const char* what;
+    std::vector<int32_t> found;  // entries of the list: can, hook, flower, letter
+    bool canUsed;
+    bool canInPane, hookInPane;  // held there, ready to be taken up
+    bool plantShown, flowerShown;
+  } cases[] = {
+      {"can and hook found", {0, 1}, false, true, true, true, false},
+      {"can used, its flower not yet found", {0}, true, false, false, false, true},
+      {"can used and its flower found", {0, 2}, true, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GetGameProgress().Reset();
+    LocInfo_t& record = GetGameProgress().GetLocInfo("quay");
+    record.firstEntry = 0;
+    record.listEntries.resize(4);
+    for (int32_t i = 0; i < 4; ++i) {
+      record.listEntries[size_t(i)].entryIndex = i;
+      record.listEntries[size_t(i)].instanceCount = 1;
+    }
+    for (int32_t entry : c.found) record.listEntries[size_t(entry)].foundInstances = {0};
+    if (c.canUsed) record.usedTools.push_back(ToolUse_t{"WateringCan", 1});
+    auto scene = Load("quay");
+    ASSERT_NE(scene->toolsPane, nullptr);
+    const Tool_t* can = scene->toolsPane->FindTool("WateringCan");
+    const Tool_t* hook = scene->toolsPane->FindTool("HookReachObject");
+    ASSERT_NE(can, nullptr);
+    EXPECT_EQ(can->present && can->button != nullptr, c.canInPane);
+    EXPECT_EQ(hook != nullptr && hook->present && hook->button != nullptr, c.hookInPane);
+    if (!c.hookInPane) EXPECT_EQ(hook, nullptr);
+    EXPECT_EQ(scene->toolsPane->GetTools().size(), c.hookInPane ? 2u : 1u);
+    PictMix_t& set = *scene->picts;
+    EXPECT_EQ(set.FindPict("plant")->visible, c.plantShown);
+    EXPECT_EQ(set.FindPict("flower")->visible, c.flowerShown);
+    EXPECT_FALSE(set.FindPict("can")->visible);
+    // Found pictures give nothing a second time.
+    EXPECT_TRUE(set.FindPict("can")->tool.empty());
+  }
 }
 
 TEST_F(SceneTest, HintChargeAtTheThresholdKeepsTheButtonUsable) {

@@ -81,18 +81,25 @@ TEST_F(MainLoopTest, EventsTheLoopActsOn) {
       {"activated", Event(kEventActivation, 1), {"check", "dispatch 18", "cursor"}},
       {"key", Event(kEventKeyDown, 65), {"dispatch 11", "cursor"}},
   };
-  for (const Case& c : cases) {
+  for (Case& c : cases) {
+    // The events run out, which ends the loop as a quit does: with a save.
+    c.calls.push_back("save");
     const LoopRun run = RunLoop({c.event});
     EXPECT_EQ(run.calls, c.calls) << c.name;
     EXPECT_EQ(run.end, TMainLoopEnd::kQuit) << c.name;
   }
 }
 
-TEST_F(MainLoopTest, QuitEndsAtOnceWithoutTheClosePath) {
-  const LoopRun run = RunLoop({Event(kEventQuit), Event(kEventIdle)});
-  EXPECT_EQ(run.end, TMainLoopEnd::kQuit);
-  EXPECT_TRUE(run.calls.empty());
-  EXPECT_FALSE(IsGameQuitting());
+// A termination request, or the events running out, saves the location
+// being played as the close path does, but asks nothing.
+TEST_F(MainLoopTest, QuitSavesTheLocationAndEndsWithoutTheQuestion) {
+  for (const std::vector<TPlatformEvent>& events :
+       {std::vector<TPlatformEvent>{Event(kEventQuit), Event(kEventIdle)}, std::vector<TPlatformEvent>{}}) {
+    const LoopRun run = RunLoop(events);
+    EXPECT_EQ(run.end, TMainLoopEnd::kQuit);
+    EXPECT_EQ(run.calls, (std::vector<std::string>{"save"}));
+    EXPECT_FALSE(IsGameQuitting());
+  }
 }
 
 TEST_F(MainLoopTest, CloseRequestSavesMarksAndVerifiesButIsNotDispatched) {
@@ -107,7 +114,7 @@ TEST_F(MainLoopTest, APlayerWhoStaysAfterTheCloseRequestPlaysOn) {
   const LoopRun run = RunLoop({Event(kEventCloseRequest), Event(kEventIdle)});
   leave = true;
   EXPECT_EQ(run.end, TMainLoopEnd::kQuit);  // the events ran out
-  EXPECT_EQ(run.calls, (std::vector<std::string>{"save", "quitverify", "dispatch 1", "cursor"}));
+  EXPECT_EQ(run.calls, (std::vector<std::string>{"save", "quitverify", "dispatch 1", "cursor", "save"}));
   EXPECT_FALSE(IsGameQuitting());
 }
 

@@ -357,6 +357,39 @@ TEST(Language, GarbageCollection) {
   EXPECT_EQ(s.Run("keep = setmetatable(udata(), {__gc = function() print('closing') end})"), "");
 }
 
+// A collection the machine starts by itself (after a new table, a closure
+// or a concatenation) runs the pending finalisers on the running thread; one
+// that calls deeper than the stack reaches moves the stack. The running
+// function's registers are found where they moved to, on the next
+// instruction as on every later one.
+TEST(Language, FinalisersThatMoveTheStackMidFunction) {
+  RunCases({
+      {"local function deep(n) if n == 0 then return 0 end return 1 + deep(n - 1) end\n"
+       "local reach, deepest = 0, 0\n"
+       "local mt = {__gc = function()\n"
+       "  if reach < 1600 then reach = reach + 80 end\n"
+       "  deepest = deep(reach)\n"
+       "  local junk = {} for j = 1, 4 * reach do junk[j] = false end\n"
+       "end}\n"
+       "local bad = 0\n"
+       "for i = 1, 4000 do\n"
+       "  setmetatable(udata(), mt)\n"
+       "  local a, b = i, i * 2\n"
+       "  local t = {a, b}\n"
+       "  local c = a + b\n"
+       "  local f = function() return c end\n"
+       "  local d = c * 2\n"
+       "  local s = 'k' .. a\n"
+       "  local e = d + 1\n"
+       "  if t[1] ~= i or t[2] ~= 2 * i or f() ~= 3 * i or d ~= 6 * i or e ~= 6 * i + 1 or s ~= 'k' .. i then\n"
+       "    bad = bad + 1\n"
+       "  end\n"
+       "end\n"
+       "print(bad, deepest > 800)",
+       "0\ttrue\n"},
+  });
+}
+
 TEST(Language, ChunkRoundTrip) {
   RunCases({
       {"local f = function(x) local y = L\"wide\\x1234\" return x * 2, y, 'n', nil end"
