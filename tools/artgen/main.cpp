@@ -6,12 +6,25 @@
 //        [--hole R]: a transparent round window of radius R in the middle
 //                                 [--char U+XXXX [--ink RRGGBB] [--outline RRGGBB]]
 //   artgen OUT WIDTHxHEIGHT text --text WORDS [--size PX] [--color RRGGBB] [--outline RRGGBB] [--font FILE]
+//   artgen OUT WIDTHxHEIGHT frame [--color RRGGBBAA] [--border RRGGBB] [--width N] [--radius N]
+//   artgen OUT WIDTHxHEIGHT board [--scene PALETTE --seed N [--dim F] | --color --border --radius] --items LIST
+//   artgen OUT WIDTHxHEIGHT mosaic --picture WxH --grid CxR --palette P --seed N --part back|piece|set|preview
+//        [--index K] [--at X,Y] [--tray X,Y,W,H] [--wall PALETTE]
 //
 // glyph: one character of the DejaVu fonts (or FILE), fitted into the box,
 // with an outline and a soft shadow on a transparent ground. scene: a painted
 // background; palettes garden, library, attic, harbour, lighthouse, night,
 // sea, paper. panel: a rounded bevelled panel for buttons, panes and dialogs.
 // panel --char: an icon button, the glyph drawn on the panel.
+// frame: a rim round a fill that keeps its own alpha (a button whose whole
+// face takes clicks and shows what lies under it). board: a game's face; LIST
+// is items joined by "/": recess:X,Y,W,H (a tray), slot:X,Y,W,H (a card slot),
+// plate:X,Y,W,H, socket:CX,CY,D (an empty lamp), pad:CX,CY,D, mark:X,Y,W,H,U+XXXX
+// (a faint engraved sign) and label:X,Y,W,H,WORDS ("_" for a blank). mosaic:
+// one painted picture cut into C x R tiles, numbered 1.. in reading order;
+// back is the field with the frame, each tile's outline over a grey copy of
+// its part, and the tray's shelf; piece is a loose tile, set a laid one and
+// preview the tray's small copy (scaled to the output size).
 // text: words on one line, fitted and centred. --frames N writes a strip of
 // N frames side by side that pulse softly (for animations). OUT ending in .jpg
 // writes JPEG (scene pictures), anything else PNG.
@@ -22,6 +35,7 @@
 #include <map>
 #include <string>
 
+#include "boards.h"
 #include "canvas.h"
 #include "glyphs.h"
 #include "shapes.h"
@@ -30,13 +44,17 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: artgen OUT WIDTHxHEIGHT glyph|scene|panel|text|glow [options]\n"
+               "usage: artgen OUT WIDTHxHEIGHT glyph|scene|panel|text|glow|frame|board|mosaic [options]\n"
                "  glyph --char U+XXXX [--color RRGGBB] [--outline RRGGBB] [--font FILE] [--frames N]\n"
                "  scene --seed N [--palette garden|library|attic|harbour|lighthouse|night|sea|paper]\n"
                "  panel [--color RRGGBB[AA]] [--border RRGGBB[AA]] [--radius N] [--alpha A] [--frames N] [--hole R]\n"
                "        [--char U+XXXX [--ink RRGGBB] [--outline RRGGBB]]\n"
                "  text --text WORDS [--size PX] [--color RRGGBB] [--outline RRGGBB] [--font FILE]\n"
-               "  glow [--color RRGGBB[AA]] [--rays N] [--cells C]   (C x C particle frames)\n");
+               "  glow [--color RRGGBB[AA]] [--rays N] [--cells C]   (C x C particle frames)\n"
+               "  frame [--color RRGGBBAA] [--border RRGGBB] [--width N] [--radius N]\n"
+               "  board [--scene PALETTE --seed N [--dim F] | --color --border --radius] --items A/B/..\n"
+               "  mosaic --picture WxH --grid CxR --palette P --seed N --part back|piece|set|preview [--index K]\n"
+               "         [--at X,Y] [--tray X,Y,W,H] [--wall PALETTE]\n");
   return 2;
 }
 
@@ -173,6 +191,8 @@ int main(int argc, char** argv) {
     for (int cy = 0; cy < cells; ++cy)
       for (int cx = 0; cx < cells; ++cx)
         PaintGlow(canvas, cx * cw, cy * ch, cw, ch, light, rays, 0.35f * float(cy * cells + cx));
+  } else if (const int painted = PaintBoardKind(kind, canvas, opt, opaque); painted >= 0) {
+    if (painted != 0) return painted;
   } else {
     std::fprintf(stderr, "artgen: unknown kind '%s'\n", kind.c_str());
     return Usage();

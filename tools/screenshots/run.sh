@@ -3,6 +3,8 @@
 # end-to-end harness and written as PNG files.
 #   tools/screenshots/run.sh OUTDIR [--size WxH] [--build DIR] [NAME...]
 # NAMEs (default: all): mainmenu-name mainmenu-player options map garden harbour traffic
+#   and for the mini-games GAME-start, GAME-mid (after a few moves) and GAME-won
+#   (after Skip), GAME one of quarters
 # --size reduces each picture (e.g. 512x384, as docs/screenshots holds).
 # Needs a built tree: the program, the harness (build/e2e/qxHarness.so),
 # ppm2png and the demo data (build/demo).
@@ -21,7 +23,11 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ -n "$out" ] || { sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
-[ ${#names[@]} -gt 0 ] || names=(mainmenu-name mainmenu-player options map garden harbour traffic)
+mini_games=(quarters)
+if [ ${#names[@]} -eq 0 ]; then
+  names=(mainmenu-name mainmenu-player options map garden harbour traffic)
+  for g in "${mini_games[@]}"; do names+=("$g-start" "$g-mid" "$g-won"); done
+fi
 for f in "$build/bin/quillmere" "$build/e2e/qxHarness.so" "$build/bin/ppm2png" "$build/demo/assets"; do
   [ -e "$f" ] || { echo "screenshots: $f is missing; build first (cmake --build build -j 3)" >&2; exit 1; }
 done
@@ -101,4 +107,20 @@ if wanted traffic; then
   run traffic "$work/traffic" "window;wait 3000;click 480 420;wait 1500;shot $work/traffic.ppm;wait 300;term"
   convert traffic || status=1
 fi
+# A mini-game opened straight from the main loop: NAME-start once it shows,
+# NAME-mid after the MOVES, NAME-won once the game logs WON after Skip and its
+# Yes (scripts/minigame.xml, scripts/yesno.lua).
+minigame() {
+  local name=$1 script=$2 won=$3 moves=$4
+  wanted "$name-start" || wanted "$name-mid" || wanted "$name-won" || return 0
+  printf '%s\n' 'return function()' "  DoMainWindow(\"$script\")" 'end' >"$work/$name.lua"
+  demo_data "$work/$name" "$work/$name.lua"
+  run "$name" "$work/$name" "window;wait 3000;move 700 700;wait 300;shot $work/$name-start.ppm;${moves}wait 800;shot $work/$name-mid.ppm;click 929 666;wait 2500;click 402 461;waitlog 60000 $won;wait 1500;shot $work/$name-won.ppm;wait 300;term"
+  local n
+  for n in start mid won; do
+    if wanted "$name-$n"; then convert "$name-$n" || status=1; fi
+  done
+}
+# The tutorial's Next and close (main.xml's game panel), then two quarters turned.
+minigame quarters scripts/sudoku.lua "Sudoku: won" "click 348 161;wait 800;click 348 161;wait 800;click 317 284;wait 1200;click 517 484;"
 exit $status

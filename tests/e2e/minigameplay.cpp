@@ -1,0 +1,133 @@
+#include "tests/e2e/minigameplay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <vector>
+
+#include "core/files/stringtable.h"
+#include "core/graphics/imagedecode.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The map stays the program's first screen; the games open over it.
+const char* const kMapMainLoop =
+    "return function()\n  DoModal(\"scripts/map.lua\")\n  while true do WaitForMessage() end\nend\n";
+
+bool Decode(const DemoData& demo, const std::string& picture, TDecodedImage& image) {
+  const std::string file = fs::path(picture).has_extension() ? picture : picture + ".png";
+  std::ifstream in(demo.Assets() / file, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TMemoryImageSource source(bytes.data(), bytes.size());
+  const bool ok = !bytes.empty() && DecodePng(source, image);
+  EXPECT_TRUE(ok) << "cannot read the picture " << file;
+  return ok;
+}
+
+}  // namespace
+
+DemoXml::DemoXml(const DemoData& demo, const std::string& rel) : rel_(rel) {
+  const std::string text = demo.Read(rel);
+  document_.Parse(text.c_str());
+  EXPECT_NE(document_.RootElement(), nullptr) << rel << " does not parse";
+}
+
+const TiXmlElement& DemoXml::Child(const char* name) const {
+  static const TiXmlElement empty("none");
+  const TiXmlElement* child = Root() ? Root()->FirstChildElement(name) : nullptr;
+  EXPECT_NE(child, nullptr) << rel_ << " has no " << name;
+  return child ? *child : empty;
+}
+
+PictureSize SizeOf(const DemoData& demo, const std::string& picture) {
+  TDecodedImage image;
+  if (!Decode(demo, picture, image)) return {};
+  return {image.width, image.height};
+}
+
+Rgba PicturePixel(const DemoData& demo, const std::string& picture, int x, int y) {
+  TDecodedImage image;
+  if (!Decode(demo, picture, image)) return {};
+  if (x < 0 || y < 0 || x >= image.width || y >= image.height) {
+    ADD_FAILURE() << picture << " has no pixel " << x << "," << y;
+    return {};
+  }
+  const uint8_t* p = image.Pixel(x, y);  // stored blue first
+  return {p[2], p[1], p[0], p[3]};
+}
+
+std::string Hex(const Rgba& colour) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%02x%02x%02x", colour.r & 255, colour.g & 255, colour.b & 255);
+  return hex;
+}
+
+std::string ColourAt(const DemoData& demo, const std::string& picture, int x, int y) {
+  return Hex(PicturePixel(demo, picture, x, y));
+}
+
+std::string PixelIs(const ScreenPoint& p, const std::string& colours, int ms, bool optional) {
+  return std::string(optional ? "trypixel " : "waitpixel ") + std::to_string(ms) + " " + std::to_string(p.x) + " " +
+         std::to_string(p.y) + " 40 " + colours + ";";
+}
+
+MiniGamePlay::MiniGamePlay() : data_(sandbox_.LinkDemoData(kMapMainLoop)), demo_(fs::path(data_) / "assets") {}
+
+std::string MiniGamePlay::OpenFromMap(const std::string& mapButton, const std::string& windowName) const {
+  // "NAME;x,y,w,h;normal;pressed;hover;locked" in main.xml.
+  std::smatch m;
+  const std::string mainXml = demo_.Read("main.xml");
+  ScreenButton game;
+  if (std::regex_search(
+          mainXml, m, std::regex("Butt=\"" + mapButton + ";(\\d+),(\\d+),(\\d+),(\\d+);([^;\"]+);[^;\"]+;([^;\"]+)"))) {
+    game = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), {m[5].str(), m[6].str()}};
+  } else {
+    ADD_FAILURE() << "main.xml has no map button " << mapButton;
+  }
+  ScreenButton play;
+  const std::string map = demo_.Read("scripts/map.lua");
+  if (std::regex_search(map, m, std::regex("MapButton\\(\\s*\"map_go\",\\s*(\\d+),\\s*(\\d+)"))) {
+    play = {std::stoi(m[1]), std::stoi(m[2]), 160, 44, {"menu/dbutton.png", "menu/dbutton_hover.png"}};
+  } else {
+    ADD_FAILURE() << "scripts/map.lua has no map_go button";
+  }
+  return demo_.Press(game, 0, 60000) + demo_.Press(play, 0) + "waitlog 60000 " + windowName + ": level " + "1 opened;" +
+         demo_.Shown(demo_.Descriptor("scripts/minigame.xml", "menu"), 60000);
+}
+
+std::string MiniGamePlay::CloseWinMessage() const {
+  return demo_.Press(demo_.WindowButton("scripts/infominigamewin.lua", "ok"), 0, 120000);
+}
+
+std::string MiniGamePlay::PressStart() const {
+  return demo_.Press(demo_.Descriptor("scripts/minigame.xml", "butstart"), 0, 60000);
+}
+
+ProgramResult MiniGamePlay::Run(const std::string& steps) const {
+  ProgramRun run;
+  run.commandLine = "-wd=" + data_;
+  run.events = "window;" + steps + "quit";
+  // Only a ceiling for a program that hangs: every step waits for its state.
+  run.timeoutMs = 10 * 60 * 1000;
+  return sandbox_.Run(run);
+}
+
+void MiniGamePlay::ExpectWonByPlay(const ProgramResult& result, const std::string& wonLine,
+                                   const std::string& winLabel) const {
+  EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+  EXPECT_NE(result.log.find(wonLine), std::string::npos) << result.log;
+  EXPECT_EQ(result.log.find("ERROR"), std::string::npos) << result.log;
+  // A label the table lacks is logged and shown as "#####".
+  EXPECT_EQ(result.log.find("#####"), std::string::npos) << result.log;
+  TStringTable table;
+  ASSERT_TRUE(table.AddText(demo_.Read("strings.xml")));
+  EXPECT_TRUE(table.Has(TSharedString(winLabel.c_str()))) << winLabel;
+  EXPECT_FALSE(table.GetString(TSharedString(winLabel.c_str())).IsEmpty()) << winLabel;
+}

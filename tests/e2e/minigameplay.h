@@ -1,0 +1,74 @@
+#pragma once
+// Mini-games played through the real program as a person plays them: opened
+// from the map, then won by clicks worked out from the game's own data
+// files, every step waiting for what it needs; and the checks that the win
+// came by play and showed the string table's message.
+
+#include <tinyxml.h>
+
+#include <string>
+
+#include "tests/e2e/demoplay.h"
+#include "tests/e2e/programrun.h"
+
+// One demo data file parsed; its root is null (and the running test fails)
+// when it does not parse.
+class DemoXml {
+ public:
+  DemoXml(const DemoData& demo, const std::string& rel);
+  const TiXmlElement* Root() const { return document_.RootElement(); }
+  // The root's first child of that name; fails the running test when missing.
+  const TiXmlElement& Child(const char* name) const;
+
+ private:
+  TiXmlDocument document_;
+  std::string rel_;
+};
+
+// A picture's size as its file gives it (".png" added when the name has no
+// extension); 0 by 0 and a test failure when it cannot be read.
+struct PictureSize {
+  int w = 0, h = 0;
+};
+PictureSize SizeOf(const DemoData& demo, const std::string& picture);
+// A picture's pixel; all 0 (and a test failure) outside it.
+struct Rgba {
+  int r = 0, g = 0, b = 0, a = 0;
+};
+Rgba PicturePixel(const DemoData& demo, const std::string& picture, int x, int y);
+// "RRGGBB", as the pixel waits take colours.
+std::string Hex(const Rgba& colour);
+// The colour of a picture's pixel as "RRGGBB".
+std::string ColourAt(const DemoData& demo, const std::string& picture, int x, int y);
+
+// A harness step that waits up to ms for the pixel at p to be near one of the
+// colours ("RRGGBB ..."); "trypixel" when optional.
+std::string PixelIs(const ScreenPoint& p, const std::string& colours, int ms, bool optional = false);
+
+class MiniGamePlay {
+ public:
+  MiniGamePlay();
+  const DemoData& Demo() const { return demo_; }
+
+  // Steps that open a mini-game from the map as a player does: its button
+  // (main.xml's MapMgMenu entry whose button is named `mapButton`), then
+  // "Play"; they end once the game's window has opened and shows the pane.
+  std::string OpenFromMap(const std::string& mapButton, const std::string& windowName) const;
+  // Steps that wait for the win message and close it with its OK button.
+  std::string CloseWinMessage() const;
+  // The pane's start button pressed once it shows.
+  std::string PressStart() const;
+
+  // Runs the steps (a quit is added) with the demo data and the map as the
+  // first screen.
+  ProgramResult Run(const std::string& steps) const;
+
+  // The run ended cleanly with no wait timed out, the game logged `wonLine`,
+  // the win label is in the string table and no label was missing.
+  void ExpectWonByPlay(const ProgramResult& result, const std::string& wonLine, const std::string& winLabel) const;
+
+ private:
+  ProgramSandbox sandbox_;
+  std::string data_;
+  DemoData demo_;
+};
