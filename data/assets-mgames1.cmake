@@ -42,7 +42,11 @@ endforeach()
 qx_demo_asset(audio/sfx/mg09/place1.ogg ogggen --kind tone --freq 600 --seconds 0.08 --amplitude 0.25 @OUT@)
 qx_demo_asset(audio/sfx/mg09/place2.ogg ogggen --kind tone --freq 990 --seconds 0.35 --amplitude 0.3 @OUT@)
 
-# Notes: four coloured note buttons, dim and lit, three lamps, a tick and a cross.
+# Notes: a music room with a pad under each note and three empty lamp
+# sockets, four coloured note buttons, dim and lit (bright, in a halo), the
+# lamps, a tick and a cross.
+qx_demo_asset(simon/room.jpg artgen @OUT@ 834x768 board --scene library --seed 45 --dim 0.6
+  --items pad:300,330,196/pad:520,330,196/pad:300,550,196/pad:520,550,196/socket:330,120,56/socket:410,120,56/socket:490,120,56)
 set(simon_colors 4070C0 40A050 C0A030 C04050)
 set(simon_lit 90C0FF 90FFA0 FFE070 FF90A0)
 set(simon_freq 523 659 784 1047)
@@ -52,7 +56,8 @@ foreach(i 1 2 3 4)
   list(GET simon_lit ${k} lit)
   list(GET simon_freq ${k} freq)
   qx_demo_asset(simon/buttons/button_${i}.png artgen @OUT@ 180x180 glyph --char U+266A --color ${color} --outline 202020)
-  qx_demo_asset(simon/buttons/button_${i}_.png artgen @OUT@ 180x180 glyph --char U+266A --color ${lit} --outline FFFFFF)
+  qx_demo_asset(simon/buttons/button_${i}_.png artgen @OUT@ 180x180 glyph --char U+266A --color ${lit} --outline FFFFFF
+    --glow FFF2B0)
   qx_demo_asset(audio/sfx/simon/bell${i}.ogg ogggen --kind tone --freq ${freq} --seconds 0.4 --amplitude 0.3 @OUT@)
 endforeach()
 qx_demo_asset(simon/lamp.png artgen @OUT@ 60x60 glyph --char U+2605 --color F2C14E --outline 5A3A10)

@@ -1,6 +1,7 @@
 // artgen: paints the demo game's pictures.
 //
 //   artgen OUT WIDTHxHEIGHT glyph --char U+2602 [--color RRGGBB] [--outline RRGGBB] [--font FILE] [--frames N]
+//        [--glow RRGGBB[AA]]: a soft halo round the glyph
 //   artgen OUT WIDTHxHEIGHT scene --seed N [--palette NAME]
 //   artgen OUT WIDTHxHEIGHT panel [--color RRGGBB[AA]] [--border RRGGBB[AA]] [--radius N] [--alpha A] [--frames N]
 //        [--hole R]: a transparent round window of radius R in the middle
@@ -45,7 +46,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: artgen OUT WIDTHxHEIGHT glyph|scene|panel|text|glow|frame|board|mosaic [options]\n"
-               "  glyph --char U+XXXX [--color RRGGBB] [--outline RRGGBB] [--font FILE] [--frames N]\n"
+               "  glyph --char U+XXXX [--color RRGGBB] [--outline RRGGBB] [--font FILE] [--frames N] [--glow RRGGBB]\n"
                "  scene --seed N [--palette garden|library|attic|harbour|lighthouse|night|sea|paper]\n"
                "  panel [--color RRGGBB[AA]] [--border RRGGBB[AA]] [--radius N] [--alpha A] [--frames N] [--hole R]\n"
                "        [--char U+XXXX [--ink RRGGBB] [--outline RRGGBB]]\n"
@@ -134,6 +135,14 @@ int main(int argc, char** argv) {
         ok = RenderTextMask(opt["text"], w, h, size, fonts, mask);
       }
       if (!ok) return 1;
+      if (opt.count("glow")) {  // a soft halo round the glyph, as of a light behind it
+        TColor glow;
+        if (!colour("glow", "FFFFFF", glow)) return 2;
+        const float side = float(std::min(w, h));
+        const TMask halo = Blur(Dilate(mask, side / 14), std::max(1, int(side / 18)));
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) canvas.Blend(f * w + x, y, glow, halo.At(x, y));
+      }
       DrawSticker(canvas, mask, f * w, 0, Scaled(fill, 1 + 0.25f * pulse), outline,
                   std::max(1.0f, float(std::min(w, h)) / 40.0f));
     }

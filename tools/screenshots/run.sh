@@ -4,7 +4,7 @@
 #   tools/screenshots/run.sh OUTDIR [--size WxH] [--build DIR] [NAME...]
 # NAMEs (default: all): mainmenu-name mainmenu-player options map garden harbour traffic
 #   and for the mini-games GAME-start, GAME-mid (after a few moves) and GAME-won
-#   (after Skip), GAME one of quarters
+#   (after Skip), GAME one of quarters tunes
 # --size reduces each picture (e.g. 512x384, as docs/screenshots holds).
 # Needs a built tree: the program, the harness (build/e2e/qxHarness.so),
 # ppm2png and the demo data (build/demo).
@@ -23,7 +23,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ -n "$out" ] || { sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
-mini_games=(quarters)
+mini_games=(quarters tunes)
 if [ ${#names[@]} -eq 0 ]; then
   names=(mainmenu-name mainmenu-player options map garden harbour traffic)
   for g in "${mini_games[@]}"; do names+=("$g-start" "$g-mid" "$g-won"); done
@@ -123,4 +123,6 @@ minigame() {
 }
 # The tutorial's Next and close (main.xml's game panel), then two quarters turned.
 minigame quarters scripts/sudoku.lua "Sudoku: won" "click 348 161;wait 800;click 348 161;wait 800;click 317 284;wait 1200;click 517 484;"
+# Start, then a note held down once the first tune has been shown.
+minigame tunes scripts/simon.lua "SimonEngine: won" "click 929 610;waitlog 20000 tune 1 shown;down 300 300;wait 300;"
 exit $status
