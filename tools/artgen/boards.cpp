@@ -82,14 +82,14 @@ void Recess(TCanvas& c, int x, int y, int w, int h) {
   }
 }
 
-// A metal plate with a black slit across it, where a card goes in.
+// A metal plate with a black slit across its lower part, where a card goes in.
 void Slot(TCanvas& c, int x, int y, int w, int h) {
   FillRoundRect(c, float(x), float(y), float(x + w), float(y + h), 10, {0.25f, 0.27f, 0.3f, 1});
   FillRoundRect(c, float(x + 3), float(y + 3), float(x + w - 3), float(y + h - 3), 8, {0.62f, 0.64f, 0.68f, 1});
-  const int slit = std::max(6, h / 6);
-  FillRoundRect(c, float(x + 12), float(y + h / 2 - slit / 2), float(x + w - 12), float(y + h / 2 + slit / 2),
-                float(slit) / 2, kDark);
-  FillRoundRect(c, float(x + 12), float(y + h / 2 + slit / 2), float(x + w - 12), float(y + h / 2 + slit / 2 + 2), 1,
+  const int slit = std::max(6, h / 12), line = y + h * 3 / 4;
+  FillRoundRect(c, float(x + 12), float(line - slit / 2), float(x + w - 12), float(line + slit / 2), float(slit) / 2,
+                kDark);
+  FillRoundRect(c, float(x + 12), float(line + slit / 2), float(x + w - 12), float(line + slit / 2 + 2), 1,
                 {1, 1, 1, 0.45f});
 }
 

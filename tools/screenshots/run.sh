@@ -4,7 +4,7 @@
 #   tools/screenshots/run.sh OUTDIR [--size WxH] [--build DIR] [NAME...]
 # NAMEs (default: all): mainmenu-name mainmenu-player options map garden harbour traffic
 #   and for the mini-games GAME-start, GAME-mid (after a few moves) and GAME-won
-#   (after Skip), GAME one of quarters tunes
+#   (after Skip), GAME one of quarters tunes cardmachine
 # --size reduces each picture (e.g. 512x384, as docs/screenshots holds).
 # Needs a built tree: the program, the harness (build/e2e/qxHarness.so),
 # ppm2png and the demo data (build/demo).
@@ -23,7 +23,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ -n "$out" ] || { sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
-mini_games=(quarters tunes)
+mini_games=(quarters tunes cardmachine)
 if [ ${#names[@]} -eq 0 ]; then
   names=(mainmenu-name mainmenu-player options map garden harbour traffic)
   for g in "${mini_games[@]}"; do names+=("$g-start" "$g-mid" "$g-won"); done
@@ -125,4 +125,6 @@ minigame() {
 minigame quarters scripts/sudoku.lua "Sudoku: won" "click 348 161;wait 800;click 348 161;wait 800;click 317 284;wait 1200;click 517 484;"
 # Start, then a note held down once the first tune has been shown.
 minigame tunes scripts/simon.lua "SimonEngine: won" "click 929 610;waitlog 20000 tune 1 shown;down 300 300;wait 300;"
+# The paper laid on the tray (assets/minigame11_1.xml), the card carried over the slot.
+minigame cardmachine scripts/mg11.lua "MG11Window: level 1 won" "click 934 75;wait 300;click 210 140;wait 300;click 934 158;wait 300;move 600 110;wait 300;"
 exit $status

@@ -133,7 +133,8 @@ TEST_F(DemoLevelTest, CardMachineLevelsAreWonByTheCodeOnTheirPaper) {
                            "mg11/key4_down"}) {
     shelf.Add(name, 90, 90);
   }
-  shelf.Add("mg11/machine", 834, 768);
+  shelf.Add("mg11/machine1", 834, 768);
+  shelf.Add("mg11/machine2", 834, 768);
   shelf.Add("mg11/lamp_green", 60, 60);
   shelf.Add("mg11/lamp_red", 60, 60);
   shelf.Add("mg11/paper", 240, 120);
