@@ -25,7 +25,8 @@ bool Decode(const DemoData& demo, const std::string& picture, TDecodedImage& ima
   std::ifstream in(demo.Assets() / file, std::ios::binary);
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   TMemoryImageSource source(bytes.data(), bytes.size());
-  const bool ok = !bytes.empty() && DecodePng(source, image);
+  const bool jpeg = fs::path(file).extension() == ".jpg";
+  const bool ok = !bytes.empty() && (jpeg ? DecodeJpeg(source, image) : DecodePng(source, image));
   EXPECT_TRUE(ok) << "cannot read the picture " << file;
   return ok;
 }

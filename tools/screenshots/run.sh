@@ -4,7 +4,7 @@
 #   tools/screenshots/run.sh OUTDIR [--size WxH] [--build DIR] [NAME...]
 # NAMEs (default: all): mainmenu-name mainmenu-player options map garden harbour traffic
 #   and for the mini-games GAME-start, GAME-mid (after a few moves) and GAME-won
-#   (after Skip), GAME one of quarters tunes cardmachine
+#   (after Skip), GAME one of quarters tunes cardmachine mosaic
 # --size reduces each picture (e.g. 512x384, as docs/screenshots holds).
 # Needs a built tree: the program, the harness (build/e2e/qxHarness.so),
 # ppm2png and the demo data (build/demo).
@@ -23,7 +23,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ -n "$out" ] || { sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
-mini_games=(quarters tunes cardmachine)
+mini_games=(quarters tunes cardmachine mosaic)
 if [ ${#names[@]} -eq 0 ]; then
   names=(mainmenu-name mainmenu-player options map garden harbour traffic)
   for g in "${mini_games[@]}"; do names+=("$g-start" "$g-mid" "$g-won"); done
@@ -127,4 +127,6 @@ minigame quarters scripts/sudoku.lua "Sudoku: won" "click 348 161;wait 800;click
 minigame tunes scripts/simon.lua "SimonEngine: won" "click 929 610;waitlog 20000 tune 1 shown;down 300 300;wait 300;"
 # The paper laid on the tray (assets/minigame11_1.xml), the card carried over the slot.
 minigame cardmachine scripts/mg11.lua "MG11Window: level 1 won" "click 934 75;wait 300;click 210 140;wait 300;click 934 158;wait 300;move 600 110;wait 300;"
+# The tray's first tile carried over the frame (assets/minigame9_1.xml).
+minigame mosaic scripts/mg09.lua "MG09Window: level 1 won" "click 90 610;wait 300;move 300 400;wait 300;move 420 330;wait 300;"
 exit $status

@@ -1,0 +1,138 @@
+// The mosaic won by play: opened from the map, each tile taken from the
+// front of the tray, carried onto its own outline and laid there. The first
+// tile is first dropped on a wrong place, where it stays loose, then taken
+// from the board again; the spot it left shows the field again.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/minigameplay.h"
+
+namespace {
+
+struct Tile {
+  int num = 0;
+  std::string img, set, preview;
+};
+
+struct Place {
+  ScreenPoint at;
+  std::vector<int> nums;
+};
+
+ScreenPoint Pair(const char* text) {
+  float x = 0, y = 0;
+  EXPECT_TRUE(text && std::sscanf(text, "%f , %f", &x, &y) == 2) << (text ? text : "none");
+  return {int(x), int(y)};
+}
+
+int Difference(const Rgba& a, const Rgba& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+
+// The point of a tile's picture, laid with its top left at `at` on the field,
+// where it looks least like the field under it: "X Y" on the screen and the
+// tile's and the field's colours there.
+struct Telling {
+  ScreenPoint screen;
+  std::string tile, field;
+};
+Telling TellingPoint(const DemoData& demo, const std::string& picture, const std::string& field, ScreenPoint at) {
+  const PictureSize size = SizeOf(demo, picture);
+  Telling best;
+  int most = -1;
+  for (int y = size.h / 8; y < size.h; y += size.h / 4) {
+    for (int x = size.w / 8; x < size.w; x += size.w / 4) {
+      const Rgba mine = PicturePixel(demo, picture, x, y), under = PicturePixel(demo, field, at.x + x, at.y + y);
+      if (Difference(mine, under) > most) {
+        most = Difference(mine, under);
+        best = {{at.x + x, at.y + y}, Hex(mine), Hex(under)};
+      }
+    }
+  }
+  EXPECT_GT(most, 120) << picture << " looks like the field under it";
+  return best;
+}
+
+TEST(ProgramMiniGamesPlayed, MosaicTilesAreLaidEachOnItsOwnOutline) {
+  MiniGamePlay play;
+  const DemoData& demo = play.Demo();
+  const DemoXml level(demo, "assets/minigame9_1.xml");
+  const TiXmlElement& common = level.Child("Common");
+  const ScreenPoint origin = Pair(common.Attribute("mosaic_pos"));
+  const ScreenPoint trayFront = Pair(common.Attribute("preview_pos"));
+  const std::string field = common.Attribute("mosaic_back") ? common.Attribute("mosaic_back") : "";
+  std::vector<Tile> tiles;
+  for (const TiXmlElement* t = level.Child("Types").FirstChildElement("Type"); t; t = t->NextSiblingElement("Type")) {
+    Tile tile;
+    t->QueryIntAttribute("num", &tile.num);
+    for (auto [attribute, name] : {std::pair{"img", &tile.img}, {"set", &tile.set}, {"preview", &tile.preview}}) {
+      ASSERT_TRUE(t->Attribute(attribute)) << attribute;
+      *name = t->Attribute(attribute);
+    }
+    tiles.push_back(tile);
+  }
+  std::vector<Place> places;
+  for (const TiXmlElement* p = level.Child("Mosaic").FirstChildElement("Part"); p; p = p->NextSiblingElement("Part")) {
+    Place place;
+    p->QueryIntAttribute("x", &place.at.x);
+    p->QueryIntAttribute("y", &place.at.y);
+    place.at.x += origin.x;
+    place.at.y += origin.y;
+    const std::string nums = p->Attribute("types_nums") ? p->Attribute("types_nums") : "";
+    for (size_t from = 0; from < nums.size();) {
+      const size_t end = std::min(nums.find(';', from), nums.size());
+      place.nums.push_back(std::atoi(nums.substr(from, end - from).c_str()));
+      from = end + 1;
+    }
+    places.push_back(place);
+  }
+  ASSERT_GE(tiles.size(), 2u);
+  auto placeOf = [&places](int num) {
+    for (size_t i = 0; i < places.size(); ++i)
+      for (int n : places[i].nums)
+        if (n == num) return i;
+    ADD_FAILURE() << "no place takes tile " << num;
+    return size_t(0);
+  };
+
+  std::string steps = play.OpenFromMap("mg09", "MG09Window");
+  for (size_t i = 0; i < tiles.size(); ++i) {
+    const Tile& tile = tiles[i];
+    // The laid tiles have left the tray: this one is at its front. Taken, it
+    // is centred on the pointer.
+    const PictureSize preview = SizeOf(demo, tile.preview), size = SizeOf(demo, tile.img);
+    const ScreenPoint take{trayFront.x + preview.w / 2, trayFront.y + preview.h / 2};
+    ScreenPoint pointer = take, topLeft{take.x - size.w / 2, take.y - size.h / 2};
+    steps += Click(take, 0);
+    // The pointer moves the tile by as much as it moves itself.
+    auto carryTo = [&](ScreenPoint where) {
+      pointer = {pointer.x + where.x - topLeft.x, pointer.y + where.y - topLeft.y};
+      topLeft = where;
+      steps += Click(pointer, 0);
+    };
+    const ScreenPoint own = places[placeOf(tile.num)].at;
+    if (i == 0) {
+      // Dropped on another tile's outline it stays loose there, and a click
+      // on it takes it again where it lies.
+      const ScreenPoint wrong = places[(placeOf(tile.num) + 1) % places.size()].at;
+      carryTo(wrong);
+      const Telling loose = TellingPoint(demo, tile.img, field, wrong);
+      steps += PixelIs(loose.screen, loose.tile, 60000);
+      pointer = {wrong.x + size.w / 2, wrong.y + size.h / 2};
+      steps += Click(pointer, 0);
+      carryTo(own);
+      steps += PixelIs(loose.screen, loose.field, 60000);
+    } else {
+      carryTo(own);
+    }
+    const Telling laid = TellingPoint(demo, tile.set, field, own);
+    steps += PixelIs(laid.screen, laid.tile, 60000);
+  }
+  steps += "waitlog 60000 MG09Window: level 1 won;" + play.CloseWinMessage();
+  const ProgramResult result = play.Run(steps);
+  play.ExpectWonByPlay(result, "MG09Window: level 1 won", "minigameWinMsg9_1");
+}
+
+}  // namespace
