@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -73,9 +74,37 @@ std::string ColourAt(const DemoData& demo, const std::string& picture, int x, in
   return Hex(PicturePixel(demo, picture, x, y));
 }
 
-std::string PixelIs(const ScreenPoint& p, const std::string& colours, int ms, bool optional) {
+TellingPixel TellingPoint(const DemoData& demo, const std::string& picture, const std::string& field, ScreenPoint at,
+                          ScreenPoint pointer) {
+  // The pointer's picture lies right of and below its point.
+  auto underPointer = [&pointer](int x, int y) {
+    return x >= pointer.x - 4 && x < pointer.x + 48 && y >= pointer.y - 4 && y < pointer.y + 48;
+  };
+  TDecodedImage mine, under;
+  TellingPixel best;
+  if (!Decode(demo, picture, mine) || !Decode(demo, field, under)) return best;
+  int most = -1;
+  for (int y = 0; y < mine.height; y += 2) {
+    for (int x = 0; x < mine.width; x += 2) {
+      const int sx = at.x + x, sy = at.y + y;
+      if (mine.Pixel(x, y)[3] != 255 || sx < 0 || sy < 0 || sx >= under.width || sy >= under.height ||
+          underPointer(sx, sy))
+        continue;
+      const uint8_t *a = mine.Pixel(x, y), *b = under.Pixel(sx, sy);
+      const int difference = std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+      if (difference > most) {
+        most = difference;
+        best = {{sx, sy}, Hex({a[2], a[1], a[0], 255}), Hex({b[2], b[1], b[0], 255})};
+      }
+    }
+  }
+  EXPECT_GT(most, 120) << picture << " looks like the field under it";
+  return best;
+}
+
+std::string PixelIs(const ScreenPoint& p, const std::string& colours, int ms, bool optional, int tolerance) {
   return std::string(optional ? "trypixel " : "waitpixel ") + std::to_string(ms) + " " + std::to_string(p.x) + " " +
-         std::to_string(p.y) + " 40 " + colours + ";";
+         std::to_string(p.y) + " " + std::to_string(tolerance) + " " + colours + ";";
 }
 
 MiniGamePlay::MiniGamePlay() : data_(sandbox_.LinkDemoData(kMapMainLoop)), demo_(fs::path(data_) / "assets") {}
@@ -98,8 +127,40 @@ std::string MiniGamePlay::OpenFromMap(const std::string& mapButton, const std::s
   } else {
     ADD_FAILURE() << "scripts/map.lua has no map_go button";
   }
-  return demo_.Press(game, 0, 60000) + demo_.Press(play, 0) + "waitlog 60000 " + windowName + ": level " + "1 opened;" +
-         demo_.Shown(demo_.Descriptor("scripts/minigame.xml", "menu"), 60000);
+  // The hand-over's shadow stays on top, taking the input, until it has
+  // faded out: the pointer is moved onto the game's menu button until the
+  // button shows its hover picture.
+  const ScreenButton menu = demo_.Descriptor("scripts/minigame.xml", "menu");
+  // The pointer's picture lies right of and below it: the pixel looked at is
+  // left of it, clear of the caption.
+  const ScreenPoint pointer{menu.x + menu.w - 30, menu.y + menu.h / 2}, onMenu{menu.x + 6, menu.y + menu.h / 2};
+  std::string hover;
+  if (menu.pictures.size() == 2) {
+    const Rgba hovered = PicturePixel(demo_, menu.pictures[1], 6, menu.h / 2);
+    // A tutor's panel dims the game under its shadow (main.xml's game panel:
+    // "picture;x,y,w,h;fade;alpha").
+    float alpha = 0;
+    Rgba shade;
+    const std::string main = demo_.Read("main.xml");
+    if (std::regex_search(main, m, std::regex("<shadow description=\"([^;\"]+);[^;]+;[^;]+;([0-9.]+)\""))) {
+      shade = PicturePixel(demo_, m[1].str() + ".png", 0, 0);
+      alpha = std::stof(m[2]);
+    } else {
+      ADD_FAILURE() << "main.xml's game panel has no shadow";
+    }
+    auto dim = [alpha](int c, int over) { return int(float(c) * (1 - alpha) + float(over) * alpha); };
+    const std::string lit =
+        Hex(hovered) + " " + Hex({dim(hovered.r, shade.r), dim(hovered.g, shade.g), dim(hovered.b, shade.b), 255});
+    EXPECT_NE(Hex(hovered), ColourAt(demo_, menu.pictures[0], 6, menu.h / 2)) << "the menu button does not light up";
+    const std::string probe = "move " + std::to_string(pointer.x) + " " + std::to_string(pointer.y) + ";" +
+                              PixelIs(onMenu, lit, 1000, true, 8);
+    for (int i = 0; i < 60; ++i) hover = probe + UnlessCame(hover);
+    hover += PixelIs(onMenu, lit, 0, false, 8);
+  } else {
+    ADD_FAILURE() << "the menu button has no normal and hover pictures";
+  }
+  return demo_.Press(game, 0, 60000) + demo_.Press(play, 0) + "waitlog 60000 " + windowName + ": level 1 opened;" +
+         demo_.Shown(menu, 60000) + hover;
 }
 
 std::string MiniGamePlay::CloseWinMessage() const {

@@ -41,9 +41,22 @@ std::string Hex(const Rgba& colour);
 // The colour of a picture's pixel as "RRGGBB".
 std::string ColourAt(const DemoData& demo, const std::string& picture, int x, int y);
 
-// A harness step that waits up to ms for the pixel at p to be near one of the
-// colours ("RRGGBB ..."); "trypixel" when optional.
-std::string PixelIs(const ScreenPoint& p, const std::string& colours, int ms, bool optional = false);
+// The opaque pixel of a picture drawn with its top left at `at` over the
+// field picture (drawn at 0, 0) that looks least like the field there, clear
+// of the pointer's picture when the pointer rests at `pointer`: its screen
+// point and both colours ("RRGGBB"). Fails the running test when the picture
+// nowhere stands out from the field.
+struct TellingPixel {
+  ScreenPoint screen;
+  std::string picture, field;
+};
+TellingPixel TellingPoint(const DemoData& demo, const std::string& picture, const std::string& field, ScreenPoint at,
+                          ScreenPoint pointer);
+
+// A harness step that waits up to ms for the pixel at p to be within
+// `tolerance` of one of the colours ("RRGGBB ..."); "trypixel" when optional.
+std::string PixelIs(const ScreenPoint& p, const std::string& colours, int ms, bool optional = false,
+                    int tolerance = 40);
 
 class MiniGamePlay {
  public:
@@ -52,7 +65,8 @@ class MiniGamePlay {
 
   // Steps that open a mini-game from the map as a player does: its button
   // (main.xml's MapMgMenu entry whose button is named `mapButton`), then
-  // "Play"; they end once the game's window has opened and shows the pane.
+  // "Play"; they end once the game's window has opened and takes the
+  // pointer (its menu button lights under it), the screen hand-over gone.
   std::string OpenFromMap(const std::string& mapButton, const std::string& windowName) const;
   // Steps that wait for the win message and close it with its OK button.
   std::string CloseWinMessage() const;

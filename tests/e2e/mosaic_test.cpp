@@ -29,32 +29,6 @@ ScreenPoint Pair(const char* text) {
   return {int(x), int(y)};
 }
 
-int Difference(const Rgba& a, const Rgba& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
-
-// The point of a tile's picture, laid with its top left at `at` on the field,
-// where it looks least like the field under it: "X Y" on the screen and the
-// tile's and the field's colours there.
-struct Telling {
-  ScreenPoint screen;
-  std::string tile, field;
-};
-Telling TellingPoint(const DemoData& demo, const std::string& picture, const std::string& field, ScreenPoint at) {
-  const PictureSize size = SizeOf(demo, picture);
-  Telling best;
-  int most = -1;
-  for (int y = size.h / 8; y < size.h; y += size.h / 4) {
-    for (int x = size.w / 8; x < size.w; x += size.w / 4) {
-      const Rgba mine = PicturePixel(demo, picture, x, y), under = PicturePixel(demo, field, at.x + x, at.y + y);
-      if (Difference(mine, under) > most) {
-        most = Difference(mine, under);
-        best = {{at.x + x, at.y + y}, Hex(mine), Hex(under)};
-      }
-    }
-  }
-  EXPECT_GT(most, 120) << picture << " looks like the field under it";
-  return best;
-}
-
 TEST(ProgramMiniGamesPlayed, MosaicTilesAreLaidEachOnItsOwnOutline) {
   MiniGamePlay play;
   const DemoData& demo = play.Demo();
@@ -118,8 +92,9 @@ TEST(ProgramMiniGamesPlayed, MosaicTilesAreLaidEachOnItsOwnOutline) {
       // on it takes it again where it lies.
       const ScreenPoint wrong = places[(placeOf(tile.num) + 1) % places.size()].at;
       carryTo(wrong);
-      const Telling loose = TellingPoint(demo, tile.img, field, wrong);
-      steps += PixelIs(loose.screen, loose.tile, 60000);
+      const TellingPixel loose =
+          TellingPoint(demo, tile.img, field, wrong, {wrong.x + size.w / 2, wrong.y + size.h / 2});
+      steps += PixelIs(loose.screen, loose.picture, 60000);
       pointer = {wrong.x + size.w / 2, wrong.y + size.h / 2};
       steps += Click(pointer, 0);
       carryTo(own);
@@ -127,8 +102,8 @@ TEST(ProgramMiniGamesPlayed, MosaicTilesAreLaidEachOnItsOwnOutline) {
     } else {
       carryTo(own);
     }
-    const Telling laid = TellingPoint(demo, tile.set, field, own);
-    steps += PixelIs(laid.screen, laid.tile, 60000);
+    const TellingPixel laid = TellingPoint(demo, tile.set, field, own, pointer);
+    steps += PixelIs(laid.screen, laid.picture, 60000);
   }
   steps += "waitlog 60000 MG09Window: level 1 won;" + play.CloseWinMessage();
   const ProgramResult result = play.Run(steps);

@@ -4,7 +4,7 @@
 #   tools/screenshots/run.sh OUTDIR [--size WxH] [--build DIR] [NAME...]
 # NAMEs (default: all): mainmenu-name mainmenu-player options map garden harbour traffic
 #   and for the mini-games GAME-start, GAME-mid (after a few moves) and GAME-won
-#   (after Skip), GAME one of quarters tunes cardmachine mosaic
+#   (after Skip), GAME one of quarters tunes cardmachine mosaic letters
 # --size reduces each picture (e.g. 512x384, as docs/screenshots holds).
 # Needs a built tree: the program, the harness (build/e2e/qxHarness.so),
 # ppm2png and the demo data (build/demo).
@@ -23,7 +23,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ -n "$out" ] || { sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
-mini_games=(quarters tunes cardmachine mosaic)
+mini_games=(quarters tunes cardmachine mosaic letters)
 if [ ${#names[@]} -eq 0 ]; then
   names=(mainmenu-name mainmenu-player options map garden harbour traffic)
   for g in "${mini_games[@]}"; do names+=("$g-start" "$g-mid" "$g-won"); done
@@ -129,4 +129,6 @@ minigame tunes scripts/simon.lua "SimonEngine: won" "click 929 610;waitlog 20000
 minigame cardmachine scripts/mg11.lua "MG11Window: level 1 won" "click 934 75;wait 300;click 210 140;wait 300;click 934 158;wait 300;move 600 110;wait 300;"
 # The tray's first tile carried over the frame (assets/minigame9_1.xml).
 minigame mosaic scripts/mg09.lua "MG09Window: level 1 won" "click 90 610;wait 300;move 300 400;wait 300;move 420 330;wait 300;"
+# L laid on the word, then I carried (assets/minigame2_1.xml).
+minigame letters scripts/mg02.lua "MG02Window: level 1 won" "click 555 640;wait 300;click 217 285;wait 300;click 300 550;wait 300;move 330 330;wait 300;"
 exit $status
