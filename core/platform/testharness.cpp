@@ -5,6 +5,8 @@
 #include "backend/posix/posixfiles.h"
 #include "core/files/log.h"
 #include "core/script/windowscript.h"
+#include "core/windows/modalwindow.h"
+#include "core/windows/screensettling.h"
 #include "core/windows/windowmanager.h"
 
 namespace {
@@ -16,7 +18,10 @@ using TTestHook = long (*)(const char** commandLine);
 // A harness that measures the program gets the probes it can call on the
 // drawing thread, which is the thread the scripts run on.
 using TDepthProbe = int (*)();
-using TTestProbes = void (*)(TDepthProbe scriptStack, TDepthProbe modalStack);
+// Texts the program owns until the next call of the same probe.
+using TTextProbe = const char* (*)();
+using TTestProbes = void (*)(TDepthProbe scriptStack, TDepthProbe modalStack, TTextProbe topModalName,
+                             TTextProbe unsettledReason);
 
 int RootScriptStackDepth() {
   TWindowScript* script = GetRootWindowScript();
@@ -27,6 +32,18 @@ int ModalStackDepth() {
   TWindowManager* manager = GetWindowManager();
   return manager ? static_cast<int>(manager->GetModalStack().size()) : -1;
 }
+
+// The top modal window's name (its id text when it has none); empty when none is open.
+const char* TopModalName() {
+  static std::string name;
+  TWindowManager* manager = GetWindowManager();
+  const TModalWindow* top = manager ? manager->GetTopModal() : nullptr;
+  name = !top ? std::string() : top->GetName().IsEmpty() ? top->GetIdString().CStr() : top->GetName().CStr();
+  return name.c_str();
+}
+
+// Null when the screen is settled, else why not.
+const char* UnsettledReason() { return ScreenBusyReason(); }
 
 }  // namespace
 
@@ -45,7 +62,7 @@ void RunTestHarness(std::string& commandLine, const std::string& folder) {
   if (void* frame = posixlib::FindSymbol(library, "TestFrame"))
     SetGlFrameObserver(reinterpret_cast<GlFrameObserver>(frame));
   if (void* probes = posixlib::FindSymbol(library, "TestProbes"))
-    reinterpret_cast<TTestProbes>(probes)(&RootScriptStackDepth, &ModalStackDepth);
+    reinterpret_cast<TTestProbes>(probes)(&RootScriptStackDepth, &ModalStackDepth, &TopModalName, &UnsettledReason);
   auto hook = reinterpret_cast<TTestHook>(posixlib::FindSymbol(library, "TestHook"));
   if (!hook) return;  // kept loaded: a library without the hook is simply ignored
   const char* text = commandLine.c_str();

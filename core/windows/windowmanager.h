@@ -55,6 +55,7 @@ class TWindowManager {
   // Deletion between events.
   void ScheduleDelete(TWindow* window);
   void DeletePendingWindows();
+  bool HasPendingDeletes() const { return !mPendingDelete.empty(); }
   void ForgetWindow(TWindow* window);
 
   // Messages.

@@ -318,6 +318,12 @@ bool DiaryWin_t::OnMessage(TMessage* message) {
   return false;
 }
 
+const char* DiaryWin_t::UnsettledReason() const {
+  if (fadingIn_) return "the diary fades in";
+  if (state_ != kIdle) return "the diary opens, turns or leaves a page";
+  return TBoardWidget::UnsettledReason();
+}
+
 bool DiaryWin_t::OnMouseDown(const TPixelPoint& point) {
   return state_ == kIdle ? TBoardWidget::OnMouseDown(point) : true;
 }

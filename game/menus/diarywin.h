@@ -54,6 +54,7 @@ class DiaryWin_t : public TBoardWidget, public CommonSound_t {
   bool HandleMessage(TMessage*) override { return false; }
   bool Update() override;
   bool OnMouseDown(const TPixelPoint& point) override;
+  const char* UnsettledReason() const override;
   bool OnMouseUp(const TPixelPoint& point) override;
   bool OnMouseMove(const TPixelPoint& point) override;
 

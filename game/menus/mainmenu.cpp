@@ -286,6 +286,13 @@ void TMainMenu::OnModalClosed(TWindow* closed, int32_t result) {
   }
 }
 
+const char* TMainMenu::UnsettledReason() const {
+  // The same gates as a press on a button.
+  if (!drawn_) return "the menu is not drawn yet";
+  if (busy_) return "the menu waits for what a button opened";
+  return TBoardWidget::UnsettledReason();
+}
+
 bool TMainMenu::OnMouseDown(const TPixelPoint& point) {
   if (drawn_ && !busy_) TBoardWidget::OnMouseDown(point);
   return false;

@@ -56,6 +56,7 @@ class TMainMenu : public TBoardWidget, public CommonSound_t {
   bool OnMouseMove(const TPixelPoint& point) override;
   bool OnKeyDown(uint8_t, uint32_t) override { return false; }
   void OnModalClosed(TWindow* closed, int32_t result) override;
+  const char* UnsettledReason() const override;
 
   void SetWelcomeName();
   // Creates the first-run marker; true unless it existed already. It lives

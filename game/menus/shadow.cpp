@@ -26,6 +26,7 @@ ChangeLocInfo_t TShadow::ChangeLocInfo;
 TSharedString TShadow::Background("");
 bool TShadow::FadingIn = true;
 uint32_t TShadow::TransitionSerial = 0;
+int32_t TShadow::liveCount_ = 0;
 
 namespace {
 
@@ -50,6 +51,7 @@ TClassId TShadow::ClassId() { return &kShadowClass; }
 TWindow* TShadow::Create() { return new TShadow; }
 
 TShadow::TShadow() {
+  ++liveCount_;
   fadeIn_ = FadingIn;
   alpha_ = FadingIn ? 0.0f : 1.0f;
   shadowTime_ = GetCommonFloat("shadowTime", 1.0f);
@@ -58,6 +60,7 @@ TShadow::TShadow() {
 }
 
 TShadow::~TShadow() {
+  --liveCount_;
   // The fade-in window's end also ends the snapshot's use.
   SharedPicture.reset();
   picture_.reset();

@@ -62,6 +62,8 @@ class TShadow : public TWindow {
   static bool FadingIn;
   // Counts the transitions that were filled in.
   static uint32_t TransitionSerial;
+  // Shadow windows alive: a transition runs while there is one.
+  static int32_t LiveCount() { return liveCount_; }
 
   float GetAlpha() const { return alpha_; }
   float GetElapsed() const { return elapsed_; }
@@ -71,6 +73,7 @@ class TShadow : public TWindow {
   TTextBlock* GetCaption() const { return caption_.get(); }
 
  private:
+  static int32_t liveCount_;
   void RunForThis(const std::string& code);
   void SwapScreens();
 

@@ -207,6 +207,12 @@ void TMainGame::ClearBreakRequest() {
   if (TGameState* state = TGameState::Get()) state->SetStateInt("breaknow", 0);
 }
 
+const char* TMainGame::UnsettledReason() const {
+  if (!scene_) return "the location is not loaded";
+  if (const char* reason = scene_->UnsettledReason()) return reason;
+  return TBoardWidget::UnsettledReason();
+}
+
 bool TMainGame::OnMouseDown(const TPixelPoint& point) {
   if (paused_ || !scene_) return false;
   if (scene_->OnMouseDown(point)) return true;

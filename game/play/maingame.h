@@ -36,6 +36,7 @@ class TMainGame : public TBoardWidget {
   bool HandleMessage(TMessage* message) override { return OnMessage(message); }
   bool Update() override;
   bool OnMouseDown(const TPixelPoint& point) override;
+  const char* UnsettledReason() const override;
   bool OnMouseButton(const TPixelPoint& point, int32_t button) override;
   bool OnMouseUp(const TPixelPoint& point) override;
   bool OnMouseMove(const TPixelPoint& point) override;

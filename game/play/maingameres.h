@@ -259,6 +259,10 @@ class MainGameRes_t : public CommonSound_t,
   // A portal plays its opening effect: the scene waits for it.
   bool IsPortalOpening() const { return portals.IsAnyOpening(); }
   bool IsEmitterManagerRunning() const;
+  // Why a click would be swallowed now by something that ends by itself (an
+  // entry effect, a caption, a tool or pane in motion, the leave after the
+  // last find); null when the scene takes clicks.
+  const char* UnsettledReason() const;
 
   std::unique_ptr<SceneCutScene_t> cutScene;
   std::string artName;

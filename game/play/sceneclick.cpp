@@ -276,6 +276,24 @@ bool MainGameRes_t::CloseUpHasItems(int32_t screen) const {
   return screenInfo && screenInfo->RefreshHasItems(screen);
 }
 
+const char* MainGameRes_t::UnsettledReason() const {
+  // The gates of OnMouseDown that end by themselves, in its order.
+  if (locationEntryFlag == 1) return "the location's entry effect";
+  if (clickPenalty && clickPenalty->IsActive()) return "the click penalty";
+  if (IsPictTextEffectRunning()) return "a found item's caption";
+  if (levelFinished && !letter) return "the finished location leaves";
+  if (cutScene && cutScene->ShowsLoadingBar()) return "a cut-scene loads";
+  if (IsToolPaneBusy()) return "a tools pane moves";
+  const TutorWindow_t* panel = tutor ? tutor->GetWindow() : nullptr;
+  if (panel && panel->IsWantedShown() && !panel->IsFullyShown()) return "the tutorial panel comes in";
+  if (panel && panel->GetShadow() && panel->GetShadow()->IsRunning()) return "the tutorial's shadow darkens or lightens";
+  if (IsPortalOpening()) return "a portal opens";
+  if (IsEmitterManagerRunning()) return "the leaving effect";
+  const Tool_t* heldTool = GetSelectedTool();
+  if (heldTool && heldTool->running) return "a tool is at work";
+  return nullptr;
+}
+
 bool MainGameRes_t::IsEmitterManagerRunning() const { return emitterManager && emitterManager->IsAnyRunning(); }
 
 bool MainGameRes_t::PlaySound(const std::string& soundName) {

@@ -27,6 +27,7 @@
 #include "game/startup/gamescriptfunctions.h"
 #include "game/startup/mainloop.h"
 #include "game/startup/quitverify.h"
+#include "game/startup/screensettled.h"
 #include "game/ui/mbutton.h"
 #include "game/menus/credits.h"
 #include "game/menus/customtextedit.h"
@@ -157,6 +158,7 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
     return true;
   });
   InstallStoryScreenSeams();
+  InstallScreenSettledCheck();
   SetFontOptions("fonts/arialBold.mvec", true, 1.5f);
 
   TMainLoopHooks hooks;
@@ -173,6 +175,7 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   hooks.runQuitVerify = [platform] { return RunQuitVerify(*platform); };
   // A failed screen check ends the game too: the players' progress is still saved.
   RunMainLoop(hooks);
+  RemoveScreenSettledCheck();
   FreeModalStack();
   FreeGameParticlesSystem();
   DestroyCursorManager();

@@ -94,6 +94,10 @@ bool TBoardWidget::Update() {
   return true;
 }
 
+const char* TBoardWidget::UnsettledReason() const {
+  return overlay_.IsRunning() ? "the window darkens or lightens" : nullptr;
+}
+
 bool TBoardWidget::OnMouseDown(const TPixelPoint& point) {
   for (AnimButton_t* button : buttons_) {
     if (button->OnMouseDown(point.x, point.y)) return true;

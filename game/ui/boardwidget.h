@@ -35,6 +35,10 @@ class TBoardWidget : public TWindow, public TMessageListener {
   bool OnMouseMove(const TPixelPoint& point) override;
   // A dialog this window opened through the modal stack has closed.
   virtual void OnModalClosed(TWindow* closed, int32_t result) {}
+  // Why the window would not take a click as a person means it yet (it
+  // darkens or lightens, it moves in, it is about to hand over); null when
+  // settled. Windows with moves of their own add theirs.
+  virtual const char* UnsettledReason() const;
 
   void StartHiding(const TSharedString& script, bool scriptGlobal);
   void StartLighting();

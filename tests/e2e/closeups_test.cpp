@@ -23,7 +23,7 @@ TEST(CloseUpsProgram, TheAtticsCloseUpsAreLitOpenedEmptiedAndClosed) {
   const std::string shots = sandbox.folder().path();
   std::string steps = "window;waitlog 60000 scene: location 'attic' loaded;" + Wait(1500) +
                       AtticIntoTheChest(attic, shots) + attic.ClickOn("items/gem", 2500);
-  // Its close button returns to the scene with the locket still inside.
+  // Its close button returns to the scene with the ring still inside.
   steps += Click(demo.Descriptor("scripts/maingameres.xml", "but_x").Centre(), 1000) + "shot " + shots +
            "/scene.png;quit";
 
@@ -46,7 +46,7 @@ TEST(CloseUpsProgram, TheAtticsCloseUpsAreLitOpenedEmptiedAndClosed) {
   EXPECT_TRUE(seen("scene: close-up 2 opened")) << log;
   EXPECT_TRUE(seen("scene: 'items/gem' found")) << log;
   EXPECT_TRUE(seen("scene: close-up 2 closed")) << log;
-  EXPECT_FALSE(seen("scene: 'items/locket' found")) << log;
+  EXPECT_FALSE(seen("scene: 'items/ring' found")) << log;
   // The order matters: the chest opens only after the key was found in the dark.
   EXPECT_LT(log.find("scene: 'items/key' found"), log.find("scene: close-up 2 opened"));
   for (const char* shot : {"dark.png", "chest.png", "scene.png"})

@@ -102,6 +102,16 @@ bool OpaquePointNearCentre(const fs::path& png, int left, int top, ScreenPoint& 
   return best >= 0;
 }
 
+std::string Settled(const std::string& screen, int waitMs, bool optional) {
+  return (optional ? "trytop " : "waittop ") + std::to_string(waitMs) + " " + screen + ";";
+}
+
+std::string SettledAny(int waitMs) { return "waitsettled " + std::to_string(waitMs) + ";"; }
+
+std::string ClickWhenSettled(const std::string& screen, const ScreenPoint& p) {
+  return Settled(screen) + "click " + std::to_string(p.x) + " " + std::to_string(p.y) + ";";
+}
+
 std::string Click(const ScreenPoint& p, int waitMs) {
   return "click " + std::to_string(p.x) + " " + std::to_string(p.y) + ";" + Wait(waitMs);
 }
@@ -516,8 +526,14 @@ std::string AtticIntoTheChest(const LocationPlan& attic, const std::string& shot
   // The flash light lights the dark corner's close-up where the pointer is.
   steps += attic.TakeTool(0, "FlashLight") + attic.ClickOn("scenes/attic/corner", 1000);
   steps += attic.MoveOn("items/key") + Wait(300) + Shot(shotFolder, "dark.png");
-  steps += attic.ClickOn("items/key", kToolFlightMs);
-  steps += attic.MoveOn("items/moon") + Wait(200) + attic.ClickOn("items/moon", 3000);
+  // Each find in the dark is waited for; a click the scene did not take yet
+  // (the last find still flies) is made again.
+  auto findInTheDark = [&attic](const std::string& name, int afterMs) {
+    const std::string found = "trylog 5000 scene: '" + name + "' found;";
+    return attic.MoveOn(name) + Wait(200) + attic.ClickOn(name, 0) + found + RetryClick(attic.PointOn(name)) + found +
+           RetryClick(attic.PointOn(name)) + found + Wait(afterMs);
+  };
+  steps += findInTheDark("items/key", kToolFlightMs) + findInTheDark("items/moon", 3000);
   // The key opens the chest; the open chest opens its close-up.
   steps += attic.TakeTool(0, "Key") + Click(attic.ToolPlace("Key"), 1000);
   steps += attic.ClickOn("scenes/attic/chest_open", 1000) + Shot(shotFolder, "chest.png");
@@ -548,10 +564,10 @@ std::string HarbourToTheOpenDoor(const LocationPlan& harbour, const std::string&
     for (int i = 0; i < 3; ++i) tries = once + UnlessCame(tries);
     return tries;
   };
-  // The can on the dry plant; the flower that grows is found.
+  // The bucket's water on the wilted rose; the rose that comes back is found.
   steps += use("WateringCan", harbour.ClickOn("scenes/harbour/plant_dry", 0),
-               harbour.Shown("items/harbour/flower", 5000, true));
-  steps += Wait(500) + harbour.ClickOn("items/harbour/flower", 700);
+               harbour.Shown("items/harbour/rose", 5000, true));
+  steps += Wait(500) + harbour.ClickOn("items/harbour/rose", 700);
   // The plank over the gap shows the key at the far end; the key comes into the pane.
   steps += use("PlankPlace", Click(harbour.ToolPlace("PlankPlace"), 0), harbour.Shown("items/harbour/key", 5000, true));
   // The key flies into the pane; the pane settles before the next take.

@@ -33,6 +33,19 @@ struct ScreenButton {
 bool OpaquePointNearCentre(const std::filesystem::path& png, int left, int top, ScreenPoint& out);
 
 // Harness steps, each ending in ';'.
+
+// The ceiling of a wait for a screen: only a hung program reaches it, even a
+// sanitizer build on a machine whose every core is busy.
+constexpr int kScreenWaitMs = 180000;
+// Waits until the screen (a top modal window's name, as the harness header
+// lists them) is on top and settled; with optional, a wait that times out
+// says nothing (for a screen that may not come, followed by UnlessCame).
+std::string Settled(const std::string& screen, int waitMs = kScreenWaitMs, bool optional = false);
+// Waits until whatever window is on top is settled.
+std::string SettledAny(int waitMs = kScreenWaitMs);
+// A click on the screen once it is on top and settled.
+std::string ClickWhenSettled(const std::string& screen, const ScreenPoint& p);
+
 std::string Click(const ScreenPoint& p, int waitMs);
 std::string Wait(int ms);
 // A click only when the last wait saw what it waited for / timed out.
@@ -68,6 +81,10 @@ class DemoData {
   std::string PressAway(const ScreenButton& button, int afterMs, int retryEveryMs = 1000) const;
   // Waits until the button is shown, clicks it and waits afterMs.
   std::string Press(const ScreenButton& button, int afterMs, int waitMs = 30000, bool optional = false) const;
+  // Clicks the button once its screen is on top and settled.
+  std::string PressOn(const std::string& screen, const ScreenButton& button) const {
+    return ClickWhenSettled(screen, button.Centre());
+  }
 
   // Clicks every item of a location's lists in list order, each on its
   // picture's opaque pixel nearest the picture's centre, with time for a
@@ -147,7 +164,7 @@ class LocationPlan {
 std::string AtticIntoTheChest(const LocationPlan& attic, const std::string& shotFolder = {});
 // The harbour from its arrival to the click on its open door: the things that
 // need no tool found, then each tool taken from the pane and used where it
-// acts (the can on the dry plant, the plank over the gap, the hook on the
+// acts (the bucket on the wilted rose, the plank over the gap, the hook on the
 // letter, the key in the door). A shot of the pane with the three tools goes
 // to toolsShot when it is given.
 std::string HarbourToTheOpenDoor(const LocationPlan& harbour, const std::string& toolsShot = {});

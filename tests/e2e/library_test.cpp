@@ -86,9 +86,12 @@ TEST(LibraryProgram, TheQuestGlowLeadsToTheSecretDrawerAndItsCutScene) {
     }
     Point click;
     ASSERT_TRUE(ClickPoint(assets / (name + ".png"), placed[name], click)) << name;
-    // A caption card holds the scene for a few seconds.
-    steps += ";click " + std::to_string(click.x) + " " + std::to_string(click.y) +
-             (item->Attribute("showinfo") ? ";wait 4500" : ";wait 900");
+    // Each find is waited for; a click the scene did not take (a caption
+    // card holds it for a few seconds) is made again. The thing the shuffle
+    // left out never logs a find: its clicks are harmless wrong clicks.
+    const std::string at = std::to_string(click.x) + " " + std::to_string(click.y);
+    const std::string found = ";trylog 5000 scene: '" + name + "' found";
+    steps += ";click " + at + found + ";retryclick " + at + found + ";retryclick " + at + found;
   }
   ASSERT_FALSE(quest.empty());
   ASSERT_FALSE(video.empty());
@@ -118,11 +121,14 @@ TEST(LibraryProgram, TheQuestGlowLeadsToTheSecretDrawerAndItsCutScene) {
 
   const std::string shot = sandbox.folder().path();
   steps += ";wait 2000;shot " + shot + "/quest.ppm";
-  steps += ";click " + std::to_string(drawer.x) + " " + std::to_string(drawer.y) + ";wait 2400;shot " + shot +
-           "/video.ppm";
-  steps += ";click 1000 30;wait 300;shot " + shot + "/skipped.ppm";
-  steps += ";click " + std::to_string((skipBox.left + skipBox.right) / 2) + " " +
-           std::to_string((skipBox.top + skipBox.bottom) / 2) + ";wait 600;shot " + shot + "/after.ppm;quit";
+  // The cut-scene is taken once its skip button shows, and the skip button
+  // is pressed until it goes.
+  const DemoData demo(assets);
+  const ScreenButton skipButton = demo.Descriptor("scripts/maingameres.xml", "butSkipVideo");
+  steps += ";click " + std::to_string(drawer.x) + " " + std::to_string(drawer.y) + ";" + demo.Shown(skipButton) +
+           "wait 800;shot " + shot + "/video.ppm";
+  steps += ";click 1000 30;wait 600;shot " + shot + "/skipped.ppm;";
+  steps += demo.PressAway(skipButton, 1500) + "shot " + shot + "/after.ppm;quit";
 
   ProgramRun run;
   run.commandLine = "-wd=" + (assets.parent_path()).string();
@@ -156,13 +162,16 @@ TEST(LibraryProgram, TheQuestGlowLeadsToTheSecretDrawerAndItsCutScene) {
 }
 
 // Pixels of the penalty cursor's yellow (cursor/penalty, drawn by artgen in F5C542) in a box.
-int PenaltyPixels(const Frame& f, const Box& b) {
+// Pixels in the penalty picture's yellow that were not so before: the scene
+// has yellow things of its own, which the circling picture may cover.
+int PenaltyPixels(const Frame& before, const Frame& f, const Box& b) {
+  auto yellow = [](const unsigned char* p) {
+    return std::abs(p[0] - 0xF5) < 14 && std::abs(p[1] - 0xC5) < 14 && std::abs(p[2] - 0x42) < 14;
+  };
   int count = 0;
   for (int y = b.top; y < b.bottom; ++y)
-    for (int x = b.left; x < b.right; ++x) {
-      const unsigned char* p = f.At(x, y);
-      if (std::abs(p[0] - 0xF5) < 14 && std::abs(p[1] - 0xC5) < 14 && std::abs(p[2] - 0x42) < 14) ++count;
-    }
+    for (int x = b.left; x < b.right; ++x)
+      if (yellow(f.At(x, y)) && !yellow(before.At(x, y))) ++count;
   return count;
 }
 
@@ -198,10 +207,16 @@ TEST(LibraryProgram, RandomClicksSpinTheCursorAsThePenaltyPicture) {
   ASSERT_TRUE(ClickPoint(assets / (wrong + ".png"), at, click));
 
   const std::string shot = sandbox.folder().path();
-  std::string steps = std::string(kSceneReady) + "wait 500;shot " + shot + "/start.ppm";
+  // The clicks come once the location has come in and shows its menu button,
+  // as a player sees it.
+  const DemoData demo(assets);
+  std::string steps = std::string(kSceneReady) + demo.Shown(demo.Descriptor("scripts/maingameres.xml", "menu")) +
+                      "wait 3000;shot " + shot + "/start.ppm";
   for (int i = 0; i < clicks; ++i)
     steps += ";click " + std::to_string(click.x) + " " + std::to_string(click.y) + ";wait 150";
-  steps += ";wait 800;shot " + shot + "/penalty.ppm;wait " + std::to_string(warning * 1000 + 1000) + ";shot " + shot +
+  // The frames are taken once the program punishes the clicks and once it ends that.
+  steps += ";waitlog 30000 wrong clicks: the cursor circles;wait 800;shot " + shot + "/penalty.ppm;waitlog " +
+           std::to_string(warning * 1000 + 30000) + " scene: the cursor is free again;wait 500;shot " + shot +
            "/after.ppm;quit";
   ProgramRun run;
   run.commandLine = "-wd=" + assets.parent_path().string();
@@ -213,9 +228,8 @@ TEST(LibraryProgram, RandomClicksSpinTheCursorAsThePenaltyPicture) {
   for (const Frame* f : {&start, &penalty, &after}) ASSERT_EQ(f->width, 1024) << result.log;
   // The circle lies around the middle of the scene; the lamp's yellow is outside it.
   const Box circle{180, 120, 680, 610};
-  const int before = PenaltyPixels(start, circle);
-  EXPECT_GT(PenaltyPixels(penalty, circle), before + 60) << "no penalty picture";
-  EXPECT_LT(PenaltyPixels(after, circle), before + 20) << "the penalty did not end";
+  EXPECT_GT(PenaltyPixels(start, penalty, circle), 60) << "no penalty picture";
+  EXPECT_LT(PenaltyPixels(start, after, circle), 20) << "the penalty did not end";
 }
 
 }  // namespace

@@ -68,6 +68,17 @@ class Playthrough {
   // clicked again while the menu shows.
   void PlayAgain() { Add(demo.PressAway(demo.MenuButton("scripts/mainmenu.lua", "play"), 0, 4000)); }
   bool Saved(GameProgress_t& progress) const { return LoadSavedProgress(sandbox, demo, progress); }
+  // QX_TOUR_DIR=folder keeps a frame of each screen the play passes, as
+  // NAME.ppm (tools/screenshots/run.sh --tour); nothing without it.
+  static std::string TourDir() {
+    const char* dir = std::getenv("QX_TOUR_DIR");
+    return dir ? dir : "";
+  }
+  // The settling steps and the shot, only on a tour.
+  static std::string Shot(const std::string& name, const std::string& settle = "") {
+    if (TourDir().empty()) return {};
+    return settle + "shot " + (fs::path(TourDir()) / (name + ".ppm")).string() + ";";
+  }
 
   ProgramSandbox sandbox;
   fs::path data;
@@ -84,8 +95,10 @@ void NewPlayer(Playthrough& p, const char*) {
   p.PlayAgain();
 }
 
-void SkipComics(Playthrough& p, const char*) {
-  p.Add(p.demo.Press(p.demo.Descriptor("scripts/splashstart.lua", "butskip"), 1000));
+void SkipComics(Playthrough& p, const char* what) {
+  const ScreenButton skip = p.demo.Descriptor("scripts/splashstart.lua", "butskip");
+  const std::string name = std::string(what) == "level 1 comics" ? "comics-1" : "comics-2";
+  p.Add(Playthrough::Shot(name, p.demo.Shown(skip) + Wait(1500)) + p.demo.Press(skip, 1000));
 }
 
 // Waits until the program loads the location (the diary loads the next one
@@ -101,10 +114,14 @@ std::string Arrive(const Playthrough& p, const char* location) {
 // opens, and after its OK its caption holds the screen.
 void ConfirmWin(Playthrough& p, const char* location) {
   ScreenButton letterOk;
-  if (p.demo.LetterOk(location, letterOk))
-    p.Add(p.demo.Press(letterOk, 1000));
-  else
-    p.Add(p.demo.PressAway(p.demo.WindowButton("scripts/infogamewin.lua", "ok"), 0));
+  if (p.demo.LetterOk(location, letterOk)) {
+    p.Add(Playthrough::Shot(std::string(location) + "-letter", p.demo.Shown(letterOk) + Wait(500)) +
+          p.demo.Press(letterOk, 1000));
+  } else {
+    const ScreenButton ok = p.demo.WindowButton("scripts/infogamewin.lua", "ok");
+    p.Add(Playthrough::Shot(std::string(location) + "-won", p.demo.Shown(ok, 30000, true) + Wait(500)) +
+          p.demo.PressAway(ok, 0));
+  }
 }
 
 void PlayLocation(Playthrough& p, const char* location) {
@@ -116,19 +133,23 @@ void PlayLocation(Playthrough& p, const char* location) {
 // treasures are the last finds.
 void PlayAttic(Playthrough& p, const char* location) {
   const LocationPlan attic(p.demo, location);
-  p.Add(Arrive(p, location) + AtticIntoTheChest(attic) + attic.ClickOn("items/gem", 700) +
-        attic.ClickOn("items/locket", 700));
+  p.Add(Arrive(p, location) + AtticIntoTheChest(attic, Playthrough::TourDir()) +
+        attic.ClickOn("items/gem", 700) +
+        attic.ClickOn("items/ring", 700));
   ConfirmWin(p, location);
 }
 
 // The harbour is left through its door once its tools did their work.
 void PlayHarbour(Playthrough& p, const char* location) {
-  p.Add(Arrive(p, location) + HarbourToTheOpenDoor(LocationPlan(p.demo, location)));
+  const std::string tour = Playthrough::TourDir();
+  const std::string tools = tour.empty() ? "" : (fs::path(tour) / "harbour-tools.ppm").string();
+  p.Add(Arrive(p, location) + HarbourToTheOpenDoor(LocationPlan(p.demo, location), tools));
 }
 
 void CloseDiary(Playthrough& p, const char*) {
   // The page is revealed and turned before its close button shows.
-  p.Add(p.demo.Press(p.demo.DialogButton("scripts/diarywin.lua", "butclose"), 1000));
+  const ScreenButton close = p.demo.DialogButton("scripts/diarywin.lua", "butclose");
+  p.Add(Playthrough::Shot("diary", p.demo.Shown(close) + Wait(500)) + p.demo.Press(close, 1000));
 }
 
 // The mini-game's window name, which its log lines carry.
@@ -145,7 +166,9 @@ void SkipMiniGame(Playthrough& p, const char* script) {
   // do, and the click falls on their side pane).
   const ScreenButton skip = p.demo.Descriptor("scripts/minigame.xml", "butskip");
   std::string steps = "waitlog 30000 " + window + ": level 1 opened;" +
-                      p.demo.Press(p.demo.Descriptor("scripts/minigame.xml", "butstart"), 0, 6000, true);
+                      Playthrough::Shot(window + "-start", Wait(1500)) +
+                      p.demo.Press(p.demo.Descriptor("scripts/minigame.xml", "butstart"), 0, 6000, true) +
+                      Playthrough::Shot(window + "-play", Wait(1500));
   // Until the game starts its skip button does not show: its tutorial waits
   // for a click. A game that can be lost before the skip takes effect (the
   // maze's lanterns catch the man standing still, also while the skip
@@ -163,7 +186,9 @@ void SkipMiniGame(Playthrough& p, const char* script) {
   for (int i = 0; i < 6; ++i)
     tries = p.demo.Shown(skip, 4000, true) + IfClick(skip.Centre()) + RetryClick(loseOk.Centre()) + Wait(300) +
             ifShown(yes, 2000) + "trylog 6000 " + window + ": level 1 won;" + UnlessCame(ifShown(loseOk, 1500) + tries);
-  p.Add(steps + tries + p.demo.PressAway(p.demo.WindowButton("scripts/infominigamewin.lua", "ok"), 0));
+  const ScreenButton ok = p.demo.WindowButton("scripts/infominigamewin.lua", "ok");
+  p.Add(steps + tries + Playthrough::Shot(window + "-won", p.demo.Shown(ok, 30000, true) + Wait(500)) +
+        p.demo.PressAway(ok, 0));
 }
 
 // The letters game won by its rules: each faded letter of the word takes the
@@ -192,25 +217,29 @@ void SpellTheWord(Playthrough& p, const char* script) {
     letters[name.back()] = middle(item);
   }
   std::string steps = "waitlog 30000 " + window + ": level 1 opened;" +
-                      p.demo.Shown(p.demo.Descriptor("scripts/minigame.xml", "menu")) + Wait(500);
+                      p.demo.Shown(p.demo.Descriptor("scripts/minigame.xml", "menu")) + Wait(500) +
+                      Playthrough::Shot(window + "-start");
   std::string spell;
   for (const TiXmlElement* item = root->FirstChildElement("DestLetters")->FirstChildElement("Item"); item;
        item = item->NextSiblingElement("Item")) {
     const std::string name = item->Attribute("name");
     ASSERT_TRUE(letters.count(name.back())) << name;
     spell += Click(letters[name.back()], 300) + Click(middle(item), 300);
+    if (item == root->FirstChildElement("DestLetters")->FirstChildElement("Item"))
+      spell += Playthrough::Shot(window + "-play");
   }
   // On a busy machine a click can fall in the middle of a letter's move: the
   // word is spelled again until the game is won (letters in place stay).
   const std::string won = "trylog 8000 " + window + ": level 1 won;";
   std::string tries;
   for (int i = 0; i < 3; ++i) tries = spell + won + UnlessCame(tries);
+  const ScreenButton ok = p.demo.WindowButton("scripts/infominigamewin.lua", "ok");
   p.Add(steps + tries + "waitlog 20000 " + window + ": level 1 won;" +
-        p.demo.PressAway(p.demo.WindowButton("scripts/infominigamewin.lua", "ok"), 0));
+        Playthrough::Shot(window + "-won", p.demo.Shown(ok, 30000, true) + Wait(500)) + p.demo.PressAway(ok, 0));
 }
 
 void CloseCredits(Playthrough& p, const char*) {
-  p.Add(p.demo.Shown(p.demo.Picture("scripts/credits.lua")) +
+  p.Add(p.demo.Shown(p.demo.Picture("scripts/credits.lua")) + Playthrough::Shot("credits", Wait(1500)) +
         p.demo.Press(p.demo.DialogButton("scripts/credits.lua", "ok"), 1000) +
         p.demo.Shown(p.demo.MenuButton("scripts/mainmenu.lua", "play"), 10000));
 }
