@@ -43,7 +43,7 @@ TEST(ProgramMiniGamesPlayed, CardMachineIsLoadedAndOpenedByThePapersCode) {
   paper.QueryIntAttribute("x", &paperX);
   paper.QueryIntAttribute("y", &paperY);
   const std::string paperName = paper.Attribute("name") ? paper.Attribute("name") : "";
-  const std::string paperShown = PixelIs({paperX + 20, paperY + 20}, ColourAt(demo, paperName, 20, 20), 60000);
+  const std::string paperShown = PixelIs({paperX + 20, paperY + 20}, ColourAt(demo, paperName, 20, 20), kScreenWaitMs);
 
   // The keys: "name;x,y,w,h;..." each.
   std::map<std::string, ScreenPoint> keys;
@@ -70,14 +70,13 @@ TEST(ProgramMiniGamesPlayed, CardMachineIsLoadedAndOpenedByThePapersCode) {
 
   const ScreenButton skip = demo.Descriptor("scripts/minigame.xml", "butskip");
   const ScreenButton no = demo.DialogButton("scripts/yesno.lua", "no");
-  std::string dialogGone = demo.Shown(no, 30000);
-  dialogGone.replace(0, dialogGone.find(' '), "gonepixel");
   std::string steps = play.OpenFromMap("mg11", "MG11Window") + Click(paperIcon, 0) + Click(tray, 0) + paperShown +
-                      Click(cardIcon, 0) + demo.Press(skip, 0) + demo.Press(no, 0) + dialogGone + Click(cardIcon, 0) +
-                      Click(slot, 0) + "waitlog 60000 MG11Window: the paper and the card are in, the keys work;" +
+                      Click(cardIcon, 0) + demo.PressOn("MG11Window", skip) + demo.PressOn("YesNo", no) +
+                      Settled("MG11Window") + Click(cardIcon, 0) + Click(slot, 0) + "waitlog " +
+                      std::to_string(kScreenWaitMs) + " MG11Window: the paper and the card are in, the keys work;" +
                       Click(keys[wrong], 0);
   for (const std::string& key : code) steps += Click(keys[key], 0);
-  steps += "waitlog 60000 MG11Window: level 1 won;" + play.CloseWinMessage();
+  steps += "waitlog " + std::to_string(kScreenWaitMs) + " MG11Window: level 1 won;" + play.CloseWinMessage();
   const ProgramResult result = play.Run(steps);
   play.ExpectWonByPlay(result, "MG11Window: level 1 won", "minigameWinMsg11_1");
 }

@@ -62,14 +62,14 @@ TEST(ProgramMiniGamesPlayed, LettersAreCarriedOntoTheWordsFadedLetters) {
       ASSERT_NE(places[1].letter, place.letter);
       const TellingPixel home = TellingPoint(demo, letter->picture, field, letter->at, letter->middle);
       steps += "move " + std::to_string(places[1].middle.x) + " " + std::to_string(places[1].middle.y) + ";" +
-               PixelIs(home.screen, home.field, 60000) + Click(places[1].middle, 0) +
-               PixelIs(home.screen, home.picture, 60000) + Click(letter->middle, 0);
+               PixelIs(home.screen, home.field, kScreenWaitMs) + Click(places[1].middle, 0) +
+               PixelIs(home.screen, home.picture, kScreenWaitMs) + Click(letter->middle, 0);
     }
     // Put on its place it is taken in, and the faded letter fades away.
     const TellingPixel faded = TellingPoint(demo, place.picture, field, place.at, place.middle);
-    steps += Click(place.middle, 0) + PixelIs(faded.screen, faded.field, 60000);
+    steps += Click(place.middle, 0) + PixelIs(faded.screen, faded.field, kScreenWaitMs);
   }
-  steps += "waitlog 60000 MG02Window: level 1 won;" + play.CloseWinMessage();
+  steps += "waitlog " + std::to_string(kScreenWaitMs) + " MG02Window: level 1 won;" + play.CloseWinMessage();
   const ProgramResult result = play.Run(steps);
   play.ExpectWonByPlay(result, "MG02Window: level 1 won", "minigameWinMsg2_1");
 }

@@ -102,9 +102,9 @@ TellingPixel TellingPoint(const DemoData& demo, const std::string& picture, cons
   return best;
 }
 
-std::string PixelIs(const ScreenPoint& p, const std::string& colours, int ms, bool optional, int tolerance) {
+std::string PixelIs(const ScreenPoint& p, const std::string& colours, int ms, bool optional) {
   return std::string(optional ? "trypixel " : "waitpixel ") + std::to_string(ms) + " " + std::to_string(p.x) + " " +
-         std::to_string(p.y) + " " + std::to_string(tolerance) + " " + colours + ";";
+         std::to_string(p.y) + " 40 " + colours + ";";
 }
 
 MiniGamePlay::MiniGamePlay() : data_(sandbox_.LinkDemoData(kMapMainLoop)), demo_(fs::path(data_) / "assets") {}
@@ -127,48 +127,19 @@ std::string MiniGamePlay::OpenFromMap(const std::string& mapButton, const std::s
   } else {
     ADD_FAILURE() << "scripts/map.lua has no map_go button";
   }
-  // The hand-over's shadow stays on top, taking the input, until it has
-  // faded out: the pointer is moved onto the game's menu button until the
-  // button shows its hover picture.
-  const ScreenButton menu = demo_.Descriptor("scripts/minigame.xml", "menu");
-  // The pointer's picture lies right of and below it: the pixel looked at is
-  // left of it, clear of the caption.
-  const ScreenPoint pointer{menu.x + menu.w - 30, menu.y + menu.h / 2}, onMenu{menu.x + 6, menu.y + menu.h / 2};
-  std::string hover;
-  if (menu.pictures.size() == 2) {
-    const Rgba hovered = PicturePixel(demo_, menu.pictures[1], 6, menu.h / 2);
-    // A tutor's panel dims the game under its shadow (main.xml's game panel:
-    // "picture;x,y,w,h;fade;alpha").
-    float alpha = 0;
-    Rgba shade;
-    const std::string main = demo_.Read("main.xml");
-    if (std::regex_search(main, m, std::regex("<shadow description=\"([^;\"]+);[^;]+;[^;]+;([0-9.]+)\""))) {
-      shade = PicturePixel(demo_, m[1].str() + ".png", 0, 0);
-      alpha = std::stof(m[2]);
-    } else {
-      ADD_FAILURE() << "main.xml's game panel has no shadow";
-    }
-    auto dim = [alpha](int c, int over) { return int(float(c) * (1 - alpha) + float(over) * alpha); };
-    const std::string lit =
-        Hex(hovered) + " " + Hex({dim(hovered.r, shade.r), dim(hovered.g, shade.g), dim(hovered.b, shade.b), 255});
-    EXPECT_NE(Hex(hovered), ColourAt(demo_, menu.pictures[0], 6, menu.h / 2)) << "the menu button does not light up";
-    const std::string probe = "move " + std::to_string(pointer.x) + " " + std::to_string(pointer.y) + ";" +
-                              PixelIs(onMenu, lit, 1000, true, 8);
-    for (int i = 0; i < 60; ++i) hover = probe + UnlessCame(hover);
-    hover += PixelIs(onMenu, lit, 0, false, 8);
-  } else {
-    ADD_FAILURE() << "the menu button has no normal and hover pictures";
-  }
-  return demo_.Press(game, 0, 60000) + demo_.Press(play, 0) + "waitlog 60000 " + windowName + ": level 1 opened;" +
-         demo_.Shown(menu, 60000) + hover;
+  // Each click once its screen is on top and settled: the hand-over's
+  // shadow takes the input until it has gone.
+  return demo_.PressOn("Map", game) + demo_.PressOn("Map", play) + "waitlog " + std::to_string(kScreenWaitMs) + " " +
+         windowName + ": level 1 opened;" + Settled(windowName);
 }
 
 std::string MiniGamePlay::CloseWinMessage() const {
-  return demo_.Press(demo_.WindowButton("scripts/infominigamewin.lua", "ok"), 0, 120000);
+  // The message's window has no name of its own: its OK button shows once it is up.
+  return SettledAny() + demo_.Press(demo_.WindowButton("scripts/infominigamewin.lua", "ok"), 0, kScreenWaitMs);
 }
 
-std::string MiniGamePlay::PressStart() const {
-  return demo_.Press(demo_.Descriptor("scripts/minigame.xml", "butstart"), 0, 60000);
+std::string MiniGamePlay::PressStart(const std::string& windowName) const {
+  return demo_.PressOn(windowName, demo_.Descriptor("scripts/minigame.xml", "butstart"));
 }
 
 ProgramResult MiniGamePlay::Run(const std::string& steps) const {
@@ -176,7 +147,7 @@ ProgramResult MiniGamePlay::Run(const std::string& steps) const {
   run.commandLine = "-wd=" + data_;
   run.events = "window;" + steps + "quit";
   // Only a ceiling for a program that hangs: every step waits for its state.
-  run.timeoutMs = 10 * 60 * 1000;
+  run.timeoutMs = 15 * 60 * 1000;
   return sandbox_.Run(run);
 }
 

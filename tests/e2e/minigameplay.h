@@ -53,10 +53,9 @@ struct TellingPixel {
 TellingPixel TellingPoint(const DemoData& demo, const std::string& picture, const std::string& field, ScreenPoint at,
                           ScreenPoint pointer);
 
-// A harness step that waits up to ms for the pixel at p to be within
-// `tolerance` of one of the colours ("RRGGBB ..."); "trypixel" when optional.
-std::string PixelIs(const ScreenPoint& p, const std::string& colours, int ms, bool optional = false,
-                    int tolerance = 40);
+// A harness step that waits up to ms for the pixel at p to be near one of the
+// colours ("RRGGBB ..."); "trypixel" when optional.
+std::string PixelIs(const ScreenPoint& p, const std::string& colours, int ms, bool optional = false);
 
 class MiniGamePlay {
  public:
@@ -65,13 +64,13 @@ class MiniGamePlay {
 
   // Steps that open a mini-game from the map as a player does: its button
   // (main.xml's MapMgMenu entry whose button is named `mapButton`), then
-  // "Play"; they end once the game's window has opened and takes the
-  // pointer (its menu button lights under it), the screen hand-over gone.
+  // "Play"; they end once the game's window (the top modal window named
+  // windowName) is on top and settled, the screen hand-over gone.
   std::string OpenFromMap(const std::string& mapButton, const std::string& windowName) const;
   // Steps that wait for the win message and close it with its OK button.
   std::string CloseWinMessage() const;
-  // The pane's start button pressed once it shows.
-  std::string PressStart() const;
+  // The pane's start button pressed once the game's window is settled.
+  std::string PressStart(const std::string& windowName) const;
 
   // Runs the steps (a quit is added) with the demo data and the map as the
   // first screen.

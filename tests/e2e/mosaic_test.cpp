@@ -94,18 +94,18 @@ TEST(ProgramMiniGamesPlayed, MosaicTilesAreLaidEachOnItsOwnOutline) {
       carryTo(wrong);
       const TellingPixel loose =
           TellingPoint(demo, tile.img, field, wrong, {wrong.x + size.w / 2, wrong.y + size.h / 2});
-      steps += PixelIs(loose.screen, loose.picture, 60000);
+      steps += PixelIs(loose.screen, loose.picture, kScreenWaitMs);
       pointer = {wrong.x + size.w / 2, wrong.y + size.h / 2};
       steps += Click(pointer, 0);
       carryTo(own);
-      steps += PixelIs(loose.screen, loose.field, 60000);
+      steps += PixelIs(loose.screen, loose.field, kScreenWaitMs);
     } else {
       carryTo(own);
     }
     const TellingPixel laid = TellingPoint(demo, tile.set, field, own, pointer);
-    steps += PixelIs(laid.screen, laid.picture, 60000);
+    steps += PixelIs(laid.screen, laid.picture, kScreenWaitMs);
   }
-  steps += "waitlog 60000 MG09Window: level 1 won;" + play.CloseWinMessage();
+  steps += "waitlog " + std::to_string(kScreenWaitMs) + " MG09Window: level 1 won;" + play.CloseWinMessage();
   const ProgramResult result = play.Run(steps);
   play.ExpectWonByPlay(result, "MG09Window: level 1 won", "minigameWinMsg9_1");
 }

@@ -90,14 +90,13 @@ TEST(ProgramMiniGamesPlayed, QuartersAreTurnedUntilEveryRowAndColumnAddsUpToTen)
   ScreenButton next = demo.Descriptor("main.xml", "but_tutor_next");
   ScreenButton close = demo.Descriptor("main.xml", "but_tutor_x");
   for (ScreenButton* b : {&next, &close}) b->x += panelX, b->y += panelY;
-  std::string steps = play.OpenFromMap("Sudoku", "Sudoku") + "waitlog 30000 tutor: Sudoku: step 0;" +
-                      demo.Press(next, 0) + "waitlog 30000 tutor: Sudoku: step 1;" + demo.Press(close, 0);
-  std::string gone = demo.Shown(close, 30000);
+  std::string steps = play.OpenFromMap("Sudoku", "Sudoku") + "waitlog " + std::to_string(kScreenWaitMs) +
+                      " tutor: Sudoku: step 0;" + demo.PressOn("Sudoku", next) + "waitlog " +
+                      std::to_string(kScreenWaitMs) + " tutor: Sudoku: step 1;" + demo.PressOn("Sudoku", close);
+  std::string gone = demo.Shown(close, kScreenWaitMs);
   gone.replace(0, gone.find(' '), "gonepixel");
-  steps += gone;
+  steps += gone + Settled("Sudoku");
 
-  // A click turns a quarter only once the last turn has ended, which the
-  // game logs; a quarter whose first cell shows its solved stone is left.
   // A point on each stone's ring, where every turn of a stone is opaque
   // and no turn of one value looks like any turn of another.
   int radius = 0;
@@ -124,13 +123,14 @@ TEST(ProgramMiniGamesPlayed, QuartersAreTurnedUntilEveryRowAndColumnAddsUpToTen)
       const ScreenPoint at = round == 1
                                  ? ScreenPoint{centres[size_t(k)].x + cells[1].x, centres[size_t(k)].y + cells[1].y}
                                  : centres[size_t(k)];
-      const std::string turn = "click " + std::to_string(at.x) + " " + std::to_string(at.y) +
-                               ";waitlog 60000 Sudoku: quarter " + std::to_string(k + 1) + " turned;";
+      const std::string turn = "click " + std::to_string(at.x) + " " + std::to_string(at.y) + ";waitlog " +
+                               std::to_string(kScreenWaitMs) + " Sudoku: quarter " + std::to_string(k + 1) + " turned;";
       const std::string unlessSolved = "trylog 0 the board is solved;" + UnlessCame(turn);
       steps += round == 0 ? unlessSolved : inPlace + UnlessCame(unlessSolved);
     }
   }
-  steps += "waitlog 60000 the board is solved;" + play.CloseWinMessage() + "waitlog 60000 Sudoku: won;";
+  steps += "waitlog " + std::to_string(kScreenWaitMs) + " the board is solved;" + play.CloseWinMessage() + "waitlog " +
+           std::to_string(kScreenWaitMs) + " Sudoku: won;";
   const ProgramResult result = play.Run(steps);
   play.ExpectWonByPlay(result, "Sudoku: won", "minigameSudokuWinMsg");
 }
