@@ -336,6 +336,7 @@ void TMiniGameWidget::OnModalClosed(TWindow* closed, int32_t result) {
         LeaveForMainMenu();
       } else if (skipState_ == 0) {
         skipState_ = 1;
+        LogPrintf("%s: skipped", GetBoardName().CStr());
       }
     } else if (result == 2 || result == 5) {
       if (CursorManager_t* cursors = GetCursorManager()) {
@@ -360,6 +361,7 @@ bool TMiniGameWidget::ShowWinMessage(const TSharedString& label) {
   if (tutor_) tutor_->OnGameEvent({gameevent::kLevelEnd, "", 1, false, false});
   SetCursor(GetDefaultCursorName());
   GetMiniGameRoutes().SetGameFinMsgId(label);
+  LogPrintf("%s: win message \"%s\"", GetBoardName().CStr(), label.CStr());
   if (TWindowManager* manager = GetWindowManager()) {
     manager->RunLuaForWindow(this, "DoModal('scripts/infominigamewin.lua')");
   }

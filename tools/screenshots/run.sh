@@ -17,10 +17,12 @@ tour=0
 # Every shot this script can take; a new shot adds its name here and its block below.
 # "playthrough" plays the demo from the first name to the credits (the e2e
 # test with QX_TOUR_DIR) and keeps the comics, close-ups, tools, letter, wins,
-# diary, mini-games and credits it passes.
+# diary, mini-games and credits it passes; "played" runs the mini-games'
+# played tests (ProgramMiniGamesPlayed) the same way and keeps their frames
+# at the start, in play and won.
 all_shots=(mainmenu-name mainmenu-player players player-new player-rename player-delete options quit-ask credits
            map garden library attic harbour lighthouse locmenu mg01 mg06 mg09 mg11 simon shooter sudoku clothesmatch
-           letters traffic playthrough)
+           letters traffic played playthrough)
 while [ $# -gt 0 ]; do
   case "$1" in
     --size) size=$2; shift 2 ;;
@@ -34,7 +36,7 @@ done
 if [ $tour = 1 ]; then
   names=("${all_shots[@]}")
 elif [ ${#names[@]} -eq 0 ]; then
-  for n in "${all_shots[@]}"; do [ "$n" = playthrough ] || names+=("$n"); done
+  for n in "${all_shots[@]}"; do [ "$n" = playthrough ] || [ "$n" = played ] || names+=("$n"); done
 fi
 for f in "$build/bin/quillmere" "$build/e2e/qxHarness.so" "$build/bin/ppm2png" "$build/demo/assets"; do
   [ -e "$f" ] || { echo "screenshots: $f is missing; build first (cmake --build build -j 3)" >&2; exit 1; }
@@ -176,6 +178,25 @@ if wanted traffic; then
   run traffic "$work/traffic" "$steps;wait 300;term"
   convert traffic || status=1
   convert traffic-won || status=1
+fi
+# The mini-games won by play in the e2e tests, each keeping its frames.
+if wanted played; then
+  if [ ! -x "$build/tests/test_e2e" ]; then
+    echo "screenshots: $build/tests/test_e2e is missing; build it for the played mini-games" >&2
+    status=1
+  else
+    mkdir -p "$work/played"
+    QX_TOUR_DIR="$work/played" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+      "$build/tests/test_e2e" --gtest_filter='ProgramMiniGamesPlayed.*' >"$work/played.txt" 2>&1 ||
+      { cp "$work/played.txt" "$out/played-output.txt"
+        echo "screenshots: a played mini-game failed; the output: $out/played-output.txt" >&2; status=1; }
+    for ppm in "$work"/played/*.ppm; do
+      [ -e "$ppm" ] || continue
+      name=$(basename "$ppm" .ppm)
+      mv "$ppm" "$work/$name.ppm"
+      convert "$name" || status=1
+    done
+  fi
 fi
 # The whole demo played by the e2e playthrough, which keeps a frame of each
 # story screen, close-up, win and mini-game it passes.
