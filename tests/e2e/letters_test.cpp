@@ -46,7 +46,7 @@ TEST(ProgramMiniGamesPlayed, LettersAreCarriedOntoTheWordsFadedLetters) {
   std::vector<Letter> letters = Letters(demo, level.Child("SrcLetters"), '/');
   ASSERT_GE(places.size(), 2u);
 
-  std::string steps = play.OpenFromMap("mg02", "MG02Window");
+  std::string steps = play.OpenFromMap("mg02", "MG02Window") + TourShot("mg02-played-start");
   for (size_t i = 0; i < places.size(); ++i) {
     const Letter& place = places[i];
     Letter* letter = nullptr;
@@ -68,10 +68,11 @@ TEST(ProgramMiniGamesPlayed, LettersAreCarriedOntoTheWordsFadedLetters) {
     // Put on its place it is taken in, and the faded letter fades away.
     const TellingPixel faded = TellingPoint(demo, place.picture, field, place.at, place.middle);
     steps += Click(place.middle, 0) + PixelIs(faded.screen, faded.field, kScreenWaitMs);
+    if (i == places.size() / 2) steps += TourShot("mg02-played");
   }
-  steps += "waitlog " + std::to_string(kScreenWaitMs) + " MG02Window: level 1 won;" + play.CloseWinMessage();
+  steps += "waitlog " + std::to_string(kScreenWaitMs) + " MG02Window: level 1 won;" + play.CloseWinMessage("mg02-played-won");
   const ProgramResult result = play.Run(steps);
-  play.ExpectWonByPlay(result, "MG02Window: level 1 won", "minigameWinMsg2_1");
+  play.ExpectWonByPlay(result, "MG02Window", "MG02Window: level 1 won", "minigameWinMsg2_1");
 }
 
 }  // namespace

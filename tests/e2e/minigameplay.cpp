@@ -10,16 +10,12 @@
 #include <regex>
 #include <vector>
 
-#include "core/files/stringtable.h"
 #include "core/graphics/imagedecode.h"
+#include "tests/e2e/mapgames.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The map stays the program's first screen; the games open over it.
-const char* const kMapMainLoop =
-    "return function()\n  DoModal(\"scripts/map.lua\")\n  while true do WaitForMessage() end\nend\n";
 
 bool Decode(const DemoData& demo, const std::string& picture, TDecodedImage& image) {
   const std::string file = fs::path(picture).has_extension() ? picture : picture + ".png";
@@ -103,64 +99,42 @@ TellingPixel TellingPoint(const DemoData& demo, const std::string& picture, cons
 }
 
 std::string PixelIs(const ScreenPoint& p, const std::string& colours, int ms, bool optional) {
-  return std::string(optional ? "trypixel " : "waitpixel ") + std::to_string(ms) + " " + std::to_string(p.x) + " " +
-         std::to_string(p.y) + " 40 " + colours + ";";
+  return PixelWait(optional ? "trypixel" : "waitpixel", ms, p, 40, colours);
 }
 
-MiniGamePlay::MiniGamePlay() : data_(sandbox_.LinkDemoData(kMapMainLoop)), demo_(fs::path(data_) / "assets") {}
+MiniGamePlay::MiniGamePlay()
+    : data_(sandbox_.LinkDemoData(
+          DemoData(fs::path(QX_BINARY_DIR) / "demo" / "assets").Read("scripts/mainloop.lua"))),
+      demo_(fs::path(data_) / "assets") {}
 
 std::string MiniGamePlay::OpenFromMap(const std::string& mapButton, const std::string& windowName) const {
-  // "NAME;x,y,w,h;normal;pressed;hover;locked" in main.xml.
-  std::smatch m;
-  const std::string mainXml = demo_.Read("main.xml");
-  ScreenButton game;
-  if (std::regex_search(
-          mainXml, m, std::regex("Butt=\"" + mapButton + ";(\\d+),(\\d+),(\\d+),(\\d+);([^;\"]+);[^;\"]+;([^;\"]+)"))) {
-    game = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), {m[5].str(), m[6].str()}};
-  } else {
-    ADD_FAILURE() << "main.xml has no map button " << mapButton;
-  }
-  ScreenButton play;
-  const std::string map = demo_.Read("scripts/map.lua");
-  if (std::regex_search(map, m, std::regex("MapButton\\(\\s*\"map_go\",\\s*(\\d+),\\s*(\\d+)"))) {
-    play = {std::stoi(m[1]), std::stoi(m[2]), 160, 44, {"menu/dbutton.png", "menu/dbutton_hover.png"}};
-  } else {
-    ADD_FAILURE() << "scripts/map.lua has no map_go button";
-  }
-  // Each click once its screen is on top and settled: the hand-over's
-  // shadow takes the input until it has gone.
-  return demo_.PressOn("Map", game) + demo_.PressOn("Map", play) + "waitlog " + std::to_string(kScreenWaitMs) + " " +
-         windowName + ": level 1 opened;" + Settled(windowName);
+  return ::OpenFromMap(demo_, mapButton, windowName);
 }
 
-std::string MiniGamePlay::CloseWinMessage() const {
+std::string MiniGamePlay::CloseWinMessage(const std::string& shot) const {
   // The message's window has no name of its own: its OK button shows once it is up.
-  return SettledAny() + demo_.Press(demo_.WindowButton("scripts/infominigamewin.lua", "ok"), 0, kScreenWaitMs);
+  const ScreenButton ok = demo_.WindowButton("scripts/infominigamewin.lua", "ok");
+  return SettledAny() + demo_.Shown(ok, kScreenWaitMs) + TourShot(shot) + PressWinMessageOk(demo_);
 }
 
 std::string MiniGamePlay::PressStart(const std::string& windowName) const {
-  return demo_.PressOn(windowName, demo_.Descriptor("scripts/minigame.xml", "butstart"));
+  return demo_.PressOn(windowName, PaneButton(demo_, "butstart"));
 }
 
 ProgramResult MiniGamePlay::Run(const std::string& steps) const {
   ProgramRun run;
   run.commandLine = "-wd=" + data_;
-  run.events = "window;" + steps + "quit";
+  run.events = steps + "quit";
   // Only a ceiling for a program that hangs: every step waits for its state.
   run.timeoutMs = 15 * 60 * 1000;
   return sandbox_.Run(run);
 }
 
-void MiniGamePlay::ExpectWonByPlay(const ProgramResult& result, const std::string& wonLine,
-                                   const std::string& winLabel) const {
-  EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
-  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+void MiniGamePlay::ExpectWonByPlay(const ProgramResult& result, const std::string& windowName,
+                                   const std::string& wonLine, const std::string& winLabel) const {
+  ExpectWonWithStringTableText(result, windowName, winLabel);
   EXPECT_NE(result.log.find(wonLine), std::string::npos) << result.log;
   EXPECT_EQ(result.log.find("ERROR"), std::string::npos) << result.log;
   // A label the table lacks is logged and shown as "#####".
   EXPECT_EQ(result.log.find("#####"), std::string::npos) << result.log;
-  TStringTable table;
-  ASSERT_TRUE(table.AddText(demo_.Read("strings.xml")));
-  EXPECT_TRUE(table.Has(TSharedString(winLabel.c_str()))) << winLabel;
-  EXPECT_FALSE(table.GetString(TSharedString(winLabel.c_str())).IsEmpty()) << winLabel;
 }

@@ -1,14 +1,15 @@
 #pragma once
 // Mini-games played through the real program as a person plays them: opened
-// from the map, then won by clicks worked out from the game's own data
-// files, every step waiting for what it needs; and the checks that the win
-// came by play and showed the string table's message.
+// from the map (mapgames.h), then won by clicks worked out from the game's
+// own data files, every step waiting for what it needs; and the checks that
+// the win came by play and showed the string table's message.
 
 #include <tinyxml.h>
 
 #include <string>
 
 #include "tests/e2e/demoplay.h"
+#include "tests/e2e/mapgames.h"
 #include "tests/e2e/programrun.h"
 
 // One demo data file parsed; its root is null (and the running test fails)
@@ -62,23 +63,24 @@ class MiniGamePlay {
   MiniGamePlay();
   const DemoData& Demo() const { return demo_; }
 
-  // Steps that open a mini-game from the map as a player does: its button
-  // (main.xml's MapMgMenu entry whose button is named `mapButton`), then
-  // "Play"; they end once the game's window (the top modal window named
-  // windowName) is on top and settled, the screen hand-over gone.
+  // Steps from the program's start that open a mini-game as a player does
+  // (OpenFromMap of mapgames.h): they end once the game's window (the top
+  // modal window named windowName) is on top and settled.
   std::string OpenFromMap(const std::string& mapButton, const std::string& windowName) const;
-  // Steps that wait for the win message and close it with its OK button.
-  std::string CloseWinMessage() const;
+  // Steps that wait for the win message, keep a frame of it for the
+  // screenshot tour (TourShot) and close it with its OK button.
+  std::string CloseWinMessage(const std::string& shot) const;
   // The pane's start button pressed once the game's window is settled.
   std::string PressStart(const std::string& windowName) const;
 
-  // Runs the steps (a quit is added) with the demo data and the map as the
-  // first screen.
+  // Runs the steps (a quit is added) with the demo data, from a first start.
   ProgramResult Run(const std::string& steps) const;
 
-  // The run ended cleanly with no wait timed out, the game logged `wonLine`,
-  // the win label is in the string table and no label was missing.
-  void ExpectWonByPlay(const ProgramResult& result, const std::string& wonLine, const std::string& winLabel) const;
+  // The run ended cleanly with no wait timed out and nothing skipped, the
+  // window showed the win label, whose text is the string table's, the game
+  // logged `wonLine` and no label was missing.
+  void ExpectWonByPlay(const ProgramResult& result, const std::string& windowName, const std::string& wonLine,
+                       const std::string& winLabel) const;
 
  private:
   ProgramSandbox sandbox_;

@@ -71,7 +71,7 @@ TEST(ProgramMiniGamesPlayed, MosaicTilesAreLaidEachOnItsOwnOutline) {
     return size_t(0);
   };
 
-  std::string steps = play.OpenFromMap("mg09", "MG09Window");
+  std::string steps = play.OpenFromMap("mg09", "MG09Window") + TourShot("mg09-played-start");
   for (size_t i = 0; i < tiles.size(); ++i) {
     const Tile& tile = tiles[i];
     // The laid tiles have left the tray: this one is at its front. Taken, it
@@ -104,10 +104,11 @@ TEST(ProgramMiniGamesPlayed, MosaicTilesAreLaidEachOnItsOwnOutline) {
     }
     const TellingPixel laid = TellingPoint(demo, tile.set, field, own, pointer);
     steps += PixelIs(laid.screen, laid.picture, kScreenWaitMs);
+    if (i == tiles.size() / 2) steps += TourShot("mg09-played");
   }
-  steps += "waitlog " + std::to_string(kScreenWaitMs) + " MG09Window: level 1 won;" + play.CloseWinMessage();
+  steps += "waitlog " + std::to_string(kScreenWaitMs) + " MG09Window: level 1 won;" + play.CloseWinMessage("mg09-played-won");
   const ProgramResult result = play.Run(steps);
-  play.ExpectWonByPlay(result, "MG09Window: level 1 won", "minigameWinMsg9_1");
+  play.ExpectWonByPlay(result, "MG09Window", "MG09Window: level 1 won", "minigameWinMsg9_1");
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST(ProgramMiniGamesPlayed, QuartersAreTurnedUntilEveryRowAndColumnAddsUpToTen)
                       std::to_string(kScreenWaitMs) + " tutor: Sudoku: step 1;" + demo.PressOn("Sudoku", close);
   std::string gone = demo.Shown(close, kScreenWaitMs);
   gone.replace(0, gone.find(' '), "gonepixel");
-  steps += gone + Settled("Sudoku");
+  steps += gone + Settled("Sudoku") + TourShot("sudoku-played-start");
 
   // A point on each stone's ring, where every turn of a stone is opaque
   // and no turn of one value looks like any turn of another.
@@ -128,11 +128,12 @@ TEST(ProgramMiniGamesPlayed, QuartersAreTurnedUntilEveryRowAndColumnAddsUpToTen)
       const std::string unlessSolved = "trylog 0 the board is solved;" + UnlessCame(turn);
       steps += round == 0 ? unlessSolved : inPlace + UnlessCame(unlessSolved);
     }
+    if (k == 1) steps += TourShot("sudoku-played");
   }
-  steps += "waitlog " + std::to_string(kScreenWaitMs) + " the board is solved;" + play.CloseWinMessage() + "waitlog " +
+  steps += "waitlog " + std::to_string(kScreenWaitMs) + " the board is solved;" + play.CloseWinMessage("sudoku-played-won") + "waitlog " +
            std::to_string(kScreenWaitMs) + " Sudoku: won;";
   const ProgramResult result = play.Run(steps);
-  play.ExpectWonByPlay(result, "Sudoku: won", "minigameSudokuWinMsg");
+  play.ExpectWonByPlay(result, "Sudoku", "Sudoku: won", "minigameSudokuWinMsg");
 }
 
 }  // namespace

@@ -42,12 +42,13 @@ TEST(ProgramMiniGamesPlayed, TunesAreWatchedAndPlayedBackUntilEveryLampIsLit) {
   ASSERT_FALSE(notes.empty());
   ASSERT_GT(lamps, 0);
 
-  std::string steps = play.OpenFromMap("simon", "SimonEngine") + play.PressStart("SimonEngine");
+  std::string steps = play.OpenFromMap("simon", "SimonEngine") + play.PressStart("SimonEngine") + TourShot("simon-played-start");
   for (int tune = 1, length = 1; tune <= lamps; ++tune) {
     const std::string name = "SimonEngine: tune " + std::to_string(tune);
     // Once the tune has been shown, each of its notes is played back on the
     // button the game lit for it.
     steps += "trylog " + std::to_string(kScreenWaitMs) + " " + name + " shown, the player's turn;";
+    if (tune == 2) steps += TourShot("simon-played");
     for (int note = 1; note <= length; ++note) {
       for (size_t b = 0; b < notes.size(); ++b) {
         steps += "trylog 0 " + name + ", note " + std::to_string(note) + " of " + std::to_string(length) + ": button " +
@@ -56,9 +57,9 @@ TEST(ProgramMiniGamesPlayed, TunesAreWatchedAndPlayedBackUntilEveryLampIsLit) {
     }
     if (tune != 5 && tune != 6) ++length;
   }
-  steps += "waitlog " + std::to_string(kScreenWaitMs) + " SimonEngine: won;" + play.CloseWinMessage();
+  steps += "waitlog " + std::to_string(kScreenWaitMs) + " SimonEngine: won;" + play.CloseWinMessage("simon-played-won");
   const ProgramResult result = play.Run(steps);
-  play.ExpectWonByPlay(result, "SimonEngine: won", "minigameSimonWinMsg");
+  play.ExpectWonByPlay(result, "SimonEngine", "SimonEngine: won", "minigameSimonWinMsg");
   // Every tune was shown once: no press was wrong.
   EXPECT_EQ(result.log.find("tune " + std::to_string(lamps + 1) + ","), std::string::npos) << result.log;
 }
