@@ -71,13 +71,14 @@ TEST(ProgramMiniGamesPlayed, CardMachineIsLoadedAndOpenedByThePapersCode) {
   const ScreenButton skip = demo.Descriptor("scripts/minigame.xml", "butskip");
   const ScreenButton no = demo.DialogButton("scripts/yesno.lua", "no");
   std::string steps = play.OpenFromMap("mg11", "MG11Window") + TourShot("mg11-played-start") + Click(paperIcon, 0) +
-                      Click(tray, 0) + paperShown +
-                      Click(cardIcon, 0) + demo.PressOn("MG11Window", skip) + demo.PressOn("YesNo", no) +
-                      Settled("MG11Window") + Click(cardIcon, 0) + Click(slot, 0) + "waitlog " +
-                      std::to_string(kScreenWaitMs) + " MG11Window: the paper and the card are in, the keys work;" + TourShot("mg11-played") +
+                      Click(tray, 0) + paperShown + Click(cardIcon, 0) + demo.PressOn("MG11Window", skip) +
+                      demo.PressOn("YesNo", no) + Settled("MG11Window") + Click(cardIcon, 0) + Click(slot, 0) +
+                      "waitlog " + std::to_string(kScreenWaitMs) +
+                      " MG11Window: the paper and the card are in, the keys work;" + TourShot("mg11-played") +
                       Click(keys[wrong], 0);
   for (const std::string& key : code) steps += Click(keys[key], 0);
-  steps += "waitlog " + std::to_string(kScreenWaitMs) + " MG11Window: level 1 won;" + play.CloseWinMessage("mg11-played-won");
+  steps += "waitlog " + std::to_string(kScreenWaitMs) + " MG11Window: level 1 won;" +
+           play.CloseWinMessage("mg11-played-won");
   const ProgramResult result = play.Run(steps);
   play.ExpectWonByPlay(result, "MG11Window", "MG11Window: level 1 won", "minigameWinMsg11_1");
 }

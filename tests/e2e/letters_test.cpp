@@ -70,7 +70,8 @@ TEST(ProgramMiniGamesPlayed, LettersAreCarriedOntoTheWordsFadedLetters) {
     steps += Click(place.middle, 0) + PixelIs(faded.screen, faded.field, kScreenWaitMs);
     if (i == places.size() / 2) steps += TourShot("mg02-played");
   }
-  steps += "waitlog " + std::to_string(kScreenWaitMs) + " MG02Window: level 1 won;" + play.CloseWinMessage("mg02-played-won");
+  steps += "waitlog " + std::to_string(kScreenWaitMs) + " MG02Window: level 1 won;" +
+           play.CloseWinMessage("mg02-played-won");
   const ProgramResult result = play.Run(steps);
   play.ExpectWonByPlay(result, "MG02Window", "MG02Window: level 1 won", "minigameWinMsg2_1");
 }

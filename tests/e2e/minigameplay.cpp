@@ -112,9 +112,13 @@ std::string MiniGamePlay::OpenFromMap(const std::string& mapButton, const std::s
 }
 
 std::string MiniGamePlay::CloseWinMessage(const std::string& shot) const {
-  // The message's window has no name of its own: its OK button shows once it is up.
+  // Called once the game has logged its win, after it opened the message.
+  // The message's window has no name of its own: the screen settles once it
+  // is all there. Pressed, OK goes with the message.
   const ScreenButton ok = demo_.WindowButton("scripts/infominigamewin.lua", "ok");
-  return SettledAny() + demo_.Shown(ok, kScreenWaitMs) + TourShot(shot) + PressWinMessageOk(demo_);
+  std::string gone = demo_.Shown(ok, kScreenWaitMs);
+  gone.replace(0, gone.find(' '), "gonepixel");
+  return SettledAny() + demo_.Shown(ok, kScreenWaitMs) + TourShot(shot) + PressWinMessageOk(demo_) + gone;
 }
 
 std::string MiniGamePlay::PressStart(const std::string& windowName) const {

@@ -67,8 +67,9 @@ class MiniGamePlay {
   // (OpenFromMap of mapgames.h): they end once the game's window (the top
   // modal window named windowName) is on top and settled.
   std::string OpenFromMap(const std::string& mapButton, const std::string& windowName) const;
-  // Steps that wait for the win message, keep a frame of it for the
-  // screenshot tour (TourShot) and close it with its OK button.
+  // Once the game has logged its win: steps that wait for its message, keep
+  // a frame of it for the screenshot tour (TourShot), close it with its OK
+  // button and wait until it has gone.
   std::string CloseWinMessage(const std::string& shot) const;
   // The pane's start button pressed once the game's window is settled.
   std::string PressStart(const std::string& windowName) const;

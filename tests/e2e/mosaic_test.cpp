@@ -106,7 +106,8 @@ TEST(ProgramMiniGamesPlayed, MosaicTilesAreLaidEachOnItsOwnOutline) {
     steps += PixelIs(laid.screen, laid.picture, kScreenWaitMs);
     if (i == tiles.size() / 2) steps += TourShot("mg09-played");
   }
-  steps += "waitlog " + std::to_string(kScreenWaitMs) + " MG09Window: level 1 won;" + play.CloseWinMessage("mg09-played-won");
+  steps += "waitlog " + std::to_string(kScreenWaitMs) + " MG09Window: level 1 won;" +
+           play.CloseWinMessage("mg09-played-won");
   const ProgramResult result = play.Run(steps);
   play.ExpectWonByPlay(result, "MG09Window", "MG09Window: level 1 won", "minigameWinMsg9_1");
 }

@@ -130,8 +130,9 @@ TEST(ProgramMiniGamesPlayed, QuartersAreTurnedUntilEveryRowAndColumnAddsUpToTen)
     }
     if (k == 1) steps += TourShot("sudoku-played");
   }
-  steps += "waitlog " + std::to_string(kScreenWaitMs) + " the board is solved;" + play.CloseWinMessage("sudoku-played-won") + "waitlog " +
-           std::to_string(kScreenWaitMs) + " Sudoku: won;";
+  // The game logs its win once the door has opened and its message shows.
+  steps += "waitlog " + std::to_string(kScreenWaitMs) + " the board is solved;waitlog " +
+           std::to_string(kScreenWaitMs) + " Sudoku: won;" + play.CloseWinMessage("sudoku-played-won");
   const ProgramResult result = play.Run(steps);
   play.ExpectWonByPlay(result, "Sudoku", "Sudoku: won", "minigameSudokuWinMsg");
 }

@@ -42,7 +42,8 @@ TEST(ProgramMiniGamesPlayed, TunesAreWatchedAndPlayedBackUntilEveryLampIsLit) {
   ASSERT_FALSE(notes.empty());
   ASSERT_GT(lamps, 0);
 
-  std::string steps = play.OpenFromMap("simon", "SimonEngine") + play.PressStart("SimonEngine") + TourShot("simon-played-start");
+  std::string steps = play.OpenFromMap("simon", "SimonEngine") + play.PressStart("SimonEngine") +
+                      TourShot("simon-played-start");
   for (int tune = 1, length = 1; tune <= lamps; ++tune) {
     const std::string name = "SimonEngine: tune " + std::to_string(tune);
     // Once the tune has been shown, each of its notes is played back on the
@@ -57,7 +58,8 @@ TEST(ProgramMiniGamesPlayed, TunesAreWatchedAndPlayedBackUntilEveryLampIsLit) {
     }
     if (tune != 5 && tune != 6) ++length;
   }
-  steps += "waitlog " + std::to_string(kScreenWaitMs) + " SimonEngine: won;" + play.CloseWinMessage("simon-played-won");
+  steps += "waitlog " + std::to_string(kScreenWaitMs) + " SimonEngine: won;" +
+           play.CloseWinMessage("simon-played-won");
   const ProgramResult result = play.Run(steps);
   play.ExpectWonByPlay(result, "SimonEngine", "SimonEngine: won", "minigameSimonWinMsg");
   // Every tune was shown once: no press was wrong.
