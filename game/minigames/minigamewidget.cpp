@@ -23,6 +23,7 @@
 #include "game/data/descriptors.h"
 #include "game/startup/gameglobals.h"
 #include "game/startup/gamehost.h"
+#include "game/data/gamedata.h"
 #include "game/data/gameprogress.h"
 #include "game/minigames/minigamelevel.h"
 #include "game/particles/particlessystem.h"
@@ -90,11 +91,16 @@ TMiniGameWidget::TMiniGameWidget(const TSharedString& name) : TBoardWidget(name,
   SetName(name);
   GameProgress_t& progress = GetGameProgress();
   const int32_t level = TakeMiniGameLevel(name, progress.levelId);
-  progress.lastMinigame = name;
-  LogPrintf("%s: level %d opened", name.CStr(), int(level));
+  // A game chosen on the map is not the story's: a mini-game the story left
+  // unfinished stays the one that "play" reopens.
+  fromMap_ = GetNeedGoFromGame2Map();
+  if (!fromMap_) progress.lastMinigame = name;
+  LogPrintf("%s: level %d opened%s", name.CStr(), int(level), fromMap_ ? " from the map" : "");
 }
 
 TMiniGameWidget::~TMiniGameWidget() {
+  // The map's errand ends with its game, however it was left.
+  if (fromMap_) SetNeedGoFromGame2Map(false);
   UnbindScriptGlobal("SetGameWin", this);
   UnbindScriptGlobal("RestartGame", this);
   if (refreshTask_) {
@@ -376,6 +382,11 @@ void TMiniGameWidget::CloseGame() {
   SetCursor(GetDefaultCursorName());
   GameProgress_t& progress = GetGameProgress();
   MiniGameRoutes_t& routes = GetMiniGameRoutes();
+  if (fromMap_) {
+    // Back to the map it was chosen on; the story's progress is not this game's.
+    routes.ShadowTo(this, GetBoardName(), "scripts/map.lua");
+    return;
+  }
   const TSharedString lastMinigame = progress.lastMinigame;
   if (progress.gameFinished) {
     // The progress stays finished: the main menu shows the credits once and

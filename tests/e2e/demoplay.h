@@ -92,7 +92,7 @@ class DemoData {
   // running test when a listed item has no placed picture.
   std::string FindAllItems(const std::string& location) const;
   // A first visit's tutorial panel skipped, when the location has a tutorial
-  // (a wait that may time out: a later visit shows none).
+  // that shows on arrival (a wait that may time out: a later visit shows none).
   std::string SkipTutorial(const std::string& location) const;
   // The location's letter OK button; false when it has no letter.
   bool LetterOk(const std::string& location, ScreenButton& ok) const;

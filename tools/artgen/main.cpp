@@ -14,6 +14,9 @@
 //   artgen OUT WIDTHxHEIGHT board [--scene PALETTE --seed N [--dim F] | --color --border --radius] --items LIST
 //   artgen OUT WIDTHxHEIGHT mosaic --picture WxH --grid CxR --palette P --seed N --part back|piece|set|preview
 //        [--index K] [--at X,Y] [--tray X,Y,W,H] [--wall PALETTE]
+//   artgen OUT WIDTHxHEIGHT book --part spread|left|right|desk [--left R] [--right R] [--window R] [--seed N]
+//   artgen OUT WIDTHxHEIGHT photo --from PICTURE [--tone sepia|colour] [--seed N]
+//   artgen OUT WIDTHxHEIGHT letter [--writing Y] [--sketch stairs] [--seed N]
 //
 // glyph: one character of the DejaVu fonts (or FILE), fitted into the box,
 // with an outline and a soft shadow on a transparent ground. scene: a painted
@@ -36,7 +39,11 @@
 // draw such pictures on a panel and into a background ("U+XXXX@x,y,w,h[,deg]"
 // separated by spaces, drawn in order, tinted by --light); scene --scatter
 // strews small pictures over rectangles first (clutter that hides things). --frames N writes a strip of
-// N frames side by side that pulse softly (for animations). OUT ending in .jpg
+// N frames side by side that pulse softly (for animations).
+// book: the diary's desk, open book and pages, the rectangles R ("x,y,w,h") placing the
+// pages and the photo window in the book. photo: a diary photo of a picture
+// file. letter: folded letter paper, handwritten from height Y down when
+// given, with an ink sketch in its middle. OUT ending in .jpg
 // writes JPEG (scene pictures), anything else PNG.
 #include <algorithm>
 #include <cmath>
@@ -48,6 +55,7 @@
 #include <vector>
 
 #include "boards.h"
+#include "book.h"
 #include "canvas.h"
 #include "emoji.h"
 #include "glyphs.h"
@@ -57,7 +65,7 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: artgen OUT WIDTHxHEIGHT glyph|scene|panel|text|emoji|glow|frame|board|mosaic [options]\n"
+               "usage: artgen OUT WIDTHxHEIGHT glyph|scene|panel|text|emoji|glow|frame|board|mosaic|book|photo|letter [options]\n"
                "  glyph --char U+XXXX [--color RRGGBB] [--outline RRGGBB] [--font FILE] [--frames N] [--glow RRGGBB]\n"
                "  scene --seed N [--palette garden|library|attic|harbour|lighthouse|night|sea|paper]\n"
                "        [--scatter \"U+A,U+B@x0,y0,x1,y1,count,min,max ...\"] [--props \"U+XXXX@x,y,w,h[,deg] ...\"]\n"
@@ -71,7 +79,10 @@ int Usage() {
                "  frame [--color RRGGBBAA] [--border RRGGBB] [--width N] [--radius N]\n"
                "  board [--scene PALETTE --seed N [--dim F] | --color --border --radius] --items A/B/..\n"
                "  mosaic --picture WxH --grid CxR --palette P --seed N --part back|piece|set|preview [--index K]\n"
-               "         [--at X,Y] [--tray X,Y,W,H] [--wall PALETTE]\n");
+               "         [--at X,Y] [--tray X,Y,W,H] [--wall PALETTE]\n"
+               "  book --part spread|left|right|desk [--left X,Y,W,H] [--right X,Y,W,H] [--window X,Y,W,H] [--seed N]\n"
+               "  photo --from PICTURE [--tone sepia|colour] [--seed N]\n"
+               "  letter [--writing Y] [--sketch stairs] [--seed N]\n");
   return 2;
 }
 
@@ -327,6 +338,37 @@ int main(int argc, char** argv) {
         PaintGlow(canvas, cx * cw, cy * ch, cw, ch, light, rays, 0.35f * float(cy * cells + cx));
   } else if (const int painted = PaintBoardKind(kind, canvas, opt, opaque); painted >= 0) {
     if (painted != 0) return painted;
+  } else if (kind == "letter") {
+    const int writing = opt.count("writing") ? std::atoi(opt["writing"].c_str()) : 0;
+    if (frames != 1 || writing < 0 || writing >= h) return Usage();
+    const std::string sketch = opt.count("sketch") ? opt["sketch"] : "";
+    if (!PaintLetter(canvas, writing, sketch, opt.count("seed") ? uint32_t(std::strtoul(opt["seed"].c_str(), nullptr, 10)) : 1)) {
+      std::fprintf(stderr, "artgen: unknown letter sketch '%s'\n", sketch.c_str());
+      return 2;
+    }
+  } else if (kind == "book" || kind == "photo") {
+    const uint32_t seed = opt.count("seed") ? uint32_t(std::strtoul(opt["seed"].c_str(), nullptr, 10)) : 1;
+    if (frames != 1) return Usage();
+    if (kind == "photo") {
+      if (!opt.count("from") || !PaintPhoto(canvas, opt["from"], opt.count("tone") ? opt["tone"] : "sepia", seed))
+        return opt.count("from") ? 1 : Usage();
+    } else {
+      TBookLayout layout;
+      const std::pair<const char*, TBookRect*> rects[] = {
+          {"left", &layout.left}, {"right", &layout.right}, {"window", &layout.window}};
+      for (const auto& [key, rect] : rects) {
+        if (opt.count(key) && !ParseBookRect(opt[key], *rect)) {
+          std::fprintf(stderr, "artgen: bad --%s '%s' (x,y,w,h)\n", key, opt[key].c_str());
+          return 2;
+        }
+      }
+      const std::string part = opt.count("part") ? opt["part"] : "";
+      if (!PaintBook(canvas, part, layout, seed)) {
+        std::fprintf(stderr, "artgen: unknown book part '%s'\n", part.c_str());
+        return 2;
+      }
+    }
+    opaque = kind == "photo" || opt["part"] == "desk";
   } else {
     std::fprintf(stderr, "artgen: unknown kind '%s'\n", kind.c_str());
     return Usage();
