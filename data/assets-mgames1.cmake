@@ -26,23 +26,46 @@ qx_demo_asset(audio/sfx/mg02/letter1.ogg ogggen --kind tone --freq 660 --seconds
 qx_demo_asset(audio/sfx/mg02/letterErr.ogg ogggen --kind tone --freq 140 --seconds 0.3 --amplitude 0.3 @OUT@)
 qx_demo_asset(audio/sfx/mg02/letterget.ogg ogggen --kind tone --freq 520 --seconds 0.08 --amplitude 0.25 @OUT@)
 
-# Mosaic: a lead frame of six panes and six glass tiles, each with its own
-# sign; a laid tile glows golden.
-qx_demo_asset(mg09/frame.png artgen @OUT@ 435x320 panel --color 3A3A44 --border 1A1A20 --radius 10)
-set(mg09_signs U+2600 U+2601 U+2602 U+2605 U+2665 U+2663)
-set(mg09_colors 3A7AD0 60A040 C04040 8050B0 D07020 2090A0)
-foreach(i 1 2 3 4 5 6)
-  math(EXPR k "${i} - 1")
-  list(GET mg09_signs ${k} sign)
-  list(GET mg09_colors ${k} color)
-  qx_demo_asset(mg09/piece${i}.png artgen @OUT@ 130x140 glyph --char ${sign} --color ${color} --outline F0F0F0)
-  qx_demo_asset(mg09/set${i}.png artgen @OUT@ 130x140 glyph --char ${sign} --color E8C040 --outline 5A3A10)
-  qx_demo_asset(mg09/preview${i}.png artgen @OUT@ 70x76 glyph --char ${sign} --color ${color} --outline F0F0F0)
+# Mosaic: a painted picture cut into tiles. The field shows the frame with
+# every tile's outline over a faint grey copy of its part, and the tray's
+# shelf; a loose tile has a bevelled edge, a laid one joins the picture
+# seamlessly, and the tray holds small copies. Level 1: the lighthouse in
+# 3 x 2 tiles; level 2: the harbour in 4 x 3 tiles, more than the tray shows
+# at once. The places in assets/minigame9_N.xml follow --at and the tile size.
+foreach(level "1;lighthouse;420x280;3x2;207,110;40,560,760,100;70x70;6"
+              "2;harbour;480x300;4x3;177,100;40,560,760,100;72x60;12")
+  list(GET level 0 n)
+  list(GET level 1 palette)
+  list(GET level 2 picture)
+  list(GET level 3 grid)
+  list(GET level 4 at)
+  list(GET level 5 tray)
+  list(GET level 6 preview)
+  list(GET level 7 tiles)
+  set(cut --picture ${picture} --grid ${grid} --palette ${palette} --seed 9${n})
+  qx_demo_asset(mg09/back${n}.jpg artgen @OUT@ 834x768 mosaic ${cut} --part back --at ${at} --tray ${tray})
+  string(REPLACE "x" ";" picture_wh ${picture})
+  string(REPLACE "x" ";" grid_cr ${grid})
+  list(GET picture_wh 0 pw)
+  list(GET picture_wh 1 ph)
+  list(GET grid_cr 0 columns)
+  list(GET grid_cr 1 rows)
+  math(EXPR tw "${pw} / ${columns}")
+  math(EXPR th "${ph} / ${rows}")
+  foreach(i RANGE 1 ${tiles})
+    qx_demo_asset(mg09/l${n}_piece${i}.png artgen @OUT@ ${tw}x${th} mosaic ${cut} --part piece --index ${i})
+    qx_demo_asset(mg09/l${n}_set${i}.png artgen @OUT@ ${tw}x${th} mosaic ${cut} --part set --index ${i})
+    qx_demo_asset(mg09/l${n}_preview${i}.png artgen @OUT@ ${preview} mosaic ${cut} --part preview --index ${i})
+  endforeach()
 endforeach()
 qx_demo_asset(audio/sfx/mg09/place1.ogg ogggen --kind tone --freq 600 --seconds 0.08 --amplitude 0.25 @OUT@)
 qx_demo_asset(audio/sfx/mg09/place2.ogg ogggen --kind tone --freq 990 --seconds 0.35 --amplitude 0.3 @OUT@)
 
-# Notes: four coloured note buttons, dim and lit, three lamps, a tick and a cross.
+# Notes: a music room with a pad under each note and three empty lamp
+# sockets, four coloured note buttons, dim and lit (bright, in a halo), the
+# lamps, a tick and a cross.
+qx_demo_asset(simon/room.jpg artgen @OUT@ 834x768 board --scene library --seed 45 --dim 0.6
+  --items pad:300,330,196/pad:520,330,196/pad:300,550,196/pad:520,550,196/socket:330,120,56/socket:410,120,56/socket:490,120,56)
 set(simon_colors 4070C0 40A050 C0A030 C04050)
 set(simon_lit 90C0FF 90FFA0 FFE070 FF90A0)
 set(simon_freq 523 659 784 1047)
@@ -52,7 +75,8 @@ foreach(i 1 2 3 4)
   list(GET simon_lit ${k} lit)
   list(GET simon_freq ${k} freq)
   qx_demo_asset(simon/buttons/button_${i}.png artgen @OUT@ 180x180 glyph --char U+266A --color ${color} --outline 202020)
-  qx_demo_asset(simon/buttons/button_${i}_.png artgen @OUT@ 180x180 glyph --char U+266A --color ${lit} --outline FFFFFF)
+  qx_demo_asset(simon/buttons/button_${i}_.png artgen @OUT@ 180x180 glyph --char U+266A --color ${lit} --outline FFFFFF
+    --glow FFF2B0)
   qx_demo_asset(audio/sfx/simon/bell${i}.ogg ogggen --kind tone --freq ${freq} --seconds 0.4 --amplitude 0.3 @OUT@)
 endforeach()
 qx_demo_asset(simon/lamp.png artgen @OUT@ 60x60 glyph --char U+2605 --color F2C14E --outline 5A3A10)

@@ -63,20 +63,31 @@ foreach(place 1 2 3)
 endforeach()
 qx_demo_asset(audio/sfx/newtable.ogg ogggen --kind tone --freq 523 --seconds 0.6 --amplitude 0.3 @OUT@)
 
-# Card machine: a metal front, digit keys, lamps, the paper with the code,
-# the card, the handle and the stars the right keys reveal.
-qx_demo_asset(mg11/machine.png artgen @OUT@ 834x768 panel --color 41594C --border 1C2822 --radius 48)
+# Card machine: a metal front with the paper's tray (top left), the card's
+# slot (top right), the bed of digit keys, the two lamps' empty sockets, the
+# faint stars the right keys reveal and the handle's plate; the keys, lamps,
+# the paper with the code, the card, the handle and the stars.
+set(mg11_face "recess:60,60,300,160/label:60,226,300,30,PAPER/slot:500,30,200,160/label:500,196,200,30,CARD"
+  "recess:130,400,500,130/socket:670,465,56/socket:740,465,56/plate:627,662,60,60")
+string(JOIN "/" mg11_face ${mg11_face})
+qx_demo_asset(mg11/machine1.png artgen @OUT@ 834x768 board --color 41594C --border 1C2822 --radius 48
+  --items ${mg11_face}/mark:150,560,100,100,U+2605/mark:300,560,100,100,U+2605/mark:450,560,100,100,U+2605)
+qx_demo_asset(mg11/machine2.png artgen @OUT@ 834x768 board --color 41594C --border 1C2822 --radius 48
+  --items ${mg11_face}/mark:130,560,100,100,U+2605/mark:255,560,100,100,U+2605/mark:380,560,100,100,U+2605/mark:505,560,100,100,U+2605)
 foreach(key 1 2 3 4)
-  math(EXPR code "48 + ${key}")
+  math(EXPR code "30 + ${key}")
   qx_demo_asset(mg11/key${key}.png artgen @OUT@ 90x90 glyph --char U+00${code} --color D8D2C0 --outline 202020)
   qx_demo_asset(mg11/key${key}_over.png artgen @OUT@ 90x90 glyph --char U+00${code} --color F2C14E --outline 202020)
   qx_demo_asset(mg11/key${key}_down.png artgen @OUT@ 90x90 glyph --char U+00${code} --color E05A2A --outline 202020)
 endforeach()
 qx_demo_asset(mg11/lamp_green.png artgen @OUT@ 60x60 glyph --char U+25CF --color 40E060 --outline 103010)
 qx_demo_asset(mg11/lamp_red.png artgen @OUT@ 60x60 glyph --char U+25CF --color F03828 --outline 301010)
-qx_demo_asset(mg11/paper.png artgen @OUT@ 240x120 text --text "CODE 3 1 4" --size 56 --color FFF4D8 --outline 3A2A10)
-qx_demo_asset(mg11/paper2.png artgen @OUT@ 280x120 text --text "CODE 2 4 1 3" --size 56 --color FFF4D8 --outline 3A2A10)
-qx_demo_asset(mg11/paper_icon.png artgen @OUT@ 120x70 glyph --char U+2709 --color FFF4D8 --outline 3A2A10)
+qx_demo_asset(mg11/paper.png artgen @OUT@ 240x120 board --color FFF4D8 --border 8A7A5A --radius 6
+  --items label:16,32,208,56,CODE_3_1_4)
+qx_demo_asset(mg11/paper2.png artgen @OUT@ 280x120 board --color FFF4D8 --border 8A7A5A --radius 6
+  --items label:16,32,248,56,CODE_2_4_1_3)
+qx_demo_asset(mg11/paper_icon.png artgen @OUT@ 120x70 panel --color FFF4D8 --border 8A7A5A --radius 6 --char U+2261
+  --ink 6A5A3A --outline 6A5A3A)
 qx_demo_asset(mg11/stamp.png artgen @OUT@ 60x60 glyph --char U+2714 --color 40E060 --outline 103010)
 qx_demo_asset(mg11/card.png artgen @OUT@ 140x80 panel --color 2C5FA8 --border F2C14E --radius 10)
 qx_demo_asset(mg11/card_icon.png artgen @OUT@ 100x56 panel --color 2C5FA8 --border F2C14E --radius 8)

@@ -2,10 +2,12 @@
 # wall, a raised panel per quarter, the numbered stones 1 to 4 and the open
 # door that replaces the solved board.
 qx_demo_asset(sudoku/back.jpg artgen @OUT@ 834x768 scene --seed 81 --palette attic)
-# The frame and the quarter outlines are drawn over the stones: clear inside.
+# The frame is drawn over the stones: clear inside.
 qx_demo_asset(sudoku/frame.png artgen @OUT@ 620x620 glyph --char U+25A1 --color 5A3A1C --outline 2A1A0A)
 qx_demo_asset(sudoku/board.png artgen @OUT@ 420x420 panel --color CDBE9E --border 5A3A1C --radius 18)
-qx_demo_asset(sudoku/quarter.png artgen @OUT@ 196x196 glyph --char U+25A1 --color 8A5E32 --outline 3A2410)
+# A quarter takes a click anywhere on its face (its picture is nowhere fully
+# clear) and shows the stones through its pale glass.
+qx_demo_asset(sudoku/quarter.png artgen @OUT@ 196x196 frame --color E8DCC030 --border 8A5E32 --width 10 --radius 12)
 qx_demo_asset(sudoku/open.png artgen @OUT@ 420x420 scene --seed 82 --palette garden)
 foreach(stone 1:278A:B0302A 2:278B:2A6AB0 3:278C:3A8A3A 4:278D:8A4AA0)
   string(REPLACE ":" ";" parts ${stone})

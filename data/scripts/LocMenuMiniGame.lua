@@ -1,7 +1,13 @@
+ReadFile( "scripts/menustyle.lua" )
 -- The menu over a running mini-game: back to the game, the options, or the
--- main menu after a question. The board keeps its name for the way back.
-SetWindowName('LocMenuMiniGame')
-LocMenuMiniGame{ name = 'LocMenuMiniGame', x = 0, y = 0, w = 1024, h = 768,
-  returnbutt = 'b_return;437,300,150,44;fonts/arialBold.mvec;255,255,255,255;255,226,150,255;22;minigame/button;minigame/button_pressed;minigame/button_hover;minigame/button_disabled',
-  optionsbutt = 'b_options;437,360,150,44;fonts/arialBold.mvec;255,255,255,255;255,226,150,255;22;minigame/button;minigame/button_pressed;minigame/button_hover;minigame/button_disabled',
-  mainmenubutt = 'b_mainmenu;437,420,150,44;fonts/arialBold.mvec;255,255,255,255;255,226,150,255;22;minigame/button;minigame/button_pressed;minigame/button_hover;minigame/button_disabled' }()
+-- main menu after a question, on the dialog panel as the location's menu.
+-- The board keeps its name for the way back.
+SetWindowName( "LocMenuMiniGame" )
+DialogPanel()()
+LocMenuMiniGame{
+  name = "LocMenuMiniGame", x = 0, y = 0, w = 1024, h = 768,
+  returnbutt = MenuButton( "b_return", 392, 292 ),
+  optionsbutt = MenuButton( "b_options", 392, 364 ),
+  mainmenubutt = MenuButton( "b_mainmenu", 392, 436 ),
+  LabelText( "pauseTitle", 262, 224, 500, 56, 32 ),
+}()

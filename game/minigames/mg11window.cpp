@@ -250,6 +250,7 @@ bool TMG11Window::Update() {
   }
   if (paperPlaced_ && cardGone_ && machineState_ == kLoading) {
     machineState_ = kKeys;
+    LogPrintf("MG11Window: the paper and the card are in, the keys work");
     if (code_.empty()) {
       machineState_ = kHandleTurning;
       PlaySound("turn");
@@ -363,10 +364,19 @@ bool TMG11Window::OnMouseDown(const TPixelPoint& point) {
     SetCursor(normalCursor_);
     PlaySound("card");
   } else if (!OverField(point)) {
+    // Over the pane a carried picture is its icon, even when no move came first.
+    SwapCarried(paperHeld_, paperIcon_);
+    SwapCarried(cardHeld_, cardIcon_);
     PictSmall_t* other = carried_ == paperIcon_ ? cardIcon_ : carried_ == cardIcon_ ? paperIcon_ : nullptr;
     GoHome(carried_);
     carried_ = nullptr;
-    if (other && other->visible && other->screenRect.Contains(point)) Carry(other, point);
+    if (other && other->visible && other->screenRect.Contains(point)) {
+      Carry(other, point);
+    } else {
+      // The click that puts the picture back also reaches the pane's
+      // buttons: Skip or Menu works at once.
+      TMiniGameWidget::OnMouseDown(point);
+    }
     PlaySound("take");
   }
   return true;

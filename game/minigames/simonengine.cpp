@@ -137,6 +137,9 @@ void TSimonEngine::PostInit(const TWindowStyle& style) {
 
 bool TSimonEngine::LoadData(const TXmlNode& main) {
   if (const TXmlNode* common = main.GetChild("Common")) {
+    // The room behind the buttons, drawn over the whole field first.
+    const TSharedString back = common->GetAttribute("back");
+    if (!back.IsEmpty()) background_ = TTexture::Get(back, 0);
     const TSharedString image = common->GetAttribute("GenderLettersImg");
     if (!image.IsEmpty()) panelImage_ = TTexture::Get(image, 0);
     const TSharedString label = common->GetAttribute("strPanelText");
@@ -345,9 +348,13 @@ bool TSimonEngine::Update() {
       HideActions();
       if (signalClock_.GetTime() == 0) lightNow_ = true;
       if (lightNow_ && playPosition_ < sequence_.sequence.size()) {
-        SetButtonLit(sequence_.sequence[playPosition_] - 1, true);
+        const int32_t button = sequence_.sequence[playPosition_];
+        SetButtonLit(button - 1, true);
         lightNow_ = false;
         signalClock_.Start();
+        if (playPosition_ == 0) ++tunesShown_;
+        LogPrintf("SimonEngine: tune %d, note %d of %d: button %d", int(tunesShown_), int(playPosition_ + 1),
+                  int(sequence_.sequence.size()), int(button));
       }
       if (signalClock_.GetTime() > kSignalMs) {
         signalClock_.Stop();
@@ -358,6 +365,7 @@ bool TSimonEngine::Update() {
         if (playPosition_ >= sequence_.sequence.size()) {
           demonstrating_ = false;
           acceptingInput_ = true;
+          LogPrintf("SimonEngine: tune %d shown, the player's turn", int(tunesShown_));
         }
       }
     }
@@ -387,6 +395,7 @@ bool TSimonEngine::Update() {
 void TSimonEngine::Draw() {
   TRenderer* renderer = PeekRenderer();
   const bool began = renderer && !renderer->IsIn2d() && renderer->Begin2d();
+  if (background_) background_->DrawAt(0, 0, 1.0f, 1.0f, 0.0f, TDrawParams::kUseOrigin);
   const TDrawParams none;
   buttonsLayer_->Draw(none);
   signalsLayer_->Draw(none);

@@ -18,6 +18,7 @@
 class TAnimatedSprite;
 class TSound;
 class TSprite;
+class TTexture;
 class TXmlNode;
 
 // How sequences grow: what MakeSequence, a correct combination, an error
@@ -119,4 +120,6 @@ class TSimonEngine : public TMiniGameWidget {
   TMersenneTwister random_;
   int32_t litButton_ = -1;
   int32_t hitThreshold_ = 1;
+  int32_t tunesShown_ = 0;  // demonstrations begun, for the log
+  std::shared_ptr<TTexture> background_;
 };

@@ -294,7 +294,9 @@ bool TSudoku::Update() {
     } else {
       quarter.params.transform = Turned(savedParams_.transform, kQuarterTurn);
       inputEnabled_ = true;
-      if (board_.IsSolved()) Solved();
+      const bool solved = board_.IsSolved();
+      LogPrintf("Sudoku: quarter %d turned%s", int(turningQuarter_ + 1), solved ? ", the board is solved" : "");
+      if (solved) Solved();
     }
   }
 
@@ -354,7 +356,10 @@ bool TSudoku::Update() {
       quartersLayer_->params.alpha = 1 - fraction;
       openDoorSprite_->params.alpha = fraction;
     }
-    if (t > uint32_t(doorTime_) + uint32_t(afterDoorTime_) && ShowWinMessage("minigameSudokuWinMsg")) winShown_ = true;
+    if (t > uint32_t(doorTime_) + uint32_t(afterDoorTime_) && ShowWinMessage("minigameSudokuWinMsg")) {
+      winShown_ = true;
+      LogPrintf("Sudoku: won");
+    }
   }
   return true;
 }

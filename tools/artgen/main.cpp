@@ -1,6 +1,7 @@
 // artgen: paints the demo game's pictures.
 //
 //   artgen OUT WIDTHxHEIGHT glyph --char U+2602 [--color RRGGBB] [--outline RRGGBB] [--font FILE] [--frames N]
+//        [--glow RRGGBB[AA]]: a soft halo round the glyph
 //   artgen OUT WIDTHxHEIGHT scene --seed N [--palette NAME]
 //   artgen OUT WIDTHxHEIGHT panel [--color RRGGBB[AA]] [--border RRGGBB[AA]] [--radius N] [--alpha A] [--frames N]
 //        [--hole R]: a transparent round window of radius R in the middle
@@ -9,6 +10,10 @@
 //   artgen OUT WIDTHxHEIGHT emoji --char U+1F511 [--turn DEG] [--mirror 1] [--light RRGGBBAA]
 //                                 [--silhouette RRGGBB] [--outline RRGGBB [--width PX]] [--margin PX] [--font FILE]
 //                                 [--frames N]
+//   artgen OUT WIDTHxHEIGHT frame [--color RRGGBBAA] [--border RRGGBB] [--width N] [--radius N]
+//   artgen OUT WIDTHxHEIGHT board [--scene PALETTE --seed N [--dim F] | --color --border --radius] --items LIST
+//   artgen OUT WIDTHxHEIGHT mosaic --picture WxH --grid CxR --palette P --seed N --part back|piece|set|preview
+//        [--index K] [--at X,Y] [--tray X,Y,W,H] [--wall PALETTE]
 //   artgen OUT WIDTHxHEIGHT book --part spread|left|right|desk [--left R] [--right R] [--window R] [--seed N]
 //   artgen OUT WIDTHxHEIGHT photo --from PICTURE [--tone sepia|colour] [--seed N]
 //   artgen OUT WIDTHxHEIGHT letter [--writing Y] [--sketch stairs] [--seed N]
@@ -18,6 +23,15 @@
 // background; palettes garden, library, attic, harbour, lighthouse, night,
 // sea, paper. panel: a rounded bevelled panel for buttons, panes and dialogs.
 // panel --char: an icon button, the glyph drawn on the panel.
+// frame: a rim round a fill that keeps its own alpha (a button whose whole
+// face takes clicks and shows what lies under it). board: a game's face; LIST
+// is items joined by "/": recess:X,Y,W,H (a tray), slot:X,Y,W,H (a card slot),
+// plate:X,Y,W,H, socket:CX,CY,D (an empty lamp), pad:CX,CY,D, mark:X,Y,W,H,U+XXXX
+// (a faint engraved sign) and label:X,Y,W,H,WORDS ("_" for a blank). mosaic:
+// one painted picture cut into C x R tiles, numbered 1.. in reading order;
+// back is the field with the frame, each tile's outline over a grey copy of
+// its part, and the tray's shelf; piece is a loose tile, set a laid one and
+// preview the tray's small copy (scaled to the output size).
 // text: words on one line, fitted and centred. emoji: the colour picture of a
 // code point from the colour emoji font, fitted into the box on a transparent
 // ground, turned clockwise by DEG, tinted by a light (its alpha is the
@@ -40,6 +54,7 @@
 #include <string>
 #include <vector>
 
+#include "boards.h"
 #include "book.h"
 #include "canvas.h"
 #include "emoji.h"
@@ -50,8 +65,8 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: artgen OUT WIDTHxHEIGHT glyph|scene|panel|text|glow [options]\n"
-               "  glyph --char U+XXXX [--color RRGGBB] [--outline RRGGBB] [--font FILE] [--frames N]\n"
+               "usage: artgen OUT WIDTHxHEIGHT glyph|scene|panel|text|emoji|glow|frame|board|mosaic|book|photo|letter [options]\n"
+               "  glyph --char U+XXXX [--color RRGGBB] [--outline RRGGBB] [--font FILE] [--frames N] [--glow RRGGBB]\n"
                "  scene --seed N [--palette garden|library|attic|harbour|lighthouse|night|sea|paper]\n"
                "        [--scatter \"U+A,U+B@x0,y0,x1,y1,count,min,max ...\"] [--props \"U+XXXX@x,y,w,h[,deg] ...\"]\n"
                "        [--light RRGGBBAA]\n"
@@ -61,6 +76,10 @@ int Usage() {
                "  emoji --char U+XXXX [--turn DEG] [--mirror 1] [--light RRGGBBAA] [--silhouette RRGGBB]\n"
                "        [--outline RRGGBB [--width PX]] [--margin PX] [--font FILE] [--frames N]\n"
                "  glow [--color RRGGBB[AA]] [--rays N] [--cells C]   (C x C particle frames)\n"
+               "  frame [--color RRGGBBAA] [--border RRGGBB] [--width N] [--radius N]\n"
+               "  board [--scene PALETTE --seed N [--dim F] | --color --border --radius] --items A/B/..\n"
+               "  mosaic --picture WxH --grid CxR --palette P --seed N --part back|piece|set|preview [--index K]\n"
+               "         [--at X,Y] [--tray X,Y,W,H] [--wall PALETTE]\n"
                "  book --part spread|left|right|desk [--left X,Y,W,H] [--right X,Y,W,H] [--window X,Y,W,H] [--seed N]\n"
                "  photo --from PICTURE [--tone sepia|colour] [--seed N]\n"
                "  letter [--writing Y] [--sketch stairs] [--seed N]\n");
@@ -206,6 +225,14 @@ int main(int argc, char** argv) {
         ok = RenderTextMask(opt["text"], w, h, size, fonts, mask);
       }
       if (!ok) return 1;
+      if (opt.count("glow")) {  // a soft halo round the glyph, as of a light behind it
+        TColor glow;
+        if (!colour("glow", "FFFFFF", glow)) return 2;
+        const float side = float(std::min(w, h));
+        const TMask halo = Blur(Dilate(mask, side / 14), std::max(1, int(side / 18)));
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) canvas.Blend(f * w + x, y, glow, halo.At(x, y));
+      }
       DrawSticker(canvas, mask, f * w, 0, Scaled(fill, 1 + 0.25f * pulse), outline,
                   std::max(1.0f, float(std::min(w, h)) / 40.0f));
     }
@@ -309,6 +336,8 @@ int main(int argc, char** argv) {
     for (int cy = 0; cy < cells; ++cy)
       for (int cx = 0; cx < cells; ++cx)
         PaintGlow(canvas, cx * cw, cy * ch, cw, ch, light, rays, 0.35f * float(cy * cells + cx));
+  } else if (const int painted = PaintBoardKind(kind, canvas, opt, opaque); painted >= 0) {
+    if (painted != 0) return painted;
   } else if (kind == "letter") {
     const int writing = opt.count("writing") ? std::atoi(opt["writing"].c_str()) : 0;
     if (frames != 1 || writing < 0 || writing >= h) return Usage();

@@ -133,19 +133,38 @@ for location in garden library attic harbour lighthouse; do
   fi
 done
 # A mini-game opened through its screen script: at its start, and after its
-# start button and a few clicks on its field.
+# start button and a few clicks on its field, or the moves of play_moves.
+# A game with a won_line is then skipped (Skip and its Yes, scripts/minigame.xml
+# and scripts/yesno.lua) and taken once it logs that line, with its win message.
+declare -A play_moves=(
+  # The tutorial's Next and close (main.xml's game panel), then two quarters turned.
+  [sudoku]="click 348 161;wait 800;click 348 161;wait 800;click 317 284;wait 1200;click 517 484;wait 800"
+  # Start, then a note held down once the first tune has been shown.
+  [simon]="click 929 610;waitlog 20000 tune 1 shown;down 300 300;wait 300"
+  # The paper laid on the tray (assets/minigame11_1.xml), the card carried over the slot.
+  [mg11]="click 934 75;wait 300;click 210 140;wait 300;click 934 158;wait 300;move 600 110;wait 500"
+  # The tray's first tile carried over the frame (assets/minigame9_1.xml).
+  [mg09]="click 90 610;wait 300;move 300 400;wait 300;move 420 330;wait 500")
+declare -A won_line=([sudoku]="Sudoku: won" [simon]="SimonEngine: won" [mg11]="MG11Window: level 1 won"
+                     [mg09]="MG09Window: level 1 won")
 for game in mg01 mg06 mg09 mg11 simon shooter sudoku clothesmatch; do
   if wanted $game; then
     printf '%s\n' 'return function()' "  DoMainWindow(\"scripts/$game.lua\")" 'end' >"$work/$game.lua"
     demo_data "$work/$game" "$work/$game.lua"
-    run $game "$work/$game" "window;wait 2500;shot $work/$game-start.ppm;click 929 610;wait 1500;click 300 300;wait 300;click 500 400;wait 800;shot $work/$game-play.ppm;wait 300;term"
+    moves=${play_moves[$game]:-"click 929 610;wait 1500;click 300 300;wait 300;click 500 400;wait 800"}
+    steps="window;wait 2500;shot $work/$game-start.ppm;$moves;shot $work/$game-play.ppm"
+    [ -n "${won_line[$game]:-}" ] &&
+      steps+=";click 929 666;wait 2500;click 402 461;waitlog 60000 ${won_line[$game]};wait 1500;shot $work/$game-won.ppm"
+    run $game "$work/$game" "$steps;wait 300;term"
     convert $game-start || status=1
     convert $game-play || status=1
+    if [ -n "${won_line[$game]:-}" ]; then convert $game-won || status=1; fi
   fi
 done
 # The letters game spelled to its win message (the e2e test's clicks).
 if wanted letters; then
-  demo_data "$work/letters" "$root/tests/e2e/fixtures/mg02/mainloop.lua"
+  printf '%s\n' 'return function()' '  DoMainWindow("scripts/mg02.lua")' 'end' >"$work/letters.lua"
+  demo_data "$work/letters" "$work/letters.lua"
   steps="window;waitlog 60000 MG02Window: level 1 opened;wait 1500;shot $work/letters-start.ppm"
   steps+=";click 555 640;wait 150;click 217 285;wait 150;click 300 550;wait 150;click 317 285;wait 300;shot $work/letters-play.ppm"
   steps+=";click 725 640;wait 150;click 417 285;wait 150;click 130 550;wait 150;click 517 285;wait 150"

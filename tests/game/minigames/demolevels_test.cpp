@@ -1,12 +1,14 @@
-// The demo's own level files of the traffic junction, tables and card
-// machine games can be won by a known plan of clicks, and by the skip.
+// The demo's own level files of the traffic junction, tables, card machine
+// and mosaic games can be won by a known plan of clicks, and by the skip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "game/minigames/mg06window.h"
+#include "game/minigames/mg09window.h"
 #include "game/minigames/mg10window.h"
 #include "game/minigames/mg11window.h"
 #include "game/play/pictsmall.h"
@@ -133,7 +135,8 @@ TEST_F(DemoLevelTest, CardMachineLevelsAreWonByTheCodeOnTheirPaper) {
                            "mg11/key4_down"}) {
     shelf.Add(name, 90, 90);
   }
-  shelf.Add("mg11/machine", 834, 768);
+  shelf.Add("mg11/machine1", 834, 768);
+  shelf.Add("mg11/machine2", 834, 768);
   shelf.Add("mg11/lamp_green", 60, 60);
   shelf.Add("mg11/lamp_red", 60, 60);
   shelf.Add("mg11/paper", 240, 120);
@@ -170,6 +173,54 @@ TEST_F(DemoLevelTest, CardMachineLevelsAreWonByTheCodeOnTheirPaper) {
     }
     EXPECT_EQ(w.GetMachineState(), TMG11Window::kHandleTurning) << c.level;
     EXPECT_LT(PumpToWin("minigameWinMsg11_" + std::to_string(c.level)), 300) << c.level;
+  }
+}
+
+TEST_F(DemoLevelTest, MosaicLevelsAreWonByLayingEachTileFromTheTrayOnItsOwnPlace) {
+  struct Case {
+    int32_t level;
+    int32_t tileW, tileH, previewW, previewH;
+    size_t shownAtFirst;  // tray entries in view before any is taken
+  };
+  // The sizes assets-mgames1.cmake cuts the levels' pictures to.
+  const Case cases[] = {{1, 140, 140, 70, 70, 6}, {2, 120, 100, 72, 60, 9}};
+  for (const Case& c : cases) {
+    events.clear();
+    const std::string file = DemoFile("assets/minigame9_" + std::to_string(c.level) + ".xml");
+    shelf.Add("mg09/back" + std::to_string(c.level) + ".jpg", 834, 768);
+    for (int k = 1; k <= 12; ++k) {
+      const std::string prefix = "mg09/l" + std::to_string(c.level) + "_";
+      shelf.Add(prefix + "piece" + std::to_string(k), c.tileW, c.tileH);
+      shelf.Add(prefix + "set" + std::to_string(k), c.tileW, c.tileH);
+      shelf.Add(prefix + "preview" + std::to_string(k), c.previewW, c.previewH);
+    }
+    auto& w = Open<TMG09Window>("minigame9_" + std::to_string(c.level) + ".xml", c.level);
+    ASSERT_EQ(w.GetPieces().size(), w.GetPlaces().size()) << c.level;
+    EXPECT_EQ(size_t(w.GetTray().lastShown + 1), c.shownAtFirst) << c.level;
+    const TPixelRect tray = w.GetTray().rect;
+    for (size_t i = 0; i < w.GetPieces().size(); ++i) {
+      // The front of the tray holds the next piece in the file's order.
+      const TVec2 front = w.GetTray().pos;
+      const TPixelPoint take{int32_t(front.x) + c.previewW / 2, int32_t(front.y) + c.previewH / 2};
+      Click(take.x, take.y);
+      ASSERT_EQ(w.GetCarried(), int32_t(i)) << c.level;
+      const MosaicPiece& piece = w.GetPieces()[i];
+      // Exactly one place takes each piece, above the tray and left of the pane.
+      const MosaicPlace* own = nullptr;
+      for (const MosaicPlace& place : w.GetPlaces()) {
+        if (std::find(place.nums.begin(), place.nums.end(), piece.num) == place.nums.end()) continue;
+        EXPECT_EQ(own, nullptr) << "two places take piece " << piece.num;
+        own = &place;
+      }
+      ASSERT_NE(own, nullptr) << c.level;
+      EXPECT_LT(int32_t(own->pos.y) + c.tileH, tray.top) << c.level;
+      EXPECT_LT(int32_t(own->pos.x) + c.tileW, 834) << c.level;
+      const TPixelPoint to{take.x + int32_t(own->pos.x - piece.pos.x), take.y + int32_t(own->pos.y - piece.pos.y)};
+      Click(to.x, to.y);
+      EXPECT_TRUE(piece.fixed) << c.level << " piece " << piece.num;
+    }
+    EXPECT_TRUE(w.IsComplete()) << c.level;
+    EXPECT_LT(PumpToWin("minigameWinMsg9_" + std::to_string(c.level)), 5) << c.level;
   }
 }
 

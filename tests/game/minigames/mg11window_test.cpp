@@ -146,6 +146,25 @@ TEST_F(MG11WindowTest, CarryingSwapsIconAndFullPictureAtThePaneEdge) {
   EXPECT_EQ(w.GetPicture("CardPrev")->screenRect.top, 200);
 }
 
+TEST_F(MG11WindowTest, AClickOnSkipWhileCarryingPutsThePictureBackAndAsksToSkip) {
+  // The pointer over the pane first (the card shows as its icon), or the click comes straight.
+  for (bool movedOverPane : {true, false}) {
+    TMG11Window& w = Open(Level(kCommon, Keys() + kPictures));
+    Click(890, 220);
+    window->OnMouseMove({350, 220});
+    ASSERT_EQ(w.GetCarried(), w.GetPicture("CardTool"));
+    ASSERT_FALSE(w.GetOverlay()->IsShown());
+    if (movedOverPane) window->OnMouseMove({920, 610});
+    window->OnMouseDown({920, 610});
+    window->OnMouseUp({920, 610});
+    EXPECT_EQ(w.GetCarried(), nullptr) << movedOverPane;
+    EXPECT_FALSE(Visible("CardTool")) << movedOverPane;
+    EXPECT_TRUE(Visible("CardPrev")) << movedOverPane;
+    EXPECT_EQ(w.GetPicture("CardPrev")->screenRect.top, 200) << movedOverPane;
+    EXPECT_TRUE(w.GetOverlay()->IsShown()) << movedOverPane << ": the skip question did not come";
+  }
+}
+
 TEST_F(MG11WindowTest, LampsGoDarkAfterLampTimeAndLongNamesAreNoWrongKeys) {
   struct Case {
     const char* lampTime;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/graphics/sprite.h"
@@ -217,6 +218,19 @@ TEST_F(SimonTest, NoLampsOrButtonsAreLoggedAndStayWinnable) {
     RunUntil([&] { return Has("win minigameSimonWinMsg"); });
     EXPECT_TRUE(Has("win minigameSimonWinMsg"));
   }
+}
+
+TEST_F(SimonTest, TheRoomIsDrawnUnderTheButtons) {
+  shelf.Add("room", 834, 768);
+  std::string xml = SimonXml("number_combinations='3' random_type='1'", kThreeLamps);
+  xml.replace(xml.find("GenderLettersImg=''"), 19, "back='room'");
+  TSimonEngine& s = MakeSimon(xml);
+  shelf.TakeNames();
+  s.Draw();
+  const std::vector<std::string> drawn = shelf.TakeNames();
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.front(), "room");
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), "simon/b"), drawn.end());
 }
 
 TEST_F(SimonTest, SkipGoesStraightToTheFinal) {
