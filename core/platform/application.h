@@ -111,6 +111,9 @@ class TApplication {
   bool mQuitPosted = false;
   uint32_t mLastPumpTime = 0;
   uint32_t mLastEndPeek = 0;
+  // The pump time of the stuck stretch already logged, if one was.
+  bool mStuckLogged = false;
+  uint32_t mStuckLoggedPump = 0;
   bool mDisplayModeChanged = false;
   bool mShown = true;
   bool mShownChangePending = false;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/files/log.h"
 #include "core/graphics/texture.h"
 #include "core/platform/platform.h"
 #include "game/ui/cursormanager.h"
@@ -52,6 +53,7 @@ void ClickPenalty_t::OnWrongClick() {
   ++clickCount_;
   if (static_cast<uint32_t>(clickCount_) != testClickCount_) return;
   active_ = true;
+  LogPrintf("scene: too many wrong clicks: the click penalty starts");
   savedCursor_ = CursorPosition();
   if (CursorManager_t* cursor = GetCursorManager()) cursor->EnableCursor(false);
 }
@@ -73,6 +75,7 @@ void ClickPenalty_t::Update(float dt) {
     MoveCursor(savedCursor_);
     if (CursorManager_t* cursor = GetCursorManager()) cursor->EnableCursor(true);
     active_ = false;
+    LogPrintf("scene: the click penalty ends");
     return;
   }
   const float turns = warningTime_ > 0 ? penaltyTimer_ / warningTime_ : 0.0f;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/files/log.h"
 #include "core/files/stringtable.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
@@ -174,6 +175,7 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   };
   hooks.runQuitVerify = [platform] { return RunQuitVerify(*platform); };
   // A failed screen check ends the game too: the players' progress is still saved.
+  LogPrintf("The game's main loop starts");
   RunMainLoop(hooks);
   RemoveScreenSettledCheck();
   FreeModalStack();
