@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "tests/e2e/demoplay.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -22,16 +23,26 @@ TEST(ProgramLettersGame, TheWordIsSpelledWithClicksAndWon) {
 
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
-  // Each letter of LIGHT from the demo level's row below onto its faded twin.
-  run.events =
-      "window;wait 1500;"
-      "click 555 640;wait 150;click 217 285;wait 150;"
-      "click 300 550;wait 150;click 317 285;wait 150;"
-      "click 725 640;wait 150;click 417 285;wait 150;"
-      "click 130 550;wait 150;click 517 285;wait 150;"
-      "click 640 550;wait 150;click 617 285;wait 2500;close;wait 1500;click 427 441";
+  // Each letter of LIGHT from the demo level's row below onto its faded twin
+  // (assets/minigame2_1.xml), each click on the settled game.
+  const struct {
+    char letter;
+    ScreenPoint from, to;
+  } moves[] = {{'L', {555, 640}, {217, 285}},
+               {'I', {300, 550}, {317, 285}},
+               {'G', {725, 640}, {417, 285}},
+               {'H', {130, 550}, {517, 285}},
+               {'T', {640, 550}, {617, 285}}};
+  run.events = "window;";
+  for (const auto& move : moves)
+    run.events += ClickWhenSettled("MG02Window", move.from) + ClickWhenSettled("MG02Window", move.to) +
+                  Logged(std::string("MG02Window: '") + move.letter + "' put in place");
+  // Closing asks the demo's quit question: its yes ends the run.
+  run.events += Logged("MG02Window: level 1 won") + QuitWithYes();
+  run.timeoutMs = kRunCeilingMs;
   const ProgramResult result = sandbox.Run(run);
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
   EXPECT_NE(result.log.find("MG02Window: level 1 won"), std::string::npos) << result.log;
   EXPECT_EQ(result.log.find("ERROR: MG02Window"), std::string::npos) << result.log;
 }

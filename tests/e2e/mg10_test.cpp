@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "tests/e2e/demoplay.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -23,12 +24,15 @@ TEST(ProgramTrafficJunction, TwoLightsSwitchedBringTheRedCarToTheFinish) {
 
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
-  // The light where the red car turns north first, then the one it waits at.
-  // The win comes about eight seconds later; the rest is room for a busy machine.
-  // Closing asks the demo's quit question: "Yes" (centred on the game) ends the run.
-  run.events = "window;wait 2500;click 480 420;wait 300;click 200 420;wait 16000;close;wait 1500;click 427 441";
+  // The light where the red car turns north first, then the one it waits
+  // at, each clicked on the settled game; the win comes some seconds later.
+  // Closing asks the demo's quit question, and its yes ends the run.
+  run.events = "window;" + ClickWhenSettled("MG10Window", {480, 420}) + ClickWhenSettled("MG10Window", {200, 420}) +
+               Logged("MG10Window: level 1 won") + QuitWithYes();
+  run.timeoutMs = kRunCeilingMs;
   const ProgramResult result = sandbox.Run(run);
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
   EXPECT_NE(result.log.find("MG10Window: level 1 won"), std::string::npos) << result.log;
   EXPECT_EQ(result.log.find("ERROR: MG10Window"), std::string::npos) << result.log;
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "tests/e2e/demoplay.h"
 #include "tests/e2e/frame.h"
 #include "tests/e2e/programrun.h"
 
@@ -28,10 +29,13 @@ TEST(ProgramScene, TheGardenLoadsAndItsPicturesAreDrawn) {
 
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
-  // The tutorial's panel opens over the first visit: its skip button closes it first.
-  run.events = "window;wait 1500;click 168 161;wait 1000;shot " + shotPath + ";wait 300;quit";
+  // The tutorial's panel opens over the first visit: its skip button closes
+  // it, and the frame is taken once the scene is settled.
+  run.events = "window;" + DemoData(data / "assets").Arrive("garden") + "shot " + shotPath + ";quit";
+  run.timeoutMs = kRunCeilingMs;
   const ProgramResult result = sandbox.Run(run);
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
   EXPECT_NE(result.log.find("scene: loading location 'garden'"), std::string::npos) << result.log;
   EXPECT_NE(result.log.find("scene: location 'garden' loaded: 14 picture(s)"), std::string::npos) << result.log;
   EXPECT_NE(result.log.find("scene: 2 list(s), current list 0"), std::string::npos) << result.log;

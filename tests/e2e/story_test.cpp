@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/e2e/demoplay.h"
 #include "tests/e2e/frame.h"
 #include "tests/e2e/programrun.h"
 
@@ -33,11 +34,16 @@ TEST(ProgramStory, TheComicsPlaysBetweenTransitionsAndLeavesForTheDiary) {
 
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
-  run.events = "window;wait 3500;shot " + comicsShot +
-               ";click 500 300;wait 300;click 500 300;wait 300;click 500 300;wait 4000;shot " + diaryShot +
-               ";wait 200;quit";
+  // The comics is shot once its coast has faded in far enough to be
+  // brighter than the dark shadow, while the first caption shows; each click
+  // takes it to its next skip point, the last leaves it for the diary.
+  run.events = "window;" + Settled("ComicsSpl") + BrightAbove({412, 250, 612, 350}, 30) + "shot " + comicsShot + ";" +
+               ClickWhenSettled("ComicsSpl", {500, 300}) + ClickWhenSettled("ComicsSpl", {500, 300}) +
+               ClickWhenSettled("ComicsSpl", {500, 300}) + Settled("DiaryWin") + "shot " + diaryShot + ";quit";
+  run.timeoutMs = kRunCeilingMs;
   const ProgramResult result = sandbox.Run(run);
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
   EXPECT_EQ(result.log.find("Lua Error"), std::string::npos) << result.log;
   EXPECT_EQ(result.log.find("cut-scene splash/level1.xml refused"), std::string::npos) << result.log;
 
