@@ -1,12 +1,19 @@
 # The attic: a dusty room with a locked chest and a dark corner, each with a
-# round close-up; the flash light and the key; the close-ups' frame and sounds.
+# round close-up; the flash light and the key; things to find among lumber;
+# the close-ups' frame and sounds.
 set(qx_attic_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
-qx_demo_asset(scenes/attic/back.jpg artgen @OUT@ 1024x620 scene --seed 31 --palette attic)
-# The chest, locked (a key sign on its lid) and open (gold shining inside).
+# Dusty light under the roof: everything found here is tinted by it.
+set(qx_attic_light D8B89070)
+string(JOIN " " qx_attic_props U+1F578@900,0,124,124 U+1F578@200,0,90,90 U+1FA9C@860,170,150,300
+  U+1FA9E@700,330,90,130 U+1FA91@250,340,120,170)
+qx_demo_asset(scenes/attic/back.jpg artgen @OUT@ 1024x620 scene --seed 31 --palette attic --light ${qx_attic_light}
+  --props ${qx_attic_props}
+  --scatter "U+1FAB5,U+1F4E6,U+1F9FA,U+1F4F0@0,440,1024,620,18,30,56 U+1F578@0,0,1024,140,5,40,70")
+# The chest, locked (a padlock on its lid) and open (its treasure sparkling).
 qx_demo_asset(scenes/attic/chest.png artgen @OUT@ 170x110 panel --color 7B4A22 --border 3E2410 --radius 12
-  --char U+26B7 --ink C8A040 --outline 3A2A10)
+  --emoji U+1F512)
 qx_demo_asset(scenes/attic/chest_open.png artgen @OUT@ 170x110 panel --color 5A3418 --border 3E2410 --radius 12
-  --char U+2605 --ink F4D03F --outline 7D6608)
+  --emoji U+2728)
 # A deep shadow under the eaves; something glints in it.
 qx_demo_asset(scenes/attic/corner.png artgen @OUT@ 190x150 panel --color 120E0BE0 --border 08060400 --radius 60
   --char U+2727 --ink 6A6050 --outline 120E0B)
@@ -16,36 +23,38 @@ qx_demo_asset(closeups/chest_inside.png artgen @OUT@ 500x500 panel --color 6B3F1
 qx_demo_asset(closeups/corner_inside.png artgen @OUT@ 500x500 scene --seed 41 --palette attic)
 qx_demo_asset(closeups/dark.png artgen @OUT@ 64x64 panel --color 000000 --border 000000 --radius 0)
 qx_demo_asset(closeups/frame.png artgen @OUT@ 500x500 panel --color 7A4E2A --border 2A1608 --radius 3 --hole 238)
-# Hidden items (with their silhouettes for the list).
-foreach(item "scales;2696;8E6E3A" "crown;2654;D4A017" "hammer;2692;6E5A48" "flag;2691;B03A2E" "moon;263E;C9C2A0"
-        "key;26B7;C8A040" "gem;2666;2E86C1" "locket;2764;C0392B")
+# Hidden things (with their silhouettes for the list): the flash light, the
+# key and the moon in the dark corner, the gem and the ring in the chest.
+foreach(item "scales;2696;0" "crown;1F451;-10" "hammer;1F528;35" "flag;1F3F3;0" "flashlight;1F526;-20"
+        "moon;1F319;0" "key;1F5DD;-30" "gem;1F48E;0" "ring;1F48D;10")
   list(GET item 0 name)
   list(GET item 1 code)
-  list(GET item 2 colour)
-  qx_demo_asset(items/${name}.png artgen @OUT@ 64x64 glyph --char U+${code} --color ${colour} --outline FFF8E7
-    --font ${qx_attic_font})
-  qx_demo_asset(items/${name}_s.png artgen @OUT@ 64x64 glyph --char U+${code} --color 3A3026 --font ${qx_attic_font})
+  list(GET item 2 turn)
+  qx_emoji_item(items/${name} 56x56 ${code} ${qx_attic_light} --margin 4 --turn ${turn})
 endforeach()
-# The flash light: a metal torch with a lit lens.
-qx_demo_asset(items/flashlight.png artgen @OUT@ 84x36 panel --color 9AA3AD --border 3C4248 --radius 10
-  --char U+263C --ink FFE060 --outline 5A4A10)
-qx_demo_asset(items/flashlight_s.png artgen @OUT@ 84x36 panel --color 3A3026 --border 3A3026 --radius 10)
+qx_emoji_list(decoys/attic ${qx_attic_light}
+  box:64x64:1F4E6 suitcase:64x64:1F9F3 trap:48x48:1FAA4:-15 mouse:44x44:1F401 lantern:52x52:1F3EE
+  broom:72x72:1F9F9:-35 boot:52x52:1F97E yarn:40x40:1F9F6 doll:52x52:1FA86 radio:60x60:1F4FB die:32x32:1F3B2:25
+  yoyo:40x40:1FA80 thread:40x40:1F9F5 sock:48x48:1F9E6:20 drum:60x60:1F6E2)
+# The box in front of the hammer.
+qx_emoji(scenes/attic/box 84x84 1F4E6 ${qx_attic_light} --turn 8)
+# Decoys in the two close-ups.
+qx_emoji_list(decoys/attic ${qx_attic_light} scroll:72x72:1F4DC:-20 beads:64x64:1F4FF oyster:64x64:1F9AA
+  web:96x96:1F578 mouse2:56x56:1F401:-10 sock2:64x64:1F9E6:-30)
 # The tool pane at the right edge, the tools' buttons (normal, pressed, hover) and cursors.
-foreach(tool "key;26B7;C8A040" "flashlight;263C;FFE060")
+foreach(tool "key;1F5DD" "flashlight;1F526")
   list(GET tool 0 name)
   list(GET tool 1 code)
-  list(GET tool 2 ink)
   qx_demo_asset(ui/tool_${name}_n.png artgen @OUT@ 64x64 panel --color 8A6A40 --border 3E2410 --radius 10
-    --char U+${code} --ink ${ink} --outline 2A1A0A)
+    --emoji U+${code})
   qx_demo_asset(ui/tool_${name}_p.png artgen @OUT@ 64x64 panel --color 5E4628 --border 3E2410 --radius 10
-    --char U+${code} --ink ${ink} --outline 2A1A0A)
+    --emoji U+${code})
   qx_demo_asset(ui/tool_${name}_h.png artgen @OUT@ 64x64 panel --color A88450 --border 3E2410 --radius 10
-    --char U+${code} --ink ${ink} --outline 2A1A0A)
-  qx_demo_asset(cursor/${name}.png artgen @OUT@ 48x48 glyph --char U+${code} --color ${ink} --outline 2A1A0A
-    --font ${qx_attic_font})
+    --emoji U+${code})
+  qx_demo_asset(cursor/${name}.png artgen @OUT@ 48x48 emoji --char U+${code} --margin 2)
 endforeach()
-qx_demo_asset(cursor/lens.png artgen @OUT@ 48x48 glyph --char U+2295 --color F4D03F --outline 2A1A0A
-  --font ${qx_attic_font})
+# The magnifying glass over a close-up.
+qx_demo_asset(cursor/lens.png artgen @OUT@ 48x48 emoji --char U+1F50D --margin 2)
 # The close-up's close button (normal, pressed, hover).
 qx_demo_asset(ui/close_n.png artgen @OUT@ 48x48 glyph --char U+2716 --color E8D8B0 --outline 2A1608 --font ${qx_attic_font})
 qx_demo_asset(ui/close_p.png artgen @OUT@ 48x48 glyph --char U+2716 --color B8A880 --outline 2A1608 --font ${qx_attic_font})

@@ -19,9 +19,8 @@ qx_demo_asset(scenes/library/clouds_far.png artgen @OUT@ 110x200 glyph --char U+
 # A distant church bell, now and then.
 qx_demo_asset(audio/ambient/library_bell.ogg ogggen --kind chords --seconds 4 --amplitude 0.2
   --chords 392,494,587/330,415,494 @OUT@)
-# The desk lamp's glow, six frames that pulse (anims/library_lamp.xml cuts them).
-qx_demo_asset(anims/library_lamp.png artgen @OUT@ 72x72 glyph --char U+263C --color F5C542 --outline 7A4E12 --frames 6
-  --font ${qx_reach_font})
+# The oil lamp's glow, six frames that pulse (anims/library_lamp.xml cuts them).
+qx_demo_asset(anims/library_lamp.png artgen @OUT@ 72x72 emoji --char U+1FA94 --frames 6 --margin 4)
 # Brass ornaments on the shelves, packed in one atlas picture (atlases/library.xml).
 qx_demo_asset(atlases/library_ornaments.png artgen @OUT@ 48x48 glyph --char U+2766 --color C9A227 --outline 5A3A10 --frames 3
   --font ${qx_reach_font})

@@ -1,51 +1,53 @@
-# The harbour: a quay with a dry flower pot, a gap in the pier, a locked
+# The harbour: a quay with a wilted rose, a gap in the pier, a locked
 # lighthouse door and a letter drifting in the water; the tools that solve
-# them (a watering can, a plank, a boat hook, a key) and the tools pane.
+# them (a bucket of water, a plank, a boat hook, a key), things lying about
+# that nobody asked for, and the tools pane.
 set(qx_harbour_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
-qx_demo_asset(scenes/harbour/back.jpg artgen @OUT@ 1024x620 scene --seed 41 --palette harbour)
-# Things to find that need no tool.
-foreach(item "anchor;2693;1F4E79" "flag;2691;C0392B" "wheel;2638;7B4A1E" "shell;2617;B9770E")
+# A cool light off the sea for everything on the quay.
+set(qx_harbour_light D8E8FF58)
+string(JOIN " " qx_harbour_props U+26F5@600,170,150,150 U+1F6E5@820,250,170,110 U+1F3E0@150,140,200,190
+  U+1F54A@380,90,60,60,-15)
+qx_demo_asset(scenes/harbour/back.jpg artgen @OUT@ 1024x620 scene --seed 41 --palette harbour --light ${qx_harbour_light}
+  --props ${qx_harbour_props}
+  --scatter "U+1FAA8,U+1FAB5,U+1FAA2@0,470,950,620,12,22,36")
+# Things to find that need no tool, and a crate and a barrel in front of two of them.
+foreach(item "anchor;2693;-10" "flag;1F6A9;0" "lifering;1F6DF;0" "shell;1F41A;20")
   list(GET item 0 name)
   list(GET item 1 code)
-  list(GET item 2 colour)
-  qx_demo_asset(items/harbour/${name}.png artgen @OUT@ 64x64 glyph --char U+${code} --color ${colour} --outline FFF8E7
-    --font ${qx_harbour_font})
-  qx_demo_asset(items/harbour/${name}_s.png artgen @OUT@ 64x64 glyph --char U+${code} --color 3A3026
-    --font ${qx_harbour_font})
+  list(GET item 2 turn)
+  qx_emoji_item(items/harbour/${name} 56x56 ${code} ${qx_harbour_light} --margin 4 --turn ${turn})
 endforeach()
-# The tools as found in the scene, on their buttons (normal and hover) and as the held cursor.
-foreach(tool "can;26B1;3E8E5E" "hook;2320;6D4C41" "key;26B7;D4AC0D")
+qx_emoji_list(scenes/harbour ${qx_harbour_light} crate:80x80:1F4E6:-6 barrel:64x64:1F6E2)
+qx_emoji_list(decoys/harbour ${qx_harbour_light}
+  fish:48x48:1F41F:-15 crab:48x48:1F980 octopus:56x56:1F419 jellyfish:48x48:1FABC lobster:56x56:1F99E:30
+  tropical:44x44:1F420 telescope:60x60:1F52D:-20 knot:52x52:1FAA2 seal:64x64:1F9AD coral:52x52:1FAB8
+  toolbox:56x56:1F9F0 canoe:72x72:1F6F6:-10 rod:64x64:1F3A3 blowfish:44x44:1F421 shrimp:40x40:1F990:-25
+  log:64x64:1FAB5:15 compass:44x44:1F9ED)
+# The tools as found in the scene (a bucket of water, a boat hook, a key), on
+# their buttons (hover) and as the held cursor.
+foreach(tool "can;1FAA3;-8" "hook;1FA9D;0" "key;1F511;-35")
   list(GET tool 0 name)
   list(GET tool 1 code)
-  list(GET tool 2 colour)
-  qx_demo_asset(items/harbour/${name}.png artgen @OUT@ 64x64 glyph --char U+${code} --color ${colour} --outline FFF8E7
-    --font ${qx_harbour_font})
-  qx_demo_asset(items/harbour/${name}_s.png artgen @OUT@ 64x64 glyph --char U+${code} --color 3A3026
-    --font ${qx_harbour_font})
-  qx_demo_asset(ui/tools/${name}_h.png artgen @OUT@ 64x64 glyph --char U+${code} --color ${colour} --outline FFE066
-    --font ${qx_harbour_font})
-  qx_demo_asset(cursor/tool_${name}.png artgen @OUT@ 48x48 glyph --char U+${code} --color ${colour} --outline 202020
-    --font ${qx_harbour_font})
+  list(GET tool 2 turn)
+  # As big as the pane's button, which shows the same picture and its hovered twin.
+  qx_emoji_item(items/harbour/${name} 64x64 ${code} ${qx_harbour_light} --margin 8 --turn ${turn})
+  qx_demo_asset(ui/tools/${name}_h.png artgen @OUT@ 64x64 emoji --char U+${code} --outline FFE066 --width 3
+    --margin 5 --turn ${turn})
+  qx_demo_asset(cursor/tool_${name}.png artgen @OUT@ 48x48 emoji --char U+${code} --margin 2)
 endforeach()
 qx_demo_asset(items/harbour/plank.png artgen @OUT@ 64x64 panel --color 9C6B3C --border 5D3A1A --radius 6)
 qx_demo_asset(ui/tools/plank_h.png artgen @OUT@ 64x64 panel --color B98555 --border FFE066 --radius 6)
 qx_demo_asset(cursor/tool_plank.png artgen @OUT@ 48x48 panel --color 9C6B3C --border 202020 --radius 6)
-# What the tools change: a dry plant that flowers, a plank across the gap, the door.
-qx_demo_asset(scenes/harbour/plant_dry.png artgen @OUT@ 64x80 glyph --char U+2698 --color 8D6E3F --outline 4E3B1F
-  --font ${qx_harbour_font})
-qx_demo_asset(items/harbour/flower.png artgen @OUT@ 64x80 glyph --char U+2740 --color D35490 --outline 2E7D32
-  --font ${qx_harbour_font})
-qx_demo_asset(items/harbour/flower_s.png artgen @OUT@ 64x64 glyph --char U+2740 --color 3A3026
-  --font ${qx_harbour_font})
+# What the tools change: a wilted rose that flowers again, a plank across the gap, the door.
+qx_emoji(scenes/harbour/plant_dry 64x80 1F940 ${qx_harbour_light} --margin 4)
+qx_emoji_item(items/harbour/rose 64x80 1F339 ${qx_harbour_light} --margin 4)
 qx_demo_asset(scenes/harbour/gap.png artgen @OUT@ 180x30 panel --color 1B4F72 --border 154360 --radius 4 --alpha 200)
 qx_demo_asset(scenes/harbour/bridge.png artgen @OUT@ 180x30 panel --color 9C6B3C --border 5D3A1A --radius 4)
-qx_demo_asset(scenes/harbour/door_locked.png artgen @OUT@ 90x150 panel --color 6D4C41 --border 3E2723 --radius 10)
+qx_demo_asset(scenes/harbour/door_locked.png artgen @OUT@ 90x150 panel --color 6D4C41 --border 3E2723 --radius 10
+  --emoji U+1F512)
 qx_demo_asset(scenes/harbour/door_open.png artgen @OUT@ 90x150 panel --color 1C2833 --border 3E2723 --radius 10)
 qx_demo_asset(scenes/harbour/door_glow.png artgen @OUT@ 90x150 panel --color F7DC6F --border 3E2723 --radius 10)
-qx_demo_asset(items/harbour/letter.png artgen @OUT@ 64x64 glyph --char U+2709 --color F4ECD8 --outline 5D4037
-  --font ${qx_harbour_font})
-qx_demo_asset(items/harbour/letter_s.png artgen @OUT@ 64x64 glyph --char U+2709 --color 3A3026
-  --font ${qx_harbour_font})
+qx_emoji_item(items/harbour/letter 56x56 2709 ${qx_harbour_light} --margin 4 --turn 12)
 # The tools pane along the right edge.
 qx_demo_asset(ui/tools_pane.png artgen @OUT@ 72x580 panel --color D7C4A0 --border 7A5230 --radius 12)
 # A wooden knock for a tool taken up, a splash of water, a key turning, a creaking door.

@@ -1,21 +1,29 @@
-# The lighthouse: its painted evening coast, a rock in front of the scales,
-# hidden things drawn from DejaVu symbols (with their dark silhouettes for the
-# list), slow low music and the sound of the surf.
-set(qx_lighthouse_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
-qx_demo_asset(scenes/lighthouse/back.jpg artgen @OUT@ 1024x620 scene --seed 41 --palette lighthouse)
-qx_demo_asset(scenes/lighthouse/rock.png artgen @OUT@ 90x40 panel --color 4E4A44 --border 2B2824 --radius 16)
-# name, code point, colour
+# The lighthouse: its painted evening coast with a boat and gulls, a rock in
+# front of the scales, the things to find and many that are not, all in the
+# evening's warm light; slow low music and the sound of the surf.
+set(qx_lighthouse_light F0B89070)
+string(JOIN " " qx_lighthouse_props U+26F5@700,280,120,120 U+1F54A@820,120,56,56,10 U+1F54A@120,180,44,44,-10
+  U+1FAA8@20,330,180,120)
+qx_demo_asset(scenes/lighthouse/back.jpg artgen @OUT@ 1024x620 scene --seed 41 --palette lighthouse --light ${qx_lighthouse_light}
+  --props ${qx_lighthouse_props}
+  --scatter "U+1FAA8,U+1FAB8,U+1F33E@0,500,1024,620,16,22,40")
+qx_emoji(scenes/lighthouse/rock 96x64 1FAA8 ${qx_lighthouse_light} --margin 1)
+# name, code point, turn
 set(qx_lighthouse_items
-  wheel 2638 8E5A2A  sun 263C F4D03F  gear 2699 95A5A6  flag 2691 C0392B  rook 265C 2C3E50
-  scales 2696 B7950B  hammer 2692 6D4C41  moon_a 263D F9E79F  moon_b 263D F9E79F
-  bolt_a 26A1 F1C40F  bolt_b 26A1 F1C40F)
+  telescope 1F52D -20  compass 1F9ED 0  gear 2699 15  flag 1F6A9 0  bell 1F514 -10  scales 2696 0  hammer 1F528 40)
 while(qx_lighthouse_items)
-  list(POP_FRONT qx_lighthouse_items name char color)
-  qx_demo_asset(items/${name}.png artgen @OUT@ 64x64 glyph --char U+${char} --color ${color} --outline FFF8E7
-    --font ${qx_lighthouse_font})
-  string(REGEX REPLACE "_[ab]$" "" shadow ${name})
-  qx_demo_asset(items/${shadow}_s.png artgen @OUT@ 64x64 glyph --char U+${char} --color 3A3026
-    --font ${qx_lighthouse_font})
+  list(POP_FRONT qx_lighthouse_items name char turn)
+  qx_emoji_item(items/lighthouse/${name} 56x56 ${char} ${qx_lighthouse_light} --margin 4 --turn ${turn})
 endwhile()
+qx_emoji(items/lighthouse/crab_a 52x52 1F980 ${qx_lighthouse_light} --turn -10)
+qx_emoji(items/lighthouse/crab_b 52x52 1F980 ${qx_lighthouse_light} --turn 20)
+qx_demo_asset(items/lighthouse/crab_s.png artgen @OUT@ 52x52 emoji --char U+1F980 --silhouette 3A3026)
+qx_emoji(items/lighthouse/bolt_a 52x52 26A1 ${qx_lighthouse_light} --turn 10)
+qx_emoji(items/lighthouse/bolt_b 52x52 26A1 ${qx_lighthouse_light} --turn -15)
+qx_demo_asset(items/lighthouse/bolt_s.png artgen @OUT@ 52x52 emoji --char U+26A1 --silhouette 3A3026)
+qx_emoji_list(decoys/lighthouse ${qx_lighthouse_light}
+  fish:48x48:1F41F:20 turtle:56x56:1F422 whale:72x72:1F433 dolphin:60x60:1F42C:-15 canoe:72x72:1F6F6
+  lantern:52x52:1F3EE extinguisher:52x52:1F9EF bucket:48x48:1FAA3 toolbox:56x56:1F9F0 knot:52x52:1FAA2
+  seal:64x64:1F9AD coral:52x52:1FAB8 shell:44x44:1F41A:30 anchor:56x56:2693:-20 octopus:52x52:1F419)
 qx_demo_asset(audio/music/lighthouse.ogg ogggen --kind tone --freq 164.8 --seconds 8 --amplitude 0.12 --loop @OUT@)
 qx_demo_asset(audio/ambient/lighthouse.ogg ogggen --kind noise --seconds 6 --amplitude 0.05 --seed 13 --loop @OUT@)

@@ -1,49 +1,38 @@
-# Pictures and sounds of the hidden-object scene: scene backgrounds, hidden
-# items drawn from DejaVu symbols (with their dark silhouettes for the list),
-# the list pane, the hint button, the menu button, and the scene's sounds.
+# Pictures and sounds of the hidden-object scene: the garden's and the
+# library's backgrounds, hidden things and decoys, the list pane, the hint
+# button, the menu button, and the scene's sounds.
 set(qx_scene_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
-qx_demo_asset(scenes/garden/back.jpg artgen @OUT@ 1024x620 scene --seed 11 --palette garden)
-qx_demo_asset(scenes/library/back.jpg artgen @OUT@ 1024x620 scene --seed 23 --palette library)
-# Things in front of some hidden items: a bush in the garden, a pile of books in the library.
-qx_demo_asset(scenes/garden/bush.png artgen @OUT@ 110x64 panel --color 3E7D32 --border 24541E --radius 30)
-qx_demo_asset(scenes/library/books.png artgen @OUT@ 84x40 panel --color 7B2D26 --border 3E1410 --radius 4)
-qx_demo_asset(items/umbrella.png artgen @OUT@ 64x64 glyph --char U+2602 --color C0392B --outline FFF8E7 --font ${qx_scene_font})
-qx_demo_asset(items/umbrella_s.png artgen @OUT@ 64x64 glyph --char U+2602 --color 3A3026 --font ${qx_scene_font})
-qx_demo_asset(items/flower.png artgen @OUT@ 64x64 glyph --char U+273F --color D35490 --outline FFF8E7 --font ${qx_scene_font})
-qx_demo_asset(items/flower_s.png artgen @OUT@ 64x64 glyph --char U+273F --color 3A3026 --font ${qx_scene_font})
-qx_demo_asset(items/shamrock.png artgen @OUT@ 64x64 glyph --char U+2618 --color 2E8B3A --outline FFF8E7 --font ${qx_scene_font})
-qx_demo_asset(items/shamrock_s.png artgen @OUT@ 64x64 glyph --char U+2618 --color 3A3026 --font ${qx_scene_font})
-qx_demo_asset(items/scissors.png artgen @OUT@ 64x64 glyph --char U+2702 --color 5D6D7E --outline FFF8E7 --font ${qx_scene_font})
-qx_demo_asset(items/scissors_s.png artgen @OUT@ 64x64 glyph --char U+2702 --color 3A3026 --font ${qx_scene_font})
-qx_demo_asset(items/snowflake.png artgen @OUT@ 64x64 glyph --char U+2744 --color 3A8FD0 --outline FFF8E7 --font ${qx_scene_font})
-qx_demo_asset(items/snowflake_s.png artgen @OUT@ 64x64 glyph --char U+2744 --color 3A3026 --font ${qx_scene_font})
-qx_demo_asset(items/airplane.png artgen @OUT@ 64x64 glyph --char U+2708 --color 34495E --outline FFF8E7 --font ${qx_scene_font})
-qx_demo_asset(items/airplane_s.png artgen @OUT@ 64x64 glyph --char U+2708 --color 3A3026 --font ${qx_scene_font})
-qx_demo_asset(items/heart_a.png artgen @OUT@ 64x64 glyph --char U+2665 --color E0245E --outline FFF8E7 --font ${qx_scene_font})
-qx_demo_asset(items/heart_b.png artgen @OUT@ 64x64 glyph --char U+2665 --color E0245E --outline FFF8E7 --font ${qx_scene_font})
-qx_demo_asset(items/heart_s.png artgen @OUT@ 64x64 glyph --char U+2665 --color 3A3026 --font ${qx_scene_font})
-qx_demo_asset(items/star_a.png artgen @OUT@ 64x64 glyph --char U+2605 --color F1C40F --outline FFF8E7 --font ${qx_scene_font})
-qx_demo_asset(items/star_b.png artgen @OUT@ 64x64 glyph --char U+2605 --color F1C40F --outline FFF8E7 --font ${qx_scene_font})
-qx_demo_asset(items/star_s.png artgen @OUT@ 64x64 glyph --char U+2605 --color 3A3026 --font ${qx_scene_font})
-qx_demo_asset(items/telephone.png artgen @OUT@ 64x64 glyph --char U+260E --color 7B3F00 --outline FFF8E7 --font ${qx_scene_font})
-qx_demo_asset(items/telephone_s.png artgen @OUT@ 64x64 glyph --char U+260E --color 3A3026 --font ${qx_scene_font})
-qx_demo_asset(items/envelope.png artgen @OUT@ 64x64 glyph --char U+2709 --color B08A4A --outline FFF8E7 --font ${qx_scene_font})
-qx_demo_asset(items/envelope_s.png artgen @OUT@ 64x64 glyph --char U+2709 --color 3A3026 --font ${qx_scene_font})
-qx_demo_asset(items/pencil.png artgen @OUT@ 64x64 glyph --char U+270F --color E67E22 --outline FFF8E7 --font ${qx_scene_font})
-qx_demo_asset(items/pencil_s.png artgen @OUT@ 64x64 glyph --char U+270F --color 3A3026 --font ${qx_scene_font})
-qx_demo_asset(items/anchor.png artgen @OUT@ 64x64 glyph --char U+2693 --color 1F4E79 --outline FFF8E7 --font ${qx_scene_font})
-qx_demo_asset(items/anchor_s.png artgen @OUT@ 64x64 glyph --char U+2693 --color 3A3026 --font ${qx_scene_font})
-qx_demo_asset(items/cup.png artgen @OUT@ 64x64 glyph --char U+2615 --color 8E5A2A --outline FFF8E7 --font ${qx_scene_font})
-qx_demo_asset(items/cup_s.png artgen @OUT@ 64x64 glyph --char U+2615 --color 3A3026 --font ${qx_scene_font})
-qx_demo_asset(items/queen.png artgen @OUT@ 64x64 glyph --char U+265B --color 4A235A --outline FFF8E7 --font ${qx_scene_font})
-qx_demo_asset(items/queen_s.png artgen @OUT@ 64x64 glyph --char U+265B --color 3A3026 --font ${qx_scene_font})
-qx_demo_asset(items/knight_a.png artgen @OUT@ 64x64 glyph --char U+265E --color 2C3E50 --outline FFF8E7 --font ${qx_scene_font})
-qx_demo_asset(items/knight_b.png artgen @OUT@ 64x64 glyph --char U+265E --color 2C3E50 --outline FFF8E7 --font ${qx_scene_font})
-qx_demo_asset(items/knight_s.png artgen @OUT@ 64x64 glyph --char U+265E --color 3A3026 --font ${qx_scene_font})
-qx_demo_asset(items/note_a.png artgen @OUT@ 64x64 glyph --char U+266A --color 6C3483 --outline FFF8E7 --font ${qx_scene_font})
-qx_demo_asset(items/note_b.png artgen @OUT@ 64x64 glyph --char U+266A --color 6C3483 --outline FFF8E7 --font ${qx_scene_font})
-qx_demo_asset(items/note_s.png artgen @OUT@ 64x64 glyph --char U+266A --color 3A3026 --font ${qx_scene_font})
-qx_demo_asset(items/coin.png artgen @OUT@ 28x28 glyph --char U+25C9 --color E5B323 --outline 7D5A08 --font ${qx_scene_font})
+# The garden in the afternoon sun: the manor's cottage, the fountain and an
+# old tree painted in; the things to find and many that are not, all in the
+# same warm light; a fern and a sheaf of grass in front of two of them.
+set(qx_garden_light FFF0D058)
+string(JOIN " " qx_garden_props U+1F3E1@20,190,240,170 U+26F2@400,150,210,210 U+1F333@740,20,300,340
+  U+1F332@300,210,90,150 U+1F33C@290,330,40,40 U+1F338@660,340,36,36 U+1F33C@980,360,36,36
+  U+1F338@40,350,34,34)
+qx_demo_asset(scenes/garden/back.jpg artgen @OUT@ 1024x620 scene --seed 11 --palette garden --light ${qx_garden_light}
+  --props ${qx_garden_props}
+  --scatter "U+1F33F,U+1F331,U+1F33C,U+1F343,U+1F338@0,350,1024,620,80,20,38")
+qx_emoji_list(scenes/garden ${qx_garden_light} bush:110x90:1F33F grass:64x80:1F33E)
+foreach(item "umbrella;2602;-12" "tulip;1F337;8" "shamrock;2618;0" "scissors;2702;20" "snail;1F40C;0" "kite;1FA81;-8")
+  list(GET item 0 name)
+  list(GET item 1 code)
+  list(GET item 2 turn)
+  qx_emoji_item(items/${name} 56x56 ${code} ${qx_garden_light} --margin 4 --turn ${turn})
+endforeach()
+# Pairs: each half its own picture, one silhouette for both.
+qx_emoji(items/ladybird_a 48x48 1F41E ${qx_garden_light} --turn 25)
+qx_emoji(items/ladybird_b 48x48 1F41E ${qx_garden_light} --turn -40)
+qx_demo_asset(items/ladybird_s.png artgen @OUT@ 48x48 emoji --char U+1F41E --silhouette 3A3026)
+qx_emoji(items/butterfly_a 56x56 1F98B ${qx_garden_light} --turn -10)
+qx_emoji(items/butterfly_b 56x56 1F98B ${qx_garden_light} --turn 15 --mirror 1)
+qx_demo_asset(items/butterfly_s.png artgen @OUT@ 56x56 emoji --char U+1F98B --silhouette 3A3026)
+qx_emoji_list(decoys/garden ${qx_garden_light}
+  mushroom:48x48:1F344 bee:36x36:1F41D:-20 apple:40x40:1F34E carrot:52x52:1F955:35 frog:48x48:1F438
+  nest:60x60:1FABA gloves:48x48:1F9E4:-15 basket:60x60:1F9FA bird:44x44:1F426 strawberry:36x36:1F353
+  hedgehog:56x56:1F994 chestnut:32x32:1F330 leaves:44x44:1F342:30 pot:56x56:1FAB4 pear:40x40:1F350:-10
+  worm:40x40:1FAB1 stone:48x48:1FAA8 hat:56x56:1F452:10)
+# The coins that lie in several locations.
+qx_emoji(items/coin 30x30 1FA99 FFFFFF00 --margin 1)
 qx_demo_asset(ui/scene_pane.png artgen @OUT@ 1024x148 panel --color E9D8B0 --border 7A5230 --radius 14)
 qx_demo_asset(ui/shadow.png artgen @OUT@ 64x64 panel --color 000000 --border 000000 --radius 0)
 qx_demo_asset(ui/hint_fill.png artgen @OUT@ 100x100 panel --color F7DC6F --border 9A7D0A --radius 50 --alpha 0.45)

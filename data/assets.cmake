@@ -15,6 +15,9 @@ qx_demo_asset(fonts/arialBold.mvec fontgen --ranges ${qx_font_ranges}
 qx_demo_asset(fonts/default.mvec fontgen --ranges ${qx_font_ranges},100-17F,370-3FF,400-4FF
   /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf @OUT@)
 qx_demo_asset(fonts/LICENSE-DejaVu.txt ${CMAKE_COMMAND} -E copy /usr/share/doc/fonts-dejavu-core/copyright @OUT@)
+# The locations' things are drawn from the colour emoji font (SIL Open Font License).
+qx_demo_asset(fonts/LICENSE-NotoColorEmoji.txt ${CMAKE_COMMAND} -E copy
+  /usr/share/doc/fonts-noto-color-emoji/copyright @OUT@)
 
 # Short clicks for the text fields, one per typed character.
 foreach(n 1 2 3 4)

@@ -53,7 +53,7 @@ void ClickPenalty_t::OnWrongClick() {
   ++clickCount_;
   if (static_cast<uint32_t>(clickCount_) != testClickCount_) return;
   active_ = true;
-  LogPrintf("scene: too many wrong clicks: the click penalty starts");
+  LogPrintf("scene: %u wrong clicks: the cursor circles", testClickCount_);
   savedCursor_ = CursorPosition();
   if (CursorManager_t* cursor = GetCursorManager()) cursor->EnableCursor(false);
 }
@@ -75,7 +75,7 @@ void ClickPenalty_t::Update(float dt) {
     MoveCursor(savedCursor_);
     if (CursorManager_t* cursor = GetCursorManager()) cursor->EnableCursor(true);
     active_ = false;
-    LogPrintf("scene: the click penalty ends");
+    LogPrintf("scene: the cursor is free again");
     return;
   }
   const float turns = warningTime_ > 0 ? penaltyTimer_ / warningTime_ : 0.0f;

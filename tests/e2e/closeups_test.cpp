@@ -22,7 +22,7 @@ TEST(CloseUpsProgram, TheAtticsCloseUpsAreLitOpenedEmptiedAndClosed) {
   const LocationPlan attic(demo, "attic");
   const std::string shots = sandbox.folder().path();
   std::string steps = "window;" + demo.Arrive("attic") + AtticIntoTheChest(attic, shots) + attic.Find("items/gem");
-  // Its close button returns to the scene with the locket still inside.
+  // Its close button returns to the scene with the ring still inside.
   steps += ClickWhenSettled("MainGame", demo.Descriptor("scripts/maingameres.xml", "but_x").Centre()) +
            Logged("scene: close-up 2 closed") + Settled("MainGame") + "shot " + shots + "/scene.png;quit";
 
@@ -45,7 +45,7 @@ TEST(CloseUpsProgram, TheAtticsCloseUpsAreLitOpenedEmptiedAndClosed) {
   EXPECT_TRUE(seen("scene: close-up 2 opened")) << log;
   EXPECT_TRUE(seen("scene: 'items/gem' found")) << log;
   EXPECT_TRUE(seen("scene: close-up 2 closed")) << log;
-  EXPECT_FALSE(seen("scene: 'items/locket' found")) << log;
+  EXPECT_FALSE(seen("scene: 'items/ring' found")) << log;
   // The order matters: the chest opens only after the key was found in the dark.
   EXPECT_LT(log.find("scene: 'items/key' found"), log.find("scene: close-up 2 opened"));
   for (const char* shot : {"dark.png", "chest.png", "scene.png"})

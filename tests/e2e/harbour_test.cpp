@@ -1,6 +1,6 @@
 // The real program plays the harbour, the tool location: the things that
 // need no tool are found, then each tool is taken from the pane and used
-// where it acts (the can on the dry plant, the plank over the gap, the hook
+// where it acts (the bucket on the wilted rose, the plank over the gap, the hook
 // on the letter, the key in the door), and the opened door leads to the
 // lighthouse. Every place is read from the level file and the pane's
 // descriptor; the saved progress afterwards holds the tools' uses.
@@ -37,7 +37,7 @@ TEST(HarbourProgram, ToolsArePickedUpAndUsedAndTheDoorLeadsToTheLighthouse) {
   run.events = steps;
   run.timeoutMs = kRunCeilingMs;
   const ProgramResult result = sandbox.Run(run);
-  EXPECT_EQ(result.exitCode, 0) << result.log;
+  EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
   // Every tool button and screen waited for came.
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
   EXPECT_NE(result.log.find("scene: loading location 'harbour'"), std::string::npos) << result.log;

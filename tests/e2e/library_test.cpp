@@ -126,14 +126,16 @@ TEST(LibraryProgram, TheQuestGlowLeadsToTheSecretDrawerAndItsCutScene) {
     EXPECT_EQ(ReadFrame(shots + "/" + shot + ".ppm").width, 1024) << shot;
 }
 
-// Pixels of the penalty cursor's yellow (cursor/penalty, drawn by artgen in F5C542) in a box.
-int PenaltyPixels(const Frame& f, const ScreenBox& b) {
+// Pixels in the penalty picture's yellow (cursor/penalty, drawn by artgen in F5C542) that were not so before: the scene
+// has yellow things of its own, which the circling picture may cover.
+int PenaltyPixels(const Frame& before, const Frame& f, const ScreenBox& b) {
+  auto yellow = [](const unsigned char* p) {
+    return std::abs(p[0] - 0xF5) < 14 && std::abs(p[1] - 0xC5) < 14 && std::abs(p[2] - 0x42) < 14;
+  };
   int count = 0;
   for (int y = b.top; y < b.bottom; ++y)
-    for (int x = b.left; x < b.right; ++x) {
-      const unsigned char* p = f.At(x, y);
-      if (std::abs(p[0] - 0xF5) < 14 && std::abs(p[1] - 0xC5) < 14 && std::abs(p[2] - 0x42) < 14) ++count;
-    }
+    for (int x = b.left; x < b.right; ++x)
+      if (yellow(f.At(x, y)) && !yellow(before.At(x, y))) ++count;
   return count;
 }
 
@@ -163,8 +165,9 @@ TEST(LibraryProgram, RandomClicksSpinTheCursorAsThePenaltyPicture) {
   const std::string shot = sandbox.folder().path();
   std::string steps = "window;" + demo.Arrive("library") + "shot " + shot + "/start.ppm;";
   for (int i = 0; i < clicks; ++i) steps += ClickWhenSettled("MainGame", click);
-  steps += Logged("scene: too many wrong clicks: the click penalty starts") + "shot " + shot + "/penalty.ppm;" +
-           Logged("scene: the click penalty ends") + Settled("MainGame") + "shot " + shot + "/after.ppm;quit";
+  // The frames are taken once the program punishes the clicks and once it ends that.
+  steps += Logged("wrong clicks: the cursor circles") + "shot " + shot + "/penalty.ppm;" +
+           Logged("scene: the cursor is free again") + Settled("MainGame") + "shot " + shot + "/after.ppm;quit";
   ProgramRun run;
   run.commandLine = "-wd=" + assets.parent_path().string();
   run.events = steps;
@@ -177,9 +180,8 @@ TEST(LibraryProgram, RandomClicksSpinTheCursorAsThePenaltyPicture) {
   for (const Frame* f : {&start, &penalty, &after}) ASSERT_EQ(f->width, 1024) << result.log;
   // The circle lies around the middle of the scene; the lamp's yellow is outside it.
   const ScreenBox circle{180, 120, 680, 610};
-  const int before = PenaltyPixels(start, circle);
-  EXPECT_GT(PenaltyPixels(penalty, circle), before + 60) << "no penalty picture";
-  EXPECT_LT(PenaltyPixels(after, circle), before + 20) << "the penalty did not end";
+  EXPECT_GT(PenaltyPixels(start, penalty, circle), 60) << "no penalty picture";
+  EXPECT_LT(PenaltyPixels(start, after, circle), 20) << "the penalty did not end";
 }
 
 }  // namespace

@@ -66,6 +66,17 @@ class Playthrough {
   // A new start that goes on with "play".
   void PlayAgain() { Add(demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", "play"))); }
   bool Saved(GameProgress_t& progress) const { return LoadSavedProgress(sandbox, demo, progress); }
+  // QX_TOUR_DIR=folder keeps a frame of each screen the play passes, as
+  // NAME.ppm (tools/screenshots/run.sh --tour); nothing without it.
+  static std::string TourDir() {
+    const char* dir = std::getenv("QX_TOUR_DIR");
+    return dir ? dir : "";
+  }
+  // The settling steps and the shot, only on a tour.
+  static std::string Shot(const std::string& name, const std::string& settle = "") {
+    if (TourDir().empty()) return {};
+    return settle + "shot " + (fs::path(TourDir()) / (name + ".ppm")).string() + ";";
+  }
 
   ProgramSandbox sandbox;
   fs::path data;
@@ -83,30 +94,48 @@ void NewPlayer(Playthrough& p, const char*) {
   p.PlayAgain();
 }
 
-void SkipComics(Playthrough& p, const char*) {
-  p.Add(p.demo.PressOn("ComicsSpl", p.demo.Descriptor("scripts/splashstart.lua", "butskip")));
+void SkipComics(Playthrough& p, const char* what) {
+  const std::string name = std::string(what) == "level 1 comics" ? "comics-1" : "comics-2";
+  p.Add(Playthrough::Shot(name, Settled("ComicsSpl")) +
+        p.demo.PressOn("ComicsSpl", p.demo.Descriptor("scripts/splashstart.lua", "butskip")));
+}
+
+// The win message, or the keeper's letter in its place, confirmed; a tour
+// keeps a frame of it once it is settled.
+void ConfirmWin(Playthrough& p, const char* location) {
+  ScreenButton letterOk;
+  const std::string shown = p.demo.LetterOk(location, letterOk)
+                                ? Playthrough::Shot(std::string(location) + "-letter",
+                                                    p.demo.Shown(letterOk) + Settled("MainGame"))
+                                : Playthrough::Shot(std::string(location) + "-won", Settled("scripts/infogamewin.lua"));
+  p.Add(shown + p.demo.ConfirmWin(location));
 }
 
 void PlayLocation(Playthrough& p, const char* location) {
-  p.Add(p.demo.Arrive(location) + p.demo.FindAllItems(location) + p.demo.ConfirmWin(location));
+  p.Add(p.demo.Arrive(location) + p.demo.FindAllItems(location));
+  ConfirmWin(p, location);
 }
 
 // The attic's things, its two close-ups and its tools; the chest's two
 // treasures are the last finds.
 void PlayAttic(Playthrough& p, const char* location) {
   const LocationPlan attic(p.demo, location);
-  p.Add(p.demo.Arrive(location) + AtticIntoTheChest(attic) + attic.Find("items/gem") + attic.Find("items/locket") +
-        p.demo.ConfirmWin(location));
+  p.Add(p.demo.Arrive(location) + AtticIntoTheChest(attic, Playthrough::TourDir()) + attic.Find("items/gem") +
+        attic.Find("items/ring"));
+  ConfirmWin(p, location);
 }
 
 // The harbour is left through its door once its tools did their work.
 void PlayHarbour(Playthrough& p, const char* location) {
-  p.Add(p.demo.Arrive(location) + HarbourToTheOpenDoor(LocationPlan(p.demo, location)));
+  const std::string tour = Playthrough::TourDir();
+  const std::string tools = tour.empty() ? "" : (fs::path(tour) / "harbour-tools.ppm").string();
+  p.Add(p.demo.Arrive(location) + HarbourToTheOpenDoor(LocationPlan(p.demo, location), tools));
 }
 
 void CloseDiary(Playthrough& p, const char*) {
   // The page is revealed and turned before the diary settles.
-  p.Add(p.demo.PressOn("DiaryWin", p.demo.DialogButton("scripts/diarywin.lua", "butclose")));
+  p.Add(Playthrough::Shot("diary", Settled("DiaryWin")) +
+        p.demo.PressOn("DiaryWin", p.demo.DialogButton("scripts/diarywin.lua", "butclose")));
 }
 
 // The mini-game's window name, which its log lines carry.
@@ -118,7 +147,7 @@ std::string MiniGameWindow(const DemoData& demo, const char* script) {
 
 // The mini-game's win message confirmed.
 std::string ConfirmMiniGameWin(const Playthrough& p, const std::string& window) {
-  return Logged(window + ": level 1 won") +
+  return Logged(window + ": level 1 won") + Playthrough::Shot(window + "-won", Settled("scripts/infominigamewin.lua")) +
          p.demo.PressOn("scripts/infominigamewin.lua", p.demo.WindowButton("scripts/infominigamewin.lua", "ok"));
 }
 
@@ -130,8 +159,9 @@ void SkipMiniGame(Playthrough& p, const char* script) {
   // question's yes wins the game.
   const ScreenButton start = p.demo.Descriptor("scripts/minigame.xml", "butstart");
   const ScreenButton skip = p.demo.Descriptor("scripts/minigame.xml", "butskip");
-  p.Add(Logged(window + ": level 1 opened") + Settled(window) + p.demo.Shown(start, 0, true) +
-        IfCame(p.demo.PressOn(window, start)) + Settled(window) + p.demo.Shown(skip) + p.demo.PressOn(window, skip) +
+  p.Add(Logged(window + ": level 1 opened") + Settled(window) + Playthrough::Shot(window + "-start") +
+        p.demo.Shown(start, 0, true) + IfCame(p.demo.PressOn(window, start)) + Settled(window) +
+        Playthrough::Shot(window + "-play") + p.demo.Shown(skip) + p.demo.PressOn(window, skip) +
         p.demo.PressOn("YesNo", p.demo.DialogButton("scripts/yesno.lua", "yes")) + ConfirmMiniGameWin(p, window));
 }
 
@@ -160,19 +190,22 @@ void SpellTheWord(Playthrough& p, const char* script) {
     const std::string name = item->Attribute("name");
     letters[name.back()] = middle(item);
   }
-  std::string steps = Logged(window + ": level 1 opened");
+  std::string steps = Logged(window + ": level 1 opened") + Settled(window) + Playthrough::Shot(window + "-start");
   for (const TiXmlElement* item = root->FirstChildElement("DestLetters")->FirstChildElement("Item"); item;
        item = item->NextSiblingElement("Item")) {
     const std::string name = item->Attribute("name");
     ASSERT_TRUE(letters.count(name.back())) << name;
     steps += ClickWhenSettled(window, letters[name.back()]) + ClickWhenSettled(window, middle(item)) +
              Logged(window + ": '" + name.back() + "' put in place");
+    if (item == root->FirstChildElement("DestLetters")->FirstChildElement("Item"))
+      steps += Playthrough::Shot(window + "-play", Settled(window));
   }
   p.Add(steps + ConfirmMiniGameWin(p, window));
 }
 
 void CloseCredits(Playthrough& p, const char*) {
-  p.Add(p.demo.PressOn("CreditsWindow", p.demo.DialogButton("scripts/credits.lua", "ok")) + Settled("MainMenu"));
+  p.Add(Playthrough::Shot("credits", Settled("CreditsWindow")) +
+        p.demo.PressOn("CreditsWindow", p.demo.DialogButton("scripts/credits.lua", "ok")) + Settled("MainMenu"));
 }
 
 const Stage kStages[] = {

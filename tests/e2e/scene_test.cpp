@@ -2,10 +2,15 @@
 // loop script and draws it: the scene's log lines and a screenshot.
 #include <gtest/gtest.h>
 
+#include <tinyxml.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
+#include "core/graphics/imagedecode.h"
 #include "tests/e2e/demoplay.h"
 #include "tests/e2e/frame.h"
 #include "tests/e2e/programrun.h"
@@ -22,36 +27,73 @@ const char* kMainLoop = R"(return function()
 end
 )";
 
+// Where a listed thing is clicked and the colour its picture has there.
+struct Probe {
+  const char* name;
+  ScreenPoint at;
+  int rgb[3] = {0, 0, 0};
+};
+
 TEST(ProgramScene, TheGardenLoadsAndItsPicturesAreDrawn) {
   ProgramSandbox sandbox;
   const fs::path data = sandbox.LinkDemoData(kMainLoop);
   const std::string shotPath = (fs::path(sandbox.folder().path()) / "garden.ppm").string();
+  const DemoData demo(data / "assets");
+  TiXmlDocument level;
+  level.Parse(demo.Read("levels/garden.xml").c_str());
+  const TiXmlElement* pict = level.RootElement() ? level.RootElement()->FirstChildElement("Pict") : nullptr;
+  ASSERT_NE(pict, nullptr);
+
+  // Two things to find, each to show as its picture draws it at the point a player clicks.
+  const LocationPlan garden(demo, "garden");
+  Probe probes[] = {{"items/umbrella", {}}, {"items/kite", {}}};
+  for (Probe& probe : probes) {
+    probe.at = garden.PointOn(probe.name);
+    std::ifstream in(demo.Assets() / (std::string(probe.name) + ".png"), std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TMemoryImageSource source(bytes.data(), bytes.size());
+    TDecodedImage picture;
+    ASSERT_TRUE(DecodePng(source, picture)) << probe.name;
+    int left = 0, top = 0;
+    for (const TiXmlElement* item = pict->FirstChildElement("Item"); item; item = item->NextSiblingElement("Item"))
+      if (item->Attribute("name") == std::string(probe.name)) std::sscanf(item->Attribute("pos"), "%d,%d", &left, &top);
+    const uint8_t* rgba = picture.Pixel(probe.at.x - left, probe.at.y - top);
+    for (int c = 0; c < 3; ++c) probe.rgb[c] = rgba[2 - c];  // decoded blue first
+  }
+  char colour[8];
+  std::snprintf(colour, sizeof colour, "%02x%02x%02x", probes[0].rgb[0], probes[0].rgb[1], probes[0].rgb[2]);
 
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
-  // The tutorial's panel opens over the first visit: its skip button closes
-  // it, and the frame is taken once the scene is settled.
-  run.events = "window;" + DemoData(data / "assets").Arrive("garden") + "shot " + shotPath + ";quit";
+  // The tutorial's panel opens over the first visit, its shadow over the
+  // scene: its skip button closes it; the frame is taken once the scene is
+  // settled and shows the umbrella's colour.
+  const std::string umbrella =
+      std::to_string(probes[0].at.x) + " " + std::to_string(probes[0].at.y) + " 40 " + colour + ";";
+  run.events = "window;" + demo.Arrive("garden") + "waitpixel " + std::to_string(kScreenWaitMs) + " " + umbrella +
+               "shot " + shotPath + ";quit";
   run.timeoutMs = kRunCeilingMs;
   const ProgramResult result = sandbox.Run(run);
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
   EXPECT_NE(result.log.find("scene: loading location 'garden'"), std::string::npos) << result.log;
-  EXPECT_NE(result.log.find("scene: location 'garden' loaded: 14 picture(s)"), std::string::npos) << result.log;
+  // Every picture the level places is loaded.
+  int pictures = 0;
+  for (const TiXmlElement* item = pict->FirstChildElement("Item"); item; item = item->NextSiblingElement("Item"))
+    ++pictures;
+  EXPECT_NE(result.log.find("scene: location 'garden' loaded: " + std::to_string(pictures) + " picture(s)"),
+            std::string::npos)
+      << result.log;
   EXPECT_NE(result.log.find("scene: 2 list(s), current list 0"), std::string::npos) << result.log;
 
   const Frame shot = ReadFrame(shotPath);
   ASSERT_GT(shot.width, 0) << "no screenshot\n" << result.log << result.output;
   ASSERT_EQ(shot.width, 1024);
   ASSERT_EQ(shot.height, 768);
-  // The red umbrella at (130, 380) and the yellow star at (600, 160), 64 x 64 each.
-  const unsigned char* umbrella = shot.At(130 + 32, 380 + 20);
-  EXPECT_GT(umbrella[0], 150);
-  EXPECT_LT(umbrella[1], 100);
-  const unsigned char* star = shot.At(600 + 32, 160 + 32);
-  EXPECT_GT(star[0], 180);
-  EXPECT_GT(star[1], 150);
-  EXPECT_LT(star[2], 120);
+  for (const Probe& probe : probes) {
+    const unsigned char* got = shot.At(probe.at.x, probe.at.y);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(int(got[c]), probe.rgb[c], 40) << probe.name << " channel " << c;
+  }
   // The painted background is neither black nor one flat colour. (Points
   // inside 800 x 600 from the bottom left: the offscreen frame is only filled
   // there.)

@@ -6,13 +6,22 @@
 //        [--hole R]: a transparent round window of radius R in the middle
 //                                 [--char U+XXXX [--ink RRGGBB] [--outline RRGGBB]]
 //   artgen OUT WIDTHxHEIGHT text --text WORDS [--size PX] [--color RRGGBB] [--outline RRGGBB] [--font FILE]
+//   artgen OUT WIDTHxHEIGHT emoji --char U+1F511 [--turn DEG] [--mirror 1] [--light RRGGBBAA]
+//                                 [--silhouette RRGGBB] [--outline RRGGBB [--width PX]] [--margin PX] [--font FILE]
+//                                 [--frames N]
 //
 // glyph: one character of the DejaVu fonts (or FILE), fitted into the box,
 // with an outline and a soft shadow on a transparent ground. scene: a painted
 // background; palettes garden, library, attic, harbour, lighthouse, night,
 // sea, paper. panel: a rounded bevelled panel for buttons, panes and dialogs.
 // panel --char: an icon button, the glyph drawn on the panel.
-// text: words on one line, fitted and centred. --frames N writes a strip of
+// text: words on one line, fitted and centred. emoji: the colour picture of a
+// code point from the colour emoji font, fitted into the box on a transparent
+// ground, turned clockwise by DEG, tinted by a light (its alpha is the
+// strength), or as a one-colour silhouette; panel --emoji and scene --props
+// draw such pictures on a panel and into a background ("U+XXXX@x,y,w,h[,deg]"
+// separated by spaces, drawn in order, tinted by --light); scene --scatter
+// strews small pictures over rectangles first (clutter that hides things). --frames N writes a strip of
 // N frames side by side that pulse softly (for animations). OUT ending in .jpg
 // writes JPEG (scene pictures), anything else PNG.
 #include <algorithm>
@@ -20,9 +29,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "canvas.h"
+#include "emoji.h"
 #include "glyphs.h"
 #include "shapes.h"
 
@@ -33,9 +45,13 @@ int Usage() {
                "usage: artgen OUT WIDTHxHEIGHT glyph|scene|panel|text|glow [options]\n"
                "  glyph --char U+XXXX [--color RRGGBB] [--outline RRGGBB] [--font FILE] [--frames N]\n"
                "  scene --seed N [--palette garden|library|attic|harbour|lighthouse|night|sea|paper]\n"
+               "        [--scatter \"U+A,U+B@x0,y0,x1,y1,count,min,max ...\"] [--props \"U+XXXX@x,y,w,h[,deg] ...\"]\n"
+               "        [--light RRGGBBAA]\n"
                "  panel [--color RRGGBB[AA]] [--border RRGGBB[AA]] [--radius N] [--alpha A] [--frames N] [--hole R]\n"
-               "        [--char U+XXXX [--ink RRGGBB] [--outline RRGGBB]]\n"
+               "        [--char U+XXXX [--ink RRGGBB] [--outline RRGGBB]] [--emoji U+XXXX]\n"
                "  text --text WORDS [--size PX] [--color RRGGBB] [--outline RRGGBB] [--font FILE]\n"
+               "  emoji --char U+XXXX [--turn DEG] [--mirror 1] [--light RRGGBBAA] [--silhouette RRGGBB]\n"
+               "        [--outline RRGGBB [--width PX]] [--margin PX] [--font FILE] [--frames N]\n"
                "  glow [--color RRGGBB[AA]] [--rays N] [--cells C]   (C x C particle frames)\n");
   return 2;
 }
@@ -59,6 +75,69 @@ bool ParseCodePoint(std::string text, uint32_t& out) {
     return false;
   out = uint32_t(std::strtoul(text.c_str(), nullptr, 16));
   return out > 0 && out <= 0x10FFFF;
+}
+
+// "U+XXXX@x,y,w,h[,deg]" entries separated by spaces, each drawn from the emoji font.
+bool DrawProps(TCanvas& canvas, const std::string& list, const std::string& font, const TEmojiStyle& base) {
+  size_t start = 0;
+  while (start < list.size()) {
+    const size_t end = std::min(list.find_first_of(" ;", start), list.size());
+    const std::string entry = list.substr(start, end - start);
+    start = end + 1;
+    if (entry.empty()) continue;
+    const size_t at = entry.find('@');
+    uint32_t cp = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+    float turn = 0;
+    const int fields = at == std::string::npos ? 0 : std::sscanf(entry.c_str() + at + 1, "%d,%d,%d,%d,%f", &x, &y, &w, &h, &turn);
+    if (fields < 4 || w < 1 || h < 1 || !ParseCodePoint(entry.substr(0, at), cp)) {
+      std::fprintf(stderr, "artgen: bad prop '%s' (U+XXXX@x,y,w,h[,deg])\n", entry.c_str());
+      return false;
+    }
+    TEmojiStyle style = base;
+    style.turnDegrees = turn;
+    style.margin = 0;
+    if (!DrawEmoji(canvas, x, y, w, h, cp, font, style)) return false;
+  }
+  return true;
+}
+
+// "U+A,U+B,...@x0,y0,x1,y1,count,min,max" entries separated by spaces: count
+// pictures picked from the code points, each min..max pixels wide, turned a
+// little, at places in the rectangle that the seed repeats.
+bool DrawScatter(TCanvas& canvas, const std::string& list, const std::string& font, const TEmojiStyle& base,
+                 uint32_t seed) {
+  TRandom rnd(seed * 7919u + 17u);
+  std::stringstream entries(list);
+  for (std::string entry; entries >> entry;) {
+    const size_t at = entry.find('@');
+    std::vector<uint32_t> codes;
+    std::stringstream names(entry.substr(0, at == std::string::npos ? 0 : at));
+    for (std::string name; std::getline(names, name, ',');) {
+      uint32_t cp = 0;
+      if (!ParseCodePoint(name, cp)) codes.clear(), names.setstate(std::ios::failbit);
+      else codes.push_back(cp);
+    }
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0, count = 0, lo = 0, hi = 0;
+    if (codes.empty() || std::sscanf(entry.c_str() + at + 1, "%d,%d,%d,%d,%d,%d,%d", &x0, &y0, &x1, &y1, &count,
+                                     &lo, &hi) != 7 ||
+        x1 <= x0 || y1 <= y0 || count < 0 || count > 1000 || lo < 4 || hi < lo) {
+      std::fprintf(stderr, "artgen: bad scatter '%s' (U+A,U+B@x0,y0,x1,y1,count,min,max)\n", entry.c_str());
+      return false;
+    }
+    for (int i = 0; i < count; ++i) {
+      const int size = int(rnd.Range(float(lo), float(hi)));
+      const int x = int(rnd.Range(float(x0), float(std::max(x0, x1 - size))));
+      const int y = int(rnd.Range(float(y0), float(std::max(y0, y1 - size))));
+      TEmojiStyle style = base;
+      style.margin = 0;
+      style.turnDegrees = rnd.Range(-25, 25);
+      style.mirror = rnd.Next() < 0.5f;
+      if (!DrawEmoji(canvas, x, y, size, size, codes[size_t(rnd.Next() * float(codes.size())) % codes.size()], font, style))
+        return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -122,10 +201,19 @@ int main(int argc, char** argv) {
   } else if (kind == "scene") {
     const uint32_t seed = opt.count("seed") ? uint32_t(std::strtoul(opt["seed"].c_str(), nullptr, 10)) : 1;
     const std::string palette = opt.count("palette") ? opt["palette"] : "garden";
-    if (!PaintScene(canvas, palette, seed)) {
+    TEmojiStyle lit;
+    if (opt.count("light") && !colour("light", "FFFFFF00", lit.light)) return 2;
+    bool propsDrawn = true;
+    const auto furnish = [&](TCanvas& c) {
+      const std::string font = opt.count("font") ? opt["font"] : kEmojiFont;
+      if (opt.count("scatter")) propsDrawn = DrawScatter(c, opt["scatter"], font, lit, seed);
+      if (propsDrawn && opt.count("props")) propsDrawn = DrawProps(c, opt["props"], font, lit);
+    };
+    if (!PaintScene(canvas, palette, seed, furnish)) {
       std::fprintf(stderr, "artgen: unknown palette '%s'\n", palette.c_str());
       return 2;
     }
+    if (!propsDrawn) return 1;
     opaque = true;
   } else if (kind == "panel") {
     TColor fill, border;
@@ -149,6 +237,15 @@ int main(int argc, char** argv) {
       const float pulse = frames > 1 ? 0.5f - 0.5f * std::cos(6.2831853f * float(f) / float(frames)) : 0;
       PaintPanel(one, Scaled(fill, 1 + 0.3f * pulse), border, radius);
       if (opt.count("char")) DrawSticker(one, icon, 0, 0, ink, outline, std::max(1.0f, float(std::min(w, h)) / 40.0f));
+      if (opt.count("emoji")) {
+        uint32_t cp = 0;
+        TEmojiStyle style;
+        style.margin = float(std::min(w, h)) * 0.14f;
+        if (!ParseCodePoint(opt["emoji"], cp) || !DrawEmoji(one, 0, 0, w, h, cp, kEmojiFont, style)) {
+          std::fprintf(stderr, "artgen: bad --emoji '%s'\n", opt["emoji"].c_str());
+          return 2;
+        }
+      }
       if (opt.count("hole")) {
         // A round window through the panel (picture frames), its edge smoothed over one pixel.
         const float hole = float(std::atof(opt["hole"].c_str()));
@@ -158,6 +255,34 @@ int main(int argc, char** argv) {
             one.At(x, y).a *= std::clamp(d - hole, 0.0f, 1.0f);
           }
       }
+      canvas.Paste(one, f * w, 0);
+    }
+  } else if (kind == "emoji") {
+    uint32_t cp = 0;
+    if (!opt.count("char") || !ParseCodePoint(opt["char"], cp)) {
+      std::fprintf(stderr, "artgen: emoji needs --char U+XXXX\n");
+      return 2;
+    }
+    TEmojiStyle style;
+    style.margin = opt.count("margin") ? float(std::atof(opt["margin"].c_str())) : float(std::min(w, h)) / 32.0f;
+    style.turnDegrees = opt.count("turn") ? float(std::atof(opt["turn"].c_str())) : 0.0f;
+    style.mirror = opt.count("mirror") && opt["mirror"] != "0";
+    if (opt.count("light") && !colour("light", "FFFFFF00", style.light)) return 2;
+    if (opt.count("silhouette")) {
+      style.silhouette = true;
+      if (!colour("silhouette", "3A3026", style.silhouetteColour)) return 2;
+    }
+    if (opt.count("outline")) {
+      if (!colour("outline", "FFFFFF", style.outlineColour)) return 2;
+      style.outline = opt.count("width") ? float(std::atof(opt["width"].c_str())) : 2.0f;
+    }
+    for (int f = 0; f < frames; ++f) {
+      // Frames of a strip glow brighter and back, as the glyph kind's do.
+      TCanvas one(w, h);
+      if (!DrawEmoji(one, 0, 0, w, h, cp, opt.count("font") ? opt["font"] : kEmojiFont, style)) return 1;
+      const float pulse = frames > 1 ? 0.5f - 0.5f * std::cos(6.2831853f * float(f) / float(frames)) : 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) one.At(x, y) = Scaled(one.At(x, y), 1 + 0.3f * pulse);
       canvas.Paste(one, f * w, 0);
     }
   } else if (kind == "glow") {

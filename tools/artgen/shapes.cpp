@@ -95,22 +95,24 @@ void Waves(TCanvas& c, TRandom& rnd, float seaY) {
   }
 }
 
-void Harbour(TCanvas& c, TRandom& rnd, float seaY) {
+void Harbour(TCanvas& c, float seaY) {
+  // A pier along the front with a gap a little right of its middle; posts under it.
   const float w = float(c.Width()), h = float(c.Height());
-  FillRoundRect(c, 0, seaY + h * 0.18f, w * 0.45f, seaY + h * 0.24f, 2, Hex(0x6A4A2A));  // pier
-  for (int i = 0; i < 6; ++i)
-    FillRoundRect(c, w * 0.07f * float(i) + 8, seaY + h * 0.22f, w * 0.07f * float(i) + 18, h, 2, Hex(0x4A321C));
-  for (int i = 0; i < 3; ++i) {  // boats
-    const float x = rnd.Range(w * 0.5f, w * 0.9f), y = seaY + rnd.Range(20, 80);
-    FillEllipse(c, x, y, 50, 14, Hex(0x8A3A2A));
-    FillRoundRect(c, x - 2, y - 70, x + 2, y, 0, Hex(0x3A2A1A));
-    FillEllipse(c, x + 18, y - 38, 16, 30, Hex(0xF4F0E0));
+  const float top = seaY + h * 0.18f, bottom = seaY + h * 0.24f;
+  const float spans[2][2] = {{0, w * 0.45f}, {w * 0.627f, w}};
+  for (const auto& span : spans) {
+    FillRoundRect(c, span[0], top, span[1], bottom, 2, Hex(0x6A4A2A));
+    for (float x = span[0] + 8; x < span[1] - 10; x += w * 0.07f) FillRoundRect(c, x, bottom - 4, x + 10, h, 2, Hex(0x4A321C));
+    for (float x = span[0]; x < span[1]; x += 26) FillRoundRect(c, x, top, x + 1.5f, bottom, 0, Hex(0x4A321C, 0.6f));
   }
 }
 
 void Lighthouse(TCanvas& c, float seaY) {
   const float w = float(c.Width()), h = float(c.Height());
   FillEllipse(c, w * 0.3f, seaY, w * 0.25f, h * 0.08f, Hex(0x3A3A30));  // rock
+  // The beach in front: wet sand at the water's edge, dry sand behind it.
+  FillEllipse(c, w * 0.5f, h * 1.08f, w * 0.75f, h * 0.27f, Hex(0x8A7650));
+  FillEllipse(c, w * 0.5f, h * 1.1f, w * 0.72f, h * 0.25f, Hex(0xB89C68));
   const float x0 = w * 0.3f - 40, x1 = w * 0.3f + 40, top = h * 0.12f;
   for (int band = 0; band < 6; ++band) {
     const float y0 = top + (seaY - top) * float(band) / 6, y1 = top + (seaY - top) * float(band + 1) / 6;
@@ -179,7 +181,8 @@ float TNoise::Fractal(float x, float y, int octaves) const {
   return sum / norm;
 }
 
-bool PaintScene(TCanvas& canvas, const std::string& palette, uint32_t seed) {
+bool PaintScene(TCanvas& canvas, const std::string& palette, uint32_t seed,
+                const std::function<void(TCanvas&)>& furnish) {
   const TPalette* p = nullptr;
   for (const TPalette& candidate : kPalettes)
     if (palette == candidate.name) p = &candidate;
@@ -193,10 +196,11 @@ bool PaintScene(TCanvas& canvas, const std::string& palette, uint32_t seed) {
   if (name == "garden") Clouds(canvas, rnd, hy), Trees(canvas, rnd, hy);
   else if (name == "library") Shelves(canvas, rnd, hy);
   else if (name == "attic") Beams(canvas, rnd, hy);
-  else if (name == "harbour") Clouds(canvas, rnd, hy), Waves(canvas, rnd, hy), Harbour(canvas, rnd, hy);
+  else if (name == "harbour") Clouds(canvas, rnd, hy), Waves(canvas, rnd, hy), Harbour(canvas, hy);
   else if (name == "lighthouse") Stars(canvas, rnd, hy), Waves(canvas, rnd, hy), Lighthouse(canvas, hy);
   else if (name == "night") Stars(canvas, rnd, hy);
   else if (name == "sea") Clouds(canvas, rnd, hy), Waves(canvas, rnd, hy);
+  if (furnish) furnish(canvas);
   // Texture and a soft vignette so flat areas look painted.
   const TNoise noise(seed);
   const float cx = float(canvas.Width()) / 2, cy = float(canvas.Height()) / 2;

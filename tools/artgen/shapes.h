@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "canvas.h"
@@ -38,8 +39,10 @@ class TRandom {
   uint32_t state_;
 };
 
-// False for an unknown palette name.
-bool PaintScene(TCanvas& canvas, const std::string& palette, uint32_t seed);
+// False for an unknown palette name. `furnish` draws on the painted scene
+// before its texture and vignette go over everything.
+bool PaintScene(TCanvas& canvas, const std::string& palette, uint32_t seed,
+                const std::function<void(TCanvas&)>& furnish = {});
 void PaintPanel(TCanvas& canvas, const TColor& fill, const TColor& border, float radius);
 // A soft round light for particles in a w x h cell at (x0, y0); rays > 0 adds
 // that many thin spikes (a sparkle), turned by turn radians.

@@ -1,27 +1,41 @@
 #!/usr/bin/env bash
 # Pictures of the real program's screens, taken headless through the
 # end-to-end harness and written as PNG files.
-#   tools/screenshots/run.sh OUTDIR [--size WxH] [--build DIR] [NAME...]
-# NAMEs (default: all): mainmenu-name mainmenu-player options map garden harbour traffic
+#   tools/screenshots/run.sh OUTDIR [--size WxH] [--build DIR] [--tour] [NAME...]
+# NAMEs (default: all shots but the playthrough): see all_shots below.
+# --tour takes every shot, the playthrough's too: each screen a player reaches.
 # --size reduces each picture (e.g. 512x384, as docs/screenshots holds).
 # Needs a built tree: the program, the harness (build/e2e/qxHarness.so),
-# ppm2png and the demo data (build/demo).
+# ppm2png and the demo data (build/demo); the playthrough needs tests/test_e2e.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$root/build
 size=
 names=()
 out=
+tour=0
+# Every shot this script can take; a new shot adds its name here and its block below.
+# "playthrough" plays the demo from the first name to the credits (the e2e
+# test with QX_TOUR_DIR) and keeps the comics, close-ups, tools, letter, wins,
+# diary, mini-games and credits it passes.
+all_shots=(mainmenu-name mainmenu-player players player-new player-rename player-delete options quit-ask credits
+           map garden library attic harbour lighthouse locmenu mg01 mg06 mg09 mg11 simon shooter sudoku clothesmatch
+           letters traffic playthrough)
 while [ $# -gt 0 ]; do
   case "$1" in
     --size) size=$2; shift 2 ;;
     --build) build=$(cd "$2" && pwd); shift 2 ;;
-    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --tour) tour=1; shift ;;
+    -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) if [ -z "$out" ]; then out=$1; else names+=("$1"); fi; shift ;;
   esac
 done
-[ -n "$out" ] || { sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
-[ ${#names[@]} -gt 0 ] || names=(mainmenu-name mainmenu-player options map garden harbour traffic)
+[ -n "$out" ] || { sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+if [ $tour = 1 ]; then
+  names=("${all_shots[@]}")
+elif [ ${#names[@]} -eq 0 ]; then
+  for n in "${all_shots[@]}"; do [ "$n" = playthrough ] || names+=("$n"); done
+fi
 for f in "$build/bin/quillmere" "$build/e2e/qxHarness.so" "$build/bin/ppm2png" "$build/demo/assets"; do
   [ -e "$f" ] || { echo "screenshots: $f is missing; build first (cmake --build build -j 3)" >&2; exit 1; }
 done
@@ -75,10 +89,24 @@ convert() {
 
 status=0
 # Menu positions come from the demo's scripts/mainmenu.lua and its dialogs.
-if wanted mainmenu-name || wanted mainmenu-player || wanted options; then
+menu_shots=(mainmenu-name mainmenu-player players player-new player-rename player-delete options quit-ask credits)
+menus_wanted=0
+for n in "${menu_shots[@]}"; do wanted $n && menus_wanted=1; done
+if [ $menus_wanted = 1 ]; then
   demo_data "$work/demo"
-  run menus "$work/demo" "window;wait 2500;shot $work/mainmenu-name.ppm;type Robin;wait 300;click 512 461;wait 1200;move 700 700;wait 300;shot $work/mainmenu-player.ppm;click 512 516;wait 1200;shot $work/options.ppm;click 512 632;wait 600;click 512 644;wait 900;click 402 461;wait 1500;term"
-  for n in mainmenu-name mainmenu-player options; do
+  # The first name, then each button of the main menu and of the player list
+  # (its dialogs left with Cancel or No), the options and the credits, and
+  # the quit question answered yes. The menus come at once: short waits.
+  steps="window;wait 2500;shot $work/mainmenu-name.ppm;type Robin;wait 300;click 512 461;wait 1200;move 700 700;wait 300"
+  steps+=";shot $work/mainmenu-player.ppm;click 512 452;wait 1200;shot $work/players.ppm"
+  steps+=";click 282 578;wait 1000;type Sam;wait 300;shot $work/player-new.ppm;click 622 461;wait 900"
+  steps+=";click 512 578;wait 1000;shot $work/player-rename.ppm;click 622 461;wait 900"
+  steps+=";click 742 578;wait 1000;shot $work/player-delete.ppm;click 622 461;wait 900;click 512 642;wait 1200"
+  steps+=";click 512 516;wait 1200;shot $work/options.ppm;click 512 632;wait 900"
+  steps+=";click 512 580;wait 2500;shot $work/credits.ppm;click 512 642;wait 1500"
+  steps+=";click 512 644;wait 900;shot $work/quit-ask.ppm;click 402 461;wait 1500;term"
+  run menus "$work/demo" "$steps"
+  for n in "${menu_shots[@]}"; do
     if wanted $n; then convert $n || status=1; fi
   done
 fi
@@ -87,18 +115,70 @@ if wanted map; then
   run map "$work/map" "window;wait 2500;type Robin;wait 300;click 512 461;wait 1200;click 904 710;wait 2500;move 442 260;wait 300;shot $work/map.ppm;wait 300;term"
   convert map || status=1
 fi
-# A location opened straight from the main loop.
-for location in garden harbour; do
-  if wanted $location; then
+# A location opened straight from the main loop, once it is loaded and its
+# entry has faded in (the garden with its tutorial's first panel); "locmenu"
+# is the garden's location menu.
+for location in garden library attic harbour lighthouse; do
+  if wanted $location || { [ $location = garden ] && wanted locmenu; }; then
     printf '%s\n' 'return function()' '  Pause(10)' "  SetNextLocName(\"$location\")" '  DoMainWindow("scripts/maingame.lua")' 'end' >"$work/$location.lua"
     demo_data "$work/$location" "$work/$location.lua"
-    run $location "$work/$location" "window;wait 3000;move 600 400;wait 500;shot $work/$location.ppm;wait 300;term"
-    convert $location || status=1
+    steps="window;waitlog 60000 scene: location '$location' loaded;wait 3000;move 1000 610;wait 500;shot $work/$location.ppm"
+    [ $location = garden ] && steps+=";click 168 161;wait 800;click 835 722;wait 1500;shot $work/locmenu.ppm"
+    run $location "$work/$location" "$steps;wait 300;term"
+    if wanted $location; then convert $location || status=1; fi
+    if [ $location = garden ] && wanted locmenu; then convert locmenu || status=1; fi
   fi
 done
+# A mini-game opened through its screen script: at its start, and after its
+# start button and a few clicks on its field.
+for game in mg01 mg06 mg09 mg11 simon shooter sudoku clothesmatch; do
+  if wanted $game; then
+    printf '%s\n' 'return function()' "  DoMainWindow(\"scripts/$game.lua\")" 'end' >"$work/$game.lua"
+    demo_data "$work/$game" "$work/$game.lua"
+    run $game "$work/$game" "window;wait 2500;shot $work/$game-start.ppm;click 929 610;wait 1500;click 300 300;wait 300;click 500 400;wait 800;shot $work/$game-play.ppm;wait 300;term"
+    convert $game-start || status=1
+    convert $game-play || status=1
+  fi
+done
+# The letters game spelled to its win message (the e2e test's clicks).
+if wanted letters; then
+  demo_data "$work/letters" "$root/tests/e2e/fixtures/mg02/mainloop.lua"
+  steps="window;waitlog 60000 MG02Window: level 1 opened;wait 1500;shot $work/letters-start.ppm"
+  steps+=";click 555 640;wait 150;click 217 285;wait 150;click 300 550;wait 150;click 317 285;wait 300;shot $work/letters-play.ppm"
+  steps+=";click 725 640;wait 150;click 417 285;wait 150;click 130 550;wait 150;click 517 285;wait 150"
+  steps+=";click 640 550;wait 150;click 617 285;waitlog 30000 MG02Window: level 1 won;wait 1500;shot $work/letters-won.ppm"
+  run letters "$work/letters" "$steps;wait 300;term"
+  for n in letters-start letters-play letters-won; do convert $n || status=1; done
+fi
 if wanted traffic; then
   demo_data "$work/traffic" "$root/tests/e2e/fixtures/mg10/mainloop.lua"
-  run traffic "$work/traffic" "window;wait 3000;click 480 420;wait 1500;shot $work/traffic.ppm;wait 300;term"
+  steps="window;wait 3000;click 480 420;wait 1500;shot $work/traffic.ppm;click 200 420"
+  steps+=";waitlog 60000 MG10Window: level 1 won;wait 1500;shot $work/traffic-won.ppm"
+  run traffic "$work/traffic" "$steps;wait 300;term"
   convert traffic || status=1
+  convert traffic-won || status=1
+fi
+# The whole demo played by the e2e playthrough, which keeps a frame of each
+# story screen, close-up, win and mini-game it passes.
+if wanted playthrough; then
+  if [ ! -x "$build/tests/test_e2e" ]; then
+    echo "screenshots: $build/tests/test_e2e is missing; build it for the playthrough" >&2
+    status=1
+  else
+    mkdir -p "$work/tour"
+    QX_TOUR_DIR="$work/tour" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+      "$build/tests/test_e2e" --gtest_filter='ProgramPlaythrough.*' >"$work/playthrough.txt" 2>&1 ||
+      { cp "$work/playthrough.txt" "$out/playthrough-output.txt"
+        echo "screenshots: the playthrough failed; its output: $out/playthrough-output.txt" >&2; status=1; }
+    # The close-ups' frames come named by the attic's play.
+    [ -s "$work/tour/dark.png" ] && mv "$work/tour/dark.png" "$work/tour/attic-corner.ppm"
+    [ -s "$work/tour/chest.png" ] && mv "$work/tour/chest.png" "$work/tour/attic-chest.ppm"
+    for ppm in "$work"/tour/*.ppm; do
+      [ -e "$ppm" ] || continue
+      name=$(basename "$ppm" .ppm)
+      mv "$ppm" "$work/$name.ppm"
+      convert "$name" || status=1
+    done
+  fi
 fi
 exit $status

@@ -1,0 +1,29 @@
+# The library by lamplight: bookcases, a sofa and the clock on the shelf that
+# stopped; the things to find and many that are not; a pile of books and a
+# vase in front of two of them.
+set(qx_library_light FFD8A060)
+string(JOIN " " qx_library_props U+1F570@486,0,54,54 U+1F6CB@730,380,240,200 U+1FA91@330,400,110,150
+  U+1F4DA@980,400,44,44)
+qx_demo_asset(scenes/library/back.jpg artgen @OUT@ 1024x620 scene --seed 23 --palette library --light ${qx_library_light}
+  --props ${qx_library_props}
+  --scatter "U+1F4C4,U+1F4C3,U+1F4D2@0,450,1024,620,14,26,40 U+1F4D5,U+1F4D7,U+1F4D8,U+1F4D9@40,60,980,440,14,24,34")
+qx_emoji_list(scenes/library ${qx_library_light} books:96x72:1F4DA vase:64x84:1F3FA)
+foreach(item "telephone;260E;0" "envelope;2709;-10" "pencil;270F;30" "magnifier;1F50D;-15" "cup;2615;0"
+        "hourglass;231B;8")
+  list(GET item 0 name)
+  list(GET item 1 code)
+  list(GET item 2 turn)
+  qx_emoji_item(items/${name} 56x56 ${code} ${qx_library_light} --margin 4 --turn ${turn})
+endforeach()
+qx_emoji(items/candle_a 56x56 1F56F ${qx_library_light})
+qx_emoji(items/candle_b 56x56 1F56F ${qx_library_light} --turn 12)
+qx_demo_asset(items/candle_s.png artgen @OUT@ 56x56 emoji --char U+1F56F --silhouette 3A3026)
+qx_emoji(items/note_a 48x48 1F3B5 ${qx_library_light} --turn -8)
+qx_emoji(items/note_b 48x48 1F3B5 ${qx_library_light} --turn 14)
+qx_demo_asset(items/note_s.png artgen @OUT@ 48x48 emoji --char U+1F3B5 --silhouette 3A3026)
+qx_emoji_list(decoys/library ${qx_library_light}
+  scroll:56x56:1F4DC pen:48x48:1F58B:20 feather:52x52:1FAB6:-25 clip:32x32:1F4CE:40 map:60x60:1F5FA
+  compass:48x48:1F9ED bell:44x44:1F514:-10 violin:64x64:1F3BB:-30 glasses:48x48:1F453 hat:56x56:1F3A9
+  picture:60x60:1F5BC book_red:44x44:1F4D5:-12 book_green:40x40:1F4D7:80 book_blue:44x44:1F4D8:6
+  book_orange:40x40:1F4D9:-70 bulb:40x40:1F4A1:15 teddy:56x56:1F9F8 globe:60x60:1F30D cards:52x52:1F5C3
+  die:32x32:1F3B2:20)
