@@ -44,14 +44,15 @@ TEST(ProgramTutorial, TheGardenTutorialWalksItsStepsAndIsRemembered) {
   run.commandLine = "-wd=" + data.string();
   // Next on each step once the scene is settled (the panel in, its shadow
   // dark); the last step's close; then the location menu's "Main menu" and
-  // yes, which save the location's state on the way.
+  // yes, which save the location's state on the way; no player was made,
+  // so the menu asks for a name first.
   run.events = "window;" + Logged("scene: location 'garden' loaded") + Settled("MainGame") + "shot " + shown + ";" +
                ClickWhenSettled("MainGame", kNext) + Logged("tutor: garden: step 1 'list' shown") +
                ClickWhenSettled("MainGame", kNext) + Logged("tutor: garden: step 2 'hint' shown") +
                ClickWhenSettled("MainGame", kNext) + Settled("MainGame") + "shot " + closed + ";" +
                demo.PressOn("MainGame", demo.Descriptor("scripts/maingameres.xml", "menu")) +
                demo.PressOn("LocMenu", demo.MenuButton("scripts/LocMenu.lua", "b_mainmenu")) +
-               demo.PressOn("YesNo", demo.DialogButton("scripts/yesno.lua", "yes")) + Settled("MainMenu") + "quit";
+               demo.PressOn("YesNo", demo.DialogButton("scripts/yesno.lua", "yes")) + Settled("FirstEnterName") + "quit";
   run.timeoutMs = kRunCeilingMs;
   const ProgramResult result = sandbox.Run(run);
   ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
