@@ -1,3 +1,4 @@
 # The found envelope's card (its caption is drawn into it in play) and the keeper's letter.
 qx_demo_asset(infos/envelope_card.png artgen @OUT@ 300x220 panel --color F6EBD0 --border 8A5A2B --radius 14)
-qx_demo_asset(ui/keeper_letter.png artgen @OUT@ 420x320 panel --color F3E2B8 --border 8A5A2B --radius 6)
+# The keeper's letter card: its text (levels/library.xml) above a sketch of where the next note waits.
+qx_demo_asset(ui/keeper_letter.png artgen @OUT@ 420x320 letter --sketch stairs --seed 9)

@@ -62,10 +62,13 @@ qx_demo_asset(audio/sfx/simon/error.ogg ogggen --kind tone --freq 120 --seconds 
 qx_demo_asset(audio/sfx/simon/right.ogg ogggen --kind tone --freq 880 --seconds 0.5 --amplitude 0.3 @OUT@)
 qx_demo_asset(audio/sfx/simon/final.ogg ogggen --kind tone --freq 1320 --seconds 1.2 --amplitude 0.3 @OUT@)
 
-# Shooting gallery: a striped awning, red curtains, wooden horses and skulls
-# carrying ring targets, two sea waves, the rifle, the sight and the crown.
-qx_demo_asset(shooter/front.png artgen @OUT@ 417x70 panel --color C83A30 --border F4E8CC --radius 8)
-qx_demo_asset(shooter/blind.png artgen @OUT@ 417x768 panel --color 8A1020 --border 4A0810 --radius 4)
+# Shooting gallery: a night fair behind the booth, a striped awning and red
+# curtains (each half of the 1024-wide booth; the side pane hides its right
+# end), wooden horses and skulls carrying red targets with a white centre,
+# two sea waves, the rifle, the sight and the crown.
+qx_demo_asset(shooter/backdrop.jpg artgen @OUT@ 1024x768 scene --seed 43 --palette night)
+qx_demo_asset(shooter/front.png artgen @OUT@ 512x70 panel --color C83A30 --border F4E8CC --radius 8)
+qx_demo_asset(shooter/blind.png artgen @OUT@ 512x768 panel --color 8A1020 --border 4A0810 --radius 4)
 qx_demo_asset(shooter/teddy.png artgen @OUT@ 220x220 glyph --char U+2655 --color F2C14E --outline 5A3A10)
 qx_demo_asset(shooter/duck.png artgen @OUT@ 110x120 glyph --char U+265E --color C89050 --outline 3A2410)
 qx_demo_asset(shooter/duck1.png artgen @OUT@ 110x120 glyph --char U+265E --color E0B070 --outline 3A2410)
@@ -73,10 +76,10 @@ qx_demo_asset(shooter/other.png artgen @OUT@ 110x120 glyph --char U+2620 --color
 qx_demo_asset(shooter/duck_dead.png artgen @OUT@ 110x120 glyph --char U+265E --color 605850 --outline 202020)
 qx_demo_asset(shooter/duck_dead1.png artgen @OUT@ 110x120 glyph --char U+265E --color 706858 --outline 202020)
 qx_demo_asset(shooter/other_dead.png artgen @OUT@ 110x120 glyph --char U+2620 --color 707070 --outline 202020)
-qx_demo_asset(shooter/targetlarge.png artgen @OUT@ 56x56 glyph --char U+25CE --color F4F0E8 --outline C02020)
-qx_demo_asset(shooter/targetsmall.png artgen @OUT@ 18x18 glyph --char U+25CF --color D02020 --outline 601010)
-qx_demo_asset(shooter/anim/sea000.png artgen @OUT@ 980x110 panel --color 2A5A9A --border 1A3A6A --radius 40)
-qx_demo_asset(shooter/anim/sea001.png artgen @OUT@ 980x80 panel --color 3A7AC0 --border 2A5A9A --radius 30)
+qx_demo_asset(shooter/targetlarge.png artgen @OUT@ 56x56 panel --color C8282A --border F4F0E8 --radius 28)
+qx_demo_asset(shooter/targetsmall.png artgen @OUT@ 18x18 glyph --char U+25CF --color F4F0E8 --outline 601010)
+qx_demo_asset(shooter/anim/sea000.png artgen @OUT@ 1024x110 panel --color 2A5A9A --border 1A3A6A --radius 6)
+qx_demo_asset(shooter/anim/sea001.png artgen @OUT@ 1024x80 panel --color 3A7AC0 --border 2A5A9A --radius 6)
 qx_demo_asset(shooter/cursor/sight.png artgen @OUT@ 72x72 glyph --char U+2295 --color F0F0F0 --outline 202020)
 foreach(frame RANGE 0 48 3)
   string(LENGTH "${frame}" digits)

@@ -20,7 +20,7 @@ qx_demo_asset(audio/sfx/klaxon2.ogg ogggen --kind tone --freq 510 --seconds 0.25
 qx_demo_asset(audio/sfx/klaxon3.ogg ogggen --kind tone --freq 350 --seconds 0.5 --amplitude 0.35 @OUT@)
 
 # The common layer of every mini-game: the side pane, its buttons, the dialog shadow.
-qx_demo_asset(minigame/pane.png imagegen @OUT@ 190x768 --kind rgba --pattern solid:3B2A1EF0)
+qx_demo_asset(minigame/pane.png imagegen @OUT@ 190x768 --kind rgba --pattern solid:3B2A1EFF)
 qx_demo_asset(minigame/button.png imagegen @OUT@ 150x44 --kind rgba --pattern solid:7A4E2CFF)
 qx_demo_asset(minigame/button_hover.png imagegen @OUT@ 150x44 --kind rgba --pattern solid:9A6838FF)
 qx_demo_asset(minigame/button_pressed.png imagegen @OUT@ 150x44 --kind rgba --pattern solid:5A3820FF)

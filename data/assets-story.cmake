@@ -8,7 +8,8 @@ qx_demo_asset(splash/coast.jpg artgen @OUT@ 1024x768 scene --seed 11 --palette s
 qx_demo_asset(splash/manor_left.jpg artgen @OUT@ 1024x768 scene --seed 12 --palette attic)
 qx_demo_asset(splash/manor_right.jpg artgen @OUT@ 1024x768 scene --seed 13 --palette library)
 qx_demo_asset(splash/gate.jpg artgen @OUT@ 1024x768 scene --seed 14 --palette garden)
-qx_demo_asset(splash/letter.png artgen @OUT@ 360x260 panel --color F6EBD0 --border 8A6A40 --radius 10)
+# The letter: its greeting (a label of splash/level1.xml) at the top, handwriting below.
+qx_demo_asset(splash/letter.png artgen @OUT@ 360x260 letter --writing 66 --seed 5)
 # Comics of the second level.
 qx_demo_asset(splash/harbour.jpg artgen @OUT@ 1024x768 scene --seed 15 --palette harbour)
 qx_demo_asset(splash/lighthouse.jpg artgen @OUT@ 1024x768 scene --seed 16 --palette lighthouse)
@@ -16,19 +17,26 @@ qx_demo_asset(comics/skip_normal.png artgen @OUT@ 140x44 panel --color 3A2A1ACC 
 qx_demo_asset(comics/skip_pressed.png artgen @OUT@ 140x44 panel --color 20160ECC --border D9B77A --radius 10)
 qx_demo_asset(comics/skip_hover.png artgen @OUT@ 140x44 panel --color 5A422ACC --border FFD98A --radius 10)
 
-# The diary: a desk, the open book's frame (see-through, so the photo under
-# it shows), the opaque left page with the text, the see-through right page
-# that turns, and a grey and a colour photo of each location.
-qx_demo_asset(diary/background.jpg artgen @OUT@ 1024x768 scene --seed 21 --palette paper)
-qx_demo_asset(diary/spread.png artgen @OUT@ 1024x768 panel --color 00000000 --border 6A4A28 --radius 18)
-qx_demo_asset(diary/left.png artgen @OUT@ 450x600 panel --color F4E8CC --border 8A6A40 --radius 12)
-qx_demo_asset(diary/right.png artgen @OUT@ 450x600 panel --color F4E8CC30 --border 8A6A40 --radius 12)
+# The diary: a wooden desk, the open book on its leather cover (the photo
+# shows through the window cut in its right page), the left page on its own
+# (the page text is written into it) and the right page on its own (it turns,
+# carrying the last photo in its window). All three come from one layout,
+# which scripts/diarywin.lua (the pages' places) and diary/pages.xml (the
+# window's place, ImgParam) repeat. Each location's photo is its own scene
+# picture in an old print's sepia, and in colour for the entry effect.
+set(qx_book_layout --left 60,70,450,600 --right 514,70,450,600 --window 549,160,380,285)
+qx_demo_asset(diary/background.jpg artgen @OUT@ 1024x768 book --part desk --seed 21)
+qx_demo_asset(diary/spread.png artgen @OUT@ 1024x768 book --part spread ${qx_book_layout} --seed 21)
+qx_demo_asset(diary/left.png artgen @OUT@ 450x600 book --part left ${qx_book_layout} --seed 21)
+qx_demo_asset(diary/right.png artgen @OUT@ 450x600 book --part right ${qx_book_layout} --seed 21)
 foreach(place garden library attic)
-  qx_demo_asset(diary/photo_${place}.jpg artgen @OUT@ 400x300 scene --seed 31 --palette night)
+  set(scene ${QX_DEMO_DIR}/scenes/${place}/back.jpg)
+  qx_demo_asset(diary/photo_${place}.jpg artgen @OUT@ 380x285 photo --from ${scene} --tone sepia)
+  qx_demo_asset(diary/colour_${place}.jpg artgen @OUT@ 380x285 photo --from ${scene} --tone colour)
+  foreach(kind photo colour)
+    add_custom_command(OUTPUT ${QX_DEMO_DIR}/diary/${kind}_${place}.jpg APPEND DEPENDS ${scene})
+  endforeach()
 endforeach()
-qx_demo_asset(diary/colour_garden.jpg artgen @OUT@ 400x300 scene --seed 32 --palette garden)
-qx_demo_asset(diary/colour_library.jpg artgen @OUT@ 400x300 scene --seed 33 --palette library)
-qx_demo_asset(diary/colour_attic.jpg artgen @OUT@ 400x300 scene --seed 34 --palette attic)
 
 # Calm music for the comics and the diary, and the page turn.
 qx_demo_asset(audio/music/comics.ogg ogggen --kind tone --freq 220 --seconds 8 --amplitude 0.12 --loop @OUT@)

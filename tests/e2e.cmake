@@ -9,3 +9,9 @@ set_target_properties(qxharness PROPERTIES
 if(TARGET test_e2e)
   add_dependencies(test_e2e qxharness quillmere cursorgen qxmod_test)
 endif()
+# A person at a bare X server (Xvfb) plays through the X test extension.
+find_package(X11)
+if(TARGET test_e2e AND X11_FOUND AND X11_XTest_FOUND)
+  target_link_libraries(test_e2e PRIVATE X11::X11 X11::Xtst)
+  target_compile_definitions(test_e2e PRIVATE QX_HAVE_XTEST=1)
+endif()

@@ -1881,13 +1881,24 @@ class GlDisplay final : public GfxDisplay {
     }
     if (SDL_GL_MakeCurrent(window_, context_) != 0) return GfxErr::Fail;
     if (p.fullscreen) {
-      // The window takes the game's size first: where full screen cannot
-      // resize the drawing surface (no window manager, headless drivers) the
-      // surface would otherwise keep the start-up size and cut the picture.
-      SDL_SetWindowSize(window_, p.width, p.height);
+      // The window covers the display itself before it asks for full screen:
+      // without a window manager nobody else resizes it, and SDL would report
+      // the display's size for a window that kept its old one (the picture
+      // cut, the pointer off). Where the display's bounds are unknown, the
+      // game's size keeps the drawing surface whole.
+      SDL_Rect bounds{};
+      const int index = std::max(0, SDL_GetWindowDisplayIndex(window_));
+      if (SDL_GetDisplayBounds(index, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+      } else {
+        SDL_SetWindowSize(window_, p.width, p.height);
+      }
       SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
       SDL_SetWindowFullscreen(window_, 0);
+      SDL_SetWindowBordered(window_, SDL_TRUE);
       SDL_SetWindowSize(window_, p.width, p.height);
     }
     auto shared = std::make_shared<GlShared>();

@@ -257,8 +257,10 @@ bool TDXContext::CreateCursorSurfaces() {
 bool TDXContext::SetMouseImage(const TTextureSurfaceInfo& texture, int32_t hotX, int32_t hotY,
                                int32_t imageIndex) {
   if (!GetDevice() || imageIndex < 0 || imageIndex > 1) return false;
-  EraseMouseCursor();
   std::lock_guard<std::timed_mutex> lock(mutex_);
+  // The old picture goes; the pointer stays where it is.
+  cursorDrawn_ = false;
+  lastX_ = lastY_ = -1;
   images_[imageIndex] = texture;
   hot_[imageIndex][0] = hotX;
   hot_[imageIndex][1] = hotY;
@@ -327,7 +329,9 @@ void TDXContext::RestoreMouseImage() {
 
 TPixelPoint TDXContext::UpdateMouseCursor(int32_t x, int32_t y, bool intoBackBuffer) {
   TDisplayHost& host = GetDisplayHost();
+  if (x == -1 && !intoBackBuffer) return RefreshFromCursorThread(host);
   if (imagesLost_ || host.IsHiddenFullscreen()) return {lastX_, lastY_};
+  std::lock_guard<std::timed_mutex> lock(mutex_);
   if (systemCursor_) {
     if (x != -1) {
       posX_ = x;
@@ -336,36 +340,28 @@ TPixelPoint TDXContext::UpdateMouseCursor(int32_t x, int32_t y, bool intoBackBuf
     }
     return {posX_, posY_};
   }
-  if (!softwareCursorShown) return {x, y};
-  if (!intoBackBuffer) {
-    // Nothing draws on the screen from the side: a moved pointer asks for the next frame.
-    if (x == -1 && !positionKnown_) return {lastX_, lastY_};
-    const uint32_t now = host.GetTime();
-    if (x == -1 && now - lastDrawTime_ < 16) return {lastX_, lastY_};
-    if (cursorWidth_ == 0) return {x, y};
-    std::unique_lock<std::timed_mutex> lock(mutex_, std::defer_lock);
-    if (x == -1) {
-      if (!lock.try_lock_for(std::chrono::milliseconds(5))) return {lastX_, lastY_};
-    } else {
-      lock.lock();
-      posX_ = x;
-      posY_ = y;
-      positionKnown_ = true;
-    }
-    if (posX_ != lastX_ || posY_ != lastY_) {
-      redrawWanted_ = true;
-      // The pointer moved on the main thread: the next frame composes it there.
-      if (x != -1) host.InvalidateWindows();
-    }
-    lastDrawTime_ = now;
-    return {posX_, posY_};
-  }
-  if (cursorWidth_ == 0) return {x, y};
+  if (!softwareCursorShown || cursorWidth_ == 0) return {x, y};
+  // The window procedure's pointer position: the cursor thread's next
+  // refresh sees that the cursor must follow.
   if (x != -1) {
     posX_ = x;
     posY_ = y;
     positionKnown_ = true;
   }
+  return {posX_, posY_};
+}
+
+// Nothing draws on the screen from the side (the drawing context belongs to
+// the main thread): a pointer that moved from where the cursor was drawn asks
+// for a present, at most one per 16 ms. Never waits long for the main thread.
+TPixelPoint TDXContext::RefreshFromCursorThread(TDisplayHost& host) {
+  std::unique_lock<std::timed_mutex> lock(mutex_, std::defer_lock);
+  if (!lock.try_lock_for(std::chrono::milliseconds(5))) return {-1, -1};
+  if (imagesLost_ || host.IsHiddenFullscreen() || systemCursor_ || !softwareCursorShown || cursorWidth_ == 0 ||
+      !positionKnown_)
+    return {-1, -1};
+  if (host.GetTime() - lastDrawTime_ < 16) return {lastX_, lastY_};
+  if (posX_ != lastX_ || posY_ != lastY_) redrawWanted_ = true;
   return {posX_, posY_};
 }
 
@@ -402,6 +398,8 @@ void TDXContext::ComposeCursor() {
   lastX_ = posX_;
   lastY_ = posY_;
   lastDrawTime_ = GetDisplayHost().GetTime();
+  // This present shows the cursor where the pointer is.
+  redrawWanted_ = false;
 }
 
 void TDXContext::RestoreCursorArea() {
@@ -412,13 +410,20 @@ void TDXContext::RestoreCursorArea() {
   composed_ = false;
 }
 
+// The pointer left the window: no cursor is drawn until it is back.
 void TDXContext::EraseMouseCursor() {
-  std::lock_guard<std::timed_mutex> lock(mutex_);
-  cursorDrawn_ = false;
-  if (positionKnown_) {
-    lastX_ = lastY_ = -1;
-    redrawWanted_ = true;
+  bool wasKnown;
+  {
+    std::lock_guard<std::timed_mutex> lock(mutex_);
+    cursorDrawn_ = false;
+    wasKnown = positionKnown_;
+    if (wasKnown) {
+      posX_ = posY_ = lastX_ = lastY_ = -1;
+      positionKnown_ = false;
+      saveIndex_ = 0;
+    }
   }
+  if (wasKnown) GetDisplayHost().InvalidateWindows();
 }
 
 void TDXContext::RefreshMouseCursor() {
@@ -447,10 +452,10 @@ void TDXContext::ApplyCursor(bool show) {
 
 void TDXContext::SetHardwareCursor(bool on) {
   ApplyCursor(on);
-  if (systemCursor_) return;
-  if (on != softwareCursorShown) {
+  {
+    std::lock_guard<std::timed_mutex> lock(mutex_);
+    if (systemCursor_ || on == softwareCursorShown) return;
     softwareCursorShown = on;
-    redrawWanted_ = true;
-    GetDisplayHost().InvalidateWindows();
   }
+  GetDisplayHost().InvalidateWindows();
 }

@@ -1,9 +1,10 @@
 // The device context: the screen (CDisplay) with its drawing device, device
 // creation with the capability tests the framework needs, presenting frames,
-// and the mouse cursor. The pointer is the system's colour pointer made from
-// the cursor picture where the system offers one; otherwise a software cursor
-// is composed into the back buffer at every present. The cursor thread never
-// touches the device: its refresh only records that a redraw is wanted.
+// and the mouse cursor. The pointer is a software cursor composed into the
+// back buffer at every present (only image 1 of a control hosted in a page
+// becomes the system's own pointer). The cursor thread never touches the
+// device: its refresh asks the main thread for a present when the pointer
+// has moved from where the cursor was last drawn.
 #pragma once
 
 #include <atomic>
@@ -17,6 +18,8 @@
 #include "core/base/rect.h"
 #include "core/graphics/displaysurface.h"
 #include "core/graphics/renderertexture.h"
+
+class TDisplayHost;
 
 struct TCursorRun {
   uint16_t x = 0, y = 0;
@@ -66,6 +69,7 @@ class TDXContext {
   const TTextureSurfaceInfo* GetCursorTexture() const { return cursorSize_[0] ? &images_[0] : nullptr; }
   // True once since the last call when the cursor thread saw the pointer move.
   bool TakeRedrawRequest() { return redrawWanted_.exchange(false); }
+  bool IsRedrawWanted() const { return redrawWanted_.load(); }
   bool HasCursorImage() const { return images_[0].surface != nullptr; }
 
   // Set by Create for the display handler.
@@ -86,6 +90,7 @@ class TDXContext {
   std::function<void()> onOutOfVideoMemory;
 
  private:
+  TPixelPoint RefreshFromCursorThread(TDisplayHost& host);
   bool CreateCursorSurfaces();
   void ComposeCursor();
   void RestoreCursorArea();
@@ -97,7 +102,7 @@ class TDXContext {
   std::unique_ptr<CSurface> work_;
   bool cursorDrawn_ = false;
   bool surfacesFailed_ = false;
-  bool imagesLost_ = false;
+  std::atomic<bool> imagesLost_{false};
   bool surfacesNeedRecreate_ = false;
   int32_t posX_ = -1, posY_ = -1;
   int32_t lastX_ = -1, lastY_ = -1;

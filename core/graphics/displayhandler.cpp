@@ -10,7 +10,8 @@
 
 namespace {
 
-TDxDisplayHandler* gHandler = nullptr;
+// Also read by the cursor thread.
+std::atomic<TDxDisplayHandler*> gHandler{nullptr};
 
 // What texture data reaches of the display: the device and the failure paths.
 class TTextureDisplayLink final : public TTextureDisplay {
@@ -81,10 +82,7 @@ TDxDisplayHandler* CreateDisplayHandler() {
 
 TDxDisplayHandler* GetDisplayHandler() { return gHandler; }
 
-void DestroyDisplayHandler() {
-  delete gHandler;
-  gHandler = nullptr;
-}
+void DestroyDisplayHandler() { delete gHandler.exchange(nullptr); }
 
 GfxDevice* TDxDisplayHandler::GetDevice() const { return data_->context->GetDevice(); }
 
@@ -122,6 +120,27 @@ void TDxDisplayHandler::ShowDesktopSurface() {
 TPixelPoint TDxDisplayHandler::UpdateMouseCursor(int32_t x, int32_t y) {
   return data_->context->UpdateMouseCursor(x, y, false);
 }
+bool TDxDisplayHandler::RefreshMouseCursorFromThread() {
+  return data_->context->UpdateMouseCursor(-1, -1, false).x != -1;
+}
+
+void TDxDisplayHandler::PresentMovedCursor(bool frameComing) {
+  TPlatformData& d = *data_;
+  TDXContext& ctx = *d.context;
+  if (frameComing || !ctx.IsRedrawWanted()) return;
+  // The back buffer holds the last frame only outside a scene and a render
+  // target (a render target asks for a frame, so frameComing covers its aftermath).
+  if (!IsActive() || d.inScene || d.renderTarget.surface || !GetDevice() ||
+      GetDisplayHost().IsWindowManagerSuspended())
+    return;
+  ctx.TakeRedrawRequest();
+  const GfxResult r = ctx.UpdateFrame();
+  if (GfxFailed(r)) {
+    LogDxError(r, "dxdisplayhandler", __LINE__);
+    Restore();
+  }
+}
+
 void TDxDisplayHandler::RefreshMouseCursor() { data_->context->RefreshMouseCursor(); }
 void TDxDisplayHandler::ApplyCursor(bool show) { data_->context->ApplyCursor(show); }
 TPixelPoint TDxDisplayHandler::GetMouseCursorRect() { return data_->context->GetMouseCursorRect(); }

@@ -5,6 +5,7 @@
 // renderstate.cpp.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -43,8 +44,9 @@ struct TPlatformData {
   bool fullscreen = false;
   int32_t blendMode = -1;
   int32_t displayBitDepth = 0;
-  bool displayReady = false;
-  bool broken = false;
+  // Also read by the cursor thread (IsActive).
+  std::atomic<bool> displayReady{false};
+  std::atomic<bool> broken{false};
   bool recreateRequested = false;
   bool zWrite = false, zEnable = false;
   int32_t renderTargetKind = 0;
@@ -95,6 +97,12 @@ class TDxDisplayHandler {
 
   // Cursor services of the device context.
   TPixelPoint UpdateMouseCursor(int32_t x, int32_t y);
+  // The cursor thread's refresh: true when the cursor is at a known position.
+  bool RefreshMouseCursorFromThread();
+  // Main thread, between frames: when the cursor thread found the pointer
+  // moved and no frame is coming anyway, the last frame is shown again with
+  // the cursor where the pointer is.
+  void PresentMovedCursor(bool frameComing);
   void RefreshMouseCursor();
   void ApplyCursor(bool show);
   TPixelPoint GetMouseCursorRect();

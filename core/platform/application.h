@@ -3,6 +3,7 @@
 // reports it, the event pump that turns that into TPlatformEvent records, the
 // frame task list, the single-instance guard and the cursor thread.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -80,6 +81,9 @@ class TApplication {
   bool IsShown() const { return mShown; }
   bool IsActive() const { return mActive; }
   bool IsHiddenInFullScreen() const { return mHiddenInFullScreen; }
+  // Shown and, while an activation change waits for the pump, activated: the
+  // display is set up only then.
+  bool IsProgramActive() const { return mShown && (!mActivationPending || mActive); }
 
   void StartCursorThread();
   void StopCursorThread();
@@ -120,7 +124,8 @@ class TApplication {
   bool mCloseRequested = false;
   bool mActive = true;
   bool mActivationPending = false;
-  bool mHiddenInFullScreen = false;
+  // Also read by the cursor thread's refresh.
+  std::atomic<bool> mHiddenInFullScreen{false};
   bool mRedrawRequested = false;
   bool mClickBlock = false;
   uint32_t mClickBlockTime = 0;

@@ -62,6 +62,15 @@ class TAppObject {
   virtual void RestoreCursors() {}
   // The display handler re-creates its device while this is on; its end is a mode change.
   virtual void SetDisplayChanging(bool changing) {}
+  // The main window's state as the display asks for it: not minimised; the
+  // program active (shown, and activated while a change waits for the pump);
+  // deactivated or hidden while in full screen.
+  virtual bool IsWindowShown() const { return true; }
+  virtual bool IsProgramActive() const { return true; }
+  virtual bool IsHiddenInFullScreen() const { return false; }
+  // Shows the main window after a display change: a window at the screen's
+  // corner is centred; in full screen it is raised and takes the keyboard.
+  virtual void ShowMainWindow(bool fullScreen) {}
   // The display that makes drawing devices on the main window; null without one.
   virtual GfxDisplay* GetGfxDisplay() { return nullptr; }
   // Called for every setting change while the platform exists.

@@ -22,6 +22,9 @@ class TAppServices {
   // the graphics context.
   virtual bool UpdateSoftwareCursor() { return false; }
   virtual bool IsDisplayActive() { return false; }
+  // The main thread's side of it, in the idle work: shows the cursor where
+  // the thread found the pointer, unless a frame comes anyway.
+  virtual void PresentMovedCursor() {}
   // The window procedure's pointer moves (game coordinates) and the pointer leaving the window.
   virtual void MoveSoftwareCursor(int32_t x, int32_t y) {}
   virtual void EraseSoftwareCursor() {}

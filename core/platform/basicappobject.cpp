@@ -67,6 +67,10 @@ bool TBasicAppObject::GetWindowSize(int& width, int& height) const {
   return width > 0 && height > 0;
 }
 
+void TBasicAppObject::ShowMainWindow(bool fullScreen) {
+  if (window_) window_->Show(fullScreen);
+}
+
 void TBasicAppObject::SetWindowTitle(const TSharedString& title) {
   if (window_) window_->SetTitle(title.CStr());
 }

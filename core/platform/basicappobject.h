@@ -34,6 +34,8 @@ class TBasicAppObject : public TAppObject {
   void Quit(int code) override { quitRequested_ = true; }
   bool IsQuitRequested() const { return quitRequested_; }
 
+  void ShowMainWindow(bool fullScreen) override;
+
  protected:
   // The main window's size in window coordinates; false without a window.
   bool GetWindowSize(int& width, int& height) const;

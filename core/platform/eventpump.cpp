@@ -141,6 +141,7 @@ void TApplication::Idle(TPlatformEvent& event) {
   // A hidden full-screen window has nothing to keep on top; it only yields.
   if (services.IsFullScreen() && mShown && !mShownChangePending && mHiddenInFullScreen) FrameworkSleep(50);
   services.DispatchSoundNotifications();
+  services.PresentMovedCursor();
   if (mInstance && mInstance->PollRaiseRequest()) mSource->RaiseWindow();
   mFrameTasks.Run(0);
   MakeEvent(event, kEventIdle, 0, 0, 0, 0);

@@ -47,6 +47,25 @@ void TPlatformDisplayHost::InvalidateWindows() {
 
 bool TPlatformDisplayHost::IsForeground() { return platform_.IsForeground(); }
 
+bool TPlatformDisplayHost::IsProgramActive() {
+  TAppObject* app = platform_.GetAppObject();
+  return !app || app->IsProgramActive();
+}
+
+bool TPlatformDisplayHost::IsWindowShown() {
+  TAppObject* app = platform_.GetAppObject();
+  return !app || app->IsWindowShown();
+}
+
+bool TPlatformDisplayHost::IsHiddenFullscreen() {
+  TAppObject* app = platform_.GetAppObject();
+  return app && app->IsHiddenInFullScreen();
+}
+
+void TPlatformDisplayHost::ShowMainWindow(bool fullscreen) {
+  if (TAppObject* app = platform_.GetAppObject()) app->ShowMainWindow(fullscreen);
+}
+
 bool TPlatformDisplayHost::IsHostedPq() { return platform_.GetCommandLine().Find("-pq=") >= 0; }
 
 void TPlatformDisplayHost::PostQuit() { platform_.Quit(0); }

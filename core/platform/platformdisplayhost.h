@@ -23,6 +23,10 @@ class TPlatformDisplayHost : public TDisplayHost {
   bool HasWindowManager() override;
   void InvalidateWindows() override;
   bool IsForeground() override;
+  bool IsProgramActive() override;
+  bool IsWindowShown() override;
+  bool IsHiddenFullscreen() override;
+  void ShowMainWindow(bool fullscreen) override;
   bool IsHostedPq() override;
   void PostQuit() override;
   void SetDisplayChanging(bool changing) override;

@@ -21,8 +21,8 @@
 // What the pump and the cursor thread ask of the rest of the program, answered
 // through the application object, the display and the platform as far as they
 // exist. The display composes the software cursor when it presents (the GL
-// context belongs to the main thread), so the cursor thread is never told that
-// a cursor needs drawing and only keeps its slow beat.
+// context belongs to the main thread): the cursor thread finds the pointer
+// moved, and the pump's idle work presents the cursor there.
 class TShellAppObject::Services : public TAppServices {
  public:
   explicit Services(TShellAppObject& owner) : mOwner(owner) {}
@@ -63,6 +63,21 @@ class TShellAppObject::Services : public TAppServices {
   }
   void EraseSoftwareCursor() override {
     if (TDxDisplayHandler* display = GetDisplayHandler()) display->EraseMouseCursor();
+  }
+  // Cursor thread: the display handler lives as long as the thread runs (the
+  // platform stops the thread before anything is taken down).
+  bool IsDisplayActive() override {
+    TDxDisplayHandler* display = GetDisplayHandler();
+    return display && display->IsActive();
+  }
+  bool UpdateSoftwareCursor() override {
+    TDxDisplayHandler* display = GetDisplayHandler();
+    return display && display->RefreshMouseCursorFromThread();
+  }
+  void PresentMovedCursor() override {
+    TDxDisplayHandler* display = GetDisplayHandler();
+    TWindowManager* windows = Windows();
+    if (display && windows && !windows->IsDrawSuppressed()) display->PresentMovedCursor(windows->IsRedrawNeeded());
   }
 
  private:

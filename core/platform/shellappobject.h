@@ -42,6 +42,9 @@ class TShellAppObject : public TBasicAppObject {
   void SetHardwareCursor(bool hardware) override;
   void RestoreCursors() override;
   void SetDisplayChanging(bool changing) override;
+  bool IsWindowShown() const override { return mApp.IsShown(); }
+  bool IsProgramActive() const override { return mApp.IsProgramActive(); }
+  bool IsHiddenInFullScreen() const override { return mApp.IsHiddenInFullScreen(); }
 
  private:
   class Services;

@@ -532,6 +532,10 @@ void TQxMiniVecDraw::CalibrateLines() {
     break;
   }
   renderer->FillRectangle(strip, TRgbaColor(0, 0, 0, 0), texture);
+  // The test runs went through the back buffer (a render target is drawn
+  // there): its strip goes back to the opaque black that the display's
+  // start-up test left in it, so that no frame shows them.
+  renderer->FillRectangle(strip, TRgbaColor(0, 0, 0, 1));
 }
 
 namespace {

@@ -91,4 +91,9 @@ void InstallWindowServices(TPlatformServices& services) {
     if (!manager->GetScreen()) manager->PushScreen(new TScreen);
     if (TScreen* screen = manager->GetScreen()) screen->SetSize(width, height);
   };
+  // Text windows look their labels up in the platform's string table
+  // (GetString above); the table only has to be there.
+  services.translateLabels = [](TWindowManager* manager, TStringTable*) {
+    if (manager) manager->SetTranslateLabels(true);
+  };
 }

@@ -8,7 +8,8 @@ AddName{
   okbutt = DialogButton( "ok", 322, 439 ),
   cancelbutt = DialogButton( "cancel", 542, 439 ),
   LabelText( "addTitle", 262, 244, 500, 60, 26 ),
-  TextEdit{ name = "nameedit", x = 362, y = 340, w = 300, h = 40, length = 16,
+  Bitmap{ x = 352, y = 334, image = "menu/field.png" },
+  TextEdit{ name = "nameedit", x = 362, y = 346, w = 300, h = 38, length = 16,
     font = { kMenuFont, 26, Color( 60, 36, 16 ) } },
 }()
 SetFocus( "nameedit" )

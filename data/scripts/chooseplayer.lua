@@ -37,7 +37,7 @@ function TestDeleteUser()
     ShowInfo( "noPlayer" )
     return
   end
-  DisplayDialog{ "scripts/yesno.lua", body = "deleteAsk", title = "" }
+  DisplayDialog{ "scripts/yesno.lua", body = "deleteAsk", title = "", name = GetSelectedPlayerName() }
 end
 
 function FuncDeleteUser()

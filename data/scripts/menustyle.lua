@@ -22,10 +22,12 @@ function TextDesc( size, x, y, w, h, colour )
   return kMenuFont .. ";" .. size .. ";" .. x .. "," .. y .. "," .. w .. "," .. h .. ";" .. ( colour or kMenuInk )
 end
 
--- A text window showing the string of a label.
-function LabelText( label, x, y, w, h, size, colour )
-  local text = ""
-  if label ~= nil and label ~= "" then text = GetString( label ) end
+-- A text window showing the string of a label (text windows look labels up
+-- in the string table; "#" before a text shows it as it is); argument fills
+-- the string's "%1%".
+function LabelText( label, x, y, w, h, size, colour, argument )
+  local text = label or ""
+  if argument ~= nil and text ~= "" then text = "#" .. GetString( text, argument ) end
   return Text{ x = x, y = y, w = w, h = h, label = text,
     flags = kHAlignCenter + kVAlignCenter, font = { kMenuFont, size or 22, colour or Color( 70, 44, 20 ) } }
 end

@@ -1,8 +1,10 @@
 ReadFile( "scripts/menustyle.lua" )
 SetWindowName( "YesNo" )
--- The question's labels come from the asking window's table.
+-- The question's labels come from the asking window's table; its "name"
+-- (a player's, say) goes into the question.
 local body = gDialogTable.body or ""
 local title = gDialogTable.title or ""
+local name = gDialogTable.name or ""
 
 DialogPanel()()
 YesNo{
@@ -10,5 +12,5 @@ YesNo{
   yesbutt = DialogButton( "yes", 322, 439 ),
   nobutt = DialogButton( "no", 542, 439 ),
   LabelText( title, 262, 234, 500, 40, 26 ),
-  LabelText( body, 262, 284, 500, 130, 22 ),
+  LabelText( body, 262, 284, 500, 130, 22, nil, name ),
 }()

@@ -1,6 +1,8 @@
 #include "game/data/gameprogress.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 
 #include "game/data/gamedata.h"
 #include "game/data/xmldocs.h"
@@ -88,6 +90,10 @@ void GameProgress_t::AddComicsName(const TSharedString& name) {
 bool GameProgress_t::HasComicsName(const TSharedString& name) const { return Contains(shownComics, name); }
 bool GameProgress_t::HasMgName(const TSharedString& name) const { return Contains(miniGameNames, name); }
 
+void GameProgress_t::AddMgName(const TSharedString& name) {
+  if (!name.IsEmpty() && !Contains(miniGameNames, name)) miniGameNames.push_back(name);
+}
+
 bool GameProgress_t::FindToolPair(const TSharedString& name, int32_t& state) const {
   for (const ToolState_t& tool : carriedTools) {
     if (tool.name == name) {
@@ -167,3 +173,29 @@ void AddLocInfoPassBefore(const TSharedString& name) {
 }
 
 void AddArt(const TSharedString& name) { GetGameProgress().AddArtName(name); }
+
+namespace {
+
+bool SamePath(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b) {
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+  }
+  return *a == *b;
+}
+
+}  // namespace
+
+void RecordReachedMiniGame(const TSharedString& script) {
+  if (script.IsEmpty()) return;
+  const TiXmlElement* root = GetMainXml().RootElement();
+  const TiXmlElement* menu = root ? root->FirstChildElement("MapMgMenu") : nullptr;
+  for (const TiXmlElement* mg = menu ? menu->FirstChildElement("MG") : nullptr; mg; mg = mg->NextSiblingElement("MG")) {
+    const char* path = mg->Attribute("path");
+    const char* butt = mg->Attribute("Butt");
+    if (!path || !butt || !SamePath(path, script.CStr())) continue;
+    // The button's name is the descriptor's first field.
+    const std::string descriptor(butt);
+    GetGameProgress().AddMgName(TSharedString(descriptor.substr(0, descriptor.find(';')).c_str()));
+    return;
+  }
+}

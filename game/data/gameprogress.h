@@ -70,6 +70,7 @@ class GameProgress_t {
   void AddComicsName(const TSharedString& name);
   bool HasComicsName(const TSharedString& name) const;
   bool HasMgName(const TSharedString& name) const;
+  void AddMgName(const TSharedString& name);
 
   bool FindToolPair(const TSharedString& name, int32_t& state) const;
   // Keeps tools with a non-zero state ahead of those with state 0.
@@ -110,3 +111,7 @@ TSharedString GetLIComicsPictName();
 // and makes name's level and chapter current.
 void AddLocInfoPassBefore(const TSharedString& name);
 void AddArt(const TSharedString& name);
+// The story has reached the mini-game that `script` opens: the map's button
+// for that script (main.xml "MapMgMenu", compared without letter case) joins
+// the puzzles reached. A script the map does not offer is recorded nowhere.
+void RecordReachedMiniGame(const TSharedString& script);

@@ -41,6 +41,12 @@ void SetCursorState(int32_t state) {
   }
 }
 
+// While the comics plays the game's cursor is in state 1: the framework
+// shows no picture and the game draws the pointer, here as the scene does.
+void KeepPointer(const TPixelPoint& point) {
+  if (CursorManager_t* cursors = GetCursorManager()) cursors->SetPos(point.x, point.y);
+}
+
 TRgbaColor ColourAttr(const TiXmlElement* e, const char* name, const TRgbaColor& def) {
   const TSharedString text = ReadTextAttr(e, name);
   int r = 0, g = 0, b = 0, a = 0;
@@ -224,10 +230,12 @@ void ComicsSpl_t::Draw() {
     for (const Link& link : links_) DrawBlock(link.text.get(), link.rect);
   }
   if (skipButton_ && !IsLoading()) skipButton_->Render();
+  if (CursorManager_t* cursors = GetCursorManager()) cursors->Draw();
   if (began) renderer->End2d();
 }
 
 bool ComicsSpl_t::OnMouseDown(const TPixelPoint& point) {
+  KeepPointer(point);
   if (IsLoading()) return false;
   if (skipButton_) skipButton_->OnMouseDown(point.x, point.y);
   if (playing_ || links_.empty()) return false;
@@ -241,6 +249,7 @@ bool ComicsSpl_t::OnMouseDown(const TPixelPoint& point) {
 }
 
 bool ComicsSpl_t::OnMouseUp(const TPixelPoint& point) {
+  KeepPointer(point);
   if (IsLoading()) return false;
   if (skipButton_ && skipButton_->OnMouseUp(point.x, point.y)) return true;
   if (playing_) {
@@ -255,6 +264,7 @@ bool ComicsSpl_t::OnMouseUp(const TPixelPoint& point) {
 }
 
 bool ComicsSpl_t::OnMouseMove(const TPixelPoint& point) {
+  KeepPointer(point);
   if (IsLoading()) return false;
   if (skipButton_) skipButton_->OnMouseMove(point.x, point.y);
   if (playing_ || links_.empty()) return false;

@@ -1,10 +1,12 @@
 #include "game/menus/customtextedit.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/sound/sound.h"
 #include "core/windows/modalwindow.h"
 #include "core/windows/windowmanager.h"
+#include "core/windows/windowservices.h"
 #include "core/windows/windowstyle.h"
 
 constinit const TClassDescriptor kCustomTextEditClass{"TCustomTextEdit", &kTextEditClass,
@@ -17,6 +19,9 @@ bool g_allowUnderscore = false;
 const char* const kTypingSounds[] = {
     "audio/sfx/sfx_typing_01.ogg?group=1000", "audio/sfx/sfx_typing_02.ogg?group=1000",
     "audio/sfx/sfx_typing_03.ogg?group=1000", "audio/sfx/sfx_typing_04.ogg?group=1000", nullptr};
+
+// The warm highlight of a chosen text, under the field's ink.
+const TRgbaColor kChosenTextColour(1.0f, 0.82f, 0.48f, 0.9f);
 
 bool IsAsciiLetterOrDigit(uint8_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -43,6 +48,24 @@ void TCustomTextEdit::Init(const TWindowStyle& style) {
 void TCustomTextEdit::ClearInitialText() {
   initialTextCleared_ = true;
   SetText(TSharedString());
+}
+
+void TCustomTextEdit::Draw() {
+  // An initial text that the first key or click replaces shows as chosen.
+  TWindowManager* manager = GetWindowManager();
+  TWindowRenderer* renderer = manager ? manager->GetRenderer() : nullptr;
+  if (!initialTextCleared_ && renderer && !GetText().IsEmpty()) {
+    const TPixelRect span = GetLineSpan();
+    const TPixelRect local = GetLocalRect();
+    const TPixelRect mark(std::max(local.left, span.left - 3), std::max(local.top, span.top - 2),
+                          std::min(local.right, span.right + 3), std::min(local.bottom, span.bottom + 2));
+    if (mark.right > mark.left && mark.bottom > mark.top) {
+      const bool entered = renderer->Begin2d();
+      renderer->FillRectangle(mark, kChosenTextColour);
+      if (entered) renderer->End2d();
+    }
+  }
+  TTextEdit::Draw();
 }
 
 bool TCustomTextEdit::OnMouseUp(const TPixelPoint& point) {

@@ -1,9 +1,9 @@
 #pragma once
 // The game's text field: letters and digits only (the underscore when
 // allowed), no pasting, a typing sound per accepted character, an initial
-// text that the first click or key can clear, Enter handed to the window
-// that holds the field, and a named window shown only while the field is
-// not empty.
+// text that the first click or key can clear (shown chosen until then),
+// Enter handed to the window that holds the field, and a named window shown
+// only while the field is not empty.
 
 #include <cstdint>
 
@@ -24,6 +24,8 @@ class TCustomTextEdit : public TTextEdit {
   bool IsKindOf(TClassId id) const override { return ClassIsKindOf(ClassId(), id); }
 
   void Init(const TWindowStyle& style) override;
+  // The initial text that the first click or key clears is drawn chosen.
+  void Draw() override;
   bool OnMouseUp(const TPixelPoint& point) override;
   bool AllowEdit(int32_t kind, uint8_t character) override;
 

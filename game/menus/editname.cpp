@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/platform/message.h"
+#include "core/windows/modalwindow.h"
 #include "core/windows/textedit.h"
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowscriptsink.h"
@@ -34,6 +35,16 @@ std::string Lower(const TSharedString& text) {
   std::string s = text.CStr();
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
+}
+
+// A click on the dialog (its OK with a refused name, say) takes the keyboard
+// focus to the dialog's modal window; the dialog gives it back to its field,
+// so that the player can type on. Not when the click opened a window over
+// the dialog (a name in use): that window keeps the focus.
+void KeepFieldFocus(TWindow* dialog, TTextEdit* field) {
+  TWindowManager* manager = GetWindowManager();
+  if (!manager || !field || manager->GetTopModal() != dialog->GetModalParent()) return;
+  manager->SetFocus(field);
 }
 
 // The name is handed to the script as a quoted literal: a name set by a
@@ -67,10 +78,13 @@ void TEditName::PostInit(const TWindowStyle& style) {
   AddButton(style.GetString("cancelbutt", TSharedString()).CStr());
 }
 
-TSharedString TEditName::GetEnteredName() const {
+TTextEdit* TEditName::GetNameField() const {
   const auto& children = GetChildren();
-  if (children.empty()) return kFallbackName;
-  TTextEdit* edit = TTextEdit::Cast(children.front());
+  return children.empty() ? nullptr : TTextEdit::Cast(children.front());
+}
+
+TSharedString TEditName::GetEnteredName() const {
+  TTextEdit* edit = GetNameField();
   return edit ? edit->GetText() : kFallbackName;
 }
 
@@ -84,6 +98,12 @@ void TEditName::Accept() {
     GetModalStack()->PopModal(this, kAccepted, false);
     RunScript("CloseWindow(" + Quoted(name) + ")");
   }
+}
+
+bool TEditName::OnMouseUp(const TPixelPoint& point) {
+  const bool handled = TBoardWidget::OnMouseUp(point);
+  KeepFieldFocus(this, GetNameField());
+  return handled;
 }
 
 bool TEditName::OnMessage(TMessage* message) {
@@ -130,11 +150,16 @@ void TFirstEnterName::PostInit(const TWindowStyle& style) {
   AddButton(style.GetString("okbutt", TSharedString()).CStr());
 }
 
-TSharedString TFirstEnterName::GetEnteredName() const {
+TTextEdit* TFirstEnterName::GetNameField() const {
   for (TWindow* child : GetChildren()) {
-    if (TTextEdit* edit = TTextEdit::Cast(child)) return edit->GetText();
+    if (TTextEdit* edit = TTextEdit::Cast(child)) return edit;
   }
-  return kFallbackName;
+  return nullptr;
+}
+
+TSharedString TFirstEnterName::GetEnteredName() const {
+  TTextEdit* edit = GetNameField();
+  return edit ? edit->GetText() : kFallbackName;
 }
 
 void TFirstEnterName::Accept() {
@@ -142,6 +167,12 @@ void TFirstEnterName::Accept() {
   if (!PlayerProfiles_t::IsNameValid(name)) return;
   GetModalStack()->PopModal(this, TEditName::kAccepted, false);
   RunScript("OkEnterName(" + Quoted(name) + ")");
+}
+
+bool TFirstEnterName::OnMouseUp(const TPixelPoint& point) {
+  const bool handled = TBoardWidget::OnMouseUp(point);
+  KeepFieldFocus(this, GetNameField());
+  return handled;
 }
 
 bool TFirstEnterName::OnMessage(TMessage* message) {

@@ -5,6 +5,8 @@
 
 #include "game/ui/boardwidget.h"
 
+class TTextEdit;
+
 extern const TClassDescriptor kEditNameClass;
 extern const TClassDescriptor kAddNameClass;
 extern const TClassDescriptor kFirstEnterNameClass;
@@ -25,10 +27,14 @@ class TEditName : public TBoardWidget {
   bool OnMessage(TMessage* message) override;
   bool HandleMessage(TMessage*) override { return false; }
   bool OnKeyDown(uint8_t key, uint32_t modifiers) override;
+  // A click anywhere on the dialog leaves the keyboard with its field.
+  bool OnMouseUp(const TPixelPoint& point) override;
 
   void Accept();
   // The text of the first child when it is a text field, else "1".
   TSharedString GetEnteredName() const;
+  // That field; null when the first child is none.
+  TTextEdit* GetNameField() const;
   bool IsRename() const { return rename_; }
 
  protected:
@@ -59,10 +65,14 @@ class TFirstEnterName : public TBoardWidget {
   bool OnMessage(TMessage* message) override;
   bool HandleMessage(TMessage*) override { return false; }
   bool OnKeyDown(uint8_t key, uint32_t modifiers) override;
+  // A click anywhere on the dialog leaves the keyboard with its field.
+  bool OnMouseUp(const TPixelPoint& point) override;
 
   void Accept();
   // The text of the first child that is a text field, else "1".
   TSharedString GetEnteredName() const;
+  // That field; null when there is none.
+  TTextEdit* GetNameField() const;
 };
 
 // With rename set, the current player's own name (any letter case) is free;

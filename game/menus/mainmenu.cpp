@@ -33,6 +33,8 @@ namespace {
 const char kName[] = "MainMenu";
 // Shared by every main menu.
 int32_t updateCounter = 0;
+// main.xml's Common "Cheet", read by the latest menu.
+int32_t cheatSetting = 0;
 
 int ScriptSetWelcomeName(qxlua::lua_State*, void* object) {
   static_cast<TMainMenu*>(object)->SetWelcomeName();
@@ -69,6 +71,7 @@ TMainMenu::TMainMenu() : TBoardWidget(kName, true) {
   if (TPlatform* platform = TPlatform::Get()) {
     if (auto cursor = TTexture::GetSimple("cursor/cursor")) platform->SetCursorImage(cursor.get(), 1, 1, 0);
   }
+  GetChildIntAttr(GetMainXml(), "Common", "Cheet", cheatSetting, 0);
 }
 
 TMainMenu::~TMainMenu() {
@@ -305,6 +308,18 @@ bool TMainMenu::OnMouseUp(const TPixelPoint& point) {
 
 bool TMainMenu::OnMouseMove(const TPixelPoint& point) {
   TBoardWidget::OnMouseMove(point);
+  return false;
+}
+
+bool TMainMenu::OnKeyDown(uint8_t key, uint32_t) {
+  if (cheatSetting != 1 || key != kKeyEnterLevel) return false;
+  ReloadGameData();
+  StopMusicAndAmbient();
+  TCustomTextEdit::SetAllowUnderscore(true);
+  if (TWindowManager* manager = GetWindowManager())
+    manager->RunLuaForWindow(this, "DoModal('scripts/enterlevel.lua')");
+  // The chosen location is played on its own and leads back here.
+  GetGameProgress().levelSelect = true;
   return false;
 }
 

@@ -54,7 +54,10 @@ class TMainMenu : public TBoardWidget, public CommonSound_t {
   bool OnMouseDown(const TPixelPoint& point) override;
   bool OnMouseUp(const TPixelPoint& point) override;
   bool OnMouseMove(const TPixelPoint& point) override;
-  bool OnKeyDown(uint8_t, uint32_t) override { return false; }
+  // With main.xml's cheat setting on, kKeyEnterLevel opens the developer's
+  // location chooser ("scripts/enterlevel.lua"); every key goes on unhandled.
+  bool OnKeyDown(uint8_t key, uint32_t modifiers) override;
+  enum : uint8_t { kKeyEnterLevel = 'L' };
   void OnModalClosed(TWindow* closed, int32_t result) override;
   const char* UnsettledReason() const override;
 

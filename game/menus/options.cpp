@@ -218,6 +218,13 @@ bool TOptions::OnMessage(TMessage* message) {
 
 bool TOptions::Update() {
   TBoardWidget::Update();
+  // Alt+Enter switches the display while the window is open: the switch
+  // shows what the display does.
+  if (TButton* full = TButton::Cast(FindChild("fullscreen", -1))) {
+    PlayerProfiles_t* profiles = GetPlayerProfiles();
+    const bool on = profiles && profiles->IsFullScreen();
+    if (full->GetToggleState() != on) full->SetToggleState(on);
+  }
   if (testPlaying_) {
     testTime_ += GetFrameStep();
     if (testTime_ > testLength_) {

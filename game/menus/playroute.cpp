@@ -34,6 +34,9 @@ TSharedString FirstLocation() {
 
 PlayRoute_t ChoosePlayRoute(GameProgress_t& progress) {
   PlayRoute_t route;
+  // "Play" is the story's way in: a location entered directly from the
+  // developer's chooser, or a choice given up there, ends here.
+  progress.levelSelect = false;
   if (!progress.lastMinigame.IsEmpty()) {
     route.script = MiniGameScript(progress.lastMinigame);
     if (!route.script.IsEmpty()) {
@@ -51,7 +54,6 @@ PlayRoute_t ChoosePlayRoute(GameProgress_t& progress) {
     route.location = FirstLocation();
     route.script = kMainGameScript;
     progress.firstRun = 0;
-    progress.levelSelect = false;
   } else if (!progress.lastDiaryLocation.IsEmpty()) {
     route.kind = PlayRoute_t::kDiary;
     route.location = progress.lastDiaryLocation;

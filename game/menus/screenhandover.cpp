@@ -101,6 +101,7 @@ bool StartLocationGame(TWindow* window, const TSharedString& popName, const TSha
   if (location.IsEmpty()) return false;
   SetNextLocName(location);
   if (!miniGame.IsEmpty()) {
+    RecordReachedMiniGame(miniGame);
     CSWithSh(popName.CStr(), miniGame.CStr(), false, TSharedString());
     RunTransitionLines(window);
   } else {

@@ -398,6 +398,7 @@ void THunter::Shoot(const TPixelPoint& point) {
         PlaySound(happyEnd_);
         blindsClosing_ = true;
         stageDone_ = true;
+        LogPrintf("Shooter: stage %d done with %d points", int(stage_), int(score_));
       }
       if (bulletsLeft_ <= 0) blindsClosing_ = true;
       return;
@@ -470,6 +471,7 @@ bool THunter::Update() {
         StopSkipReveal();
       } else {
         running_ = true;
+        LogPrintf("Shooter: stage %d open", int(stage_));
       }
     }
   } else if (blindsClosing_) {

@@ -44,10 +44,8 @@ bool Inside(const MG01Cell_t& c) {
   return c.column >= 0 && c.row >= 0 && c.column < MG01Maze::kSize && c.row < MG01Maze::kSize;
 }
 
-TPixelPoint LightPixel(const MG01Cell_t& lattice) { return {kLightX[lattice.column & 3], kLightY[lattice.row & 3]}; }
-
 TPixelRect LightSquare(const MG01Cell_t& lattice) {
-  const TPixelPoint p = LightPixel(lattice);
+  const TPixelPoint p = MG01Maze::LightCentre(lattice);
   return TPixelRect(p.x - 85, p.y - 85, p.x + 85, p.y + 85);
 }
 
@@ -59,7 +57,7 @@ std::array<TPixelPoint, 4> QuarterLights(int32_t quarter) {
   probe.row = (quarter >> 1) & 1;
   for (int32_t state = 0; state < 4; ++state) {
     probe.state = state;
-    lights[size_t(state)] = LightPixel(probe.LightPoint());
+    lights[size_t(state)] = MG01Maze::LightCentre(probe.LightPoint());
   }
   return lights;
 }
@@ -93,6 +91,10 @@ MG01Cell_t PointToCell(int32_t x, int32_t y) {
     if (kRowBounds[r] < y) cell.row = r;
   }
   return cell;
+}
+
+TPixelPoint LightCentre(const MG01Cell_t& lattice) {
+  return {kLightX[lattice.column & 3], kLightY[lattice.row & 3]};
 }
 
 TPixelPoint CellCentre(const MG01Cell_t& cell) {
@@ -419,6 +421,7 @@ void TMG01Window::SetGameWin() {
 }
 
 void TMG01Window::ShowLoseMessage() {
+  LogPrintf("MG01Window: caught at cell %d,%d", int(path_.back().column), int(path_.back().row));
   ended_ = true;
   StandStill();
   if (!ShowMiniGameInfo(this, "infolosegame")) {

@@ -42,6 +42,8 @@ namespace MG01Maze {
 constexpr int32_t kSize = 15;
 bool IsFree(const MG01Cell_t& cell);
 MG01Cell_t PointToCell(int32_t x, int32_t y);
+// Where a lattice point's light shines brightest, in field pixels.
+TPixelPoint LightCentre(const MG01Cell_t& lattice);
 // Centre of a cell in field pixels.
 TPixelPoint CellCentre(const MG01Cell_t& cell);
 // The path runs from `to` (first) back to `from` (last); [from] when `to` is

@@ -134,6 +134,7 @@ void TMG06Window::LoadLevel(bool full) {
     LogPrintf("ERROR: MG06Window: \"%s\" has no \"Table\"", gameXmlPath_.CStr());
   } else {
     tables_[0]->Activate();
+    LogPrintf("MG06Window: table 1 ready");
   }
 
   findSound_ = TSound::Get("audio/sfx/item_finding.ogg", true, 1000);
@@ -276,14 +277,12 @@ bool TMG06Window::Update() {
     SetGameWin();
     SetSkipState(2);
   }
-  // Nothing else moves this window's effects on: without it the bursts and
-  // the hint's glow would stand still.
-  if (particleSystem_) particleSystem_->Update(frameStep_);
   if (done_) winDelay_ -= frameStep_;
 
   if (MG06Table_t* table = GetCurrentTable()) {
     if (table->Update(frameStep_, MG06StartEffTime, MG06EffTime) && current_ > 0) {
       tables_[size_t(current_ - 1)].reset();
+      LogPrintf("MG06Window: table %d ready", int(current_ + 1));
     }
     if (table->state == MG06Table_t::kCompleted && !done_) {
       if (size_t(current_) + 1 >= tables_.size() || won_) {

@@ -54,6 +54,7 @@ class TMG06Window : public TMiniGameWidget {
   bool IsClosingGame() const { return closingGame_; }
   float GetFlySpeed() const { return flySpeed_; }
   size_t GetFlyingHintCount() const { return flyingHints_.size(); }
+  ParticlesSystem_t* GetParticles() const { return particleSystem_.get(); }
   // The panel label's arguments: table number, table count, "k/n".
   const std::array<std::string, 3>& GetPanelArguments() const { return panelArguments_; }
 

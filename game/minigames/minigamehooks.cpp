@@ -58,6 +58,11 @@ void MiniGameRoutes_t::SwitchScreen(TWindow* window, const TSharedString& popNam
   ::SwitchScreen(window, popName, script, background);
 }
 
+void MiniGameRoutes_t::ShadowTo(TWindow* window, const TSharedString& popName, const TSharedString& script) {
+  ::CSWithSh(popName.CStr(), script.CStr(), false, TSharedString());
+  ::RunTransitionLines(window);
+}
+
 bool MiniGameRoutes_t::StartLocationGame(TWindow* window, const TSharedString& popName,
                                          const TSharedString& background) {
   return ::StartLocationGame(window, popName, background);

@@ -56,6 +56,8 @@ class MiniGameRoutes_t {
   virtual ~MiniGameRoutes_t() = default;
   virtual void SwitchScreen(TWindow* window, const TSharedString& popName, const TSharedString& script,
                             const TSharedString& background);
+  // Straight through the shadow transition, never by way of a comics.
+  virtual void ShadowTo(TWindow* window, const TSharedString& popName, const TSharedString& script);
   // False when there is no next location to go to.
   virtual bool StartLocationGame(TWindow* window, const TSharedString& popName, const TSharedString& background);
   virtual void SetDiaryOpenParams(const TSharedString& first, const TSharedString& sheet, const TSharedString& third);

@@ -23,6 +23,7 @@
 #include "game/data/descriptors.h"
 #include "game/startup/gameglobals.h"
 #include "game/startup/gamehost.h"
+#include "game/data/gamedata.h"
 #include "game/data/gameprogress.h"
 #include "game/minigames/minigamelevel.h"
 #include "game/particles/particlessystem.h"
@@ -90,11 +91,16 @@ TMiniGameWidget::TMiniGameWidget(const TSharedString& name) : TBoardWidget(name,
   SetName(name);
   GameProgress_t& progress = GetGameProgress();
   const int32_t level = TakeMiniGameLevel(name, progress.levelId);
-  progress.lastMinigame = name;
-  LogPrintf("%s: level %d opened", name.CStr(), int(level));
+  // A game chosen on the map is not the story's: a mini-game the story left
+  // unfinished stays the one that "play" reopens.
+  fromMap_ = GetNeedGoFromGame2Map();
+  if (!fromMap_) progress.lastMinigame = name;
+  LogPrintf("%s: level %d opened%s", name.CStr(), int(level), fromMap_ ? " from the map" : "");
 }
 
 TMiniGameWidget::~TMiniGameWidget() {
+  // The map's errand ends with its game, however it was left.
+  if (fromMap_) SetNeedGoFromGame2Map(false);
   UnbindScriptGlobal("SetGameWin", this);
   UnbindScriptGlobal("RestartGame", this);
   if (refreshTask_) {
@@ -336,6 +342,7 @@ void TMiniGameWidget::OnModalClosed(TWindow* closed, int32_t result) {
         LeaveForMainMenu();
       } else if (skipState_ == 0) {
         skipState_ = 1;
+        LogPrintf("%s: skipped", GetBoardName().CStr());
       }
     } else if (result == 2 || result == 5) {
       if (CursorManager_t* cursors = GetCursorManager()) {
@@ -360,6 +367,7 @@ bool TMiniGameWidget::ShowWinMessage(const TSharedString& label) {
   if (tutor_) tutor_->OnGameEvent({gameevent::kLevelEnd, "", 1, false, false});
   SetCursor(GetDefaultCursorName());
   GetMiniGameRoutes().SetGameFinMsgId(label);
+  LogPrintf("%s: win message \"%s\"", GetBoardName().CStr(), label.CStr());
   if (TWindowManager* manager = GetWindowManager()) {
     manager->RunLuaForWindow(this, "DoModal('scripts/infominigamewin.lua')");
   }
@@ -374,6 +382,11 @@ void TMiniGameWidget::CloseGame() {
   SetCursor(GetDefaultCursorName());
   GameProgress_t& progress = GetGameProgress();
   MiniGameRoutes_t& routes = GetMiniGameRoutes();
+  if (fromMap_) {
+    // Back to the map it was chosen on; the story's progress is not this game's.
+    routes.ShadowTo(this, GetBoardName(), "scripts/map.lua");
+    return;
+  }
   const TSharedString lastMinigame = progress.lastMinigame;
   if (progress.gameFinished) {
     // The progress stays finished: the main menu shows the credits once and

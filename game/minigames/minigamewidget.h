@@ -71,6 +71,8 @@ class TMiniGameWidget : public TBoardWidget, public CommonSound_t, public MiniGa
   bool IsPaused() const { return paused_; }
   bool IsStarted() const { return started_ != 0; }
   bool IsClosing() const { return closing_; }
+  // Chosen on the map: the game goes back there when it ends.
+  bool IsFromMap() const { return fromMap_; }
   bool IsMenuOpen() const { return menuOpen_; }
   const MiniGameSettings_t& GetSettings() const { return settings_; }
   MiniGameTutor_t* GetTutor() const { return tutor_.get(); }
@@ -164,6 +166,7 @@ class TMiniGameWidget : public TBoardWidget, public CommonSound_t, public MiniGa
   int32_t cheat_ = 0;
   bool savedCursorMode_ = false;
   bool closing_ = false;
+  bool fromMap_ = false;
   TSharedString cursorName_;
   std::string musicTrack_;
 };

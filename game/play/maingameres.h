@@ -241,6 +241,12 @@ class MainGameRes_t : public CommonSound_t,
   void SlideSecretPane(bool open, const std::string& toolName);
   // --- hints (scenehints.cpp) ---
   bool ShowHint();
+  // A hint target the player cannot take yet: the tutorial is told why (the
+  // tool in hand, a tool the pane hides or holds for this close-up, or none);
+  // true when the press counts as a hint.
+  bool ExplainHiddenHintTarget(bool toolInHand);
+  // The tools pane has a tool that finds on the current screen (not the flash light).
+  bool PaneHasHintToolForScreen() const;
   void FlyHintTo(PictSmall_t* pict);
   void UpdateHintGlow(float seconds);
   // Moves the flying hints; one that arrives lights the glow at its target.
@@ -270,6 +276,8 @@ class MainGameRes_t : public CommonSound_t,
   struct PlayWatcher_t {
     virtual ~PlayWatcher_t() = default;
     virtual void OnEvent(const std::string& name, const std::string& value, int32_t number) {}
+    // The same event with the tool flags the tutorial gets.
+    virtual void OnEventFlags(const std::string& name, int32_t number, bool screenTool, bool toolInHand) {}
     virtual void OnSound(const std::string& soundName) {}
   };
   PlayWatcher_t* playWatcher = nullptr;

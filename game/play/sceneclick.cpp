@@ -25,7 +25,10 @@ using namespace gameevent;
 
 bool MainGameRes_t::RaiseEvent(const std::string& name, const std::string& value, int32_t number,
                                bool screenTool, bool toolInHand) {
-  if (playWatcher) playWatcher->OnEvent(name, value, number);
+  if (playWatcher) {
+    playWatcher->OnEvent(name, value, number);
+    playWatcher->OnEventFlags(name, number, screenTool, toolInHand);
+  }
   return tutor && tutor->OnGameEvent(name, value, number, screenTool, toolInHand);
 }
 
@@ -47,7 +50,16 @@ void MainGameRes_t::EnterScreen(const TPixelPoint& point, bool toolInHand, int32
   if (currentScreen <= 1) {
     screenSwitchOverlay.StartLighting();
   } else {
-    RaiseEvent(kOpenedHotSpotScreen, "", currentScreen, false, toolInHand);
+    // The tutorial hears whether the pane holds a tool for the close-up; a
+    // hidden pane that shows one such tool and hides another has its own event.
+    const bool hiddenPaneHoldsOne = toolsPane && !toolsPane->IsShown() && PaneHasToolForScreen(currentScreen) &&
+                                    toolsPane->HasShownToolForScreen(currentScreen) &&
+                                    toolsPane->HasHeldToolForScreen(currentScreen, std::string());
+    if (hiddenPaneHoldsOne) {
+      RaiseEvent(kOpenedHotSpotScreenHasInvisibleTool, "", currentScreen, false, toolInHand);
+    } else {
+      RaiseEvent(kOpenedHotSpotScreen, "", currentScreen, PaneHasToolForScreen(currentScreen), toolInHand);
+    }
     screenSwitchOverlay.StartHiding();
   }
   if (tutor && previousScreen > 1 && previousScreen != currentScreen) tutor->OnHotSpotClosed(previousScreen);

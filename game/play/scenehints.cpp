@@ -46,7 +46,11 @@ bool MainGameRes_t::ClickHintButton(const TPixelPoint& point) {
   if (!button->OnMouseDown(point.x, point.y)) return false;
   if (!hintObject->IsFull()) return true;
   if (ShowHint()) {
-    LogPrintf("scene: hint shown at '%s'", hintTargetName.c_str());
+    if (hintTargetName.empty()) {
+      LogPrintf("scene: hint given by the tutorial");
+    } else {
+      LogPrintf("scene: hint shown at '%s'", hintTargetName.c_str());
+    }
     PlaySound("hint_show");
     hintObject->Reset();
   } else {
@@ -136,17 +140,16 @@ bool MainGameRes_t::ShowHint() {
     bool quest = false;
     for (const ListItem_t* item : list->items)
       if (item->questType == ListItem_t::kQuest && item->HasInstance(target->name)) quest = true;
-    if (!target->visible || !target->active || quest) {
-      // Without tools there is no hidden or usable tool to point at: the tutorial explains.
-      RaiseEvent(kHintInvisibleItem, "", currentScreen, false, toolInHand);
-      return false;
-    }
+    if (!target->visible || !target->active || quest) return ExplainHiddenHintTarget(toolInHand);
   }
   if (target->screen != currentScreen && target->screen > 1) {
-    if (chosen->forTool.empty())
+    if (chosen->forTool.empty()) {
       RaiseEvent(kClickOnPict, chosen->name, kNoNumber, false, false);
-    else
+    } else if (PaneHasHintToolForScreen()) {
+      RaiseEvent(kHintInvisibleItemHasTool, "", currentScreen, true, toolInHand);
+    } else {
       RaiseEvent(kHintInvisibleItem, "", currentScreen, false, toolInHand);
+    }
     return false;
   }
 
@@ -160,6 +163,32 @@ bool MainGameRes_t::ShowHint() {
   }
   FlyHintTo(target);
   return true;
+}
+
+bool MainGameRes_t::PaneHasHintToolForScreen() const {
+  // The flash light only lights a close-up: it is not what finds its items.
+  return toolsPane &&
+         (toolsPane->HasIndirectToolForScreen(currentScreen) || toolsPane->HasToolForScreen(currentScreen, true));
+}
+
+bool MainGameRes_t::ExplainHiddenHintTarget(bool toolInHand) {
+  const Tool_t* held = GetSelectedTool();
+  if (held && held->IsUsableOnScreen(currentScreen)) {
+    RaiseEvent(kHintInvisibleItemSelectTool, "", currentScreen, true, true);
+    return false;
+  }
+  // A tool the player has for this close-up is the answer: the press counts
+  // as a hint while the tutorial points at the tool.
+  if (toolsPane && toolsPane->HasHeldToolForScreen(currentScreen, std::string())) {
+    RaiseEvent(kHintInvisibleItemHasInvisibleTool, "", currentScreen, true, toolInHand);
+    return true;
+  }
+  if (PaneHasHintToolForScreen()) {
+    RaiseEvent(kHintInvisibleItemHasTool, "", currentScreen, true, toolInHand);
+    return true;
+  }
+  RaiseEvent(kHintInvisibleItem, "", currentScreen, false, toolInHand);
+  return false;
 }
 
 void MainGameRes_t::FlyHintTo(PictSmall_t* pict) {

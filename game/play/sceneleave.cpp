@@ -89,6 +89,7 @@ void TMainGame::LeaveLocation() {
   const LevelDesc_t* finished = FindLevel(progress.levelId);
   if (!finished) return;
   const TSharedString finishedMgame = finished->mgame;
+  RecordReachedMiniGame(finishedMgame);
   ++progress.levelId;
   const LevelDesc_t* level = FindLevel(progress.levelId);
   bool gameFinished = !level || level->chapters.empty() || level->firstChapter == -1 ||

@@ -173,7 +173,7 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   hooks.storeFullScreen = [] {
     if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveFullScreen();
   };
-  hooks.runQuitVerify = [platform] { return RunQuitVerify(*platform); };
+  hooks.runQuitVerify = [platform](const TEventServer& serve) { return RunQuitVerify(*platform, serve); };
   // A failed screen check ends the game too: the players' progress is still saved.
   LogPrintf("The game's main loop starts");
   RunMainLoop(hooks);

@@ -9,6 +9,31 @@ void Call(const std::function<void()>& hook) {
   if (hook) hook();
 }
 
+// Every event but the two that end the loop, whichever loop fetched it.
+bool ServeEvent(const TMainLoopHooks& hooks, TPlatformEvent& event) {
+  if (event.type == kEventFullScreenSwitched) {
+    Call(hooks.storeFullScreen);
+  } else if (event.type == kEventLeftDown) {
+    SetLastClickPosition(TPixelPoint{event.x, event.y});
+    Call(hooks.refreshSystemCursor);
+  } else if (event.type == kEventMouseMove) {
+    Call(hooks.refreshSystemCursor);
+  } else if (event.type == kEventActivation) {
+    if (event.parameter == 0) {
+      SetAppActive(false);
+    } else {
+      SetAppActive(true);
+      if (!(hooks.checkScreen ? hooks.checkScreen() : CheckScreenOrientation())) {
+        ShowIncorrectScreenResolution();
+        return false;
+      }
+    }
+  }
+  if (hooks.dispatch) hooks.dispatch(event);
+  Call(hooks.updateCursor);
+  return true;
+}
+
 }  // namespace
 
 TMainLoopEnd RunMainLoop(const TMainLoopHooks& hooks) {
@@ -20,30 +45,18 @@ TMainLoopEnd RunMainLoop(const TMainLoopHooks& hooks) {
     if (event.type == kEventCloseRequest) {
       Call(hooks.saveMainGame);
       MarkGameQuitting();
-      if (!hooks.runQuitVerify || hooks.runQuitVerify()) return TMainLoopEnd::kClosed;
+      bool screenFailed = false;
+      const TEventServer serve = [&hooks, &screenFailed](TPlatformEvent& e) {
+        screenFailed = screenFailed || !ServeEvent(hooks, e);
+        return !screenFailed;
+      };
+      const bool close = !hooks.runQuitVerify || hooks.runQuitVerify(serve);
+      if (screenFailed) return TMainLoopEnd::kScreenCheckFailed;
+      if (close) return TMainLoopEnd::kClosed;
       ClearGameQuitting();
       continue;
     }
-    if (event.type == kEventFullScreenSwitched) {
-      Call(hooks.storeFullScreen);
-    } else if (event.type == kEventLeftDown) {
-      SetLastClickPosition(TPixelPoint{event.x, event.y});
-      Call(hooks.refreshSystemCursor);
-    } else if (event.type == kEventMouseMove) {
-      Call(hooks.refreshSystemCursor);
-    } else if (event.type == kEventActivation) {
-      if (event.parameter == 0) {
-        SetAppActive(false);
-      } else {
-        SetAppActive(true);
-        if (!(hooks.checkScreen ? hooks.checkScreen() : CheckScreenOrientation())) {
-          ShowIncorrectScreenResolution();
-          return TMainLoopEnd::kScreenCheckFailed;
-        }
-      }
-    }
-    if (hooks.dispatch) hooks.dispatch(event);
-    Call(hooks.updateCursor);
+    if (!ServeEvent(hooks, event)) return TMainLoopEnd::kScreenCheckFailed;
   }
   return TMainLoopEnd::kQuit;
 }

@@ -6,6 +6,11 @@
 
 #include "core/platform/platformevent.h"
 
+// Serves one event as the main loop does (the game's own handling of the few
+// kinds that concern it, then the windows); false when the game is to end at
+// once because the screen check failed on reactivation.
+using TEventServer = std::function<bool(TPlatformEvent&)>;
+
 // What the loop does beside routing; an empty hook does nothing.
 struct TMainLoopHooks {
   // Fetches the next event; false when there are no more.
@@ -18,9 +23,11 @@ struct TMainLoopHooks {
   // Stores the full-screen state after Alt+Enter.
   std::function<void()> storeFullScreen;
   // Close request: save the location, then run the quit-verify script. The
-  // player may answer that he stays: false then goes on playing.
+  // player may answer that he stays: false then goes on playing. The
+  // question serves the events that come while it is open with the loop's
+  // own server, so Alt+Enter, activation and the cursor are handled there too.
   std::function<void()> saveMainGame;
-  std::function<bool()> runQuitVerify;
+  std::function<bool(const TEventServer& serve)> runQuitVerify;
   // The screen check repeated on activation; CheckScreenOrientation when empty.
   std::function<bool()> checkScreen;
 };

@@ -19,11 +19,10 @@ TSharedString Answer() {
 
 }  // namespace
 
-bool RunQuitVerify(TPlatform& platform) {
+bool RunQuitVerify(TPlatform& platform, const TEventServer& serve) {
   TWindowScript* script = GetRootWindowScript();
-  TWindowManager* windows = platform.GetWindowManager();
   TGameState* state = TGameState::Get();
-  if (!script || !windows || !state) return true;
+  if (!script || !platform.GetWindowManager() || !state || !serve) return true;
   state->SetState(kAnswer, "");
   // A waiting window script runs the chunk inside itself; without one the
   // chunk hands back its question to become the script.
@@ -39,7 +38,7 @@ bool RunQuitVerify(TPlatform& platform) {
   while (Answer().IsEmpty() || Answer() == TSharedString("asking")) {
     if (!platform.GetEvent(event) || event.type == kEventQuit) return true;
     if (event.type == kEventCloseRequest) continue;  // closing already
-    windows->HandleEvent(event);
+    if (!serve(event)) return true;
     // A script that has asked nothing after a few frames leaves it at the close.
     if (event.type == kEventIdle && Answer().IsEmpty() && ++idlePasses > 10) return true;
   }

@@ -106,6 +106,11 @@ void AnimButton_t::OnHoverLeave() {
   SetCaptionColour(textColor_);
 }
 
+void AnimButton_t::LetGoOfPointer() {
+  Button_t::LetGoOfPointer();
+  fade_ = 0;
+}
+
 void AnimButton_t::SetDisabled(bool disabled) {
   SetCaptionColour(disabled ? disabledTextColor_ : textColor_);
   Button_t::SetDisabled(disabled);

@@ -19,6 +19,9 @@ class AnimButton_t : public Button_t {
   void SetDisabled(bool disabled) override;
   void OnHoverEnter() override;
   void OnHoverLeave() override;
+  // Drops the hover picture at once: the owner that fades it stands still
+  // while a window lies over it.
+  void LetGoOfPointer() override;
   void Offset(int32_t dx, int32_t dy) override;
   virtual void DrawTextureAt(const std::shared_ptr<TTexture>& picture, const TPixelPoint& point, float alpha);
   // Once per frame, by the owner.

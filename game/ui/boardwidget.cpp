@@ -1,10 +1,12 @@
 #include "game/ui/boardwidget.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "core/files/log.h"
 #include "core/graphics/renderer.h"
+#include "core/windows/modalwindow.h"
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowstyle.h"
 #include "game/ui/animbutton.h"
@@ -38,6 +40,14 @@ int ScriptStartLighting(qxlua::lua_State*, void* object) {
   return 0;
 }
 
+// Every board window alive, so that a drawn one can reach those under the
+// top modal window that are not drawn (a window covering the screen hides
+// them).
+std::vector<TBoardWidget*>& LiveBoards() {
+  static std::vector<TBoardWidget*> boards;
+  return boards;
+}
+
 }  // namespace
 
 TClassId TBoardWidget::ClassId() { return &kBoardWidgetClass; }
@@ -48,9 +58,12 @@ TBoardWidget::TBoardWidget(const TSharedString& name, bool draw2d)
   SetBoardHidingFlag(false);
   BindScriptGlobal("StartHiding", this, &ScriptStartHiding);
   BindScriptGlobal("StartLighting", this, &ScriptStartLighting);
+  LiveBoards().push_back(this);
 }
 
 TBoardWidget::~TBoardWidget() {
+  std::vector<TBoardWidget*>& boards = LiveBoards();
+  boards.erase(std::remove(boards.begin(), boards.end(), this), boards.end());
   ClearButtons();
   SetBoardHidingFlag(false);
   // Only this window's own bindings go: a newer window keeps its globals.
@@ -85,6 +98,17 @@ void TBoardWidget::Draw() {
   const bool began = renderer && !renderer->IsIn2d() && renderer->Begin2d();
   DrawButtons();
   if (began) renderer->End2d();
+}
+
+void TBoardWidget::DrawAfterChildren() {
+  TWindowManager* manager = GetWindowManager();
+  TModalWindow* top = manager ? manager->GetTopModal() : nullptr;
+  if (!top) return;
+  for (TBoardWidget* board : LiveBoards()) {
+    TModalWindow* modal = board->GetModalParent();
+    if (!modal || modal == top) continue;
+    for (AnimButton_t* button : board->buttons_) button->LetGoOfPointer();
+  }
 }
 
 bool TBoardWidget::Update() {

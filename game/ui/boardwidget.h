@@ -29,6 +29,10 @@ class TBoardWidget : public TWindow, public TMessageListener {
 
   void PostInit(const TWindowStyle& style) override;
   void Draw() override;
+  // Once the window is drawn: only the top modal window gets pointer moves,
+  // so the buttons of every board window below it let go of the pointer and
+  // none is still lit when the windows above close.
+  void DrawAfterChildren() override;
   bool Update() override;
   bool OnMouseDown(const TPixelPoint& point) override;
   bool OnMouseUp(const TPixelPoint& point) override;

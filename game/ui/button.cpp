@@ -77,6 +77,15 @@ void Button_t::OnHoverLeave() {
   if (isPressed_ || pictures_[kHover]) Redraw();
 }
 
+void Button_t::LetGoOfPointer() {
+  if (!hovered_ && !isPressed_) return;
+  const bool wasHovered = hovered_;
+  hovered_ = false;
+  isPressed_ = false;
+  if (wasHovered) OnHoverLeave();
+  Redraw();
+}
+
 bool Button_t::OnMouseMove(int32_t x, int32_t y) {
   if (!visible_ || disabled_) return false;
   if (HitTest(x, y)) {

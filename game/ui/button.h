@@ -38,6 +38,9 @@ class Button_t {
   virtual bool OnMouseUp(int32_t x, int32_t y);
   // Moves every rectangle of the button.
   virtual void Offset(int32_t dx, int32_t dy);
+  // The pointer went where the button cannot follow it (a window opened over
+  // its owner): the button is neither hovered nor pressed any more.
+  virtual void LetGoOfPointer();
 
   // Sets the rectangle and the drawing rectangle.
   void Place(const TPixelRect& rect);

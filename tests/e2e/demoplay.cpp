@@ -348,7 +348,16 @@ std::vector<std::string> DemoData::ItemFinds(const std::string& location) const 
 }
 
 std::string DemoData::SkipTutorial(const std::string& location) const {
-  if (Read("levels/" + location + ".xml").find("<GameTutor") == std::string::npos) return {};
+  // Only a tutorial whose first step waits for no game event shows on arrival.
+  TiXmlDocument level;
+  level.Parse(Read("levels/" + location + ".xml").c_str());
+  const TiXmlElement* tutor = level.RootElement() ? level.RootElement()->FirstChildElement("GameTutor") : nullptr;
+  const TiXmlElement* first = tutor ? tutor->FirstChildElement("item") : nullptr;
+  if (!first) return {};
+  for (const TiXmlAttribute* a = first->FirstAttribute(); a; a = a->Next()) {
+    const std::string key = a->Name();
+    if (key.rfind("On", 0) == 0 || key.rfind("name", 0) == 0) return {};
+  }
   return SkipTutorialOn("MainGame", location);
 }
 

@@ -140,8 +140,8 @@ class DemoData {
   std::string FindAllItems(const std::string& location) const;
   // The same, one self-contained piece of steps per picture.
   std::vector<std::string> ItemFinds(const std::string& location) const;
-  // A first visit's tutorial panel skipped, when the location has a
-  // tutorial and its panel showed in this run.
+  // A first visit's tutorial panel skipped, when the location has a tutorial
+  // that shows on arrival and its panel showed in this run.
   std::string SkipTutorial(const std::string& location) const;
   // The tutorial panel's skip on a screen (a location's MainGame, a
   // mini-game's window), when this run's log has the tutor's first step shown.

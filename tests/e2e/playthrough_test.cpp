@@ -208,6 +208,15 @@ void CloseCredits(Playthrough& p, const char*) {
         p.demo.PressOn("CreditsWindow", p.demo.DialogButton("scripts/credits.lua", "ok")) + Settled("MainMenu"));
 }
 
+// The credits of the finished game started a new game for the same player:
+// "play" begins the story again with the first level's comics, and the
+// garden shows its tutorial as on the first day.
+void PlayTheNewGame(Playthrough& p, const char*) {
+  p.PlayAgain();
+  SkipComics(p, "level 1 comics");
+  p.Add("waitlog 30000 scene: loading location 'garden';waitlog 30000 tutor: garden: step 0 'welcome' shown;");
+}
+
 const Stage kStages[] = {
     {"first name and play", NewPlayer},
     {"level 1 comics", SkipComics},
@@ -221,6 +230,7 @@ const Stage kStages[] = {
     {"lighthouse", PlayLocation},
     {"scripts/mg02.lua", SpellTheWord},
     {"credits", CloseCredits},
+    {"a new game after the finished one", PlayTheNewGame},
 };
 
 TEST(ProgramPlaythrough, ANewPlayerPlaysTheDemoToTheCreditsAndTheMainMenu) {
@@ -230,7 +240,7 @@ TEST(ProgramPlaythrough, ANewPlayerPlaysTheDemoToTheCreditsAndTheMainMenu) {
     stage.play(p, stage.what);
     if (::testing::Test::HasFatalFailure()) return;
   }
-  // Back on the main menu; the last session ends there.
+  // In the new game's garden; the last session ends there.
   p.EndSession();
   for (const Stage& stage : kStages) {
     if (stage.play == PlayLocation || stage.play == PlayAttic || stage.play == PlayHarbour) {
@@ -241,15 +251,23 @@ TEST(ProgramPlaythrough, ANewPlayerPlaysTheDemoToTheCreditsAndTheMainMenu) {
     }
   }
 
-  // The finished game was shown its credits, which start a new game for the
-  // same player.
+  // The finished game was shown its credits, which started a new game for
+  // the same player; "play" began it at its first location.
   GameProgress_t progress;
   ASSERT_TRUE(p.Saved(progress)) << p.log;
   EXPECT_EQ(progress.gameFinished, 0);
-  EXPECT_EQ(progress.firstRun, 1);
+  EXPECT_EQ(progress.firstRun, 0);
   EXPECT_EQ(progress.levelId, 1);
+  EXPECT_EQ(progress.chapterId, 1);
   EXPECT_TRUE(progress.lastMinigame.IsEmpty());
   EXPECT_EQ(progress.GetLocInfo("lighthouse").state, 0);
+  EXPECT_EQ(progress.GetLocInfo("garden").state, 0);
+  auto count = [&p](const std::string& line) {
+    size_t n = 0;
+    for (size_t at = p.log.find(line); at != std::string::npos; at = p.log.find(line, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("tutor: garden: step 0 'welcome' shown"), 2u) << p.log;
 }
 
 }  // namespace

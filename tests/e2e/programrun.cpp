@@ -39,8 +39,9 @@ ProgramSandbox::ProgramSandbox() {
   program_ = (bin / "quillmere").string();
 }
 
-ProgramResult ProgramSandbox::Run(const ProgramRun& run) const {
-  ProgramResult result;
+ProgramResult ProgramSandbox::Run(const ProgramRun& run) const { return Finish(Start(run), run); }
+
+int ProgramSandbox::Start(const ProgramRun& run) const {
   const std::string runtime = folder_ / "runtime";
   fs::create_directories(runtime);
   const std::string output = folder_ / "output.txt";
@@ -56,7 +57,8 @@ ProgramResult ProgramSandbox::Run(const ProgramRun& run) const {
     setenv("XDG_DATA_HOME", (folder_ / "xdg").c_str(), 1);
     setenv("QX_USER_FOLDER", UserFolder().c_str(), 1);
     setenv("QX_COMMON_FOLDER", (folder_ / "common").c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", run.videoDriver.c_str(), 1);
+    if (!run.display.empty()) setenv("DISPLAY", run.display.c_str(), 1);
     setenv("SDL_AUDIODRIVER", run.audioDriver.c_str(), 1);
     if (!run.audioCapture.empty()) setenv("SDL_DISKAUDIOFILE", run.audioCapture.c_str(), 1);
     setenv("QX_HARNESS_COMMANDLINE", run.commandLine.c_str(), 1);
@@ -64,6 +66,13 @@ ProgramResult ProgramSandbox::Run(const ProgramRun& run) const {
     execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  return pid;
+}
+
+ProgramResult ProgramSandbox::Finish(int pid, const ProgramRun& run) const {
+  ProgramResult result;
+  const std::string output = folder_ / "output.txt";
+  if (pid <= 0) return result;
   int status = 0;
   const auto start = std::chrono::steady_clock::now();
   for (;;) {

@@ -14,6 +14,8 @@ struct ProgramRun {
   std::string events;          // the harness's steps
   std::string audioDriver = "dummy";
   std::string audioCapture;    // the "disk" driver's file, when used
+  std::string videoDriver = "offscreen";
+  std::string display;         // the X display for the "x11" driver
   int timeoutMs = 60000;
 };
 
@@ -33,6 +35,11 @@ class ProgramSandbox {
   // the program in (-wd=).
   std::string LinkDemoData(const std::string& mainLoop) const;
   ProgramResult Run(const ProgramRun& run) const;
+  // Run in two halves, for a test that plays along from outside the
+  // program: Start gives the process id; Finish waits for the end (up to
+  // the run's time-out, then kills it) and collects the results.
+  int Start(const ProgramRun& run) const;
+  ProgramResult Finish(int pid, const ProgramRun& run) const;
 
  private:
   TempFolder folder_;

@@ -5,6 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "core/graphics/imagedecode.h"
 
 #include "tests/e2e/demoplay.h"
 #include "tests/e2e/frame.h"
@@ -26,18 +30,45 @@ end
 
 int Brightness(const unsigned char* p) { return int(p[0]) + p[1] + p[2]; }
 
+// "X Y TOL RRGGBB" of a pixel inside the pointer's picture, drawn with its
+// top-left corner at (x, y): one whose neighbour up and left has its colour
+// too, so that the hot spot's pixel either way does not matter.
+std::string PointerPixel(const fs::path& picture, int x, int y) {
+  std::ifstream in(picture, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TMemoryImageSource source(bytes.data(), bytes.size());
+  TDecodedImage image;
+  if (bytes.empty() || !DecodePng(source, image)) return "";
+  for (int py = 2; py < image.height; ++py)
+    for (int px = 2; px < image.width; ++px) {
+      const uint8_t *a = image.Pixel(px, py), *b = image.Pixel(px - 1, py - 1);
+      if (a[3] == 255 && b[3] == 255 && a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[0] + a[1] + a[2] > 600) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%d %d 30 %02x%02x%02x", x + px, y + py, a[2], a[1], a[0]);
+        return text;
+      }
+    }
+  return "";
+}
+
 TEST(ProgramStory, TheComicsPlaysBetweenTransitionsAndLeavesForTheDiary) {
   ProgramSandbox sandbox;
   const fs::path data = sandbox.LinkDemoData(kMainLoop);
   const std::string comicsShot = (fs::path(sandbox.folder().path()) / "comics.ppm").string();
   const std::string diaryShot = (fs::path(sandbox.folder().path()) / "diary.ppm").string();
 
+  // The pointer shows over the comics, where the player moves it.
+  const std::string pointer = PointerPixel(data / "assets/cursor/cursor.png", 300, 200);
+  ASSERT_FALSE(pointer.empty());
+
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
   // The comics is shot once its coast has faded in far enough to be
-  // brighter than the dark shadow, while the first caption shows; each click
-  // takes it to its next skip point, the last leaves it for the diary.
-  run.events = "window;" + Settled("ComicsSpl") + BrightAbove({412, 250, 612, 350}, 30) + "shot " + comicsShot + ";" +
+  // brighter than the dark shadow, while the first caption shows, and the
+  // pointer moved over it shows; each click takes it to its next skip point,
+  // the last leaves it for the diary.
+  run.events = "window;" + Settled("ComicsSpl") + BrightAbove({412, 250, 612, 350}, 30) + "move 300 200;waitpixel " +
+               std::to_string(kScreenWaitMs) + " " + pointer + ";shot " + comicsShot + ";" +
                ClickWhenSettled("ComicsSpl", {500, 300}) + ClickWhenSettled("ComicsSpl", {500, 300}) +
                ClickWhenSettled("ComicsSpl", {500, 300}) + Settled("DiaryWin") + "shot " + diaryShot + ";quit";
   run.timeoutMs = kRunCeilingMs;
@@ -46,6 +77,7 @@ TEST(ProgramStory, TheComicsPlaysBetweenTransitionsAndLeavesForTheDiary) {
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
   EXPECT_EQ(result.log.find("Lua Error"), std::string::npos) << result.log;
   EXPECT_EQ(result.log.find("cut-scene splash/level1.xml refused"), std::string::npos) << result.log;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << "no pointer over the comics\n" << result.output;
 
   // The comics: the first frame set's painted coast (fading in) under its
   // caption, brighter than the dark shadow (brightness 60).
@@ -53,10 +85,11 @@ TEST(ProgramStory, TheComicsPlaysBetweenTransitionsAndLeavesForTheDiary) {
   ASSERT_EQ(comics.width, 1024) << "no comics screenshot\n" << result.log << result.output;
   EXPECT_GT(Brightness(comics.At(512, 300)), 75);
   EXPECT_NE(Brightness(comics.At(100, 300)), Brightness(comics.At(300, 500)));
-  // Its caption: light letters on the dark sea.
+  // Its caption: light letters on the dark sea, in the band above the screen's foot.
   int light = 0;
-  for (int x = 150; x < 790; ++x) light += Brightness(comics.At(x, 686)) > 600 ? 1 : 0;
-  EXPECT_GT(light, 20);
+  for (int y = 640; y < 750; ++y)
+    for (int x = 150; x < 850; ++x) light += Brightness(comics.At(x, y)) > 600 ? 1 : 0;
+  EXPECT_GT(light, 400);
 
   // The diary: the left page's paper and the book's desk around it.
   const Frame diary = ReadFrame(diaryShot);

@@ -9,6 +9,9 @@
 //   artgen OUT WIDTHxHEIGHT emoji --char U+1F511 [--turn DEG] [--mirror 1] [--light RRGGBBAA]
 //                                 [--silhouette RRGGBB] [--outline RRGGBB [--width PX]] [--margin PX] [--font FILE]
 //                                 [--frames N]
+//   artgen OUT WIDTHxHEIGHT book --part spread|left|right|desk [--left R] [--right R] [--window R] [--seed N]
+//   artgen OUT WIDTHxHEIGHT photo --from PICTURE [--tone sepia|colour] [--seed N]
+//   artgen OUT WIDTHxHEIGHT letter [--writing Y] [--sketch stairs] [--seed N]
 //
 // glyph: one character of the DejaVu fonts (or FILE), fitted into the box,
 // with an outline and a soft shadow on a transparent ground. scene: a painted
@@ -22,7 +25,11 @@
 // draw such pictures on a panel and into a background ("U+XXXX@x,y,w,h[,deg]"
 // separated by spaces, drawn in order, tinted by --light); scene --scatter
 // strews small pictures over rectangles first (clutter that hides things). --frames N writes a strip of
-// N frames side by side that pulse softly (for animations). OUT ending in .jpg
+// N frames side by side that pulse softly (for animations).
+// book: the diary's desk, open book and pages, the rectangles R ("x,y,w,h") placing the
+// pages and the photo window in the book. photo: a diary photo of a picture
+// file. letter: folded letter paper, handwritten from height Y down when
+// given, with an ink sketch in its middle. OUT ending in .jpg
 // writes JPEG (scene pictures), anything else PNG.
 #include <algorithm>
 #include <cmath>
@@ -33,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "book.h"
 #include "canvas.h"
 #include "emoji.h"
 #include "glyphs.h"
@@ -52,7 +60,10 @@ int Usage() {
                "  text --text WORDS [--size PX] [--color RRGGBB] [--outline RRGGBB] [--font FILE]\n"
                "  emoji --char U+XXXX [--turn DEG] [--mirror 1] [--light RRGGBBAA] [--silhouette RRGGBB]\n"
                "        [--outline RRGGBB [--width PX]] [--margin PX] [--font FILE] [--frames N]\n"
-               "  glow [--color RRGGBB[AA]] [--rays N] [--cells C]   (C x C particle frames)\n");
+               "  glow [--color RRGGBB[AA]] [--rays N] [--cells C]   (C x C particle frames)\n"
+               "  book --part spread|left|right|desk [--left X,Y,W,H] [--right X,Y,W,H] [--window X,Y,W,H] [--seed N]\n"
+               "  photo --from PICTURE [--tone sepia|colour] [--seed N]\n"
+               "  letter [--writing Y] [--sketch stairs] [--seed N]\n");
   return 2;
 }
 
@@ -298,6 +309,37 @@ int main(int argc, char** argv) {
     for (int cy = 0; cy < cells; ++cy)
       for (int cx = 0; cx < cells; ++cx)
         PaintGlow(canvas, cx * cw, cy * ch, cw, ch, light, rays, 0.35f * float(cy * cells + cx));
+  } else if (kind == "letter") {
+    const int writing = opt.count("writing") ? std::atoi(opt["writing"].c_str()) : 0;
+    if (frames != 1 || writing < 0 || writing >= h) return Usage();
+    const std::string sketch = opt.count("sketch") ? opt["sketch"] : "";
+    if (!PaintLetter(canvas, writing, sketch, opt.count("seed") ? uint32_t(std::strtoul(opt["seed"].c_str(), nullptr, 10)) : 1)) {
+      std::fprintf(stderr, "artgen: unknown letter sketch '%s'\n", sketch.c_str());
+      return 2;
+    }
+  } else if (kind == "book" || kind == "photo") {
+    const uint32_t seed = opt.count("seed") ? uint32_t(std::strtoul(opt["seed"].c_str(), nullptr, 10)) : 1;
+    if (frames != 1) return Usage();
+    if (kind == "photo") {
+      if (!opt.count("from") || !PaintPhoto(canvas, opt["from"], opt.count("tone") ? opt["tone"] : "sepia", seed))
+        return opt.count("from") ? 1 : Usage();
+    } else {
+      TBookLayout layout;
+      const std::pair<const char*, TBookRect*> rects[] = {
+          {"left", &layout.left}, {"right", &layout.right}, {"window", &layout.window}};
+      for (const auto& [key, rect] : rects) {
+        if (opt.count(key) && !ParseBookRect(opt[key], *rect)) {
+          std::fprintf(stderr, "artgen: bad --%s '%s' (x,y,w,h)\n", key, opt[key].c_str());
+          return 2;
+        }
+      }
+      const std::string part = opt.count("part") ? opt["part"] : "";
+      if (!PaintBook(canvas, part, layout, seed)) {
+        std::fprintf(stderr, "artgen: unknown book part '%s'\n", part.c_str());
+        return 2;
+      }
+    }
+    opaque = kind == "photo" || opt["part"] == "desk";
   } else {
     std::fprintf(stderr, "artgen: unknown kind '%s'\n", kind.c_str());
     return Usage();

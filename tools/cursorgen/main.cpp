@@ -1,7 +1,10 @@
 // Draws the demo's cursor pictures: a pointer arrow, footprints and the
 // invisible picture, on the magenta key that marks transparent cursor pixels
-// (also transparent by alpha).
+// (also transparent by alpha). "key" turns a picture drawn with alpha into
+// such a picture: a cursor is set in the slot that keys magenta and draws
+// every other pixel opaque, so what lies outside the shape must be magenta.
 //   cursorgen OUT.png arrow|footsteps|empty [--size N] [--color RRGGBB]
+//   cursorgen OUT.png key IN.png
 #include <png.h>
 
 #include <cmath>
@@ -17,11 +20,20 @@ struct Point {
   double x, y;
 };
 
+// The key: magenta, and fully transparent, so a cursor picture drawn as an
+// ordinary texture (a named cursor) shows no magenta box either.
+constexpr uint32_t kKey = 0x00FF00FF;
+// Pixels under this alpha lie outside the shape.
+constexpr uint32_t kShapeAlpha = 128;
+
 struct Picture {
-  int size = 32;
-  std::vector<uint32_t> rgb;  // 0xRRGGBB
-  explicit Picture(int n) : size(n), rgb(static_cast<size_t>(n) * n, 0xFF00FF) {}
-  uint32_t& At(int x, int y) { return rgb[static_cast<size_t>(y) * size + x]; }
+  int size = 32;  // width
+  int height = 32;
+  std::vector<uint32_t> argb;  // 0xAARRGGBB
+  explicit Picture(int n) : size(n), height(n), argb(static_cast<size_t>(n) * n, kKey) {}
+  Picture(int w, int h) : size(w), height(h), argb(static_cast<size_t>(w) * h, kKey) {}
+  uint32_t& At(int x, int y) { return argb[static_cast<size_t>(y) * size + x]; }
+  uint32_t At(int x, int y) const { return argb[static_cast<size_t>(y) * size + x]; }
 };
 
 bool Inside(const std::vector<Point>& poly, double x, double y) {
@@ -37,7 +49,7 @@ bool Inside(const std::vector<Point>& poly, double x, double y) {
 // Fills a shape given by a test of pixel centres, with a one-pixel dark outline.
 template <typename Test>
 void FillOutlined(Picture& p, Test inside, uint32_t fill, uint32_t outline) {
-  std::vector<uint8_t> mask(p.rgb.size());
+  std::vector<uint8_t> mask(p.argb.size());
   for (int y = 0; y < p.size; ++y)
     for (int x = 0; x < p.size; ++x) mask[static_cast<size_t>(y) * p.size + x] = inside(x + 0.5, y + 0.5);
   auto on = [&](int x, int y) {
@@ -47,7 +59,7 @@ void FillOutlined(Picture& p, Test inside, uint32_t fill, uint32_t outline) {
     for (int x = 0; x < p.size; ++x) {
       if (!on(x, y)) continue;
       const bool edge = !on(x - 1, y) || !on(x + 1, y) || !on(x, y - 1) || !on(x, y + 1);
-      p.At(x, y) = edge ? outline : fill;
+      p.At(x, y) = 0xFF000000u | (edge ? outline : fill);
     }
 }
 
@@ -81,19 +93,17 @@ bool WritePng(const std::string& path, const Picture& p) {
     return false;
   }
   png_init_io(png, f);
-  png_set_IHDR(png, info, p.size, p.size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, p.size, p.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  // The key pixels are also fully transparent, so a cursor picture drawn as
-  // an ordinary texture (a named cursor) shows no magenta box.
   std::vector<uint8_t> row(static_cast<size_t>(p.size) * 4);
-  for (int y = 0; y < p.size; ++y) {
+  for (int y = 0; y < p.height; ++y) {
     for (int x = 0; x < p.size; ++x) {
-      const uint32_t c = p.rgb[static_cast<size_t>(y) * p.size + x];
+      const uint32_t c = p.At(x, y);
       row[x * 4] = c >> 16 & 255;
       row[x * 4 + 1] = c >> 8 & 255;
       row[x * 4 + 2] = c & 255;
-      row[x * 4 + 3] = c == 0xFF00FF ? 0 : 255;
+      row[x * 4 + 3] = c >> 24;
     }
     png_write_row(png, row.data());
   }
@@ -102,14 +112,55 @@ bool WritePng(const std::string& path, const Picture& p) {
   return std::fclose(f) == 0;
 }
 
+bool ReadPng(const std::string& path, Picture& p) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  if (image.width == 0 || image.height == 0 || image.width > 1024 || image.height > 1024) {
+    png_image_free(&image);
+    return false;
+  }
+  image.format = PNG_FORMAT_BGRA;  // little-endian 0xAARRGGBB words
+  p = Picture(static_cast<int>(image.width), static_cast<int>(image.height));
+  return png_image_finish_read(&image, nullptr, p.argb.data(), 0, nullptr) != 0;
+}
+
+// Outside the shape becomes the key; inside, a colour that happens to be
+// the key's is moved just off it, so that it is still drawn.
+void KeyOutside(Picture& p) {
+  for (uint32_t& c : p.argb) {
+    const uint32_t a = c >> 24, r = c >> 16 & 255, g = c >> 8 & 255, b = c & 255;
+    if (a < kShapeAlpha) {
+      c = kKey;
+    } else if (r > 247 && g == 0 && b > 247) {
+      c = a << 24 | 247u << 16 | 247u;
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: cursorgen OUT.png arrow|footsteps|empty [--size N] [--color RRGGBB]\n");
+    std::fprintf(stderr,
+                 "usage: cursorgen OUT.png arrow|footsteps|empty [--size N] [--color RRGGBB]\n"
+                 "       cursorgen OUT.png key IN.png\n");
     return 2;
   }
   const std::string out = argv[1], kind = argv[2];
+  if (kind == "key") {
+    Picture p(1);
+    if (argc < 4 || !ReadPng(argv[3], p)) {
+      std::fprintf(stderr, "cursorgen: cannot read %s\n", argc < 4 ? "(no picture given)" : argv[3]);
+      return 1;
+    }
+    KeyOutside(p);
+    if (!WritePng(out, p)) {
+      std::fprintf(stderr, "cursorgen: cannot write %s\n", out.c_str());
+      return 1;
+    }
+    return 0;
+  }
   int size = 32;
   uint32_t colour = kind == "footsteps" ? 0x8B5A2B : 0xFFFFFF;
   for (int i = 3; i + 1 < argc; i += 2) {

@@ -17,10 +17,13 @@ tour=0
 # Every shot this script can take; a new shot adds its name here and its block below.
 # "playthrough" plays the demo from the first name to the credits (the e2e
 # test with QX_TOUR_DIR) and keeps the comics, close-ups, tools, letter, wins,
-# diary, mini-games and credits it passes.
+# diary, mini-games and credits it passes; "played" runs the mini-games'
+# played tests (ProgramMiniGamesPlayed) the same way and keeps their frames
+# at the start, in play and won.
 all_shots=(mainmenu-name mainmenu-player players player-new player-rename player-delete options quit-ask credits
            map garden library attic harbour lighthouse locmenu mg01 mg06 mg09 mg11 simon shooter sudoku clothesmatch
-           letters traffic playthrough)
+           letters traffic played playthrough
+           chooseplayer nameentry-add nameentry-typed nameentry-rename deleteask infowin comics comics-2 diary-turn diary letter)
 while [ $# -gt 0 ]; do
   case "$1" in
     --size) size=$2; shift 2 ;;
@@ -34,7 +37,7 @@ done
 if [ $tour = 1 ]; then
   names=("${all_shots[@]}")
 elif [ ${#names[@]} -eq 0 ]; then
-  for n in "${all_shots[@]}"; do [ "$n" = playthrough ] || names+=("$n"); done
+  for n in "${all_shots[@]}"; do [ "$n" = playthrough ] || [ "$n" = played ] || names+=("$n"); done
 fi
 for f in "$build/bin/quillmere" "$build/e2e/qxHarness.so" "$build/bin/ppm2png" "$build/demo/assets"; do
   [ -e "$f" ] || { echo "screenshots: $f is missing; build first (cmake --build build -j 3)" >&2; exit 1; }
@@ -150,6 +153,58 @@ if wanted letters; then
   run letters "$work/letters" "$steps;wait 300;term"
   for n in letters-start letters-play letters-won; do convert $n || status=1; done
 fi
+# The player choice and its dialogs: the list, a new player's name (empty,
+# after an OK with the field empty and a name typed), the rename with the old
+# name chosen, the delete question and the message for a name in use.
+menu_shots=(chooseplayer nameentry-add nameentry-typed nameentry-rename deleteask infowin)
+for n in "${menu_shots[@]}"; do
+  if wanted $n; then
+    demo_data "$work/players"
+    run players "$work/players" "window;wait 2500;type Robin;wait 300;click 512 461;wait 1200;click 512 452;wait 1500;\
+shot $work/chooseplayer.ppm;click 282 578;wait 1200;shot $work/nameentry-add.ppm;click 402 461;wait 500;type Alex;wait 300;\
+shot $work/nameentry-typed.ppm;click 402 461;wait 1200;click 512 578;wait 1200;shot $work/nameentry-rename.ppm;\
+click 622 461;wait 900;click 742 578;wait 1200;shot $work/deleteask.ppm;click 622 461;wait 900;click 282 578;wait 1200;\
+type Robin;wait 300;click 402 461;wait 1500;shot $work/infowin.ppm;wait 300;term"
+    for m in "${menu_shots[@]}"; do
+      if wanted $m; then convert $m || status=1; fi
+    done
+    break
+  fi
+done
+# The first level's comics: its first panel with the letter, then its second after a click.
+if wanted comics || wanted comics-2; then
+  printf '%s\n' 'return function()' '  Pause(10)' \
+    "  SetSplashInfo('splash/level1.xml', 'comics/level1.jpg', 'scripts/mainmenu.lua')" \
+    "  CSWithSh('', 'scripts/splashstart.lua', false, '')" "  DoModal('scripts/shadow.lua')" \
+    '  while true do WaitForMessage() end' 'end' >"$work/comics.lua"
+  demo_data "$work/comics" "$work/comics.lua"
+  # The skip button's rim (comics/skip_normal.png at 860,700) shows once the transition has gone.
+  run comics "$work/comics" "window;waitpixel 60000 861 722 30 d9b77a;move 600 500;wait 3000;shot $work/comics.ppm;click 600 500;wait 2500;shot $work/comics-2.ppm;wait 300;term"
+  for n in comics comics-2; do
+    if wanted $n; then convert $n || status=1; fi
+  done
+fi
+# The diary and the letter are reached by play: the story screens' test plays
+# the garden and the library and leaves its frames in QX_SHOTS.
+if wanted diary || wanted diary-turn || wanted letter; then
+  if [ -x "$build/tests/test_e2e" ]; then
+    mkdir -p "$work/story"
+    if ! (cd "$build/tests" && QX_SHOTS="$work/story" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+        ./test_e2e --gtest_filter='StoryScreens.*' >"$work/story/output.txt" 2>&1); then
+      echo "screenshots: the story screens' test failed; its output: $work/story/output.txt" >&2
+      tail -n 30 "$work/story/output.txt" >&2
+    fi
+    for n in diary-turn diary letter; do
+      if wanted $n; then
+        [ -s "$work/story/$n.ppm" ] && mv "$work/story/$n.ppm" "$work/$n.ppm"
+        convert $n || status=1
+      fi
+    done
+  else
+    echo "screenshots: $build/tests/test_e2e is missing; build the tests for the diary and the letter" >&2
+    status=1
+  fi
+fi
 if wanted traffic; then
   demo_data "$work/traffic" "$root/tests/e2e/fixtures/mg10/mainloop.lua"
   steps="window;wait 3000;click 480 420;wait 1500;shot $work/traffic.ppm;click 200 420"
@@ -157,6 +212,25 @@ if wanted traffic; then
   run traffic "$work/traffic" "$steps;wait 300;term"
   convert traffic || status=1
   convert traffic-won || status=1
+fi
+# The mini-games won by play in the e2e tests, each keeping its frames.
+if wanted played; then
+  if [ ! -x "$build/tests/test_e2e" ]; then
+    echo "screenshots: $build/tests/test_e2e is missing; build it for the played mini-games" >&2
+    status=1
+  else
+    mkdir -p "$work/played"
+    QX_TOUR_DIR="$work/played" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+      "$build/tests/test_e2e" --gtest_filter='ProgramMiniGamesPlayed.*' >"$work/played.txt" 2>&1 ||
+      { cp "$work/played.txt" "$out/played-output.txt"
+        echo "screenshots: a played mini-game failed; the output: $out/played-output.txt" >&2; status=1; }
+    for ppm in "$work"/played/*.ppm; do
+      [ -e "$ppm" ] || continue
+      name=$(basename "$ppm" .ppm)
+      mv "$ppm" "$work/$name.ppm"
+      convert "$name" || status=1
+    done
+  fi
 fi
 # The whole demo played by the e2e playthrough, which keeps a frame of each
 # story screen, close-up, win and mini-game it passes.

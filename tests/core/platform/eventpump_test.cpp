@@ -62,7 +62,9 @@ class FakeServices : public TAppServices {
   void InvalidateWindows() override { ++invalidations; }
   void SetSoundActive(bool active) override { soundActive = active; }
   void DispatchSoundNotifications() override { ++soundDispatches; }
+  void PresentMovedCursor() override { ++cursorPresents; }
 
+  int cursorPresents = 0;
   bool deviceValid = true, fullScreen = false, windowManager = true, inputBlocked = false, soundActive = true;
   int restores = 0, overlayToggles = 0, hiddenNotices = 0, invalidations = 0, soundDispatches = 0;
 };
@@ -278,6 +280,25 @@ TEST_F(EventPumpTest, FocusLostInFullScreenHidesUntilFocusReturns) {
   EXPECT_EQ(Next(), (Ev{18, 1, 0, 0, 0}));
 }
 
+// The display sets itself up only while the program is active: shown, and
+// activated while an activation change waits for the pump.
+TEST_F(EventPumpTest, TheDisplaySeesTheProgramActiveOnlyWhileShownAndActivated) {
+  const struct {
+    SDL_WindowEventID event;
+    bool active;
+  } steps[] = {
+      {SDL_WINDOWEVENT_MINIMIZED, false}, {SDL_WINDOWEVENT_RESTORED, true},     {SDL_WINDOWEVENT_FOCUS_LOST, false},
+      {SDL_WINDOWEVENT_FOCUS_GAINED, true}, {SDL_WINDOWEVENT_HIDDEN, false}, {SDL_WINDOWEVENT_SHOWN, true},
+  };
+  EXPECT_TRUE(app->IsProgramActive());
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.event);
+    source->Push(Window(step.event));
+    Drain();
+    EXPECT_EQ(app->IsProgramActive(), step.active);
+  }
+}
+
 TEST_F(EventPumpTest, HostCommandBecomesAGameState) {
   source->Push(UserMessage(77));
   Drain();
@@ -362,10 +383,13 @@ TEST_F(EventPumpTest, IdleRunsTheFrameTasksAndYields) {
   app->FrameTasks().Add(new Counter(runs));
   int waits = source->waits;
   int dispatches = services.soundDispatches;
+  int cursorPresents = services.cursorPresents;
   EXPECT_EQ(Next(), (Ev{1, 0, 0, 0, 0}));
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(source->waits, waits + 1);
   EXPECT_EQ(services.soundDispatches, dispatches + 1);
+  // The cursor the cursor thread found moved is shown between frames.
+  EXPECT_EQ(services.cursorPresents, cursorPresents + 1);
   source->Push(Motion(1, 1));
   Next();
   EXPECT_EQ(runs, 1);

@@ -60,9 +60,15 @@ TEST_F(DemoData, TablesAndCounts) {
   EXPECT_EQ(TempFolder::ReadFile(dir / "logfile.txt").find("ERROR"), std::string::npos);
 
   int32_t v = 0;
-  // The demo's map offers every mini-game: nothing records reached ones yet.
+  // The demo's map offers every mini-game; each level's mini-game is one of
+  // its puzzles, recorded as reached when the story gets there.
   EXPECT_EQ(GetChildIntAttr(GetMainXml(), "Common", "MGDirectAccess", v, 0), 1);
   EXPECT_EQ(v, 1);
+  for (const LevelDesc_t& level : GetLevels()) {
+    GetGameProgress().Reset();
+    RecordReachedMiniGame(level.mgame);
+    EXPECT_EQ(GetGameProgress().miniGameNames.size(), 1u) << level.mgame.CStr();
+  }
   float f = 0;
   EXPECT_EQ(GetChildFloatAttr(GetMainXml(), "Common", "waitInfosTime", f, 1.0f), 1);
   EXPECT_FLOAT_EQ(f, 1.5f);

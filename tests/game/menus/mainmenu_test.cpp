@@ -9,6 +9,7 @@
 #include "core/files/file.h"
 #include "core/files/fileindex.h"
 #include "core/files/packfile.h"
+#include "game/menus/customtextedit.h"
 #include "game/menus/playroute.h"
 #include "game/menus/shadow.h"
 #include "game/particles/emittermanager.h"
@@ -95,6 +96,8 @@ TEST_F(MainMenuTest, PlayLeadsWhereTheProgressSays) {
     GameProgress_t& progress = GetGameProgress();
     progress.Reset();
     c.setup(progress);
+    // A choice given up in the developer's chooser never holds the story.
+    progress.levelSelect = true;
     SetNextLocName("");
     routes.calls.clear();
     routes.locationsLeft = c.locationsLeft;
@@ -107,6 +110,7 @@ TEST_F(MainMenuTest, PlayLeadsWhereTheProgressSays) {
     EXPECT_EQ(CountScript("DoModal('scripts/shadow.lua')"), std::string(c.shadowTo).empty() ? 0u : 1u);
     if (*c.shadowTo) EXPECT_EQ(TShadow::PopName, "MainMenu");
     EXPECT_EQ(GetNextLocName(), TSharedString(c.nextLocation));
+    EXPECT_FALSE(progress.levelSelect);
     c.check(progress);
     // A second press while the first is under way does nothing.
     EXPECT_TRUE(menu->IsBusy());
@@ -135,6 +139,33 @@ TEST_F(MainMenuTest, AFinishedGameStartsOverWithTheCredits) {
     while (!GetModalStack()->GetEntries().empty()) GetModalStack()->PopModal(nullptr, 0, false);
     manager.PopModal();
     Settle();
+  }
+}
+
+// The developer's key opens the location chooser only with main.xml's cheat
+// setting on; the location chosen there is played on its own.
+TEST_F(MainMenuTest, TheDeveloperKeyOpensTheLocationChooserBehindTheCheatSetting) {
+  GetPlayerProfiles()->CreateNewUser("Ann");
+  struct Case {
+    const char* cheat;
+    uint8_t key;
+    bool opens;
+  } cases[] = {{"1", TMainMenu::kKeyEnterLevel, true}, {"0", TMainMenu::kKeyEnterLevel, false},
+               {"1", 'K', false}, {"abc", TMainMenu::kKeyEnterLevel, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cheat) + " " + char(c.key));
+    GetMainXml().RootElement()->FirstChildElement("Common")->SetAttribute("Cheet", c.cheat);
+    GetGameProgress().Reset();
+    TCustomTextEdit::SetAllowUnderscore(false);
+    script.scripts.clear();
+    TMainMenu* menu = OpenMenu();
+    EXPECT_FALSE(menu->OnKeyDown(c.key, 0));  // every key goes on
+    EXPECT_EQ(CountScript("DoModal('scripts/enterlevel.lua')"), c.opens ? 1u : 0u);
+    EXPECT_EQ(GetGameProgress().levelSelect, c.opens);
+    EXPECT_EQ(TCustomTextEdit::GetAllowUnderscore(), c.opens);
+    manager.PopModal();
+    Settle();
+    LoadMainXml(true);
   }
 }
 

@@ -127,6 +127,17 @@ TEST_F(OptionsTest, SwitchesShowTheDisplayCursorAndMute) {
   }
 }
 
+TEST_F(OptionsTest, TheFullScreenSwitchFollowsAltEnterWhileOpen) {
+  host.fullScreen = true;
+  TOptions* options = Open();
+  ASSERT_TRUE(Toggle(options, "fullscreen"));
+  for (bool on : {false, true}) {
+    host.fullScreen = on;  // switched by the keys, not by the switch
+    options->Update();
+    EXPECT_EQ(Toggle(options, "fullscreen"), on);
+  }
+}
+
 TEST_F(OptionsTest, ARailPressPutsTheThumbUnderThePointer) {
   TOptions* options = Open(MapStyle{{"sliderBoderwidth", std::string("20")}});
   SetLastClickPosition(TPixelPoint{100 + 10 + 70, 110});  // 70 px into the 280-px travel

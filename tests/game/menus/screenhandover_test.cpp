@@ -58,6 +58,8 @@ TEST_F(ScreenHandOver, RoutesToTheNextLocationTheMiniGameOrNothing) {
       continue;
     }
     EXPECT_EQ(Transition(), c.transition);
+    // The map records the puzzle once the story has reached it.
+    EXPECT_EQ(GetGameProgress().HasMgName("hedge"), c.levelAfter == 2);
     EXPECT_STREQ(GetNextLocName().CStr(), c.nextLocation);
     EXPECT_TRUE(TShadow::FadingIn);
     const SplashInfo_t& splash = GetSplashInfo();

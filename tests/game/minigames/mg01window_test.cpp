@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <tinyxml.h>
@@ -10,6 +12,7 @@
 #include "game/minigames/minigameinfos.h"
 #include "game/play/pictsmall.h"
 #include "tests/core/sound/soundtestutil.h"
+#include "tests/game/minigames/mazeplan.h"
 #include "tests/game/minigames/minigametesting.h"
 
 namespace {
@@ -342,6 +345,70 @@ TEST_F(MG01Test, PlayedToTheWinWithClicks) {
   g.Update();
   EXPECT_EQ(events.back(), "location MG01Window [pics/exit]");
   g.Draw();
+}
+
+// The demo's levels leave a player a second to react: a plan that waits for
+// the lanterns' moves wins in the real window whether each click comes at
+// once or up to 60 updates late, and the lanterns move when the plan says.
+TEST_F(MG01Test, DemoLevelsAreWonByWaitingForTheLanternsWithASecondToReact) {
+  constexpr int32_t kLatency = 60;
+  for (int32_t level : {1, 2}) {
+    const std::string file = "minigame1_" + std::to_string(level) + ".xml";
+    std::ifstream in(std::string(QX_SOURCE_DIR) + "/data/assets/" + file);
+    const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TiXmlDocument document;
+    document.Parse(xml.c_str());
+    ASSERT_NE(document.RootElement(), nullptr) << file;
+    std::vector<MG01Tower_t> towers;
+    for (const TiXmlElement* e = document.RootElement()->FirstChildElement("Towers")->FirstChildElement("Tower"); e;
+         e = e->NextSiblingElement("Tower")) {
+      MG01Tower_t tower;
+      e->QueryIntAttribute("state", &tower.state);
+      e->QueryFloatAttribute("effTime", &tower.effTime);
+      tower.column = tower.state % 2;
+      tower.row = tower.state / 2;
+      towers.push_back(tower);
+    }
+    int x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(document.RootElement()->FirstChildElement("KeyPict")->Attribute("pos"), "%d,%d", &x, &y), 2);
+    const std::vector<MazeStep> plan = PlanMazeWalk(towers, MG01Maze::PointToCell(x, y), kLatency);
+    ASSERT_FALSE(plan.empty()) << file;
+    for (int32_t late : {0, kLatency / 2, kLatency}) {
+      SCOPED_TRACE(file + " clicks " + std::to_string(late) + " updates late");
+      events.clear();
+      SelectedMiniGameLevel = level;
+      WriteFile("assets/" + file, xml);
+      mg = std::make_unique<TMG01Window>();
+      mg->Init(MapStyle{});
+      mg->PostInit(MapStyle{});
+      current = mg.get();
+      Press("butstart");
+      std::vector<MG01Cell_t> previous;
+      for (const MG01Tower_t& tower : mg->GetTowers()) previous.push_back(tower.LightPoint());
+      size_t step = 0;
+      int32_t clickAt = -1;
+      for (int32_t t = 1; t <= mazeplan::kHorizon && !Has("win minigameWinMsg1_" + std::to_string(level)); ++t) {
+        mg->Update();
+        ASSERT_FALSE(mg->IsCaught()) << "update " << t;
+        for (size_t k = 0; k < previous.size(); ++k) {
+          const MG01Cell_t now = mg->GetTowers()[k].LightPoint();
+          if (step < plan.size() && clickAt < 0 && k == plan[step].tower && now == plan[step].light &&
+              !(previous[k] == now)) {
+            EXPECT_EQ(t, plan[step].update);
+            clickAt = t + late;
+          }
+          previous[k] = now;
+        }
+        if (t == clickAt) {
+          Click(plan[step++].target);
+          clickAt = -1;
+        }
+      }
+      EXPECT_EQ(step, plan.size());
+      EXPECT_TRUE(Has("win minigameWinMsg1_" + std::to_string(level)));
+      mg.reset();
+    }
+  }
 }
 
 }  // namespace

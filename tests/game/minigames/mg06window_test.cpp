@@ -3,6 +3,9 @@
 #include <string>
 
 #include "game/minigames/mg06window.h"
+#include "game/particles/mpemitter.h"
+#include "game/particles/mpmanager.h"
+#include "game/particles/particlessystem.h"
 #include "game/play/pictmix.h"
 #include "game/play/pictsmall.h"
 #include "game/ui/animhintobj.h"
@@ -174,6 +177,27 @@ TEST_F(MG06WindowTest, SkipOnTheSecondOfThreeTablesEndsAfterItsFinalPicture) {
   EXPECT_TRUE(Has("win minigameWinMsg6_1"));
   EXPECT_EQ(w.GetCurrentIndex(), 1);
   EXPECT_EQ(w.GetTables()[2]->scene, nullptr);  // never shown
+}
+
+// A burst of half a second lasts about 32 updates of 0.016 s: the window's
+// effects move on once per update, by the base window, not twice.
+TEST_F(MG06WindowTest, EffectsAdvanceOncePerUpdate) {
+  WriteFile("particles/effects.xml",
+            "<effects><emitter name='mg6_2' duration='0.5' loop='0'>"
+            "<particles texture='spark.png' framewidth='4' frameheight='4' rate='20' lifemin='0.01'/>"
+            "</emitter></effects>");
+  const std::string particles =
+      "<ParticlesSystem textures='particles/'><Emitter file='particles/effects.xml'/></ParticlesSystem>";
+  TMG06Window& w = Open(LevelXml(std::string(kCommon) + particles, {TableXml(1, kThreeGroups)}));
+  MP_Manager* manager = w.GetParticles() ? w.GetParticles()->GetManager() : nullptr;
+  ASSERT_NE(manager, nullptr);
+  MP_Emitter* burst = manager->FindEmitter("mg6_2");
+  ASSERT_NE(burst, nullptr);
+  ClickGroup(0);
+  ASSERT_EQ(burst->GetState(), MP_Emitter::kPlaying);
+  const int updates = Pump([&] { return burst->GetState() == MP_Emitter::kStopped; }, 200);
+  EXPECT_GE(updates, 30);
+  EXPECT_LE(updates, 36);
 }
 
 TEST_F(MG06WindowTest, MissingDataIsLoggedAndLeavesNoPlaceStuck) {

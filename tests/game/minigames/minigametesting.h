@@ -79,6 +79,9 @@ class FakeRoutes : public MiniGameRoutes_t {
                     const TSharedString& background) override {
     log->push_back(std::string("switch ") + popName.CStr() + " " + script.CStr() + " [" + background.CStr() + "]");
   }
+  void ShadowTo(TWindow*, const TSharedString& popName, const TSharedString& script) override {
+    log->push_back(std::string("shadow ") + popName.CStr() + " " + script.CStr());
+  }
   bool StartLocationGame(TWindow*, const TSharedString& popName, const TSharedString& background) override {
     log->push_back(std::string("location ") + popName.CStr() + " [" + background.CStr() + "]");
     return hasLocation;

@@ -6,6 +6,7 @@
 
 #include "core/base/mersennetwister.h"
 #include "core/text/textblock.h"
+#include "game/data/gamedata.h"
 #include "game/menus/shadow.h"
 #include "game/particles/particlessystem.h"
 #include "tests/game/minigames/minigametesting.h"
@@ -241,6 +242,36 @@ TEST_F(MiniGameTest, CloseGameRoutes) {
       EXPECT_EQ(GetGameProgress().levelId, 5);
     }
   }
+}
+
+// A game chosen on the map goes back to the map, however far the story is,
+// and leaves the story's own unfinished mini-game to "play"; the map's errand
+// ends with the window, so a later story game goes on with the story.
+TEST_F(MiniGameTest, AGameChosenOnTheMapGoesBackThereAndLeavesTheStoryAlone) {
+  for (const bool gameFinished : {false, true}) {
+    GetGameProgress().Reset();
+    GetGameProgress().lastMinigame = "scripts/mg02.lua";
+    GetGameProgress().gameFinished = gameFinished ? 1 : 0;
+    SetNeedGoFromGame2Map(true);
+    TestGame& g = Make(false, false, "MG10Window");
+    EXPECT_TRUE(g.IsFromMap());
+    events.clear();
+    g.CloseGame();
+    g.CloseGame();
+    EXPECT_EQ(events, (std::vector<std::string>{"shadow MG10Window scripts/map.lua"})) << gameFinished;
+    EXPECT_STREQ(GetGameProgress().lastMinigame.CStr(), "scripts/mg02.lua");
+    EXPECT_EQ(GetGameProgress().gameFinished, gameFinished ? 1 : 0);
+    EXPECT_TRUE(GetNeedGoFromGame2Map());
+    game.reset();
+    EXPECT_FALSE(GetNeedGoFromGame2Map());
+  }
+  GetGameProgress().Reset();
+  TestGame& story = Make(false, false, "MG02Window");
+  EXPECT_FALSE(story.IsFromMap());
+  EXPECT_STREQ(GetGameProgress().lastMinigame.CStr(), "MG02Window");
+  events.clear();
+  story.CloseGame();
+  EXPECT_EQ(events, (std::vector<std::string>{"location MG02Window [pics/exit]"}));
 }
 
 TEST_F(MiniGameTest, TheLevelIsChosenAtConstructionAndTheSelectionConsumed) {

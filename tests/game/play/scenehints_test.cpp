@@ -16,6 +16,8 @@
 #include "game/play/maingameres.h"
 #include "game/play/panepict.h"
 #include "game/play/pictmix.h"
+#include "game/play/tools/tool.h"
+#include "game/play/tools/toolspane.h"
 #include "game/ui/animbutton.h"
 #include "game/ui/animhintobj.h"
 #include "tests/game/play/scenelisttesting.h"
@@ -27,8 +29,12 @@ struct Watcher : MainGameRes_t::PlayWatcher_t {
   void OnEvent(const std::string& name, const std::string& value, int32_t number) override {
     events.push_back(name + "(" + value + "," + std::to_string(number) + ")");
   }
+  void OnEventFlags(const std::string& name, int32_t number, bool screenTool, bool toolInHand) override {
+    flagged.push_back(name + "(" + std::to_string(number) + ") tool=" + (screenTool ? "1" : "0") +
+                      " hand=" + (toolInHand ? "1" : "0"));
+  }
   void OnSound(const std::string& soundName) override { sounds.push_back(soundName); }
-  std::vector<std::string> events, sounds;
+  std::vector<std::string> events, sounds, flagged;
 };
 
 // gate hides gem (gem is invisible until gate goes); lamp needs a tool no pane holds.
@@ -177,6 +183,53 @@ TEST_F(SceneHintsTest, NothingToPointAtKeepsTheButtonCharged) {
   EXPECT_TRUE(scene->OnMouseDown(TPixelPoint(950, 650)));  // swallowed all the same
   EXPECT_TRUE(scene->hintObject->IsFull());
   EXPECT_TRUE(watcher.sounds.empty());
+}
+
+// In a close-up whose item cannot be seen yet the hint explains instead of
+// pointing: the tutorial hears which tool would help, and a press that names
+// a tool the player has counts as a hint (the button is spent).
+TEST_F(SceneHintsTest, AnItemOutOfSightInACloseUpIsExplainedByTheTools) {
+  TiXmlDocument toolsDoc;
+  toolsDoc.Parse(
+      "<Tools><Tool id='Torch' useForScreen='3' button='Torch;0,0,40,40;;;'/>"
+      "<Tool id='FlashLight' useForScreen='3' button='FlashLight;0,60,40,40;;;'/></Tools>");
+  struct Case {
+    const char* what;
+    const char* tool;  // the one tool of the pane; empty: no pane
+    bool paneShown, inHand;
+    const char* event;
+    bool counts;
+  } cases[] = {
+      {"the tool for it in hand", "Torch", true, true, "OnHintInvisibleItemSelectTool(3) tool=1 hand=1", false},
+      {"a tool for it the pane hides", "Torch", false, false, "OnHintInvisibleItemHasInvisibleTool(3) tool=1 hand=0",
+       true},
+      {"a tool for it in the pane", "Torch", true, false, "OnHintInvisibleItemHasTool(3) tool=1 hand=0", true},
+      {"only the flash light", "FlashLight", true, false, "OnHintInvisibleItem(3) tool=0 hand=0", false},
+      {"no tools", "", true, false, "OnHintInvisibleItem(3) tool=0 hand=0", false},
+  };
+  for (const Case& c : cases) {
+    Make(List("<Item name='gem'/>"));
+    Pict("gem")->screen = 3;  // out of sight in the dark corner's close-up
+    scene->currentScreen = 3;
+    if (*c.tool) {
+      scene->toolsPane = new ToolsPane_t(nullptr, nullptr);
+      scene->toolsPane->Load("-;900,0,100,400;0.5", "50,50", nullptr, nullptr, scene->picts->pictures);
+      scene->toolsPane->SetVisible(true);
+      ASSERT_TRUE(scene->toolsPane->LoadTools(c.tool, toolsDoc.RootElement(), nullptr, scene->picts->pictures));
+      if (c.inHand) scene->toolsPane->SelectTool(scene->toolsPane->FindTool(c.tool));
+      scene->toolsPane->SetToolsVisible(c.paneShown, nullptr);
+    }
+    watcher.flagged.clear();
+    if (c.inHand) {
+      // A tool in hand passes the button by; a step teaching the button still asks.
+      EXPECT_FALSE(scene->ShowHint()) << c.what;
+    } else {
+      EXPECT_TRUE(scene->OnMouseDown(TPixelPoint(950, 650))) << c.what;
+      EXPECT_EQ(scene->hintObject->IsFull(), !c.counts) << c.what;
+    }
+    EXPECT_EQ(watcher.flagged, std::vector<std::string>{c.event}) << c.what;
+    EXPECT_EQ(scene->hintTargetName, "") << c.what;
+  }
 }
 
 TEST_F(SceneHintsTest, TheGlowFliesFromTheButtonToTheTarget) {

@@ -74,8 +74,11 @@ class SceneLeaveTest : public FileSystemTest {
     calls.list.clear();
     sounds.played.clear();
   }
+  // The map offers "scripts/mg01.lua" as its puzzle "hedge".
   void UseLevels(const std::string& levels, const std::string& tools = "") {
-    dir.Write("data/main.xml", "<Main><Levels>" + levels + "</Levels><Tools>" + tools + "</Tools></Main>");
+    dir.Write("data/main.xml", "<Main><Levels>" + levels + "</Levels><Tools>" + tools +
+                                   "</Tools><MapMgMenu><MG Butt='hedge;0,0,9,9;n;p;h' path='scripts/mg01.lua'/>"
+                                   "</MapMgMenu></Main>");
     RegisterFolderFiles(dir / "data", "");
     LoadMainXml(false);
   }
@@ -150,6 +153,8 @@ TEST_F(SceneLeaveTest, WhereTheGameGoesAfterAWonLocation) {
     EXPECT_EQ(calls.list, c.want) << c.what;
     EXPECT_EQ(GetGameProgress().gameFinished, c.gameFinished) << c.what;
     EXPECT_EQ(GetGameProgress().levelId, c.levelAfter) << c.what;
+    // Only the level's mini-game that the map offers is a puzzle reached.
+    EXPECT_EQ(GetGameProgress().HasMgName("hedge"), std::string(c.levels).find("mg01") != std::string::npos) << c.what;
     if (*c.nextLocation) EXPECT_EQ(GetNextLocName(), TSharedString(c.nextLocation)) << c.what;
   }
 }

@@ -27,7 +27,9 @@ TPlatformEvent Event(int32_t type, int32_t parameter = 0, int32_t x = 0, int32_t
 // The quit-verify answer: leave the game.
 bool leave = true;
 
-LoopRun RunLoop(std::vector<TPlatformEvent> events, bool screenOk = true) {
+// LoopRun RunLoop(events, screenOk, asked): `asked` are the events that come
+// while the quit question is open; the question serves them itself.
+LoopRun RunLoop(std::vector<TPlatformEvent> events, bool screenOk = true, std::vector<TPlatformEvent> asked = {}) {
   LoopRun run;
   size_t next = 0;
   TMainLoopHooks hooks;
@@ -41,8 +43,14 @@ LoopRun RunLoop(std::vector<TPlatformEvent> events, bool screenOk = true) {
   hooks.updateCursor = [&] { run.calls.push_back("cursor"); };
   hooks.storeFullScreen = [&] { run.calls.push_back("fullscreen"); };
   hooks.saveMainGame = [&] { run.calls.push_back(IsGameQuitting() ? "save late" : "save"); };
-  hooks.runQuitVerify = [&] {
+  hooks.runQuitVerify = [&](const TEventServer& serve) {
     run.calls.push_back(IsGameQuitting() ? "quitverify" : "quitverify early");
+    for (TPlatformEvent& e : asked) {
+      if (!serve(e)) {
+        run.calls.push_back("question ends");
+        return true;
+      }
+    }
     return leave;
   };
   hooks.checkScreen = [&] {
@@ -101,6 +109,26 @@ TEST_F(MainLoopTest, APlayerWhoStaysAfterTheCloseRequestPlaysOn) {
   EXPECT_EQ(run.end, TMainLoopEnd::kQuit);  // the events ran out
   EXPECT_EQ(run.calls, (std::vector<std::string>{"save", "quitverify", "dispatch 1", "cursor"}));
   EXPECT_FALSE(IsGameQuitting());
+}
+
+// The question's own loop serves its events the same way as the main loop:
+// Alt+Enter is stored, a press is kept, and a failed screen check on
+// reactivation ends the game as it would anywhere else.
+TEST_F(MainLoopTest, EventsWhileTheQuitQuestionIsOpenAreServedAsInTheLoop) {
+  leave = false;
+  const LoopRun asked = RunLoop({Event(kEventCloseRequest)}, true,
+                                {Event(kEventFullScreenSwitched, 0), Event(kEventLeftDown, 0, 7, 8),
+                                 Event(kEventActivation, 0)});
+  leave = true;
+  EXPECT_EQ(asked.calls, (std::vector<std::string>{"save", "quitverify", "fullscreen", "dispatch 19", "cursor",
+                                                   "refresh", "dispatch 5", "cursor", "dispatch 18", "cursor"}));
+  EXPECT_EQ(GetLastClickPosition().x, 7);
+  EXPECT_FALSE(IsAppActive());
+
+  const LoopRun failed = RunLoop({Event(kEventCloseRequest), Event(kEventIdle)}, false,
+                                 {Event(kEventActivation, 1), Event(kEventIdle)});
+  EXPECT_EQ(failed.end, TMainLoopEnd::kScreenCheckFailed);
+  EXPECT_EQ(failed.calls, (std::vector<std::string>{"save", "quitverify", "check", "question ends"}));
 }
 
 TEST_F(MainLoopTest, LastClickIsKeptAndActivationTracked) {

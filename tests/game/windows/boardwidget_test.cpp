@@ -128,6 +128,54 @@ TEST_F(BoardTest, UpdateAdvancesTheButtonFades) {
   EXPECT_NEAR(b->GetFade(), 0.15f, 1e-6);
 }
 
+// A window under a dialog gets no pointer moves: its lit button must not
+// still be lit when the dialog closes over another place, whether the dialog
+// let it show (drawn under the dialog) or covered the screen (not drawn).
+TEST_F(BoardTest, ButtonsUnderAnotherModalWindowLetGoOfThePointer) {
+  for (const bool covering : {false, true}) {
+    SCOPED_TRACE(covering ? "under a covering window" : "under a dialog");
+    auto* menu = new TestBoard("Menu", &log);
+    PushModal("menu", 800, 600)->AddChild(menu, true);
+    AnimButton_t* lit = menu->AddButton(Button("one", 0));
+    AnimButton_t* pressed = menu->AddButton(Button("two", 100));
+    menu->OnMouseMove({5, 5});
+    menu->Update();
+    ASSERT_TRUE(lit->IsHovered());
+    ASSERT_GT(lit->GetFade(), 0.0f);
+    menu->OnMouseDown({105, 5});
+    ASSERT_TRUE(pressed->GetPressedFlag());
+    // Drawn while it is the top window, it keeps what the pointer did.
+    menu->DrawAfterChildren();
+    EXPECT_TRUE(lit->IsHovered());
+    EXPECT_TRUE(pressed->GetPressedFlag());
+
+    auto* dialog = new TestBoard("Dialog", &log);
+    TModalWindow* dialogModal = PushModal("dialog", 800, 600);
+    dialogModal->AddChild(dialog, true);
+    AnimButton_t* ok = dialog->AddButton(Button("ok", 0));
+    dialog->OnMouseMove({5, 5});
+    if (!covering) menu->DrawAfterChildren();
+    dialog->DrawAfterChildren();
+    for (AnimButton_t* b : {lit, pressed}) {
+      EXPECT_FALSE(b->IsHovered()) << b->GetName().CStr();
+      EXPECT_FALSE(b->GetPressedFlag()) << b->GetName().CStr();
+      EXPECT_EQ(b->GetFade(), 0.0f) << b->GetName().CStr();
+    }
+    EXPECT_TRUE(ok->IsHovered());  // the dialog's own buttons follow the pointer
+
+    manager.PopModal();
+    manager.DeletePendingWindows();
+    shelf.draws.clear();
+    menu->Draw();
+    ASSERT_EQ(shelf.draws.size(), 2u);
+    EXPECT_EQ(shelf.draws[0].name, "b/n");  // drawn plain, not in its hover picture
+    menu->OnMouseMove({5, 5});
+    EXPECT_TRUE(lit->IsHovered());
+    manager.PopModal();
+    manager.DeletePendingWindows();
+  }
+}
+
 TEST_F(BoardTest, DrawRendersTheButtonsInOrderThenAppliesTheArrowRule) {
   GetCursorManager()->SetCustomCursor(false);
   GetCursorManager()->SetCursorByName("b/n", 1, "");

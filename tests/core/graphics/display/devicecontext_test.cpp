@@ -102,8 +102,6 @@ TEST_F(CursorTest, SoftwareCursorIsComposedForThePresentOnly) {
   ASSERT_TRUE(ctx.SetMouseImage(TTextureSurfaceInfo{pic, 2, 2, kTextureFlagSimple, false}, 1, 1, 0));
   back()->Set(20, 30, 0x00123456);
   handler->UpdateMouseCursor(21, 31);  // hot spot (1, 1): the picture starts at (20, 30)
-  EXPECT_TRUE(ctx.TakeRedrawRequest());
-  EXPECT_FALSE(ctx.TakeRedrawRequest());
   std::vector<uint32_t> atPresent;
   device()->onPresent = [&] {
     atPresent = {back()->Get(20, 30), back()->Get(21, 30), back()->Get(21, 31)};
@@ -130,18 +128,73 @@ TEST_F(CursorTest, CursorThreadRefreshesAskForAFrameAtMostEvery16Ms) {
   // Unknown position: the thread's refresh is refused.
   EXPECT_EQ(ctx.UpdateMouseCursor(-1, -1, false).x, -1);
   EXPECT_FALSE(ctx.TakeRedrawRequest());
+  // The window procedure only records where the pointer is; the thread's refresh asks.
   handler->UpdateMouseCursor(5, 5);
+  EXPECT_FALSE(ctx.IsRedrawWanted());
+  EXPECT_TRUE(handler->RefreshMouseCursorFromThread());
   ASSERT_TRUE(ctx.TakeRedrawRequest());
   ASSERT_TRUE(renderer->BeginDraw());
   renderer->EndDraw(true);  // drawn at (5, 5)
-  handler->UpdateMouseCursor(6, 5);
-  EXPECT_TRUE(ctx.TakeRedrawRequest());
   host.now += 20;
   ctx.UpdateMouseCursor(-1, -1, false);
-  EXPECT_TRUE(ctx.TakeRedrawRequest());  // still not drawn at (6, 5)
+  EXPECT_FALSE(ctx.TakeRedrawRequest());  // drawn where the pointer is
+  handler->UpdateMouseCursor(6, 5);
+  ASSERT_TRUE(renderer->BeginDraw());
+  renderer->EndDraw(true);  // a frame draws it at (6, 5)
+  handler->UpdateMouseCursor(7, 5);
   host.now += 10;
   ctx.UpdateMouseCursor(-1, -1, false);
-  EXPECT_FALSE(ctx.TakeRedrawRequest());  // 10 ms later: refused
+  EXPECT_FALSE(ctx.TakeRedrawRequest());  // 10 ms after that draw: refused
+  host.now += 10;
+  ctx.UpdateMouseCursor(-1, -1, false);
+  EXPECT_TRUE(ctx.TakeRedrawRequest());
+  // The pointer left the window: no cursor until it comes back.
+  handler->EraseMouseCursor();
+  host.now += 20;
+  EXPECT_FALSE(handler->RefreshMouseCursorFromThread());
+  EXPECT_FALSE(ctx.TakeRedrawRequest());
+}
+
+// Between frames the cursor moves by showing the last frame again with the
+// cursor at its new place; never inside a scene or a render target, and not
+// when a frame comes anyway.
+TEST_F(CursorTest, AMovedCursorIsPresentedOverTheLastFrame) {
+  host.display.systemCursorWorks = false;
+  auto pic = Picture({0xFFFF0000}, 1, 1);
+  TDXContext& ctx = *handler->Data().context;
+  ASSERT_TRUE(ctx.SetMouseImage(TTextureSurfaceInfo{pic, 1, 1, kTextureFlagSimple, false}, 0, 0, 0));
+  back()->Set(9, 9, 0x00123456);
+  handler->UpdateMouseCursor(5, 5);
+  ASSERT_TRUE(renderer->BeginDraw());
+  renderer->EndDraw(true);
+  ASSERT_EQ(device()->presents, 1);
+  handler->PresentMovedCursor(false);
+  EXPECT_EQ(device()->presents, 1) << "nothing moved";
+
+  handler->UpdateMouseCursor(9, 9);
+  host.now += 20;
+  ASSERT_TRUE(handler->RefreshMouseCursorFromThread());
+  handler->PresentMovedCursor(true);
+  EXPECT_EQ(device()->presents, 1) << "a frame comes and draws the cursor";
+  GfxSurfacePtr target;
+  GfxSurfaceDesc desc;
+  desc.width = desc.height = 16;
+  ASSERT_EQ(device()->CreateSurface(desc, target), GfxErr::Ok);
+  ASSERT_TRUE(renderer->BeginRenderTarget(TTextureSurfaceInfo{target, 16, 16, 0, true}, 0));
+  handler->PresentMovedCursor(false);
+  EXPECT_EQ(device()->presents, 1) << "the back buffer holds a render target";
+  renderer->EndRenderTarget();
+
+  std::vector<uint32_t> atPresent;
+  device()->onPresent = [&] { atPresent = {back()->Get(9, 9), back()->Get(5, 5)}; };
+  handler->PresentMovedCursor(false);
+  EXPECT_EQ(device()->presents, 2);
+  ASSERT_EQ(atPresent.size(), 2u);
+  EXPECT_EQ(atPresent[0] & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(atPresent[1] & 0xFFFFFF, 0u);
+  EXPECT_EQ(back()->Get(9, 9), 0x00123456u) << "the back buffer keeps no cursor";
+  handler->PresentMovedCursor(false);
+  EXPECT_EQ(device()->presents, 2) << "one present per move";
 }
 
 TEST_F(CursorTest, UnlockablePictureMarksTheImagesLost) {

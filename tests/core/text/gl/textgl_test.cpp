@@ -125,4 +125,22 @@ TEST_F(TextGlTest, TheFirstDisplayModeCalibratesTheProcessRasteriser) {
   renderer = PeekRenderer();
 }
 
+// The calibration's test runs go through the back buffer; a frame whose
+// windows paint nothing there must not show them.
+TEST_F(TextGlTest, TheStartUpCalibrationLeavesNoPixelInTheBackBuffer) {
+  DestroyRenderer();
+  TPlatformServices services;
+  InstallRendererServices(services);
+  InstallTextServices(services);
+  services.resetRenderer(kSize, kSize, false);
+  renderer = PeekRenderer();
+  ASSERT_NE(renderer, nullptr);
+  ASSERT_TRUE(GetMiniVecDraw().IsCalibrated());
+  int lit = 0;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < kSize; ++x) lit += Pixel(x, y) != 0;
+  EXPECT_EQ(lit, 0);
+  services.destroyVectorDraw();
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "game/play/itemlist.h"
 #include "game/play/maingameres.h"
 #include "game/play/pictmix.h"
+#include "game/play/tools/tool.h"
+#include "game/play/tools/toolspane.h"
 #include "tests/game/play/scenepicturetesting.h"
 
 namespace {
@@ -21,10 +24,21 @@ struct Watcher : MainGameRes_t::PlayWatcher_t {
   void OnEvent(const std::string& name, const std::string& value, int32_t number) override {
     events.push_back(name + "(" + value + "," + std::to_string(number) + ")");
   }
+  void OnEventFlags(const std::string& name, int32_t number, bool screenTool, bool toolInHand) override {
+    flagged.push_back(name + "(" + std::to_string(number) + ") tool=" + (screenTool ? "1" : "0") +
+                      " hand=" + (toolInHand ? "1" : "0"));
+  }
   void OnSound(const std::string& soundName) override { sounds.push_back(soundName); }
   int Count(const std::string& event) const { return static_cast<int>(std::count(events.begin(), events.end(), event)); }
-  std::vector<std::string> events, sounds;
+  std::vector<std::string> events, sounds, flagged;
 };
+
+// Tools for the close-ups: "Lamp" (dark corner) keeps its button whatever the
+// pane shows, "Torch" (dark corner) follows the pane, "Chisel" is the chest's.
+const char* kTools =
+    "<Tools><Tool id='Lamp' useForScreen='3' IgnoreSetVisibleForToolsCommand='true' button='Lamp;0,0,40,40;;;'/>"
+    "<Tool id='Torch' useForScreen='3' button='Torch;0,60,40,40;;;'/>"
+    "<Tool id='Chisel' useForScreen='2' button='Chisel;0,120,40,40;;;'/></Tools>";
 
 class SceneCloseUpsTest : public ScenePictTest {
  protected:
@@ -62,11 +76,27 @@ class SceneCloseUpsTest : public ScenePictTest {
     ScenePictTest::TearDown();
   }
   bool Click(int32_t x, int32_t y) { return scene->OnMouseDown(TPixelPoint(x, y)); }
+  // A tools pane at the right holding the tools named (blank-separated),
+  // showing its tools or not.
+  void GiveTools(const std::string& ids, bool shown) {
+    delete scene->toolsPane;
+    scene->toolsPane = nullptr;
+    if (ids.empty()) return;
+    toolsDoc.Parse(kTools);
+    auto* pane = new ToolsPane_t(nullptr, nullptr);
+    pane->Load("-;900,0,100,400;0.5", "50,50", nullptr, nullptr, scene->picts->pictures);
+    pane->SetVisible(true);
+    std::istringstream names(ids);
+    for (std::string id; names >> id;)
+      EXPECT_TRUE(pane->LoadTools(id, toolsDoc.RootElement(), nullptr, scene->picts->pictures)) << id;
+    pane->SetToolsVisible(shown, nullptr);
+    scene->toolsPane = pane;
+  }
   void FinishEffects() {
     for (int i = 0; i < 200; ++i) scene->picts->Update(0.05f);
   }
 
-  TiXmlDocument document;
+  TiXmlDocument document, toolsDoc;
   std::unique_ptr<MainGameRes_t> scene;
   Watcher watcher;
 };
@@ -108,6 +138,40 @@ TEST_F(SceneCloseUpsTest, TheLastFindOnACloseUpReturnsToTheSceneAndTellsOnce) {
   Click(510, 110);
   FinishEffects();
   EXPECT_EQ(watcher.Count("OnAllItemsFoundInHotSpot(,2)"), 1);
+}
+
+// Opening a close-up tells the tutorial whether the pane holds a tool for it
+// and whether one is in hand; a hidden pane that shows one of the close-up's
+// tools and hides another has an event of its own.
+TEST_F(SceneCloseUpsTest, OpeningACloseUpTellsTheTutorialAboutItsTools) {
+  struct Case {
+    const char* what;
+    const char* tools;
+    bool paneShown, inHand;
+    const char* event;
+  } cases[] = {
+      {"no tools pane", "", true, false, "OnOpenedHotSpotScreen(3) tool=0 hand=0"},
+      {"only another close-up's tool", "Chisel", true, false, "OnOpenedHotSpotScreen(3) tool=0 hand=0"},
+      {"the pane holds one", "Lamp", true, false, "OnOpenedHotSpotScreen(3) tool=1 hand=0"},
+      {"one in hand", "Lamp", true, true, "OnOpenedHotSpotScreen(3) tool=1 hand=1"},
+      {"a hidden pane holding its only one", "Torch", false, false, "OnOpenedHotSpotScreen(3) tool=1 hand=0"},
+      {"a hidden pane showing one and holding another", "Lamp Torch", false, false,
+       "OnOpenedHotSpotScreenHasInvisibleTool(3) tool=0 hand=0"},
+  };
+  for (const Case& c : cases) {
+    GiveTools(c.tools, c.paneShown);
+    watcher.flagged.clear();
+    scene->currentScreen = 3;
+    scene->EnterScreen(TPixelPoint(310, 110), c.inHand, 1);
+    EXPECT_EQ(watcher.flagged, std::vector<std::string>{c.event}) << c.what;
+  }
+  // The same through a click: the pane's lamp lets the dark corner open.
+  GiveTools("Lamp", true);
+  scene->currentScreen = 1;
+  watcher.flagged.clear();
+  EXPECT_TRUE(Click(310, 110));
+  EXPECT_EQ(scene->currentScreen, 3);
+  EXPECT_EQ(watcher.flagged, std::vector<std::string>{"OnOpenedHotSpotScreen(3) tool=1 hand=0"});
 }
 
 TEST_F(SceneCloseUpsTest, AStepTeachingAHotSpotLetsItOpenAndItsStepFollows) {

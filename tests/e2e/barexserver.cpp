@@ -1,0 +1,203 @@
+#include "tests/e2e/barexserver.h"
+
+#ifdef QX_HAVE_XTEST
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+// Xvfb from the search path; empty when it is not installed.
+std::string FindXvfb() {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    const size_t end = dirs.find(':', start);
+    const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string candidate = (dir.empty() ? "." : dir) + "/Xvfb";
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return {};
+}
+
+Display* AsDisplay(void* d) { return static_cast<Display*>(d); }
+
+}  // namespace
+
+BareXServer::BareXServer(int width, int height) {
+  const std::string xvfb = FindXvfb();
+  if (xvfb.empty()) {
+    why_ = "Xvfb is not installed (Debian package xvfb): a run without a window manager needs a bare X server";
+    return;
+  }
+  int ready[2];
+  if (pipe(ready) != 0) {
+    why_ = "no pipe for Xvfb";
+    return;
+  }
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  const std::string fd = std::to_string(ready[1]);
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(ready[0]);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    // Xvfb picks a free display and writes its number to the pipe once it takes connections.
+    execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(ready[1]);
+  if (pid_ < 0) {
+    close(ready[0]);
+    why_ = "cannot start Xvfb";
+    return;
+  }
+  std::string number;
+  pollfd p{ready[0], POLLIN, 0};
+  // A generous ceiling for a busy machine; the pipe says when it is ready.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (std::chrono::steady_clock::now() < until) {
+    if (poll(&p, 1, 200) <= 0) continue;
+    char c;
+    if (read(ready[0], &c, 1) != 1) break;
+    if (c == '\n') break;
+    number += c;
+  }
+  close(ready[0]);
+  if (number.empty()) {
+    why_ = "Xvfb did not come up";
+    return;
+  }
+  name_ = ":" + number;
+}
+
+BareXServer::~BareXServer() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+}
+
+XPerson::XPerson(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!d) return;
+  if (!XTestQueryExtension(d, &event, &error, &major, &minor)) {
+    XCloseDisplay(d);
+    return;
+  }
+  display_ = d;
+  width_ = DisplayWidth(d, DefaultScreen(d));
+  height_ = DisplayHeight(d, DefaultScreen(d));
+}
+
+XPerson::~XPerson() {
+  if (display_) XCloseDisplay(AsDisplay(display_));
+}
+
+void XPerson::Sync() { XSync(AsDisplay(display_), False); }
+
+void XPerson::MoveTo(int x, int y) {
+  XTestFakeMotionEvent(AsDisplay(display_), -1, x, y, CurrentTime);
+  Sync();
+}
+
+void XPerson::Click(int x, int y) {
+  MoveTo(x, y);
+  XTestFakeButtonEvent(AsDisplay(display_), 1, True, CurrentTime);
+  Sync();
+  // A finger takes a moment between press and release.
+  XTestFakeButtonEvent(AsDisplay(display_), 1, False, 60);
+  Sync();
+}
+
+void XPerson::Type(const std::string& text) {
+  Display* d = AsDisplay(display_);
+  for (char c : text) {
+    const char name[2] = {c, 0};
+    const KeyCode key = XKeysymToKeycode(d, XStringToKeysym(name));
+    if (!key) continue;
+    XTestFakeKeyEvent(d, key, True, CurrentTime);
+    XTestFakeKeyEvent(d, key, False, 30);
+    Sync();
+  }
+}
+
+ScreenColour XPerson::Look(int x, int y) {
+  Display* d = AsDisplay(display_);
+  XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return last_ = {};
+  const unsigned long p = XGetPixel(image, 0, 0);
+  XDestroyImage(image);
+  return last_ = {static_cast<int>(p >> 16 & 255), static_cast<int>(p >> 8 & 255), static_cast<int>(p & 255)};
+}
+
+bool XPerson::Matches(const ScreenColour& seen, int tolerance, const std::vector<ScreenColour>& colours) const {
+  for (const ScreenColour& c : colours)
+    if (std::abs(seen.r - c.r) <= tolerance && std::abs(seen.g - c.g) <= tolerance && std::abs(seen.b - c.b) <= tolerance)
+      return true;
+  return false;
+}
+
+bool XPerson::WaitUntil(int x, int y, int tolerance, const std::vector<ScreenColour>& colours, bool shown,
+                        int ceilingMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ceilingMs);
+  for (;;) {
+    if (Matches(Look(x, y), tolerance, colours) == shown) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+}
+
+bool XPerson::WaitFor(int x, int y, int tolerance, const std::vector<ScreenColour>& colours, int ceilingMs) {
+  return WaitUntil(x, y, tolerance, colours, true, ceilingMs);
+}
+
+bool XPerson::WaitForNone(int x, int y, int tolerance, const std::vector<ScreenColour>& colours, int ceilingMs) {
+  return WaitUntil(x, y, tolerance, colours, false, ceilingMs);
+}
+
+std::string XPerson::LastSeen() const {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02x%02x%02x", last_.r, last_.g, last_.b);
+  return text;
+}
+
+#else
+
+BareXServer::BareXServer(int, int) {
+  why_ = "built without the X test extension (Debian package libxtst-dev): nobody can play on a bare X server";
+}
+BareXServer::~BareXServer() = default;
+XPerson::XPerson(const std::string&) {}
+XPerson::~XPerson() = default;
+void XPerson::Sync() {}
+void XPerson::MoveTo(int, int) {}
+void XPerson::Click(int, int) {}
+void XPerson::Type(const std::string&) {}
+ScreenColour XPerson::Look(int, int) { return {}; }
+bool XPerson::Matches(const ScreenColour&, int, const std::vector<ScreenColour>&) const { return false; }
+bool XPerson::WaitUntil(int, int, int, const std::vector<ScreenColour>&, bool, int) { return false; }
+bool XPerson::WaitFor(int, int, int, const std::vector<ScreenColour>&, int) { return false; }
+bool XPerson::WaitForNone(int, int, int, const std::vector<ScreenColour>&, int) { return false; }
+std::string XPerson::LastSeen() const { return {}; }
+
+#endif

@@ -1,0 +1,67 @@
+#pragma once
+// A bare X server (Xvfb: no window manager) for runs of the real program on
+// a real display, and a person at it: the pointer, the buttons and the keys
+// through the X test extension, the eyes through the screen's pixels.
+// Everything here exists only where the X test extension was found at build
+// time (QX_HAVE_XTEST); elsewhere BareXServer never starts.
+
+#include <string>
+#include <vector>
+
+// An Xvfb with one screen of the given size; stopped when destroyed.
+class BareXServer {
+ public:
+  BareXServer(int width, int height);
+  ~BareXServer();
+  BareXServer(const BareXServer&) = delete;
+  BareXServer& operator=(const BareXServer&) = delete;
+
+  bool Started() const { return !name_.empty(); }
+  // Why it did not start (for a skipped test).
+  const std::string& Why() const { return why_; }
+  // The display's name, as DISPLAY takes it (":N").
+  const std::string& Name() const { return name_; }
+
+ private:
+  int pid_ = -1;
+  std::string name_;
+  std::string why_;
+};
+
+struct ScreenColour {
+  int r = 0, g = 0, b = 0;
+};
+
+class XPerson {
+ public:
+  explicit XPerson(const std::string& display);
+  ~XPerson();
+  XPerson(const XPerson&) = delete;
+  XPerson& operator=(const XPerson&) = delete;
+
+  bool Ready() const { return display_ != nullptr; }
+  int ScreenWidth() const { return width_; }
+  int ScreenHeight() const { return height_; }
+
+  void MoveTo(int x, int y);
+  void Click(int x, int y);
+  // Letters and digits typed one key at a time.
+  void Type(const std::string& text);
+  // The screen's colour at a point.
+  ScreenColour Look(int x, int y);
+  // Looks at the point until it shows one of the colours (each channel within
+  // tolerance) or the ceiling passes; true when it did.
+  bool WaitFor(int x, int y, int tolerance, const std::vector<ScreenColour>& colours, int ceilingMs);
+  // Looks until the point shows none of the colours.
+  bool WaitForNone(int x, int y, int tolerance, const std::vector<ScreenColour>& colours, int ceilingMs);
+  // What the last look saw, for failure messages.
+  std::string LastSeen() const;
+
+ private:
+  void Sync();
+  bool Matches(const ScreenColour& seen, int tolerance, const std::vector<ScreenColour>& colours) const;
+  bool WaitUntil(int x, int y, int tolerance, const std::vector<ScreenColour>& colours, bool shown, int ceilingMs);
+  void* display_ = nullptr;  // Display*
+  int width_ = 0, height_ = 0;
+  ScreenColour last_;
+};

@@ -1,0 +1,138 @@
+// The hedge maze won in the real program by a player's clicks: opened from
+// the map, started, and walked to the key and the gate by a plan made from
+// the level's lanterns. Each step waits until a lantern's light is seen to
+// move onto its next block, then clicks the next stop of the way.
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "tests/e2e/demoplay.h"
+#include "tests/e2e/mapgames.h"
+#include "tests/e2e/programrun.h"
+#include "tests/game/minigames/mazeplan.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct MazeLevel {
+  std::vector<MG01Tower_t> towers;
+  MG01Cell_t key;
+  TPixelRect keyBox, gateBox;
+  int32_t width = 834, height = 768, lightAdd = 40;
+};
+
+MazeLevel ReadLevel(const DemoData& demo, int level) {
+  MazeLevel out;
+  TiXmlDocument document;
+  document.Parse(demo.Read("assets/minigame1_" + std::to_string(level) + ".xml").c_str());
+  const TiXmlElement* root = document.RootElement();
+  if (!root) {
+    ADD_FAILURE() << "no hedge maze level " << level;
+    return out;
+  }
+  const TiXmlElement* common = root->FirstChildElement("Common");
+  common->QueryIntAttribute("backgroundW", &out.width);
+  common->QueryIntAttribute("backgroundH", &out.height);
+  common->QueryIntAttribute("lightAdd", &out.lightAdd);
+  for (const TiXmlElement* e = root->FirstChildElement("Towers")->FirstChildElement("Tower"); e;
+       e = e->NextSiblingElement("Tower")) {
+    MG01Tower_t tower;
+    e->QueryIntAttribute("state", &tower.state);
+    e->QueryFloatAttribute("effTime", &tower.effTime);
+    tower.column = tower.state % 2;
+    tower.row = tower.state / 2;
+    out.towers.push_back(tower);
+  }
+  auto box = [&](const char* element) {
+    int x = 0, y = 0;
+    std::sscanf(root->FirstChildElement(element)->Attribute("pos"), "%d,%d", &x, &y);
+    return TPixelRect(x - 60, y - 60, x + 60, y + 60);
+  };
+  out.keyBox = box("KeyPict");
+  out.gateBox = box("GatePict");
+  out.key = MG01Maze::PointToCell(out.keyBox.left + 60, out.keyBox.top + 60);
+  return out;
+}
+
+// Where the light of a lattice point shows, and its lit colour: a pixel of
+// hedge near the light's centre that no walker, key or gate covers, as the
+// lit copy of its quarter draws it (the quarter's picture, brighter).
+std::string LitPixelWait(const DemoData& demo, const MazeLevel& level, const MG01Cell_t& light) {
+  const int quarter = light.column / 2 + 2 * (light.row / 2);
+  const std::string tile = std::string("MG01/back") + char('0' + quarter / 2) + char('0' + quarter % 2) + ".png";
+  TDecodedImage picture;
+  if (!DecodePicture(demo, tile, picture)) {
+    ADD_FAILURE() << "cannot read " << tile;
+    return {};
+  }
+  const TPixelPoint centre = MG01Maze::LightCentre(light);
+  const int tileW = picture.width, tileH = picture.height;
+  const int left = (quarter & 1) ? level.width / 2 : level.width / 2 - tileW;
+  const int top = (quarter & 2) ? level.height / 2 : level.height / 2 - tileH;
+  auto covered = [&](int x, int y) {
+    if (level.keyBox.Contains({x, y}) || level.gateBox.Contains({x, y})) return true;
+    for (int32_t r = 0; r < MG01Maze::kSize; ++r) {
+      for (int32_t c = 0; c < MG01Maze::kSize; ++c) {
+        if (!MG01Maze::IsFree({c, r})) continue;
+        const TPixelPoint p = MG01Maze::CellCentre({c, r});
+        if (std::abs(x - p.x) <= 24 && y >= p.y - 40 && y <= p.y + 22) return true;
+      }
+    }
+    return false;
+  };
+  for (int radius = 0; radius <= 50; ++radius) {
+    for (int dy = -radius; dy <= radius; ++dy) {
+      for (int dx = -radius; dx <= radius; ++dx) {
+        if (std::max(std::abs(dx), std::abs(dy)) != radius) continue;
+        const int x = centre.x + dx, y = centre.y + dy;
+        if (MG01Maze::IsFree(MG01Maze::PointToCell(x, y)) || covered(x, y)) continue;
+        const std::string colour = ColourAt(picture, x - left, y - top);
+        if (colour.empty()) continue;
+        const unsigned value = unsigned(std::stoul(colour, nullptr, 16));
+        char lit[8];
+        int channels[3];
+        for (int k = 0; k < 3; ++k) channels[k] = std::min(255, int((value >> (16 - 8 * k)) & 255) + level.lightAdd);
+        if (channels[0] + channels[1] + channels[2] < 150) continue;  // too dark to tell from the unlit hedge
+        std::snprintf(lit, sizeof lit, "%02x%02x%02x", channels[0], channels[1], channels[2]);
+        return PixelWait("waitpixel", 180000, {x, y}, 24, lit);
+      }
+    }
+  }
+  ADD_FAILURE() << "no hedge to watch near the light " << light.column << "," << light.row;
+  return {};
+}
+
+TEST(ProgramMiniGamesPlayed, HedgeMazeIsWalkedToTheKeyAndTheGateOutOfTheLight) {
+  ProgramSandbox sandbox;
+  const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");
+  const std::string data = sandbox.LinkDemoData(built.Read("scripts/mainloop.lua"));
+  const DemoData demo(fs::path(data) / "assets");
+  const MazeLevel level = ReadLevel(demo, 1);
+  // A second to react: far more than the harness needs between seeing a light and clicking.
+  const std::vector<MazeStep> plan = PlanMazeWalk(level.towers, level.key, 60);
+  ASSERT_FALSE(plan.empty());
+
+  std::string steps = OpenFromMap(demo, "mg01", "MG01Window") + demo.Press(PaneButton(demo, "butstart"), 0) +
+                      demo.Shown(PaneButton(demo, "butskip")) + TourShot("mg01-start");
+  for (const MazeStep& step : plan) {
+    if (&step == &plan[plan.size() / 2]) steps += TourShot("mg01-play");
+    const TPixelPoint target = MG01Maze::CellCentre(step.target);
+    // The pointer leaves the maze's middle, so it hides no lantern's light.
+    steps += LitPixelWait(demo, level, step.light) + Click({target.x, target.y}, 0) + "move 417 10;";
+  }
+  steps += "waitlog 60000 MG01Window: level 1 won;" + TourShot("mg01-won") + PressWinMessageOk(demo) + "quit";
+  ProgramRun run;
+  run.commandLine = "-wd=" + data;
+  run.events = steps;
+  run.timeoutMs = 600000;
+  const ProgramResult result = sandbox.Run(run);
+  EXPECT_EQ(result.log.find("MG01Window: caught"), std::string::npos) << result.log;
+  EXPECT_NE(result.log.find("MG01Window: level 1 won"), std::string::npos) << result.log << result.output;
+  ExpectWonWithStringTableText(result, "MG01Window", "minigameWinMsg1_1");
+}
+
+}  // namespace

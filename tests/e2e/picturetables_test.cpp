@@ -1,0 +1,116 @@
+// The picture tables won in the real program as a player wins them: opened
+// from the map, each place of each table is clicked until its right picture
+// shows, each click on the picture the place shows then, and the next one
+// only once the place has changed.
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "tests/e2e/demoplay.h"
+#include "tests/e2e/mapgames.h"
+#include "tests/e2e/programrun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Placed {
+  ScreenPoint at;  // top left
+  TDecodedImage picture;
+};
+
+int Distance(const std::string& a, const std::string& b) {
+  const unsigned x = unsigned(std::stoul(a, nullptr, 16)), y = unsigned(std::stoul(b, nullptr, 16));
+  int d = 0;
+  for (int shift : {0, 8, 16}) d += std::abs(int((x >> shift) & 255) - int((y >> shift) & 255));
+  return d;
+}
+
+// A pixel near the middle of `now` that it draws opaque where `before` drew
+// nothing or a plainly different colour: seeing it tells the change has come.
+bool ChangedPixel(const Placed& now, const Placed& before, ScreenPoint& at, std::string& colour) {
+  const int w = now.picture.width, h = now.picture.height;
+  for (int radius = 0; radius < std::max(w, h) / 2; ++radius) {
+    for (int y = h / 2 - radius; y <= h / 2 + radius; ++y) {
+      for (int x = w / 2 - radius; x <= w / 2 + radius; ++x) {
+        if (std::max(std::abs(x - w / 2), std::abs(y - h / 2)) != radius) continue;
+        const std::string mine = ColourAt(now.picture, x, y);
+        if (mine.empty()) continue;
+        const int bx = now.at.x + x - before.at.x, by = now.at.y + y - before.at.y;
+        const std::string theirs = ColourAt(before.picture, bx, by);
+        if (!theirs.empty() && Distance(mine, theirs) < 120) continue;
+        at = {now.at.x + x, now.at.y + y};
+        colour = mine;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST(ProgramMiniGamesPlayed, PictureTablesAreSetRightPlaceByPlace) {
+  ProgramSandbox sandbox;
+  const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");
+  const std::string data = sandbox.LinkDemoData(built.Read("scripts/mainloop.lua"));
+  const DemoData demo(fs::path(data) / "assets");
+  TiXmlDocument document;
+  document.Parse(demo.Read("assets/minigame6_1.xml").c_str());
+  ASSERT_NE(document.RootElement(), nullptr);
+
+  std::string steps = OpenFromMap(demo, "mg06", "MG06Window");
+  int table = 0;
+  for (const TiXmlElement* t = document.RootElement()->FirstChildElement("Table"); t;
+       t = t->NextSiblingElement("Table")) {
+    ++table;
+    steps += "waitlog 60000 MG06Window: table " + std::to_string(table) + " ready;" +
+             TourShot("mg06-table" + std::to_string(table));
+    // The places' pictures, where the table's picture set puts them.
+    std::map<std::string, Placed> placed;
+    for (const TiXmlElement* g = t->FirstChildElement("gr"); g; g = g->NextSiblingElement("gr"))
+      for (const TiXmlElement* i = g->FirstChildElement("Item"); i; i = i->NextSiblingElement("Item"))
+        placed[i->Attribute("name")] = {};
+    for (const TiXmlElement* i = t->FirstChildElement("Pict")->FirstChildElement("Item"); i;
+         i = i->NextSiblingElement("Item")) {
+      auto found = placed.find(i->Attribute("name"));
+      if (found == placed.end()) continue;
+      found->second.at = {std::atoi(i->Attribute("x")), std::atoi(i->Attribute("y"))};
+      ASSERT_TRUE(DecodePicture(demo, found->first + ".png", found->second.picture)) << found->first;
+    }
+    for (const TiXmlElement* g = t->FirstChildElement("gr"); g; g = g->NextSiblingElement("gr")) {
+      std::vector<std::string> items;
+      int shown = -1, valid = -1;
+      for (const TiXmlElement* i = g->FirstChildElement("Item"); i; i = i->NextSiblingElement("Item")) {
+        const std::string name = i->Attribute("name");
+        if (name.size() >= 2 && name.compare(name.size() - 2, 2, "_s") == 0) continue;
+        if (i->Attribute("vis") && std::atoi(i->Attribute("vis"))) shown = int(items.size());
+        if (i->Attribute("valid") && std::atoi(i->Attribute("valid"))) valid = int(items.size());
+        items.push_back(name);
+      }
+      ASSERT_GE(shown, 0);
+      ASSERT_GE(valid, 0);
+      const int n = int(items.size());
+      for (int k = shown; k != valid; k = (k + 1) % n) {
+        const Placed& now = placed.at(items[size_t(k)]);
+        const Placed& next = placed.at(items[size_t((k + 1) % n)]);
+        ScreenPoint on{-1, -1}, seen{-1, -1};
+        std::string unused, colour;
+        ASSERT_TRUE(ChangedPixel(now, next, on, unused)) << items[size_t(k)];
+        ASSERT_TRUE(ChangedPixel(next, now, seen, colour)) << items[size_t((k + 1) % n)];
+        // The pointer leaves the place, so it hides nothing of the new picture.
+        steps += Click(on, 0) + "move 417 730;" + PixelWait("waitpixel", 60000, seen, 40, colour);
+      }
+    }
+  }
+  steps += "waitlog 60000 MG06Window: level 1 won;" + TourShot("mg06-won") + PressWinMessageOk(demo) + "quit";
+  ProgramRun run;
+  run.commandLine = "-wd=" + data;
+  run.events = steps;
+  run.timeoutMs = 600000;
+  const ProgramResult result = sandbox.Run(run);
+  EXPECT_NE(result.log.find("MG06Window: level 1 won"), std::string::npos) << result.log << result.output;
+  ExpectWonWithStringTableText(result, "MG06Window", "minigameWinMsg6_1");
+}
+
+}  // namespace

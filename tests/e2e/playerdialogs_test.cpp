@@ -1,0 +1,192 @@
+// The player choice and its dialogs as a player sees them in the real
+// program: the new player's name goes into a visible field, which keeps the
+// keyboard after an OK with the field still empty; the rename dialog shows
+// the old name chosen; the delete question names the player it deletes; and
+// back on the main menu the button that opened the player choice is not
+// still lit. Places come from the demo's scripts and pictures.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/graphics/imagedecode.h"
+#include "tests/e2e/demoplay.h"
+#include "tests/e2e/frame.h"
+#include "tests/e2e/programrun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Decode(const fs::path& file, TDecodedImage& image) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TMemoryImageSource source(bytes.data(), bytes.size());
+  return !bytes.empty() && DecodePng(source, image);
+}
+
+std::string Hex(const uint8_t* bgra) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%02x%02x%02x", bgra[2], bgra[1], bgra[0]);
+  return hex;
+}
+
+// " X Y TOL RRGGBB" of a picture's pixel (px, py) where the picture lies at (x, y).
+std::string PixelSpec(const TDecodedImage& picture, int x, int y, int px, int py, int tolerance) {
+  return " " + std::to_string(x + px) + " " + std::to_string(y + py) + " " + std::to_string(tolerance) + " " +
+         Hex(picture.Pixel(px, py));
+}
+
+// The " X Y TOL COLOURS" of a "waitpixel MS X Y TOL COLOURS;" step.
+std::string SpecOf(const std::string& wait) {
+  const size_t x = wait.find(' ', wait.find(' ') + 1);
+  return x == std::string::npos ? std::string() : wait.substr(x, wait.size() - x - 1);
+}
+
+// Presses a button until the pixel shows what the window it opens draws
+// there (a click that comes while the screen settles is lost).
+std::string PressUntil(const DemoData& demo, const ScreenButton& button, const std::string& comes) {
+  std::string steps = demo.Press(button, 0);
+  for (int i = 0; i < 3; ++i) steps += "trypixel 4000" + comes + ";" + RetryClick(button.Centre());
+  return steps + "waitpixel 30000" + comes + ";";
+}
+
+std::string ReadPrefs(const std::string& file) {
+  const std::string command = std::string(QX_BINARY_DIR) + "/bin/qxprefs --settings '" + QX_SOURCE_DIR +
+                              "/data/settings.xml' '" + file + "' 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::string out;
+  char buffer[512];
+  while (pipe && fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
+  return out;
+}
+
+int Matching(const Frame& f, int left, int top, int right, int bottom, int r, int g, int b, int tolerance) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      const unsigned char* p = f.At(x, y);
+      if (std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance) ++n;
+    }
+  return n;
+}
+
+int Differing(const Frame& a, const Frame& b, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(a.At(x, y)[c] - b.At(x, y)[c]) > 40) {
+          ++n;
+          break;
+        }
+  return n;
+}
+
+TEST(PlayerDialogs, FieldFocusChosenNameTheQuestionsPlayerAndNoStaleHighlight) {
+  ProgramSandbox sandbox;
+  const fs::path data = fs::path(sandbox.folder().path()) / "demo";
+  fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  const DemoData demo(data / "assets");
+  const auto shot = [&sandbox](const std::string& name) {
+    return (fs::path(sandbox.folder().path()) / (name + ".ppm")).string();
+  };
+
+  const ScreenButton firstOk = demo.DialogButton("scripts/firstentername.lua", "ok");
+  const ScreenButton profile = demo.MenuButton("scripts/mainmenu.lua", "profile");
+  const ScreenButton create = demo.DialogButton("scripts/chooseplayer.lua", "create");
+  const ScreenButton rename = demo.DialogButton("scripts/chooseplayer.lua", "rename");
+  const ScreenButton remove = demo.DialogButton("scripts/chooseplayer.lua", "delete");
+  const ScreenButton chosen = demo.DialogButton("scripts/chooseplayer.lua", "ok");
+  const ScreenButton addOk = demo.DialogButton("scripts/addname.lua", "ok");
+  const ScreenButton renameCancel = demo.DialogButton("scripts/editname.lua", "cancel");
+  const ScreenButton no = demo.DialogButton("scripts/yesno.lua", "no");
+  const ScreenButton field = demo.Picture("scripts/addname.lua");
+  ASSERT_EQ(field.pictures, std::vector<std::string>{"menu/field.png"}) << "the name dialog shows no field";
+  const ScreenButton panel = demo.Picture("scripts/menustyle.lua");  // under every dialog
+  ASSERT_EQ(panel.pictures.size(), 1u);
+  TDecodedImage fieldPicture, panelPicture, normal, lit;
+  ASSERT_TRUE(Decode(demo.Assets() / field.pictures[0], fieldPicture));
+  ASSERT_TRUE(Decode(demo.Assets() / panel.pictures[0], panelPicture));
+  ASSERT_EQ(profile.pictures.size(), 2u);  // plain and lit
+  ASSERT_TRUE(Decode(demo.Assets() / profile.pictures[0], normal));
+  ASSERT_TRUE(Decode(demo.Assets() / profile.pictures[1], lit));
+  // The field's rim (a name dialog is open) and the panel's left edge (a
+  // question is open): neither colour lies under them on the player choice.
+  const std::string fieldRim = PixelSpec(fieldPicture, field.x, field.y, field.w / 2, 1, 24);
+  int edge = 0;
+  while (edge < panel.w / 4 && panelPicture.Pixel(edge, panel.h / 2)[3] < 255) ++edge;
+  const std::string panelEdge = PixelSpec(panelPicture, panel.x, panel.y, edge, panel.h / 2, 24);
+  // A pixel of the menu button's left part where its plain and lit pictures differ most.
+  int px = 0, py = profile.h / 2, most = -1;
+  for (int x = 4; x < profile.w / 4; ++x)
+    for (int y = 4; y < profile.h - 4; ++y) {
+      const uint8_t *a = normal.Pixel(x, y), *b = lit.Pixel(x, y);
+      const int d = std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+      if (a[3] == 255 && d > most) most = d, px = x, py = y;
+    }
+  ASSERT_GT(most, 30) << "the menu button looks the same lit";
+  // The Robin row of the list (its first row).
+  const ScreenPoint robinRow{512, 190};
+
+  // The menu's profile button shows once the first name's dialog has gone
+  // and the menu has brightened again.
+  std::string steps = demo.Shown(firstOk) + "type Robin;" + Wait(300) + demo.Press(firstOk, 0) +
+                      PressUntil(demo, profile, SpecOf(demo.Shown(create))) +
+                      PressUntil(demo, create, fieldRim) + Wait(300) + "shot " + shot("add") + ";" +
+                      // OK with the field empty is refused; the typing goes on in the field.
+                      demo.Press(addOk, 300) + "type Alex;" + Wait(300) + demo.Press(addOk, 0) +
+                      "gonepixel 30000" + fieldRim + ";" +
+                      // The new player is the current one: renaming shows that name chosen.
+                      PressUntil(demo, rename, fieldRim) + Wait(300) + "shot " + shot("rename") + ";" +
+                      demo.Press(renameCancel, 0) + "gonepixel 30000" + fieldRim + ";" +
+                      // The delete question for each player, answered no.
+                      PressUntil(demo, remove, panelEdge) + Wait(300) + "shot " + shot("deleteAlex") + ";" +
+                      demo.Press(no, 0) + "gonepixel 30000" + panelEdge + ";" + Click(robinRow, 300) +
+                      PressUntil(demo, remove, panelEdge) + Wait(300) + "shot " + shot("deleteRobin") + ";" +
+                      demo.Press(no, 0) + "gonepixel 30000" + panelEdge + ";" + demo.Press(chosen, 0) +
+                      // The menu button pressed before the player choice shows plain again.
+                      "waitpixel 30000" + PixelSpec(normal, profile.x, profile.y, px, py, most / 6) + ";quit";
+  ProgramRun run;
+  run.commandLine = "-wd=" + data.string();
+  run.events = "window;" + steps;
+  run.timeoutMs = 300000;
+  const ProgramResult result = sandbox.Run(run);
+  ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
+
+  // The new player was typed after the refused OK.
+  const std::string prefs = ReadPrefs(sandbox.UserFolder() + "/prefs.dat");
+  EXPECT_NE(prefs.find("Alex"), std::string::npos) << prefs;
+
+  // The field's box shows in the new player's dialog.
+  const Frame add = ReadFrame(shot("add"));
+  ASSERT_EQ(add.width, 1024) << result.output;
+  int rim = 0;
+  for (int x = 6; x < field.w - 6; ++x) {
+    const uint8_t* p = fieldPicture.Pixel(x, 1);
+    const unsigned char* f = add.At(field.x + x, field.y + 1);
+    rim += std::abs(f[0] - p[2]) + std::abs(f[1] - p[1]) + std::abs(f[2] - p[0]) < 24 ? 1 : 0;
+  }
+  EXPECT_GT(rim, field.w * 3 / 4) << "no field box";
+
+  // The old name lies on the warm mark of a chosen text.
+  const Frame renamed = ReadFrame(shot("rename"));
+  ASSERT_EQ(renamed.width, 1024);
+  EXPECT_GT(Matching(renamed, field.x, field.y, field.x + field.w, field.y + field.h, 255, 214, 136, 24), 150)
+      << "the old name is not shown chosen";
+
+  // The two questions differ where the names stand.
+  const Frame askAlex = ReadFrame(shot("deleteAlex")), askRobin = ReadFrame(shot("deleteRobin"));
+  ASSERT_EQ(askAlex.width, 1024);
+  ASSERT_EQ(askRobin.width, 1024);
+  EXPECT_GT(Differing(askAlex, askRobin, 262, 284, 762, 414), 40) << "the question does not name the player";
+}
+
+}  // namespace

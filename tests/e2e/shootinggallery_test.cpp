@@ -1,0 +1,93 @@
+// The shooting gallery won in the real program by a player's shots: opened
+// from the map and started, each stage is cleared by firing at the targets
+// of one row as they come: the player waits until a target is seen at a
+// spot of its row, then fires a few quick shots just ahead of it.
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "tests/e2e/demoplay.h"
+#include "tests/e2e/frame.h"
+#include "tests/e2e/mapgames.h"
+#include "tests/e2e/programrun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The rows' targets, as the game places them: centre line, direction.
+struct Row {
+  int y;
+  int direction;  // +1 to the right, -1 to the left
+};
+const Row kRows[2] = {{594, 1}, {405, -1}};
+
+// The shots of one stage: until the stage is logged done, wait for a
+// target at `seen`, then fire four quick shots 20 pixels ahead of it.
+std::string ClearStage(int stage, const Row& row, int seenX, const std::string& targetColour, int attempts,
+                       const std::string& onceOpen = {}) {
+  const std::string done = "Shooter: stage " + std::to_string(stage) + " done";
+  const ScreenPoint seen{seenX, row.y};
+  const ScreenPoint aim{seenX + 20 * row.direction, row.y};
+  // The sight goes away from the row after the shots, or it would hide the next target.
+  const std::string burst = Click(aim, 0) + Click(aim, 0) + Click(aim, 0) + Click(aim, 0) + "move 417 160;";
+  const std::string shot = PixelWait("waitpixel", 120000, seen, 30, targetColour) + burst;
+  const int perAttempt = 2 + int(std::count(shot.begin(), shot.end(), ';'));
+  std::string steps = "waitlog 120000 Shooter: stage " + std::to_string(stage) + " open;" + onceOpen;
+  for (int i = 0; i < attempts; ++i) {
+    const int rest = (attempts - 1 - i) * perAttempt + perAttempt - 2;
+    steps += "trylog 0 " + done + ";skipif " + std::to_string(rest) + ";" + shot;
+  }
+  return steps + "waitlog 120000 " + done + ";";
+}
+
+TEST(ProgramMiniGamesPlayed, ShootingGalleryIsClearedStageByStageByShots) {
+  ProgramSandbox sandbox;
+  const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");
+  const std::string data = sandbox.LinkDemoData(built.Read("scripts/mainloop.lua"));
+  const DemoData demo(fs::path(data) / "assets");
+  // The large target's red on its middle line, clear of the white centre.
+  TDecodedImage target;
+  ASSERT_TRUE(DecodePicture(demo, "shooter/targetlarge.png", target));
+  const std::string red = ColourAt(target, target.width / 2 + 14, target.height / 2);
+  ASSERT_FALSE(red.empty());
+  // Each stage needs its score; the near row scores at least 10 a hit, the
+  // middle row 30.
+  TiXmlDocument document;
+  document.Parse(demo.Read("assets/shooter/shooter.xml").c_str());
+  std::vector<int> required;
+  for (const TiXmlElement* e = document.RootElement()->FirstChildElement("BulletsNumber")->FirstChildElement(); e;
+       e = e->NextSiblingElement()) {
+    required.push_back(std::atoi(e->Attribute("score")));
+  }
+  ASSERT_EQ(required.size(), 3u);
+
+  const std::string midPlay = sandbox.folder() / "stage1.ppm";
+  std::string steps = OpenFromMap(demo, "shooter", "Shooter") + demo.Press(PaneButton(demo, "butstart"), 0) +
+                      ClearStage(0, kRows[0], 300, red, 2 * required[0] / 10 + 4) +
+                      ClearStage(1, kRows[1], 600, red, 2 * required[1] / 30 + 4, "shot " + midPlay + ";" + TourShot("shooter-play")) +
+                      ClearStage(2, kRows[1], 600, red, 2 * required[2] / 30 + 4) + "waitlog 60000 Shooter: won;" +
+                      TourShot("shooter-won") + PressWinMessageOk(demo) + "quit";
+  ProgramRun run;
+  run.commandLine = "-wd=" + data;
+  run.events = steps;
+  run.timeoutMs = 900000;
+  const ProgramResult result = sandbox.Run(run);
+  EXPECT_NE(result.log.find("Shooter: won"), std::string::npos) << result.log << result.output;
+  ExpectWonWithStringTableText(result, "Shooter", "minigameShooterWinMsg");
+  // While the horses run under it, the side pane shows only itself.
+  const Frame frame = ReadFrame(midPlay);
+  ASSERT_EQ(frame.width, 1024);
+  for (int y = 380; y < 640; y += 4) {
+    for (int x : {838, 846, 1010, 1018}) {
+      const unsigned char* p = frame.At(x, y);
+      EXPECT_NEAR(p[0], 0x3B, 3) << x << "," << y;
+      EXPECT_NEAR(p[1], 0x2A, 3) << x << "," << y;
+      EXPECT_NEAR(p[2], 0x1E, 3) << x << "," << y;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+// What a player sees of the story screens reached by play: the diary after
+// the garden (its page text on the left page, the next location's photo in
+// the right page's window) and the keeper's letter at the end of the
+// library. The places looked at come from the demo's own files; with
+// QX_SHOTS set the frames are also left in that folder (the screenshot tool
+// takes them from there).
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/graphics/imagedecode.h"
+#include "tests/e2e/demoplay.h"
+#include "tests/e2e/frame.h"
+#include "tests/e2e/programrun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Box {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+bool Decode(const fs::path& file, TDecodedImage& image) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() < 8) return false;
+  TMemoryImageSource source(bytes.data(), bytes.size());
+  return bytes[0] == 0x89 ? DecodePng(source, image) : DecodeJpeg(source, image);
+}
+
+// The mean difference per colour channel between the frame's box and the
+// picture laid with its top-left corner at (left, top) of the frame.
+double DifferenceToPicture(const Frame& frame, const Box& box, const TDecodedImage& picture, int left, int top) {
+  double sum = 0;
+  long n = 0;
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x) {
+      const uint8_t* p = picture.Pixel(x - left, y - top);  // blue, green, red, alpha
+      const unsigned char* f = frame.At(x, y);
+      sum += std::abs(f[0] - p[2]) + std::abs(f[1] - p[1]) + std::abs(f[2] - p[0]);
+      n += 3;
+    }
+  return n ? sum / double(n) : 1e9;
+}
+
+int DarkPixels(const Frame& frame, const Box& box) {
+  int count = 0;
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x) {
+      const unsigned char* p = frame.At(x, y);
+      if (p[0] + p[1] + p[2] < 300) ++count;
+    }
+  return count;
+}
+
+// "x,y,w,h" of a picture descriptor "name;x,y,w,h" in a script's key.
+bool ScriptRect(const std::string& script, const std::string& key, Box& out) {
+  const size_t at = script.find(key + " = \"");
+  if (at == std::string::npos) return false;
+  const size_t semicolon = script.find(';', at);
+  int x = 0, y = 0, w = 0, h = 0;
+  if (semicolon == std::string::npos || std::sscanf(script.c_str() + semicolon + 1, "%d,%d,%d,%d", &x, &y, &w, &h) != 4)
+    return false;
+  out = {x, y, x + w, y + h};
+  return true;
+}
+
+// Keeps a frame in QX_SHOTS, when set, under its own name.
+void KeepShot(const std::string& frame, const std::string& name) {
+  const char* folder = std::getenv("QX_SHOTS");
+  if (!folder || !fs::exists(frame)) return;
+  std::error_code error;
+  fs::copy_file(frame, fs::path(folder) / (name + ".ppm"), fs::copy_options::overwrite_existing, error);
+}
+
+class StoryScreens : public ::testing::Test {
+ protected:
+  // The sandbox's demo data going straight into the location.
+  void Into(const std::string& location) {
+    assets = fs::path(sandbox.LinkDemoData(MainLoopInto(location))) / "assets";
+    demo = std::make_unique<DemoData>(assets);
+  }
+  // The location played through: arrival, its tutorial skipped, every item
+  // found where the level file puts it.
+  std::string PlayLocation(const std::string& location) const {
+    return "window;waitlog 60000 scene: location '" + location + "' loaded;" + Wait(1500) +
+           demo->SkipTutorial(location) + demo->Shown(demo->Descriptor("scripts/maingameres.xml", "menu")) +
+           Wait(1500) + demo->FindAllItems(location);
+  }
+  ProgramResult Run(const std::string& steps) const {
+    ProgramRun run;
+    run.commandLine = "-wd=" + assets.parent_path().string();
+    run.events = steps + "quit";
+    run.timeoutMs = 600000;
+    const ProgramResult result = sandbox.Run(run);
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+    EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
+    return result;
+  }
+  std::string Shot(const std::string& name) const { return (fs::path(sandbox.folder().path()) / (name + ".ppm")).string(); }
+
+  ProgramSandbox sandbox;
+  fs::path assets;
+  std::unique_ptr<DemoData> demo;
+};
+
+TEST_F(StoryScreens, TheDiaryAfterTheGardenShowsTheNextLocationsPhotoInTheOpenBook) {
+  Into("garden");
+  const std::string diaryScript = demo->Read("scripts/diarywin.lua");
+  Box spread, left, right;
+  ASSERT_TRUE(ScriptRect(diaryScript, "imgOpenedPage", spread));
+  ASSERT_TRUE(ScriptRect(diaryScript, "imgLeftPage", left));
+  ASSERT_TRUE(ScriptRect(diaryScript, "imgRightPage", right));
+  TiXmlDocument pages;
+  pages.Parse(demo->Read("diary/pages.xml").c_str());
+  ASSERT_NE(pages.RootElement(), nullptr);
+  int px = 0, py = 0;
+  ASSERT_EQ(std::sscanf(pages.RootElement()->FirstChildElement("ImgParam")->Attribute("pos"), "%d,%d", &px, &py), 2);
+  // The garden's diary sheet is revealed, then the book turns to the next
+  // location's page: the library's.
+  std::string libraryPhoto, gardenPhoto;
+  for (const TiXmlElement* page = pages.RootElement()->FirstChildElement("page"); page;
+       page = page->NextSiblingElement("page")) {
+    if (std::string(page->Attribute("Name")) == "library") libraryPhoto = page->Attribute("Photo");
+    if (std::string(page->Attribute("Name")) == "garden") gardenPhoto = page->Attribute("Photo");
+  }
+  TDecodedImage photo, oldPhoto, spreadPicture, desk;
+  ASSERT_TRUE(Decode(assets / (libraryPhoto + ".jpg"), photo)) << libraryPhoto;
+  ASSERT_TRUE(Decode(assets / (gardenPhoto + ".jpg"), oldPhoto)) << gardenPhoto;
+  ASSERT_TRUE(Decode(assets / "diary/spread.png", spreadPicture));
+  ASSERT_TRUE(Decode(assets / "diary/background.jpg", desk));
+  const Box window{spread.left + px, spread.top + py, spread.left + px + photo.width, spread.top + py + photo.height};
+
+  std::string steps = PlayLocation("garden") +
+                      demo->PressAway(demo->WindowButton("scripts/infogamewin.lua", "ok"), 0);
+  constexpr int kSequence = 40;
+  if (std::getenv("QX_SHOTS")) {
+    // For a look at the reveal and the turn: frames one after the other
+    // from when the diary opens the revealed page (it loads the next
+    // location then).
+    steps += "waitlog 60000 scene: loading location 'library';";
+    for (int i = 0; i < kSequence; ++i) steps += Wait(80) + "shot " + Shot("seq" + std::to_string(i)) + ";";
+  }
+  // Once the page has turned the close button shows.
+  steps += demo->Shown(demo->DialogButton("scripts/diarywin.lua", "butclose"), 120000) + Wait(300) + "shot " +
+           Shot("diary") + ";";
+  const ProgramResult result = Run(steps);
+  KeepShot(Shot("diary"), "diary");
+
+  const Frame diary = ReadFrame(Shot("diary"));
+  ASSERT_EQ(diary.width, 1024) << "no diary frame\n" << result.log << result.output;
+  // The photo of the page turned to fills the right page's window, not the
+  // photo of the page turned away.
+  EXPECT_LT(DifferenceToPicture(diary, window, photo, window.left, window.top), 8.0);
+  EXPECT_GT(DifferenceToPicture(diary, window, oldPhoto, window.left, window.top), 20.0);
+  // Both pages show: the right page below its photo is the book's paper
+  // (the open book's own pixels there), and the left page carries writing.
+  const Box belowPhoto{window.left, window.bottom + 20, window.right, std::min(right.bottom, window.bottom + 120)};
+  ASSERT_LT(belowPhoto.top, belowPhoto.bottom);
+  EXPECT_LT(DifferenceToPicture(diary, belowPhoto, spreadPicture, spread.left, spread.top), 3.0) << "no right page under the photo";
+  EXPECT_GT(DarkPixels(diary, {left.left + 40, left.top + 60, left.right - 40, left.top + 200}), 400)
+      << "no text on the left page";
+
+  // The screenshot tool's frame of the turn: once the revealed page has
+  // shown its photo whole, the first frame in which a turning page lies
+  // over the window.
+  if (std::getenv("QX_SHOTS")) {
+    int revealed = -1;
+    for (int i = 0; i < kSequence; ++i) {
+      const Frame f = ReadFrame(Shot("seq" + std::to_string(i)));
+      if (f.width != 1024) continue;
+      const double toOld = DifferenceToPicture(f, window, oldPhoto, window.left, window.top);
+      const double toNew = DifferenceToPicture(f, window, photo, window.left, window.top);
+      if (toOld < 10) revealed = i;
+      if (revealed >= 0 && i > revealed && toOld > 15 && toNew > 15) {
+        KeepShot(Shot("seq" + std::to_string(i)), "diary-turn");
+        break;
+      }
+    }
+  }
+}
+
+TEST_F(StoryScreens, TheKeepersLetterFliesInWithItsTextOnItsPicture) {
+  Into("library");
+  TiXmlDocument level;
+  level.Parse(demo->Read("levels/library.xml").c_str());
+  const TiXmlElement* letter = level.RootElement() ? level.RootElement()->FirstChildElement("InfogameLetter") : nullptr;
+  ASSERT_NE(letter, nullptr);
+  ScreenButton ok;
+  ASSERT_TRUE(demo->LetterOk("library", ok));
+  TDecodedImage card;
+  ASSERT_TRUE(Decode(assets / (std::string(letter->Attribute("texture")) + ".png"), card));
+  float x = 0, y = 0;
+  letter->QueryFloatAttribute("dstX", &x);
+  letter->QueryFloatAttribute("dstY", &y);
+  // The letter is drawn centred on its destination.
+  const Box place{int(x) - card.width / 2, int(y) - card.height / 2, int(x) + card.width / 2,
+                  int(y) + card.height / 2};
+
+  const ProgramResult result =
+      Run(PlayLocation("library") + demo->Shown(ok, 60000) + Wait(300) + "shot " + Shot("letter") + ";");
+  KeepShot(Shot("letter"), "letter");
+  const Frame shot = ReadFrame(Shot("letter"));
+  ASSERT_EQ(shot.width, 1024) << "no letter frame\n" << result.log << result.output;
+  // The card lies where the level puts it, its picture whole around the
+  // text and the button, and the text is written on it.
+  const Box rim{place.left + 4, place.top + 4, place.right - 4, place.top + 20};
+  EXPECT_LT(DifferenceToPicture(shot, rim, card, place.left, place.top), 6.0) << "no letter picture";
+  EXPECT_GT(DarkPixels(shot, {place.left + 20, place.top + 30, place.right - 20, ok.y - 10}), 500) << "no letter text";
+}
+
+}  // namespace
