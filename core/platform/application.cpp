@@ -35,6 +35,12 @@ void TApplication::SetServices(TAppServices* services) {
 bool TApplication::ScriptMustStop() {
   const uint32_t now = GetFrameworkTime();
   if (now - mLastPumpTime < kScriptStuckTime) return false;
+  if (!mStuckLogged || mStuckLoggedPump != mLastPumpTime) {
+    // A hung script is otherwise silent: the log says when the program stopped answering.
+    LogPrintf("A script has run for %u ms without letting the program take its events", now - mLastPumpTime);
+    mStuckLogged = true;
+    mStuckLoggedPump = mLastPumpTime;
+  }
   if (!mQuitPosted) {
     if (now - mLastEndPeek < kEndPeekInterval) return false;
     mLastEndPeek = now;

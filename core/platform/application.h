@@ -120,6 +120,9 @@ class TApplication {
   uint32_t mLastEndPeek = 0;
   uint32_t mLastLoadingPeek = 0;
   bool mEndRequested = false;
+  // The pump time of the stuck stretch already logged, if one was.
+  bool mStuckLogged = false;
+  uint32_t mStuckLoggedPump = 0;
   bool mDisplayModeChanged = false;
   bool mShown = true;
   bool mShownChangePending = false;

@@ -132,6 +132,12 @@ void ComicsSpl_t::FreeCutScene() {
 
 bool ComicsSpl_t::IsLoading() const { return ComicsCutScene && ComicsCutScene->HasProgressBar(); }
 
+const char* ComicsSpl_t::UnsettledReason() const {
+  if (IsLoading()) return "the comics loads its pictures";
+  if (stopPending_) return "the comics leaves";
+  return nullptr;
+}
+
 void ComicsSpl_t::LoadSplTexts() {
   links_.clear();
   const TiXmlElement* root = GetMainXml().RootElement();

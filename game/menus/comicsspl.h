@@ -56,6 +56,8 @@ class ComicsSpl_t : public TWindow, public CommonSound_t {
   };
   const std::vector<Link>& GetLinks() const { return links_; }
   AnimButton_t* GetSkipButton() const { return skipButton_.get(); }
+  // Why a click would not be taken as a person means it yet; null when settled.
+  const char* UnsettledReason() const;
 
  private:
   struct MusicCue {

@@ -178,6 +178,9 @@ bool TMG02Window::OnMouseDown(const TPixelPoint& point) {
     if (accepting) {
       letter.state = 2;
       accepting->state = 1;
+      char text[8] = {};
+      Utf8EncodeChar(letter.letter, text);
+      LogPrintf("MG02Window: '%s' put in place", text);
       PlayNamedSound("put");
     } else {
       letter.state = 0;

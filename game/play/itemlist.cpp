@@ -268,6 +268,12 @@ static bool SavedStateCoversList(const std::vector<ListEntryState_t>& saved,
   return false;
 }
 
+void ItemList_t::LogLeftOut(const ListItem_t& entry) const {
+  // A player sees the chosen entries; the log says which pictures are not asked for.
+  for (const ListInstance_t& instance : entry.instances)
+    LogPrintf("scene: list '%s' leaves out '%s'", name.c_str(), instance.name.c_str());
+}
+
 void ItemList_t::Prepare(const std::vector<ListEntryState_t>* saved, int32_t firstIndex, const PictMix_t* set) {
   const size_t first = firstIndex < 0 ? 0 : static_cast<size_t>(firstIndex);
   // Saved entries that match none of the list's items (the level's lists
@@ -286,6 +292,7 @@ void ItemList_t::Prepare(const std::vector<ListEntryState_t>* saved, int32_t fir
         if (s.entryIndex == entry->index) state = &s;
       }
       if (!state) {
+        LogLeftOut(*entry);
         delete entry;
         items.erase(items.begin() + static_cast<long>(i));
         continue;
@@ -323,6 +330,7 @@ void ItemList_t::Prepare(const std::vector<ListEntryState_t>* saved, int32_t fir
   for (int32_t step = 0; step < count - allNum; ++step) {
     for (size_t i = 0; i < items.size(); ++i) {
       if (items[i]->need != 0) continue;
+      LogLeftOut(*items[i]);
       delete items[i];
       items.erase(items.begin() + static_cast<long>(i));
       break;

@@ -104,6 +104,8 @@ class ItemList_t {
   // saved: the location record's entries, or null/empty on a first visit.
   void Prepare(const std::vector<ListEntryState_t>* saved, int32_t firstIndex, const PictMix_t* set);
   void SetupQuestDetectors(PictMix_t* set);
+  // Logs the pictures of an entry that the list drops (a shuffle's or a saved list's).
+  void LogLeftOut(const ListItem_t& entry) const;
 
   ListItem_t* GetItem(int32_t index) const;
   int32_t FindItemByInstance(const std::string& pictName) const;

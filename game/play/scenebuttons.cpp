@@ -78,7 +78,10 @@ bool MainGameRes_t::OnMessage(TMessage* message) {
     return false;
   }
   if (name == "butSkipVideo") {
-    if (cutScene) cutScene->Stop();
+    if (cutScene) {
+      cutScene->Stop();
+      LogPrintf("scene: the skip button stopped the cut-scene");
+    }
     return false;
   }
   return false;

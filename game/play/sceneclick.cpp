@@ -100,7 +100,12 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
   if (cutScene) {
     if (cutScene->ShowsLoadingBar()) return true;
     if (skipVideoButton && skipVideoButton->OnMouseDown(point.x, point.y)) return true;
-    if (!cutScene->SkipToNextPoint()) cutScene->Stop();
+    if (cutScene->SkipToNextPoint()) {
+      LogPrintf("scene: a click moved the cut-scene on");
+    } else {
+      cutScene->Stop();
+      LogPrintf("scene: a click stopped the cut-scene at its last part");
+    }
     return true;
   }
   if (IsToolPaneBusy()) return true;
@@ -202,6 +207,7 @@ bool MainGameRes_t::ClickScene(const TPixelPoint& point, PictSmall_t* pict, bool
         else if (item->questType == ListItem_t::kOrdinary && pict)
           item->MarkTouched(pict->name);
       }
+      LogPrintf("scene: tool '%s' used on '%s'", tool->id.c_str(), usedOn.c_str());
       RaiseEvent(kUseTool, tool->id, kNoNumber, HasScreenTool(), false);
       if (secretToolsPane && secretToolButton && secretToolButton->IsHighlighted()) HideSecretTools();
       DropUsedTool();

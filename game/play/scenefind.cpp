@@ -337,6 +337,7 @@ void MainGameRes_t::StartPendingCutScene() {
   std::unique_ptr<SceneCutScene_t> player = MakeSceneCutScene(window, name);
   if (!player || !player->Start(name)) return;
   cutScene = std::move(player);
+  LogPrintf("scene: cut-scene '%s' plays", name.c_str());
   if (cutScene->NeedsBackgroundShadow()) {
     screenSwitchOverlay.SetFadeTime(cutScene->EntryTime());
     screenSwitchOverlay.StartHiding();

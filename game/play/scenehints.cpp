@@ -291,6 +291,7 @@ bool MainGameRes_t::SetQuestHint(bool on, bool immediate) {
   } else {
     const TVec2 centre = CentreOf(shown->screenRect);
     if (!emitter.empty()) system->StartAt(emitter.c_str(), centre.x, centre.y, currentScreen, 1);
+    if (!emitter.empty() && !questHintRunning) LogPrintf("scene: quest glow at '%s'", instance.c_str());
     questHintRunning = true;
   }
   questHintTimer = 0;

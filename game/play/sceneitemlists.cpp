@@ -1,6 +1,7 @@
 // The shown item list: its cells, their colours by whether the player can
 // reach the item now, and the move from one list to the next.
 
+#include "core/files/log.h"
 #include "core/windows/text.h"
 #include "game/data/gameprogress.h"
 #include "game/play/autotypedcell.h"
@@ -253,6 +254,7 @@ void MainGameRes_t::AdvanceItemList(float dt) {
     }
     BuildListCells();
     RefreshItemAccess();
+    LogPrintf("scene: list %u '%s' comes in", currentList, next->name.c_str());
     if (screenInfo) screenInfo->SetItemLists(next, picts, toolsPane);
     SetQuestHint(true, false);
     RaiseEvent(kChangeItemsList, next->name, kNoNumber, false, false);

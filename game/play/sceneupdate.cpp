@@ -58,6 +58,7 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
       return;
     }
     cutScene.reset();
+    LogPrintf("scene: cut-scene ended");
     if (skipVideoButton) skipVideoButton->SetVisible(false);
   }
   if (portalTarget.empty()) AdvanceItemList(seconds);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/files/datanames.h"
+#include "core/files/log.h"
 #include "core/files/stringtable.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
@@ -141,6 +142,7 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   };
   hooks.runQuitVerify = [platform](const TEventServer& serve) { return RunQuitVerify(*platform, serve); };
   // A failed screen check ends the game too: the players' progress is still saved.
+  LogPrintf("The game's main loop starts");
   RunMainLoop(hooks);
   RemoveScreenSettledCheck();
   FreeModalStack();

@@ -42,5 +42,7 @@ bool RunQuitVerify(TPlatform& platform, const TEventServer& serve) {
     // A script that has asked nothing after a few frames leaves it at the close.
     if (event.type == kEventIdle && Answer().IsEmpty() && ++idlePasses > 10) return true;
   }
-  return Answer() != TSharedString("2");
+  const bool leave = Answer() != TSharedString("2");
+  LogPrintf("The quit question was answered: %s", leave ? "the game closes" : "the game goes on");
+  return leave;
 }

@@ -3,6 +3,7 @@
 #include "core/windows/modalwindow.h"
 #include "core/windows/screensettling.h"
 #include "core/windows/windowmanager.h"
+#include "game/menus/comicsspl.h"
 #include "game/menus/shadow.h"
 #include "game/ui/boardwidget.h"
 
@@ -12,6 +13,9 @@ const char* UnsettledInTree(const TWindow* window) {
   // Some game windows answer IsKindOf only for their own class and TWindow.
   if (const auto* board = dynamic_cast<const TBoardWidget*>(window)) {
     if (const char* reason = board->UnsettledReason()) return reason;
+  }
+  if (const auto* comics = dynamic_cast<const ComicsSpl_t*>(window)) {
+    if (const char* reason = comics->UnsettledReason()) return reason;
   }
   for (const TWindow* child : window->GetChildren()) {
     if (const char* reason = UnsettledInTree(child)) return reason;

@@ -1,7 +1,8 @@
 #pragma once
 // The game's part of the window system's "is the screen settled": a screen
 // transition runs, or a game window of the top modal window is not settled
-// (TBoardWidget::UnsettledReason). Installed at start-up. Main thread only.
+// (TBoardWidget::UnsettledReason, the comics' own). Installed at start-up.
+// Main thread only.
 
 // Null when settled, else a short reason.
 const char* GameScreenUnsettledReason();

@@ -21,16 +21,15 @@ TEST(CloseUpsProgram, TheAtticsCloseUpsAreLitOpenedEmptiedAndClosed) {
   const DemoData demo(data / "assets");
   const LocationPlan attic(demo, "attic");
   const std::string shots = sandbox.folder().path();
-  std::string steps = "window;waitlog 60000 scene: location 'attic' loaded;" + Wait(1500) +
-                      AtticIntoTheChest(attic, shots) + attic.ClickOn("items/gem", 2500);
+  std::string steps = "window;" + demo.Arrive("attic") + AtticIntoTheChest(attic, shots) + attic.Find("items/gem");
   // Its close button returns to the scene with the ring still inside.
-  steps += Click(demo.Descriptor("scripts/maingameres.xml", "but_x").Centre(), 1000) + "shot " + shots +
-           "/scene.png;quit";
+  steps += ClickWhenSettled("MainGame", demo.Descriptor("scripts/maingameres.xml", "but_x").Centre()) +
+           Logged("scene: close-up 2 closed") + Settled("MainGame") + "shot " + shots + "/scene.png;quit";
 
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
   run.events = steps;
-  run.timeoutMs = 120000;
+  run.timeoutMs = kRunCeilingMs;
   const ProgramResult result = sandbox.Run(run);
   EXPECT_EQ(result.exitCode, 0) << result.log;
   // Every tool button and screen waited for came.

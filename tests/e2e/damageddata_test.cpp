@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/e2e/demoplay.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -24,8 +25,8 @@ TEST(ProgramDamagedData, DeeplyNestedSettingsStartAndEndNormally) {
   }
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
-  run.events = "window;wait 300;close";
-  run.timeoutMs = 20000;
+  run.events = "window;" + Logged("The game's main loop starts") + "close";
+  run.timeoutMs = kRunCeilingMs;
   const ProgramResult result = sandbox.Run(run);
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_NE(result.log.find("settings.xml is damaged"), std::string::npos) << result.log;

@@ -23,12 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A found item flies to the list; the last of a list lets the next list type in.
-constexpr int kAfterFindMs = 600;
-constexpr int kAfterCaptionCardMs = 5500;
-constexpr int kAfterListMs = 3500;
-constexpr int kBeforeQuestMs = 2500;
-
 std::vector<std::string> SplitNames(const std::string& text) {
   std::vector<std::string> parts;
   std::stringstream in(text);
@@ -108,12 +102,50 @@ std::string Settled(const std::string& screen, int waitMs, bool optional) {
 
 std::string SettledAny(int waitMs) { return "waitsettled " + std::to_string(waitMs) + ";"; }
 
-std::string ClickWhenSettled(const std::string& screen, const ScreenPoint& p) {
-  return Settled(screen) + "click " + std::to_string(p.x) + " " + std::to_string(p.y) + ";";
+std::string ClickWhenSettled(const std::string& screen, const ScreenPoint& p) { return Settled(screen) + Click(p); }
+
+std::string Logged(const std::string& text, int waitMs) {
+  return "waitlog " + std::to_string(waitMs) + " " + text + ";";
 }
 
-std::string Click(const ScreenPoint& p, int waitMs) {
-  return "click " + std::to_string(p.x) + " " + std::to_string(p.y) + ";" + Wait(waitMs);
+std::string LoggedInAnyOrder(const std::string& text, int waitMs) {
+  return "seenlog " + std::to_string(waitMs) + " " + text + ";";
+}
+
+std::string IfLogged(const std::string& text, const std::string& steps) { return "haslog " + text + ";" + IfCame(steps); }
+
+std::string UnlessLogged(const std::string& text, const std::string& steps) {
+  return "haslog " + text + ";" + UnlessCame(steps);
+}
+
+std::string Mark(const std::string& name, const ScreenBox& box) {
+  return "mark " + name + " " + std::to_string(box.left) + " " + std::to_string(box.top) + " " +
+         std::to_string(box.right) + " " + std::to_string(box.bottom) + ";";
+}
+
+std::string Changed(const std::string& name, int delta, int waitMs) {
+  return "waitchanged " + std::to_string(waitMs) + " " + name + " " + std::to_string(delta) + ";";
+}
+
+std::string Unchanged(const std::string& name, int delta, int waitMs) {
+  return "waitunchanged " + std::to_string(waitMs) + " " + name + " " + std::to_string(delta) + ";";
+}
+
+std::string Brighter(const std::string& name, int delta, int waitMs) {
+  return "waitbrighter " + std::to_string(waitMs) + " " + name + " " + std::to_string(delta) + ";";
+}
+
+std::string Recorded(const std::string& capture, double seconds, int waitMs) {
+  return "waitgrow " + std::to_string(waitMs) + " " + capture + " " + std::to_string(long(seconds * 44100) * 4) + ";";
+}
+
+std::string BrightAbove(const ScreenBox& box, int level, int waitMs) {
+  return "waitlevel " + std::to_string(waitMs) + " " + std::to_string(box.left) + " " + std::to_string(box.top) + " " +
+         std::to_string(box.right) + " " + std::to_string(box.bottom) + " " + std::to_string(level) + ";";
+}
+
+std::string Click(const ScreenPoint& p, int paceMs) {
+  return "click " + std::to_string(p.x) + " " + std::to_string(p.y) + ";" + (paceMs > 0 ? Wait(paceMs) : "");
 }
 
 std::string Wait(int ms) { return "wait " + std::to_string(ms) + ";"; }
@@ -126,6 +158,10 @@ std::string RetryClick(const ScreenPoint& p) {
 
 std::string UnlessCame(const std::string& steps) {
   return "skipif " + std::to_string(std::count(steps.begin(), steps.end(), ';')) + ";" + steps;
+}
+
+std::string IfCame(const std::string& steps) {
+  return "skipunless " + std::to_string(std::count(steps.begin(), steps.end(), ';')) + ";" + steps;
 }
 
 std::string DemoData::Read(const std::string& rel) const {
@@ -187,21 +223,27 @@ ScreenButton DemoData::Picture(const std::string& script) const {
 }
 
 std::string DemoData::Press(const ScreenButton& button, int afterMs, int waitMs, bool optional) const {
-  return Shown(button, waitMs, optional) + Click(button.Centre(), afterMs);
+  return Shown(button, waitMs, optional) + (optional ? IfClick(button.Centre()) : Click(button.Centre())) +
+         (afterMs > 0 ? Wait(afterMs) : "");
 }
 
-std::string DemoData::PressAway(const ScreenButton& button, int afterMs, int retryEveryMs) const {
-  // A click that comes while the window still moves in is lost: the button
-  // is clicked again while it shows.
-  std::string steps = Press(button, retryEveryMs);
-  for (int i = 0; i < 3; ++i) steps += Shown(button, 0, true) + IfClick(button.Centre()) + Wait(retryEveryMs);
-  return steps + Wait(afterMs);
+std::string DemoData::PressAway(const ScreenButton& button, int afterMs, int /*retryEveryMs*/) const {
+  return Shown(button) + SettledAny() + Click(button.Centre(), afterMs);
+}
+
+std::string DemoData::CaptionCardGone(const TiXmlElement& /*level*/, const char* /*info*/) const {
+  return Settled("MainGame");
 }
 
 std::string DemoData::Shown(const ScreenButton& button, int waitMs, bool optional) const {
   const std::string pixel = PixelOf(button);
   if (pixel.empty()) return {};
   return (optional ? "trypixel " : "waitpixel ") + std::to_string(waitMs) + pixel + ";";
+}
+
+std::string DemoData::Gone(const ScreenButton& button, int waitMs) const {
+  const std::string pixel = PixelOf(button);
+  return pixel.empty() ? std::string() : "gonepixel " + std::to_string(waitMs) + pixel + ";";
 }
 
 std::string DemoData::PixelOf(const ScreenButton& button) const {
@@ -240,25 +282,13 @@ std::string DemoData::PixelOf(const ScreenButton& button) const {
   return " " + std::to_string(button.x + sx) + " " + std::to_string(button.y + sy) + " 40" + colours;
 }
 
-std::string DemoData::CaptionCardGone(const TiXmlElement& level, const char* info) const {
-  for (const TiXmlElement* e = level.FirstChildElement("PictTextEffect"); e; e = e->NextSiblingElement("PictTextEffect")) {
-    const char* name = e->Attribute("ShowInfoName");
-    const char* picture = e->Attribute("imgInfo");
-    TDecodedImage image;
-    if (!name || !info || std::string(name) != info || !picture ||
-        !DecodeFile(assets_ / (std::string(picture) + ".png"), image))
-      continue;
-    ScreenButton card{0, 0, image.width, image.height, {std::string(picture) + ".png"}};
-    e->QueryIntAttribute("xPict", &card.x);
-    e->QueryIntAttribute("yPict", &card.y);
-    const std::string pixel = PixelOf(card);
-    if (pixel.empty()) break;
-    return "trypixel 5000" + pixel + ";gonepixel 30000" + pixel + ";" + Wait(1000);
-  }
-  return Wait(kAfterCaptionCardMs);
+std::string DemoData::FindAllItems(const std::string& location) const {
+  std::string steps;
+  for (const std::string& find : ItemFinds(location)) steps += find;
+  return steps;
 }
 
-std::string DemoData::FindAllItems(const std::string& location) const {
+std::vector<std::string> DemoData::ItemFinds(const std::string& location) const {
   TiXmlDocument level;
   const std::string text = Read("levels/" + location + ".xml");
   level.Parse(text.c_str());
@@ -276,29 +306,22 @@ std::string DemoData::FindAllItems(const std::string& location) const {
     if (const char* pos = item->Attribute("pos")) std::sscanf(pos, "%d,%d", &p.x, &p.y);
     if (const char* name = item->Attribute("name")) placed.emplace(name, ScreenPoint{left + p.x, top + p.y});
   }
-  std::string steps;
-  for (const TiXmlElement* list = root->FirstChildElement("List"); list; list = list->NextSiblingElement("List")) {
-    std::vector<std::pair<std::string, ScreenPoint>> clicked;  // plain finds, checked again below
-    // A click can come before the list shows its entry, on a busy machine:
-    // what the log does not have found yet is clicked again.
-    auto clickMissedAgain = [&steps, &clicked] {
-      for (int round = 0; round < 2; ++round) {
-        steps += Wait(1500);
-        for (const auto& [name, click] : clicked)
-          steps += "trylog 0 '" + name + "' found;retryclick " + std::to_string(click.x) + " " +
-                   std::to_string(click.y) + ";" + Wait(kAfterFindMs);
-      }
-      clicked.clear();
-    };
+  const ScreenButton skip = Descriptor("scripts/maingameres.xml", "butSkipVideo");
+  std::vector<std::string> finds;
+  int index = 0;
+  for (const TiXmlElement* list = root->FirstChildElement("List"); list;
+       list = list->NextSiblingElement("List"), ++index) {
+    const std::string listName = list->Attribute("name") ? list->Attribute("name") : "";
+    // The next list comes in once the last one's cells have gone.
+    std::string comesIn;
+    if (index > 0) comesIn = Logged("scene: list " + std::to_string(index) + " '" + listName + "' comes in");
     for (const TiXmlElement* item = list->FirstChildElement("Item"); item; item = item->NextSiblingElement("Item")) {
-      const bool captionCard = item->Attribute("showinfo") != nullptr;
-      // A quest entry can be found once the finds before it have ended: a
-      // missed one among them is clicked again first.
-      if (item->Attribute("QuestType")) {
-        clickMissedAgain();
-        steps += Wait(kBeforeQuestMs);
-      }
-      for (const std::string& name : SplitNames(item->Attribute("name") ? item->Attribute("name") : "")) {
+      // A caption or a quest entry's wait holds the scene: each click comes
+      // once it is settled, and the entry is found when the log has all its
+      // pictures found (a pair's halves once both are clicked, in either order).
+      const std::vector<std::string> names = SplitNames(item->Attribute("name") ? item->Attribute("name") : "");
+      std::string clicks, found;
+      for (const std::string& name : names) {
         ScreenPoint click;
         const auto at = placed.find(name);
         if (at == placed.end() ||
@@ -306,31 +329,22 @@ std::string DemoData::FindAllItems(const std::string& location) const {
           ADD_FAILURE() << location << ": " << name << " has no placed picture";
           continue;
         }
-        if (captionCard) {
-          // The card takes the clicks while it shows: the next find waits
-          // until it has gone.
-          steps += Click(click, 0) + CaptionCardGone(*root, item->Attribute("showinfo"));
-          continue;
-        }
-        if (!item->Attribute("ShowScriptVideo")) {
-          steps += Click(click, kAfterFindMs);
-          if (!captionCard) clicked.push_back({name, click});
-          continue;
-        }
-        // A found item's cut-scene plays over the scene until its skip button
-        // ends it. A quest entry takes clicks only once the finds before it
-        // have ended: clicked again until the cut-scene shows.
-        const ScreenButton skip = Descriptor("scripts/maingameres.xml", "butSkipVideo");
-        steps += Click(click, 0) + Shown(skip, 3000, true);
-        for (int retry = 0; retry < 3; ++retry)
-          steps += RetryClick(click) + Shown(skip, 3000, true);
-        steps += Press(skip, kAfterFindMs, 10000);
+        clicks += ClickWhenSettled("MainGame", click);
+        found += names.size() > 1 ? LoggedInAnyOrder("scene: '" + name + "' found") : Logged("scene: '" + name + "' found");
       }
+      if (names.empty() || clicks.empty()) continue;
+      std::string find = clicks + found;
+      if (const char* video = item->Attribute("ShowScriptVideo")) {
+        // The found item's cut-scene plays over the scene until its skip button ends it.
+        find += Logged("scene: cut-scene '" + std::string(video) + "' plays") + Shown(skip) +
+                ClickWhenSettled("MainGame", skip.Centre()) + Logged("scene: cut-scene ended");
+      }
+      // A shuffled list may leave the entry out: its pictures are then wrong clicks.
+      finds.push_back(comesIn + UnlessLogged("scene: list '" + listName + "' leaves out '" + names.front() + "'", find));
+      comesIn.clear();
     }
-    clickMissedAgain();
-    steps += Wait(kAfterListMs);
   }
-  return steps;
+  return finds;
 }
 
 std::string DemoData::SkipTutorial(const std::string& location) const {
@@ -344,6 +358,10 @@ std::string DemoData::SkipTutorial(const std::string& location) const {
     const std::string key = a->Name();
     if (key.rfind("On", 0) == 0 || key.rfind("name", 0) == 0) return {};
   }
+  return SkipTutorialOn("MainGame", location);
+}
+
+std::string DemoData::SkipTutorialOn(const std::string& screen, const std::string& tutor) const {
   // The panel's skip button, where main.xml's game panel puts it.
   ScreenButton skip = Descriptor("main.xml", "but_tutor_skip");
   TiXmlDocument main;
@@ -356,7 +374,18 @@ std::string DemoData::SkipTutorial(const std::string& location) const {
   }
   skip.x += x;
   skip.y += y;
-  return Press(skip, 800, 10000, true);
+  // The first step shows as the screen opens; a later visit shows none.
+  return IfLogged("tutor: " + tutor + ": step 0 ", PressOn(screen, skip) + Settled(screen));
+}
+
+std::string DemoData::Arrive(const std::string& location) const {
+  return Logged("scene: location '" + location + "' loaded") + Settled("MainGame") + SkipTutorial(location);
+}
+
+std::string DemoData::ConfirmWin(const std::string& location) const {
+  ScreenButton letterOk;
+  if (LetterOk(location, letterOk)) return Shown(letterOk) + ClickWhenSettled("MainGame", letterOk.Centre());
+  return PressOn("scripts/infogamewin.lua", WindowButton("scripts/infogamewin.lua", "ok"));
 }
 
 bool DemoData::LetterOk(const std::string& location, ScreenButton& ok) const {
@@ -365,6 +394,12 @@ bool DemoData::LetterOk(const std::string& location, ScreenButton& ok) const {
   const TiXmlElement* letter = level.RootElement() ? level.RootElement()->FirstChildElement("InfogameLetter") : nullptr;
   const TiXmlElement* button = letter ? letter->FirstChildElement("butLetter_ok") : nullptr;
   return button && button->Attribute("descript") && ParseDescriptor(button->Attribute("descript"), ok);
+}
+
+std::string QuitWithYes() {
+  // The question's 440 x 210 panel is centred on the 1024 x 768 game; its yes
+  // is 130 x 44 at (70, 140) in it.
+  return "close;" + ClickWhenSettled("scripts/quitverifywin.lua", {(1024 - 440) / 2 + 70 + 65, (768 - 210) / 2 + 140 + 22});
 }
 
 std::string MainLoopInto(const std::string& location) {
@@ -487,19 +522,22 @@ std::string LocationPlan::TakeTool(int slot, const std::string& toolId) const {
     return {};
   }
   // The pane flows its buttons from each cell's top left. Where a tool
-  // lands depends on when it was found against the pane's own moves, so the
-  // tool is looked for in the expected cell first, then in the others.
+  // lands depends on the order its tools came in, so the tool is looked for
+  // in the expected cell first, then in the others, on the settled scene.
   constexpr int kButton = 64, kCells = 4;
-  std::vector<std::pair<int, int>> looks = {{slot, 4000}};  // cell, wait
-  for (int round = 0; round < 2; ++round)
-    for (int cell = 0; cell < kCells; ++cell)
-      if (round == 1 || cell != slot) looks.push_back({cell, round == 0 ? 300 : 2500});
-  std::string steps;
-  for (auto look = looks.rbegin(); look != looks.rend(); ++look) {
-    const ScreenButton button{paneTop_.x, paneTop_.y + look->first * cellHeight_, kButton, kButton, pictures->second};
-    steps = demo_.Shown(button, look->second, true) + IfClick(button.Centre()) + Wait(400) + UnlessCame(steps);
+  std::vector<int> cells = {slot};
+  for (int cell = 0; cell < kCells; ++cell)
+    if (cell != slot) cells.push_back(cell);
+  std::string looks;
+  for (auto cell = cells.rbegin(); cell != cells.rend(); ++cell) {
+    const ScreenButton button{paneTop_.x, paneTop_.y + *cell * cellHeight_, kButton, kButton, pictures->second};
+    looks = demo_.Shown(button, 0, true) + IfClick(button.Centre()) + UnlessCame(looks);
   }
-  return steps;
+  return Settled("MainGame") + looks + Logged("tools: '" + toolId + "' taken up");
+}
+
+std::string LocationPlan::Find(const std::string& picture) const {
+  return ClickOn(picture) + Logged("scene: '" + picture + "' found");
 }
 
 std::vector<std::string> LocationPlan::FreeItems() const {
@@ -519,9 +557,6 @@ std::string LocationPlan::ToolOf(const std::string& picture) const {
 
 namespace {
 
-// A found tool flies to the pane before it can be taken up.
-constexpr int kToolFlightMs = 2500;
-
 std::string Shot(const std::string& folder, const char* name) {
   return folder.empty() ? std::string() : "shot " + (fs::path(folder) / name).string() + ";";
 }
@@ -530,22 +565,20 @@ std::string Shot(const std::string& folder, const char* name) {
 
 std::string AtticIntoTheChest(const LocationPlan& attic, const std::string& shotFolder) {
   std::string steps;
-  for (const std::string& name : attic.FreeItems())
-    steps += attic.ClickOn(name, attic.ToolOf(name).empty() ? kAfterFindMs : kToolFlightMs);
+  for (const std::string& name : attic.FreeItems()) steps += attic.Find(name);
   // The flash light lights the dark corner's close-up where the pointer is.
-  steps += attic.TakeTool(0, "FlashLight") + attic.ClickOn("scenes/attic/corner", 1000);
-  steps += attic.MoveOn("items/key") + Wait(300) + Shot(shotFolder, "dark.png");
-  // Each find in the dark is waited for; a click the scene did not take yet
-  // (the last find still flies) is made again.
-  auto findInTheDark = [&attic](const std::string& name, int afterMs) {
-    const std::string found = "trylog 5000 scene: '" + name + "' found;";
-    return attic.MoveOn(name) + Wait(200) + attic.ClickOn(name, 0) + found + RetryClick(attic.PointOn(name)) + found +
-           RetryClick(attic.PointOn(name)) + found + Wait(afterMs);
-  };
-  steps += findInTheDark("items/key", kToolFlightMs) + findInTheDark("items/moon", 3000);
+  steps += attic.TakeTool(0, "FlashLight") + attic.ClickOn("scenes/attic/corner") +
+           Logged("scene: close-up 3 opened") + Settled("MainGame");
+  steps += attic.MoveOn("items/key") + Settled("MainGame") + Shot(shotFolder, "dark.png");
+  steps += attic.Find("items/key");
+  // The charm is the close-up's last find: it closes itself.
+  steps += attic.MoveOn("items/moon") + attic.Find("items/moon") +
+           Logged("scene: close-up 3 is empty, back on the scene");
   // The key opens the chest; the open chest opens its close-up.
-  steps += attic.TakeTool(0, "Key") + Click(attic.ToolPlace("Key"), 1000);
-  steps += attic.ClickOn("scenes/attic/chest_open", 1000) + Shot(shotFolder, "chest.png");
+  steps += attic.TakeTool(0, "Key") + ClickWhenSettled("MainGame", attic.ToolPlace("Key")) +
+           Logged("scene: tool 'Key' used on");
+  steps += attic.ClickOn("scenes/attic/chest_open") + Logged("scene: close-up 2 opened") + Settled("MainGame") +
+           Shot(shotFolder, "chest.png");
   return steps;
 }
 
@@ -555,40 +588,30 @@ std::string HarbourToTheOpenDoor(const LocationPlan& harbour, const std::string&
   std::string steps;
   std::vector<std::string> pane = {"PlankPlace"};
   for (const std::string& name : harbour.FreeItems()) {
-    steps += harbour.ClickOn(name, 700);
+    steps += harbour.Find(name);
     if (!harbour.ToolOf(name).empty()) pane.insert(pane.begin() + 1, harbour.ToolOf(name));
   }
   EXPECT_EQ(pane.size(), 3u);
-  steps += Wait(kToolFlightMs);  // the last tool flies into the pane
+  // The last tool has flown into the pane once the scene is settled.
+  steps += Settled("MainGame");
   if (!toolsShot.empty()) steps += "shot " + toolsShot + ";";
-  auto slot = [&pane](const std::string& id) {
-    return static_cast<int>(std::find(pane.begin(), pane.end(), id) - pane.begin());
-  };
-  // On a busy machine a tool can go back to the pane before its use comes:
-  // a use is tried again until what it does shows.
-  auto use = [&](const std::string& id, const std::string& onto, const std::string& outcome) {
-    const std::string once = harbour.TakeTool(slot(id), id) + Wait(600) + onto + outcome;
-    pane.erase(pane.begin() + slot(id));
-    std::string tries;
-    for (int i = 0; i < 3; ++i) tries = once + UnlessCame(tries);
-    return tries;
+  auto use = [&](const std::string& id, const std::string& onto) {
+    const int slot = static_cast<int>(std::find(pane.begin(), pane.end(), id) - pane.begin());
+    pane.erase(pane.begin() + slot);
+    return harbour.TakeTool(slot, id) + onto + Logged("scene: tool '" + id + "' used on");
   };
   // The bucket's water on the wilted rose; the rose that comes back is found.
-  steps += use("WateringCan", harbour.ClickOn("scenes/harbour/plant_dry", 0),
-               harbour.Shown("items/harbour/rose", 5000, true));
-  steps += Wait(500) + harbour.ClickOn("items/harbour/rose", 700);
+  steps += use("WateringCan", harbour.ClickOn("scenes/harbour/plant_dry"));
+  steps += harbour.Shown("items/harbour/rose") + harbour.Find("items/harbour/rose");
   // The plank over the gap shows the key at the far end; the key comes into the pane.
-  steps += use("PlankPlace", Click(harbour.ToolPlace("PlankPlace"), 0), harbour.Shown("items/harbour/key", 5000, true));
-  // The key flies into the pane; the pane settles before the next take.
-  steps += Wait(500) + harbour.ClickOn("items/harbour/key", kToolFlightMs + 500);
+  steps += use("PlankPlace", ClickWhenSettled("MainGame", harbour.ToolPlace("PlankPlace")));
+  steps += harbour.Shown("items/harbour/key") + harbour.Find("items/harbour/key");
   pane.push_back("DoorKey");
   // The hook fishes the letter out, which finds it at once.
-  steps += use("HookReachObject", harbour.ClickOn("items/harbour/letter", 0),
-               "trylog 5000 scene: 'items/harbour/letter' found;");
+  steps += use("HookReachObject", harbour.ClickOn("items/harbour/letter")) +
+           Logged("scene: 'items/harbour/letter' found");
   // The key opens the door; through it to the next location.
-  steps += use("DoorKey", harbour.ClickOn("scenes/harbour/door_locked", 1000) +
-                              harbour.ClickOn("scenes/harbour/door_open", 0),
-               "trylog 5000 scene: loading location;");
+  steps += use("DoorKey", harbour.ClickOn("scenes/harbour/door_locked")) + harbour.ClickOn("scenes/harbour/door_open");
   return steps;
 }
 

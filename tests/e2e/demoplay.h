@@ -2,7 +2,9 @@
 // Playing the demo game through the harness from its own data: button
 // places read from the screen scripts and settings that draw them, hidden
 // items found where the level files put them, and the saved progress read
-// and written through the game's own preferences code.
+// and written through the game's own preferences code. Every step waits for
+// the state it needs (a settled screen, a log line, a pixel); the waits'
+// times are ceilings for a hung program, never what makes a step pass.
 
 #include <filesystem>
 #include <functional>
@@ -16,6 +18,11 @@ class ProgramSandbox;
 
 struct ScreenPoint {
   int x = 0, y = 0;
+};
+
+// A rectangle of the screen, right and bottom exclusive.
+struct ScreenBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
 };
 
 class TiXmlElement;
@@ -34,9 +41,12 @@ bool OpaquePointNearCentre(const std::filesystem::path& png, int left, int top, 
 
 // Harness steps, each ending in ';'.
 
-// The ceiling of a wait for a screen: only a hung program reaches it, even a
+// The ceiling of every wait: only a hung program reaches it, even a
 // sanitizer build on a machine whose every core is busy.
 constexpr int kScreenWaitMs = 180000;
+// The ceiling of a whole run of the program: far beyond any test's play.
+constexpr int kRunCeilingMs = 1800000;
+
 // Waits until the screen (a top modal window's name, as the harness header
 // lists them) is on top and settled; with optional, a wait that times out
 // says nothing (for a screen that may not come, followed by UnlessCame).
@@ -45,14 +55,41 @@ std::string Settled(const std::string& screen, int waitMs = kScreenWaitMs, bool 
 std::string SettledAny(int waitMs = kScreenWaitMs);
 // A click on the screen once it is on top and settled.
 std::string ClickWhenSettled(const std::string& screen, const ScreenPoint& p);
+// Waits for a line of the program's log after the last one waited for; the
+// next wait searches from its end.
+std::string Logged(const std::string& text, int waitMs = kScreenWaitMs);
+// The same for lines that may come in either order: the next wait searches
+// from where this one started.
+std::string LoggedInAnyOrder(const std::string& text, int waitMs = kScreenWaitMs);
+// The steps, left out unless this run's log holds the text now.
+std::string IfLogged(const std::string& text, const std::string& steps);
+// The steps, left out when this run's log holds the text now.
+std::string UnlessLogged(const std::string& text, const std::string& steps);
+// Keeps the pixels of a box under a name; the waits compare the box with them.
+std::string Mark(const std::string& name, const ScreenBox& box);
+// Waits until the box differs from its mark by more than delta (mean
+// channel difference), differs by delta or less, or is brighter by more
+// than delta.
+std::string Changed(const std::string& name, int delta, int waitMs = kScreenWaitMs);
+std::string Unchanged(const std::string& name, int delta, int waitMs = kScreenWaitMs);
+std::string Brighter(const std::string& name, int delta, int waitMs = kScreenWaitMs);
+// Waits until a sound capture file has grown by the given seconds of
+// 44.1 kHz 16-bit stereo sound since the step began.
+std::string Recorded(const std::string& capture, double seconds, int waitMs = kScreenWaitMs);
+// Waits until the box's mean brightness (0-255) is above the level.
+std::string BrightAbove(const ScreenBox& box, int level, int waitMs = kScreenWaitMs);
 
-std::string Click(const ScreenPoint& p, int waitMs);
+// A click, then paceMs before the next step (pacing of input, never a wait
+// for a state).
+std::string Click(const ScreenPoint& p, int paceMs = 0);
 std::string Wait(int ms);
-// A click only when the last wait saw what it waited for / timed out.
+// A click only when the last wait saw what it waited for / did not (for a
+// harness test of the conditions; a play waits for the state instead).
 std::string IfClick(const ScreenPoint& p);
 std::string RetryClick(const ScreenPoint& p);
-// The steps, left out whole when the last wait saw what it waited for.
+// The steps, left out whole when the last wait saw what it waited for / did not.
 std::string UnlessCame(const std::string& steps);
+std::string IfCame(const std::string& steps);
 
 // Reads the built demo data (the "assets" folder of a demo copy).
 class DemoData {
@@ -72,30 +109,47 @@ class DemoData {
   ScreenButton Picture(const std::string& script) const;
   // Waits (up to waitMs) until the button is shown, as its own picture; the
   // harness reports a wait that times out unless it is optional.
-  std::string Shown(const ScreenButton& button, int waitMs = 30000, bool optional = false) const;
-  // Waits for a found item's caption card to show and go; a fixed wait
-  // where the level has no such card.
-  std::string CaptionCardGone(const TiXmlElement& level, const char* info) const;
-  // Presses a window's button until the window has gone, looking again
-  // every retryEveryMs.
-  std::string PressAway(const ScreenButton& button, int afterMs, int retryEveryMs = 1000) const;
-  // Waits until the button is shown, clicks it and waits afterMs.
-  std::string Press(const ScreenButton& button, int afterMs, int waitMs = 30000, bool optional = false) const;
+  std::string Shown(const ScreenButton& button, int waitMs = kScreenWaitMs, bool optional = false) const;
+  // Waits until the button's picture has gone from its place.
+  std::string Gone(const ScreenButton& button, int waitMs = kScreenWaitMs) const;
   // Clicks the button once its screen is on top and settled.
   std::string PressOn(const std::string& screen, const ScreenButton& button) const {
     return ClickWhenSettled(screen, button.Centre());
   }
+  // Waits until the button is shown, clicks it and paces afterMs; for a
+  // button whose screen has no name of its own (PressOn where it has one).
+  std::string Press(const ScreenButton& button, int afterMs = 0, int waitMs = kScreenWaitMs,
+                    bool optional = false) const;
+  // A window's button pressed once it shows and the screen is settled,
+  // which the window takes: nothing is clicked again (retryEveryMs is left
+  // for older callers).
+  std::string PressAway(const ScreenButton& button, int afterMs, int retryEveryMs = 1000) const;
+  // Waits until a found item's caption card has gone: the scene counts as
+  // unsettled while it shows.
+  std::string CaptionCardGone(const TiXmlElement& level, const char* info) const;
 
-  // Clicks every item of a location's lists in list order, each on its
-  // picture's opaque pixel nearest the picture's centre, with time for a
-  // found item's caption card and for the next list to come in. Fails the
-  // running test when a listed item has no placed picture.
+  // A location's arrival: its scene loaded, its screen settled and a first
+  // visit's tutorial panel skipped.
+  std::string Arrive(const std::string& location) const;
+  // Finds every item of a location's lists in list order, each clicked on
+  // its picture's opaque pixel nearest the picture's centre once the scene
+  // is settled, and waited for until the log has it found; a list's next
+  // list is waited for as it comes in, and an entry its shuffle left out is
+  // not clicked. A quest entry's cut-scene is skipped with its button. Fails
+  // the running test when a listed item has no placed picture.
   std::string FindAllItems(const std::string& location) const;
+  // The same, one self-contained piece of steps per picture.
+  std::vector<std::string> ItemFinds(const std::string& location) const;
   // A first visit's tutorial panel skipped, when the location has a tutorial
-  // that shows on arrival (a wait that may time out: a later visit shows none).
+  // that shows on arrival and its panel showed in this run.
   std::string SkipTutorial(const std::string& location) const;
+  // The tutorial panel's skip on a screen (a location's MainGame, a
+  // mini-game's window), when this run's log has the tutor's first step shown.
+  std::string SkipTutorialOn(const std::string& screen, const std::string& tutor) const;
   // The location's letter OK button; false when it has no letter.
   bool LetterOk(const std::string& location, ScreenButton& ok) const;
+  // The win message's OK, or the keeper's letter's in its place.
+  std::string ConfirmWin(const std::string& location) const;
 
   std::string Read(const std::string& rel) const;
 
@@ -105,6 +159,9 @@ class DemoData {
   std::string PixelOf(const ScreenButton& button) const;
   std::filesystem::path assets_;
 };
+
+// The window's close button, then the quit question's yes (scripts/quitverifywin.lua).
+std::string QuitWithYes();
 
 // A main loop that goes straight into a location, skipping the menus.
 std::string MainLoopInto(const std::string& location);
@@ -120,14 +177,20 @@ class LocationPlan {
   // clicks anywhere in it (HitByRect), else its opaque pixel nearest its
   // centre. Fails the running test when the level does not place it.
   ScreenPoint PointOn(const std::string& picture) const;
-  std::string ClickOn(const std::string& picture, int afterMs) const { return Click(PointOn(picture), afterMs); }
+  // A click on the picture once the scene is settled.
+  std::string ClickOn(const std::string& picture, int paceMs = 0) const {
+    return ClickWhenSettled("MainGame", PointOn(picture)) + (paceMs > 0 ? Wait(paceMs) : std::string());
+  }
+  // A click on the picture, then a wait until the log has it found.
+  std::string Find(const std::string& picture) const;
   std::string MoveOn(const std::string& picture) const;
   // Waits until a picture of the main screen shows.
-  std::string Shown(const std::string& picture, int waitMs, bool optional = false) const;
+  std::string Shown(const std::string& picture, int waitMs = kScreenWaitMs, bool optional = false) const;
   // The middle of a tool's place rectangle.
   ScreenPoint ToolPlace(const std::string& toolId) const;
-  // Waits until the tools pane shows the tool's button in the slot-th cell
-  // from the top, and clicks it (taking the tool up).
+  // Once the scene is settled, clicks the tool's button in the tools pane
+  // (looked for in the slot-th cell from the top first, then in the others)
+  // and waits until the tool is taken up.
   std::string TakeTool(int slot, const std::string& toolId) const;
   // The main scene's pictures of the lists that need neither a tool nor
   // another picture, in the level's order.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/e2e/frame.h"
+#include "tests/e2e/demoplay.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -59,8 +60,10 @@ TEST(ProgramDisplay, TheCursorPictureFollowsThePointerInFullScreenAndAfterAltEnt
   const std::string states = sandbox.folder() / "states.txt";
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
-  run.events = "window;wait 1500;state " + states + ";move 400 300;wait 500;shot " + full +
-               ";altenter;wait 1000;state " + states + ";move 300 200;wait 500;shot " + windowed + ";close";
+  // Each look comes with the first frame drawn after the input before it was taken.
+  run.events = "window;" + SettledAny() + "state " + states + ";move 400 300;shot " + full + ";altenter;state " +
+               states + ";move 300 200;shot " + windowed + ";close";
+  run.timeoutMs = kRunCeilingMs;
   const ProgramResult result = sandbox.Run(run);
   ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
 

@@ -27,14 +27,15 @@ TEST(HarbourProgram, ToolsArePickedUpAndUsedAndTheDoorLeadsToTheLighthouse) {
   const DemoData demo(assets);
   const std::string shotPath = (fs::path(sandbox.folder().path()) / "harbour.ppm").string();
   // On the way the level's opening comics shows: skip it.
-  const std::string steps = "window;waitlog 60000 scene: location 'harbour' loaded;" + Wait(1500) +
+  const std::string steps = "window;" + demo.Arrive("harbour") +
                             HarbourToTheOpenDoor(LocationPlan(demo, "harbour"), shotPath) +
-                            demo.Press(demo.Descriptor("scripts/splashstart.lua", "butskip"), 3000) + "quit";
+                            demo.PressOn("ComicsSpl", demo.Descriptor("scripts/splashstart.lua", "butskip")) +
+                            Logged("scene: loading location 'lighthouse'") + "quit";
 
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
   run.events = steps;
-  run.timeoutMs = 120000;
+  run.timeoutMs = kRunCeilingMs;
   const ProgramResult result = sandbox.Run(run);
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
   // Every tool button and screen waited for came.

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "tests/e2e/frame.h"
+#include "tests/e2e/demoplay.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -24,10 +25,13 @@ TEST(ProgramHints, TheHintButtonInTheGardenShowsAHint) {
   const fs::path data = sandbox.LinkDemoData(kMainLoop);
   const std::string after = (fs::path(sandbox.folder().path()) / "after.ppm").string();
 
-  // The hint button lies at 904,646 (100 x 100), right of the list pane.
+  // The hint button lies at 904,646 (100 x 100), right of the list pane;
+  // the first visit's tutorial is skipped first.
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
-  run.events = "window;wait 2500;click 954 696;wait 1500;shot " + after + ";wait 300;quit";
+  run.events = "window;" + DemoData(data / "assets").Arrive("garden") + ClickWhenSettled("MainGame", {954, 696}) +
+               Logged("scene: hint shown at 'items/") + "shot " + after + ";quit";
+  run.timeoutMs = kRunCeilingMs;
   const ProgramResult result = sandbox.Run(run);
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_NE(result.log.find("scene: hint shown at 'items/"), std::string::npos) << result.log;

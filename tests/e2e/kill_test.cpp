@@ -27,8 +27,8 @@ class ProgramKill : public ::testing::Test {
   ProgramResult Start(const std::string& steps) {
     ProgramRun run;
     run.commandLine = "-wd=" + data.string();
-    run.events = "window;" + Wait(2000) + steps;
-    run.timeoutMs = 120000;
+    run.events = "window;" + steps;
+    run.timeoutMs = kRunCeilingMs;
     const ProgramResult result = sandbox.Run(run);
     // Every screen and button waited for came.
     EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
@@ -46,13 +46,12 @@ class ProgramKill : public ::testing::Test {
     return progress;
   }
 
-  std::string Play() const { return demo.Press(demo.MenuButton("scripts/mainmenu.lua", "play"), 1000); }
-  // Skips the level's comics (when it is still due) into the garden and
-  // waits for its menu button.
-  std::string SkipComicsIntoGarden() const {
-    return demo.Press(demo.Descriptor("scripts/splashstart.lua", "butskip"), 0, 8000, true) +
-           "waitlog 30000 scene: loading location 'garden';" + Wait(1000) + demo.SkipTutorial("garden") +
-           demo.Shown(demo.Descriptor("scripts/maingameres.xml", "menu")) + Wait(3000);
+  std::string Play() const { return demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", "play")); }
+  // Into the garden, settled: the level's comics is skipped first while
+  // it is due (a player who has been shown none yet).
+  std::string IntoGarden(bool comicsDue) const {
+    return (comicsDue ? demo.PressOn("ComicsSpl", demo.Descriptor("scripts/splashstart.lua", "butskip")) : "") +
+           demo.Arrive("garden");
   }
 
   ProgramSandbox sandbox;
@@ -62,38 +61,34 @@ class ProgramKill : public ::testing::Test {
 
 TEST_F(ProgramKill, ProgressSurvivesKillsInTheMenuMidSceneAndAfterLeavingALocation) {
   // In the main menu, just after the first player was created.
-  ProgramResult run = Start("type Robin;" + Wait(300) +
-                            demo.Press(demo.DialogButton("scripts/firstentername.lua", "ok"), 1500) + "kill");
+  // The player is saved as the name dialog closes.
+  ProgramResult run = Start(Settled("FirstEnterName") + "type Robin;" +
+                            demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")) +
+                            Settled("MainMenu") + "kill");
   ASSERT_EQ(run.exitCode, kKilled) << run.log << run.output;
   GameProgress_t saved = Saved(run);
   EXPECT_EQ(saved.firstRun, 1);
 
   // Mid-garden, after three finds: nothing of the unfinished scene was
   // saved as won.
-  std::string findThree;
-  {
-    const std::string all = demo.FindAllItems("garden");
-    size_t at = 0;
-    for (int clicks = 0; clicks < 3 && (at = all.find("click", at + 1)) != std::string::npos; ++clicks) {}
-    findThree = all.substr(0, at);
-  }
-  run = Start(Play() + SkipComicsIntoGarden() + findThree + Wait(1000) + "kill");
+  const std::vector<std::string> finds = demo.ItemFinds("garden");
+  ASSERT_GT(finds.size(), 3u);
+  run = Start(Play() + IntoGarden(saved.shownComics.empty()) + finds[0] + finds[1] + finds[2] + "kill");
   ASSERT_EQ(run.exitCode, kKilled) << run.log << run.output;
   saved = Saved(run);
   EXPECT_NE(saved.GetLocInfo("garden").state, 1);
 
   // Right after the garden was won and left: the win was saved on leaving,
   // and the kill comes while the diary shows (it loads the library).
-  run = Start(Play() + SkipComicsIntoGarden() + demo.FindAllItems("garden") +
-              demo.Press(demo.WindowButton("scripts/infogamewin.lua", "ok"), 0) +
-              "waitlog 30000 scene: loading location 'library';kill");
+  run = Start(Play() + IntoGarden(saved.shownComics.empty()) + demo.FindAllItems("garden") + demo.ConfirmWin("garden") +
+              Logged("scene: loading location 'library'") + "kill");
   ASSERT_EQ(run.exitCode, kKilled) << run.log << run.output;
   EXPECT_NE(run.log.find("scene: location 'garden' loaded"), std::string::npos) << run.log;
   saved = Saved(run);
   EXPECT_EQ(saved.GetLocInfo("garden").state, 1) << run.log;
 
   // A normal start goes on after the garden, not back into it.
-  run = Start(Play() + "waitlog 30000 scene: loading location 'library';" + Wait(1000) + "quit");
+  run = Start(Play() + Logged("scene: loading location 'library'") + "quit");
   ASSERT_EQ(run.exitCode, 0) << run.log << run.output;
   EXPECT_NE(run.log.find("scene: loading location 'library'"), std::string::npos) << run.log;
   EXPECT_EQ(run.log.find("scene: loading location 'garden'"), std::string::npos) << run.log;

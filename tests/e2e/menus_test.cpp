@@ -18,11 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Screen positions of the demo's menu (scripts/mainmenu.lua and the dialogs).
-const char kQuitAndYes[] = "click 512 644;wait 900;click 402 461";
-// Options, a press on the music rail 110 px into the thumb's 276 px of travel (0.398), OK.
-const char kMusicDown[] = "click 512 516;wait 900;click 602 266;wait 300;click 512 632;wait 600;";
-
 std::string ReadPrefs(const std::string& file) {
   const std::string command = std::string(QX_BINARY_DIR) + "/bin/qxprefs --settings '" + QX_SOURCE_DIR +
                               "/data/settings.xml' '" + file + "' 2>&1";
@@ -35,32 +30,44 @@ std::string ReadPrefs(const std::string& file) {
 
 class ProgramMenus : public ::testing::Test {
  protected:
-  ProgramMenus() : data(fs::path(sandbox.folder().path()) / "demo") {
+  ProgramMenus() : data(fs::path(sandbox.folder().path()) / "demo"), demo(data / "assets") {
     fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
   }
   ProgramResult Start(const std::string& events) {
     ProgramRun run;
     run.commandLine = "-wd=" + data.string();
-    run.events = "window;wait 1500;" + events;
-    run.timeoutMs = 45000;
-    return sandbox.Run(run);
+    run.events = "window;" + events;
+    run.timeoutMs = kRunCeilingMs;
+    ProgramResult result = sandbox.Run(run);
+    // Every screen waited for came.
+    EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
+    return result;
   }
   std::string Prefs() const { return ReadPrefs(sandbox.UserFolder() + "/prefs.dat"); }
-  // A first start's name typed once the name dialog shows: a slow start
-  // (a sanitizer build) may take longer than the fixed wait to bring it up.
-  std::string TypeName() const {
-    const DemoData demo(data / "assets");
-    return demo.Shown(demo.DialogButton("scripts/firstentername.lua", "ok")) + "type Robin;";
+  // A first start's name typed into its dialog, which has the focus, and accepted.
+  std::string NewPlayer() const {
+    return Settled("FirstEnterName") + "type Robin;" +
+           demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok"));
   }
+  std::string Menu(const char* button) const {
+    return demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", button));
+  }
+  // The menu's quit and the question's yes.
+  std::string QuitAndYes() const {
+    return Menu("quit") + demo.PressOn("YesNo", demo.DialogButton("scripts/yesno.lua", "yes"));
+  }
+  std::string OptionsOk() const { return demo.PressOn("OptionsWindow", demo.DialogButton("scripts/options.lua", "ok")); }
 
   ProgramSandbox sandbox;
   fs::path data;
+  DemoData demo;
 };
 
 TEST_F(ProgramMenus, ANewPlayerChangesTheMusicAndKeepsItAfterARestart) {
-  // The name dialog has the focus; OK at (512, 461) accepts.
-  ProgramResult first =
-      Start(TypeName() + "wait 300;click 512 461;wait 600;" + std::string(kMusicDown) + kQuitAndYes);
+  // Options, a press on the music rail 110 px into the thumb's 276 px of
+  // travel (0.398; the slider of scripts/options.lua at 480, 250), OK.
+  const std::string musicDown = Menu("option") + ClickWhenSettled("OptionsWindow", {602, 266}) + OptionsOk();
+  ProgramResult first = Start(NewPlayer() + musicDown + QuitAndYes());
   ASSERT_EQ(first.exitCode, 0) << first.log << first.output;
   EXPECT_EQ(first.log.find("Lua"), std::string::npos) << first.log;
   EXPECT_TRUE(fs::exists(fs::path(sandbox.UserFolder()) / "wasRun.txt"));
@@ -69,7 +76,7 @@ TEST_F(ProgramMenus, ANewPlayerChangesTheMusicAndKeepsItAfterARestart) {
   EXPECT_NE(prefs.find("musiclevel = \"398\""), std::string::npos) << prefs;
 
   // No name is asked again: the options open at once and OK keeps the volume.
-  ProgramResult second = Start("click 512 516;wait 900;click 512 632;wait 600;" + std::string(kQuitAndYes));
+  ProgramResult second = Start(Menu("option") + OptionsOk() + QuitAndYes());
   ASSERT_EQ(second.exitCode, 0) << second.log << second.output;
   prefs = Prefs();
   EXPECT_NE(prefs.find("Robin"), std::string::npos) << prefs;
@@ -77,15 +84,21 @@ TEST_F(ProgramMenus, ANewPlayerChangesTheMusicAndKeepsItAfterARestart) {
 }
 
 TEST_F(ProgramMenus, PlayReachesTheFirstLocationAndTheLocationMenuLeadsBack) {
-  // Play; each click takes the level's comics to its next skip point and the
-  // last one leaves it; the location's menu button, "Main menu" and yes; then
-  // the main menu quits as always. "stackline" counts the open screens on the
-  // main menu before and after.
-  std::string events = TypeName() + "wait 300;click 512 461;wait 1000;stackline;wait 300;click 512 388;wait 2500;";
-  for (int i = 0; i < 5; ++i) events += "click 300 300;wait 1500;";
-  // The tutorial's skip button closes its panel, which holds the pane's buttons while it teaches them.
-  events += "wait 5000;click 168 161;wait 800;click 835 722;wait 1500;click 512 464;wait 900;click 402 461;wait 4000;";
-  ProgramResult run = Start(events + "stackline;wait 300;" + kQuitAndYes);
+  // Play; each click on the level's comics takes it to its next skip point
+  // and the one after the last leaves it; the location's menu button, "Main
+  // menu" and yes; then the main menu quits as always. "stackline" counts
+  // the open screens on the main menu before and after.
+  std::string events = NewPlayer() + Settled("MainMenu") + "stackline;" + Menu("play");
+  const std::string comics = demo.Read("splash/level1.xml");
+  size_t skipPoints = 0;
+  for (size_t at = comics.find("<skipItem"); at != std::string::npos; at = comics.find("<skipItem", at + 1)) ++skipPoints;
+  ASSERT_GT(skipPoints, 0u);
+  for (size_t i = 0; i <= skipPoints; ++i) events += ClickWhenSettled("ComicsSpl", {300, 300});
+  // The tutorial's panel holds the pane's buttons while it teaches them: its skip button closes it.
+  events += demo.Arrive("garden") + demo.PressOn("MainGame", demo.Descriptor("scripts/maingameres.xml", "menu")) +
+            demo.PressOn("LocMenu", demo.MenuButton("scripts/LocMenu.lua", "b_mainmenu")) +
+            demo.PressOn("YesNo", demo.DialogButton("scripts/yesno.lua", "yes"));
+  ProgramResult run = Start(events + Settled("MainMenu") + "stackline;" + QuitAndYes());
   ASSERT_EQ(run.exitCode, 0) << run.log << run.output;
   EXPECT_NE(run.log.find("scene: location 'garden' loaded"), std::string::npos) << run.log;
   EXPECT_EQ(run.log.find("Lua"), std::string::npos) << run.log;
@@ -106,13 +119,14 @@ TEST_F(ProgramMenus, PlayReachesTheFirstLocationAndTheLocationMenuLeadsBack) {
 // Credits and back, then the puzzle map and the picture-cycling tables from it.
 TEST_F(ProgramMenus, TheCreditsAndThePuzzleMapOpenFromTheMenu) {
   const std::string shots = sandbox.folder() / "shot";
-  // Credits at (392, 552) 240 x 56, its OK at (432, 620) 160 x 44; the map button at
-  // (824, 688) 160 x 44; on the map the tables' square at (222, 346) 120 x 90 and
-  // "Play" at (322, 640) 160 x 44.
-  const std::string events = TypeName() + "wait 300;click 512 461;wait 800;shot " + shots + "menu;" +
-                             "click 512 580;wait 2000;shot " + shots + "credits;click 512 642;wait 1500;shot " +
-                             shots + "back;click 904 710;wait 2500;shot " + shots + "map;click 282 391;wait 300;" +
-                             "click 402 662;wait 3000;shot " + shots + "tables;quit";
+  // On the map (scripts/map.lua) the tables' square at (222, 346) 120 x 90 and "Play" at (322, 640) 160 x 44.
+  const std::string events =
+      NewPlayer() + Settled("MainMenu") + "shot " + shots + "menu;" + Menu("credit") + Settled("CreditsWindow") +
+      "shot " + shots + "credits;" + demo.PressOn("CreditsWindow", demo.DialogButton("scripts/credits.lua", "ok")) +
+      Settled("MainMenu") + "shot " + shots + "back;" +
+      demo.PressOn("MainMenu", demo.WindowButton("scripts/mainmenu.lua", "map")) + Settled("Map") + "shot " + shots +
+      "map;" + ClickWhenSettled("Map", {282, 391}) + ClickWhenSettled("Map", {402, 662}) + Settled("MG06Window") +
+      "shot " + shots + "tables;quit";
   const ProgramResult run = Start(events);
   ASSERT_EQ(run.exitCode, 0) << run.log << run.output;
   EXPECT_EQ(run.log.find("ERROR"), std::string::npos) << run.log;

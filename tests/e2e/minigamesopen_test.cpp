@@ -45,10 +45,15 @@ TEST(ProgramMiniGames, EachOpensFromItsScriptWithItsDemoData) {
         << "return function()\n  DoMainWindow(\"" << c.script << "\")\nend\n";
     ProgramRun run;
     run.commandLine = "-wd=" + data.string();
-    // The start button of the side pane, then a few clicks on the field.
-    run.events = "window;wait 1200;click 929 610;wait 1500;click 300 300;wait 200;click 500 560;wait 800;close;wait 1500;click 427 441";
+    // The start button of the side pane, then a few clicks on the field,
+    // each on the settled game; closing asks the quit question, and yes ends it.
+    run.events = "window;" + Logged(std::string(c.name) + ": level 1 opened") +
+                 ClickWhenSettled(c.name, {929, 610}) + ClickWhenSettled(c.name, {300, 300}) +
+                 ClickWhenSettled(c.name, {500, 560}) + Settled(c.name) + QuitWithYes();
+    run.timeoutMs = kRunCeilingMs;
     const ProgramResult result = sandbox.Run(run);
     EXPECT_EQ(result.exitCode, 0) << c.name << result.log << result.output;
+    EXPECT_EQ(result.output.find("timed out"), std::string::npos) << c.name << result.output;
     EXPECT_EQ(result.log.find(std::string("ERROR: ") + c.name), std::string::npos) << c.name << result.log;
     EXPECT_EQ(result.log.find("cannot be loaded"), std::string::npos) << c.name << result.log;
     EXPECT_EQ(result.log.find("is missing"), std::string::npos) << c.name << result.log;
@@ -73,13 +78,18 @@ bool MapButtonCentre(const fs::path& mainXml, const std::string& game, int& x, i
   return false;
 }
 
-// Share of 100-ms blocks of the captured left channel that are not silent.
-double SoundingShare(const std::string& capturePath, size_t fromSecond) {
+// How much of an open game's music is recorded and measured.
+constexpr int kListenMs = 5000;
+
+// Share of 100-ms blocks of the captured left channel that are not silent,
+// over its last seconds.
+double SoundingShare(const std::string& capturePath, size_t lastSeconds) {
   std::ifstream in(capturePath, std::ios::binary);
   const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const size_t block = 4410, frames = bytes.size() / 4;
   size_t blocks = 0, sounding = 0;
-  for (size_t b = fromSecond * 44100; b + block <= frames; b += block) {
+  const size_t from = frames > lastSeconds * 44100 ? frames - lastSeconds * 44100 : 0;
+  for (size_t b = from; b + block <= frames; b += block) {
     double sum = 0;
     for (size_t i = b; i < b + block; ++i) {
       int16_t v;
@@ -105,12 +115,15 @@ TEST(ProgramMiniGames, TheMapOpensTheStoryGamesAndTheyPlayMusic) {
     run.commandLine = "-wd=" + data;
     run.audioDriver = "disk";
     run.audioCapture = sandbox.folder() / "capture.raw";
-    // The game's button, then the map's "Play" (scripts/map.lua); the game
-    // stays open for a while before the shot.
-    run.events = "window;wait 1500;click " + std::to_string(x) + " " + std::to_string(y) +
-                 ";wait 300;click 402 662;wait 6000;shot " + shot + ";quit";
+    // The game's button, then the map's "Play" (scripts/map.lua); once the
+    // game is settled, the shot, then kListenMs of its music recorded.
+    const std::string window = std::string(game) == "mg01" ? "MG01Window" : "MG02Window";
+    run.events = "window;" + ClickWhenSettled("Map", {x, y}) + ClickWhenSettled("Map", {402, 662}) +
+                 Settled(window) + "shot " + shot + ";" + Recorded(run.audioCapture, kListenMs / 1000.0) + "quit";
+    run.timeoutMs = kRunCeilingMs;
     const ProgramResult result = sandbox.Run(run);
     ASSERT_EQ(result.exitCode, 0) << game << result.log << result.output;
+    EXPECT_EQ(result.output.find("timed out"), std::string::npos) << game << result.output;
     EXPECT_EQ(result.log.find("ERROR"), std::string::npos) << game << result.log;
     // The mini-games' side pane (scripts/minigame.xml: minigame/pane at x 834) fills the right edge.
     const Frame frame = ReadFrame(shot);
@@ -119,8 +132,9 @@ TEST(ProgramMiniGames, TheMapOpensTheStoryGamesAndTheyPlayMusic) {
     EXPECT_NEAR(pane[0], 0x3B, 20) << game;
     EXPECT_NEAR(pane[1], 0x2A, 20) << game;
     EXPECT_NEAR(pane[2], 0x1E, 20) << game;
-    // Nothing else sounds for seconds on end: the game's music does.
-    EXPECT_GT(SoundingShare(run.audioCapture, 4), 0.8) << game << result.log;
+    // Nothing else sounds for seconds on end: the game's music does, over
+    // the last seconds recorded while the game was open.
+    EXPECT_GT(SoundingShare(run.audioCapture, kListenMs / 1000 - 1), 0.8) << game << result.log;
   }
 }
 
@@ -134,11 +148,13 @@ TEST(ProgramMiniGames, PlayReopensAMiniGameLeftUnfinished) {
   auto start = [&](const std::string& steps) {
     ProgramRun run;
     run.commandLine = "-wd=" + data.string();
-    run.events = "window;" + Wait(1500) + steps + "quit";
+    run.events = "window;" + steps + "quit";
+    run.timeoutMs = kRunCeilingMs;
     return sandbox.Run(run);
   };
   const ProgramResult first =
-      start("type Robin;" + Wait(300) + demo.Press(demo.DialogButton("scripts/firstentername.lua", "ok"), 1000));
+      start(Settled("FirstEnterName") + "type Robin;" +
+            demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")) + Settled("MainMenu"));
   ASSERT_EQ(first.exitCode, 0) << first.log << first.output;
   for (const char* name : {"Sudoku", "Shooter", "ClothesMatch", "MG01Window"}) {
     SCOPED_TRACE(name);
@@ -146,10 +162,12 @@ TEST(ProgramMiniGames, PlayReopensAMiniGameLeftUnfinished) {
       p.firstRun = 0;
       p.lastMinigame = name;
     }));
-    // The game opens, with its side pane and menu button.
-    const ProgramResult run = start(demo.Press(demo.MenuButton("scripts/mainmenu.lua", "play"), 0) + "waitlog 15000 " +
-                                    name + ": level 1 opened;" +
-                                    demo.Shown(demo.Descriptor("scripts/minigame.xml", "menu"), 15000));
+    // The game opens, with its side pane and menu button (held dim while
+    // a first visit's tutorial panel shows: it is skipped).
+    const ProgramResult run = start(demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", "play")) +
+                                    Logged(std::string(name) + ": level 1 opened") + Settled(name) +
+                                    demo.SkipTutorialOn(name, name) +
+                                    demo.Shown(demo.Descriptor("scripts/minigame.xml", "menu")));
     EXPECT_EQ(run.exitCode, 0) << run.log << run.output;
     EXPECT_EQ(run.output.find("timed out"), std::string::npos) << run.log << run.output;
     EXPECT_EQ(run.log.find("Lua Error"), std::string::npos) << run.log;

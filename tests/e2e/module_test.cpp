@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/e2e/demoplay.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -32,7 +33,8 @@ TEST(ProgramModules, AModuleBesideTheProgramIsLoadedAndCalled) {
   setenv("QX_TESTMOD_JOURNAL", journal.c_str(), 1);
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
-  run.events = "window;wait 300;close";
+  run.events = "window;" + Logged("The game's main loop starts") + "close";
+  run.timeoutMs = kRunCeilingMs;
   const ProgramResult result = sandbox.Run(run);
   unsetenv("QX_TESTMOD_JOURNAL");
   ASSERT_EQ(result.exitCode, 0) << result.log << result.output;

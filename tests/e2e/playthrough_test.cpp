@@ -43,7 +43,7 @@ class Playthrough {
 
   // Steps for the running session; a session starts with the main window.
   void Add(const std::string& more) {
-    if (steps.empty()) steps = "window;" + Wait(2000);
+    if (steps.empty()) steps = "window;";
     steps += more;
   }
   // Ends the running program (the close path saves the player's state).
@@ -52,7 +52,7 @@ class Playthrough {
     run.commandLine = "-wd=" + data.string();
     run.events = steps + "quit";
     // The whole game is one session: minutes, and several times that under the sanitizers.
-    run.timeoutMs = 1200000;
+    run.timeoutMs = kRunCeilingMs;
     const ProgramResult result = sandbox.Run(run);
     steps.clear();
     log += result.log;
@@ -64,9 +64,7 @@ class Playthrough {
     EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
   }
   // A new start that goes on with "play".
-  // A click that comes while the menu still settles is lost: "play" is
-  // clicked again while the menu shows.
-  void PlayAgain() { Add(demo.PressAway(demo.MenuButton("scripts/mainmenu.lua", "play"), 0, 4000)); }
+  void PlayAgain() { Add(demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", "play"))); }
   bool Saved(GameProgress_t& progress) const { return LoadSavedProgress(sandbox, demo, progress); }
   // QX_TOUR_DIR=folder keeps a frame of each screen the play passes, as
   // NAME.ppm (tools/screenshots/run.sh --tour); nothing without it.
@@ -91,41 +89,30 @@ class Playthrough {
 
 void NewPlayer(Playthrough& p, const char*) {
   // The name dialog has the focus on a first start.
-  p.Add("type Robin;" + Wait(300) + p.demo.Press(p.demo.DialogButton("scripts/firstentername.lua", "ok"), 1000));
+  p.Add(Settled("FirstEnterName") + "type Robin;" +
+        p.demo.PressOn("FirstEnterName", p.demo.DialogButton("scripts/firstentername.lua", "ok")));
   p.PlayAgain();
 }
 
 void SkipComics(Playthrough& p, const char* what) {
-  const ScreenButton skip = p.demo.Descriptor("scripts/splashstart.lua", "butskip");
   const std::string name = std::string(what) == "level 1 comics" ? "comics-1" : "comics-2";
-  p.Add(Playthrough::Shot(name, p.demo.Shown(skip) + Wait(1500)) + p.demo.Press(skip, 1000));
+  p.Add(Playthrough::Shot(name, Settled("ComicsSpl")) +
+        p.demo.PressOn("ComicsSpl", p.demo.Descriptor("scripts/splashstart.lua", "butskip")));
 }
 
-// Waits until the program loads the location (the diary loads the next one
-// while it is shown), skips a first visit's tutorial panel (its shadow
-// covers the scene) and waits for the location's menu button.
-std::string Arrive(const Playthrough& p, const char* location) {
-  return "waitlog 30000 scene: loading location '" + std::string(location) + "';" + Wait(1000) +
-         p.demo.SkipTutorial(location) + p.demo.Shown(p.demo.Descriptor("scripts/maingameres.xml", "menu")) +
-         Wait(3000);
-}
-
-// The win message, or the keeper's letter in its place: it flies in and
-// opens, and after its OK its caption holds the screen.
+// The win message, or the keeper's letter in its place, confirmed; a tour
+// keeps a frame of it once it is settled.
 void ConfirmWin(Playthrough& p, const char* location) {
   ScreenButton letterOk;
-  if (p.demo.LetterOk(location, letterOk)) {
-    p.Add(Playthrough::Shot(std::string(location) + "-letter", p.demo.Shown(letterOk) + Wait(500)) +
-          p.demo.Press(letterOk, 1000));
-  } else {
-    const ScreenButton ok = p.demo.WindowButton("scripts/infogamewin.lua", "ok");
-    p.Add(Playthrough::Shot(std::string(location) + "-won", p.demo.Shown(ok, 30000, true) + Wait(500)) +
-          p.demo.PressAway(ok, 0));
-  }
+  const std::string shown = p.demo.LetterOk(location, letterOk)
+                                ? Playthrough::Shot(std::string(location) + "-letter",
+                                                    p.demo.Shown(letterOk) + Settled("MainGame"))
+                                : Playthrough::Shot(std::string(location) + "-won", Settled("scripts/infogamewin.lua"));
+  p.Add(shown + p.demo.ConfirmWin(location));
 }
 
 void PlayLocation(Playthrough& p, const char* location) {
-  p.Add(Arrive(p, location) + p.demo.FindAllItems(location));
+  p.Add(p.demo.Arrive(location) + p.demo.FindAllItems(location));
   ConfirmWin(p, location);
 }
 
@@ -133,9 +120,8 @@ void PlayLocation(Playthrough& p, const char* location) {
 // treasures are the last finds.
 void PlayAttic(Playthrough& p, const char* location) {
   const LocationPlan attic(p.demo, location);
-  p.Add(Arrive(p, location) + AtticIntoTheChest(attic, Playthrough::TourDir()) +
-        attic.ClickOn("items/gem", 700) +
-        attic.ClickOn("items/ring", 700));
+  p.Add(p.demo.Arrive(location) + AtticIntoTheChest(attic, Playthrough::TourDir()) + attic.Find("items/gem") +
+        attic.Find("items/ring"));
   ConfirmWin(p, location);
 }
 
@@ -143,13 +129,13 @@ void PlayAttic(Playthrough& p, const char* location) {
 void PlayHarbour(Playthrough& p, const char* location) {
   const std::string tour = Playthrough::TourDir();
   const std::string tools = tour.empty() ? "" : (fs::path(tour) / "harbour-tools.ppm").string();
-  p.Add(Arrive(p, location) + HarbourToTheOpenDoor(LocationPlan(p.demo, location), tools));
+  p.Add(p.demo.Arrive(location) + HarbourToTheOpenDoor(LocationPlan(p.demo, location), tools));
 }
 
 void CloseDiary(Playthrough& p, const char*) {
-  // The page is revealed and turned before its close button shows.
-  const ScreenButton close = p.demo.DialogButton("scripts/diarywin.lua", "butclose");
-  p.Add(Playthrough::Shot("diary", p.demo.Shown(close) + Wait(500)) + p.demo.Press(close, 1000));
+  // The page is revealed and turned before the diary settles.
+  p.Add(Playthrough::Shot("diary", Settled("DiaryWin")) +
+        p.demo.PressOn("DiaryWin", p.demo.DialogButton("scripts/diarywin.lua", "butclose")));
 }
 
 // The mini-game's window name, which its log lines carry.
@@ -159,36 +145,24 @@ std::string MiniGameWindow(const DemoData& demo, const char* script) {
   return std::regex_search(text, m, std::regex("SetWindowName\\(\\s*'([A-Za-z0-9]+)'")) ? m[1].str() : "";
 }
 
+// The mini-game's win message confirmed.
+std::string ConfirmMiniGameWin(const Playthrough& p, const std::string& window) {
+  return Logged(window + ": level 1 won") + Playthrough::Shot(window + "-won", Settled("scripts/infominigamewin.lua")) +
+         p.demo.PressOn("scripts/infominigamewin.lua", p.demo.WindowButton("scripts/infominigamewin.lua", "ok"));
+}
+
 void SkipMiniGame(Playthrough& p, const char* script) {
   const std::string window = MiniGameWindow(p.demo, script);
   EXPECT_FALSE(window.empty()) << script;
-  // Games that wait for their start button show it first (the others never
-  // do, and the click falls on their side pane).
+  // Games that wait for their start button show it on the settled game (the
+  // others never do); the skip button shows once the game runs, and its
+  // question's yes wins the game.
+  const ScreenButton start = p.demo.Descriptor("scripts/minigame.xml", "butstart");
   const ScreenButton skip = p.demo.Descriptor("scripts/minigame.xml", "butskip");
-  std::string steps = "waitlog 30000 " + window + ": level 1 opened;" +
-                      Playthrough::Shot(window + "-start", Wait(1500)) +
-                      p.demo.Press(p.demo.Descriptor("scripts/minigame.xml", "butstart"), 0, 6000, true) +
-                      Playthrough::Shot(window + "-play", Wait(1500));
-  // Until the game starts its skip button does not show: its tutorial waits
-  // for a click. A game that can be lost before the skip takes effect (the
-  // maze's lanterns catch the man standing still, also while the skip
-  // question is open) shows its lose message over the game or the question,
-  // and its OK tries again. So the skip is tried until the game is won: each
-  // try asks when the skip button shows and else clicks where the lose
-  // message has its OK, answers the question when it shows, and closes the
-  // lose message when no win came; a win leaves out the tries after it.
-  const ScreenButton yes = p.demo.DialogButton("scripts/yesno.lua", "yes");
-  const ScreenButton loseOk = p.demo.DialogButton("scripts/infos.lua", "b_ok");
-  const auto ifShown = [&p](const ScreenButton& button, int waitMs) {
-    return p.demo.Shown(button, waitMs, true) + IfClick(button.Centre()) + Wait(300);
-  };
-  std::string tries;
-  for (int i = 0; i < 6; ++i)
-    tries = p.demo.Shown(skip, 4000, true) + IfClick(skip.Centre()) + RetryClick(loseOk.Centre()) + Wait(300) +
-            ifShown(yes, 2000) + "trylog 6000 " + window + ": level 1 won;" + UnlessCame(ifShown(loseOk, 1500) + tries);
-  const ScreenButton ok = p.demo.WindowButton("scripts/infominigamewin.lua", "ok");
-  p.Add(steps + tries + Playthrough::Shot(window + "-won", p.demo.Shown(ok, 30000, true) + Wait(500)) +
-        p.demo.PressAway(ok, 0));
+  p.Add(Logged(window + ": level 1 opened") + Settled(window) + Playthrough::Shot(window + "-start") +
+        p.demo.Shown(start, 0, true) + IfCame(p.demo.PressOn(window, start)) + Settled(window) +
+        Playthrough::Shot(window + "-play") + p.demo.Shown(skip) + p.demo.PressOn(window, skip) +
+        p.demo.PressOn("YesNo", p.demo.DialogButton("scripts/yesno.lua", "yes")) + ConfirmMiniGameWin(p, window));
 }
 
 // The letters game won by its rules: each faded letter of the word takes the
@@ -216,32 +190,22 @@ void SpellTheWord(Playthrough& p, const char* script) {
     const std::string name = item->Attribute("name");
     letters[name.back()] = middle(item);
   }
-  std::string steps = "waitlog 30000 " + window + ": level 1 opened;" +
-                      p.demo.Shown(p.demo.Descriptor("scripts/minigame.xml", "menu")) + Wait(500) +
-                      Playthrough::Shot(window + "-start");
-  std::string spell;
+  std::string steps = Logged(window + ": level 1 opened") + Settled(window) + Playthrough::Shot(window + "-start");
   for (const TiXmlElement* item = root->FirstChildElement("DestLetters")->FirstChildElement("Item"); item;
        item = item->NextSiblingElement("Item")) {
     const std::string name = item->Attribute("name");
     ASSERT_TRUE(letters.count(name.back())) << name;
-    spell += Click(letters[name.back()], 300) + Click(middle(item), 300);
+    steps += ClickWhenSettled(window, letters[name.back()]) + ClickWhenSettled(window, middle(item)) +
+             Logged(window + ": '" + name.back() + "' put in place");
     if (item == root->FirstChildElement("DestLetters")->FirstChildElement("Item"))
-      spell += Playthrough::Shot(window + "-play");
+      steps += Playthrough::Shot(window + "-play", Settled(window));
   }
-  // On a busy machine a click can fall in the middle of a letter's move: the
-  // word is spelled again until the game is won (letters in place stay).
-  const std::string won = "trylog 8000 " + window + ": level 1 won;";
-  std::string tries;
-  for (int i = 0; i < 3; ++i) tries = spell + won + UnlessCame(tries);
-  const ScreenButton ok = p.demo.WindowButton("scripts/infominigamewin.lua", "ok");
-  p.Add(steps + tries + "waitlog 20000 " + window + ": level 1 won;" +
-        Playthrough::Shot(window + "-won", p.demo.Shown(ok, 30000, true) + Wait(500)) + p.demo.PressAway(ok, 0));
+  p.Add(steps + ConfirmMiniGameWin(p, window));
 }
 
 void CloseCredits(Playthrough& p, const char*) {
-  p.Add(p.demo.Shown(p.demo.Picture("scripts/credits.lua")) + Playthrough::Shot("credits", Wait(1500)) +
-        p.demo.Press(p.demo.DialogButton("scripts/credits.lua", "ok"), 1000) +
-        p.demo.Shown(p.demo.MenuButton("scripts/mainmenu.lua", "play"), 10000));
+  p.Add(Playthrough::Shot("credits", Settled("CreditsWindow")) +
+        p.demo.PressOn("CreditsWindow", p.demo.DialogButton("scripts/credits.lua", "ok")) + Settled("MainMenu"));
 }
 
 // The credits of the finished game started a new game for the same player:

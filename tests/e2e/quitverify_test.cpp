@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/e2e/demoplay.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -48,9 +49,12 @@ TEST(ProgramQuitVerify, ClosingAsksAndOnlyAYesEndsTheGame) {
     setenv("QX_TESTMOD_JOURNAL", journal.c_str(), 1);
     ProgramRun run;
     run.commandLine = "-wd=" + data.string();
-    // The question is centred on the 1024 x 768 game: "Yes" at (427, 441), "No" at (597, 441).
-    run.events = "window;wait 1500;close;wait 1500;click 597 441;wait 1500;close;wait 1500;click 427 441";
-    run.timeoutMs = 30000;
+    // The question is centred on the 1024 x 768 game: "No" at (597, 441), then
+    // on the second close "Yes".
+    run.events = "window;" + Logged("The game's main loop starts") + "close;" +
+                 ClickWhenSettled("scripts/quitverifywin.lua", {597, 441}) + Logged("The quit question was answered: the game goes on") +
+                 QuitWithYes();
+    run.timeoutMs = kRunCeilingMs;
     const ProgramResult result = sandbox.Run(run);
     unsetenv("QX_TESTMOD_JOURNAL");
     ASSERT_EQ(result.exitCode, 0) << result.log << result.output;

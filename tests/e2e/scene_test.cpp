@@ -66,13 +66,13 @@ TEST(ProgramScene, TheGardenLoadsAndItsPicturesAreDrawn) {
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
   // The tutorial's panel opens over the first visit, its shadow over the
-  // scene: its skip button closes it (pressed again while the location still
-  // comes in and takes no clicks); the shot waits for the umbrella's colour.
+  // scene: its skip button closes it; the frame is taken once the scene is
+  // settled and shows the umbrella's colour.
   const std::string umbrella =
       std::to_string(probes[0].at.x) + " " + std::to_string(probes[0].at.y) + " 40 " + colour + ";";
-  run.events = "window;waitlog 60000 scene: location 'garden' loaded;wait 1500;click 168 161;trypixel 8000 " +
-               umbrella + "retryclick 168 161;trypixel 8000 " + umbrella + "retryclick 168 161;waitpixel 60000 " +
-               umbrella + "wait 500;shot " + shotPath + ";wait 300;quit";
+  run.events = "window;" + demo.Arrive("garden") + "waitpixel " + std::to_string(kScreenWaitMs) + " " + umbrella +
+               "shot " + shotPath + ";quit";
+  run.timeoutMs = kRunCeilingMs;
   const ProgramResult result = sandbox.Run(run);
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;

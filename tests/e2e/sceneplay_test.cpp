@@ -19,15 +19,15 @@ TEST(ScenePlayProgram, TheFirstLocationIsPlayedToItsEnd) {
   const fs::path data = sandbox.LinkDemoData(MainLoopInto("garden"));
   const DemoData demo(data / "assets");
   // The tutorial's panel opens over the first visit; then each list in turn.
-  // The win message's OK, then time to leave; "quit" ends the program without its question.
-  const std::string steps = "window;waitlog 60000 scene: location 'garden' loaded;" + Wait(1000) +
-                            demo.SkipTutorial("garden") + demo.FindAllItems("garden") +
-                            demo.Press(demo.WindowButton("scripts/infogamewin.lua", "ok"), 3000) + "quit";
+  // The win message's OK saves the won location as the scene leaves; "quit"
+  // ends the program without its question.
+  const std::string steps = "window;" + demo.Arrive("garden") + demo.FindAllItems("garden") +
+                            demo.ConfirmWin("garden") + Logged("scene: loading location") + "quit";
 
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
   run.events = steps;
-  run.timeoutMs = 120000;
+  run.timeoutMs = kRunCeilingMs;
   const ProgramResult result = sandbox.Run(run);
   EXPECT_EQ(result.exitCode, 0) << result.log;
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;

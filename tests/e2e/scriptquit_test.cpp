@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/e2e/demoplay.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -25,12 +26,14 @@ end
 const char* kSettings = R"(<settings><encryptionkey>LoopTestKey1</encryptionkey></settings>)";
 
 TEST(ProgramScriptQuit, ALoopingScriptEndsOnCloseAndOnSigterm) {
+  // Each ask comes once the program has logged the script as stuck.
+  const std::string started = "window;" + Logged("A script has run for ");
   const struct {
     const char* name;
-    const char* events;
+    std::string events;
   } cases[] = {
-      {"close button", "window;wait 1500;close"},
-      {"SIGTERM", "window;wait 1500;term"},
+      {"close button", started + "close"},
+      {"SIGTERM", started + "term"},
   };
   for (const auto& c : cases) {
     ProgramSandbox sandbox;
@@ -41,9 +44,10 @@ TEST(ProgramScriptQuit, ALoopingScriptEndsOnCloseAndOnSigterm) {
     ProgramRun run;
     run.commandLine = "-wd=" + data.string();
     run.events = c.events;
-    run.timeoutMs = 20000;
+    run.timeoutMs = kRunCeilingMs;
     const ProgramResult result = sandbox.Run(run);
     EXPECT_EQ(result.exitCode, 0) << c.name << "\n" << result.log << result.output;
+    EXPECT_EQ(result.output.find("timed out"), std::string::npos) << c.name << "\n" << result.log << result.output;
     EXPECT_NE(result.log.find("asked to end while a script ran on"), std::string::npos) << c.name << "\n" << result.log;
     EXPECT_TRUE(fs::exists(fs::path(sandbox.UserFolder()) / "prefs.dat")) << c.name << "\n" << result.log;
   }

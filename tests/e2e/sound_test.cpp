@@ -11,6 +11,7 @@
 #include <fstream>
 #include <vector>
 
+#include "tests/e2e/demoplay.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -63,7 +64,10 @@ TEST(ProgramSound, AButtonPressPlaysTheGeneratedToneOnce) {
   run.commandLine = "-wd=" + data.string();
   run.audioDriver = "disk";
   run.audioCapture = sandbox.folder() / "capture.raw";
-  run.events = "window;wait 1500;click 400 300;wait 2500;close";
+  // The button pressed on the settled screen; the second and a half after
+  // it holds the whole tone.
+  run.events = "window;" + SettledAny() + Click({400, 300}) + Recorded(run.audioCapture, 2.5) + "close";
+  run.timeoutMs = kRunCeilingMs;
   const ProgramResult result = sandbox.Run(run);
   ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
 

@@ -10,6 +10,7 @@
 
 #include "core/graphics/imagedecode.h"
 
+#include "tests/e2e/demoplay.h"
 #include "tests/e2e/frame.h"
 #include "tests/e2e/programrun.h"
 
@@ -62,14 +63,18 @@ TEST(ProgramStory, TheComicsPlaysBetweenTransitionsAndLeavesForTheDiary) {
 
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
-  // The pointer is moved until the comics has taken the move.
-  std::string movedOver;
-  for (int i = 0; i < 4; ++i) movedOver += "move 300 200;trypixel 2000 " + pointer + ";";
-  run.events = "window;wait 3000;" + movedOver + "move 300 200;waitpixel 4000 " + pointer + ";shot " + comicsShot +
-               ";click 500 300;wait 300;click 500 300;wait 300;click 500 300;wait 4000;shot " + diaryShot +
-               ";wait 200;quit";
+  // The comics is shot once its coast has faded in far enough to be
+  // brighter than the dark shadow, while the first caption shows, and the
+  // pointer moved over it shows; each click takes it to its next skip point,
+  // the last leaves it for the diary.
+  run.events = "window;" + Settled("ComicsSpl") + BrightAbove({412, 250, 612, 350}, 30) + "move 300 200;waitpixel " +
+               std::to_string(kScreenWaitMs) + " " + pointer + ";shot " + comicsShot + ";" +
+               ClickWhenSettled("ComicsSpl", {500, 300}) + ClickWhenSettled("ComicsSpl", {500, 300}) +
+               ClickWhenSettled("ComicsSpl", {500, 300}) + Settled("DiaryWin") + "shot " + diaryShot + ";quit";
+  run.timeoutMs = kRunCeilingMs;
   const ProgramResult result = sandbox.Run(run);
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
   EXPECT_EQ(result.log.find("Lua Error"), std::string::npos) << result.log;
   EXPECT_EQ(result.log.find("cut-scene splash/level1.xml refused"), std::string::npos) << result.log;
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << "no pointer over the comics\n" << result.output;

@@ -26,10 +26,7 @@ end
 )";
 
 // The panel's buttons (main.xml "gamepanel"): next and close share a place.
-const char* kNext = "click 348 161";
-
-// The location menu's "Main menu" and yes: the location's state is saved on the way.
-const char* kToMainMenu = "click 835 722;wait 1500;click 512 464;wait 900;click 402 461;wait 3000";
+const ScreenPoint kNext{348, 161};
 
 int Brightness(const Frame& frame, int x, int y) {
   const unsigned char* p = frame.At(x, y);
@@ -42,12 +39,24 @@ TEST(ProgramTutorial, TheGardenTutorialWalksItsStepsAndIsRemembered) {
   const std::string shown = (fs::path(sandbox.folder().path()) / "shown.ppm").string();
   const std::string closed = (fs::path(sandbox.folder().path()) / "closed.ppm").string();
 
+  const DemoData demo(data / "assets");
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
-  run.events = "window;wait 2500;shot " + shown + ";wait 300;" + kNext + ";wait 900;" + kNext + ";wait 900;" +
-               kNext + ";wait 1200;shot " + closed + ";wait 300;" + kToMainMenu + ";quit";
+  // Next on each step once the scene is settled (the panel in, its shadow
+  // dark); the last step's close; then the location menu's "Main menu" and
+  // yes, which save the location's state on the way; no player was made,
+  // so the menu asks for a name first.
+  run.events = "window;" + Logged("scene: location 'garden' loaded") + Settled("MainGame") + "shot " + shown + ";" +
+               ClickWhenSettled("MainGame", kNext) + Logged("tutor: garden: step 1 'list' shown") +
+               ClickWhenSettled("MainGame", kNext) + Logged("tutor: garden: step 2 'hint' shown") +
+               ClickWhenSettled("MainGame", kNext) + Settled("MainGame") + "shot " + closed + ";" +
+               demo.PressOn("MainGame", demo.Descriptor("scripts/maingameres.xml", "menu")) +
+               demo.PressOn("LocMenu", demo.MenuButton("scripts/LocMenu.lua", "b_mainmenu")) +
+               demo.PressOn("YesNo", demo.DialogButton("scripts/yesno.lua", "yes")) + Settled("FirstEnterName") + "quit";
+  run.timeoutMs = kRunCeilingMs;
   const ProgramResult result = sandbox.Run(run);
   ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
   for (const char* line : {"tutor: garden: step 0 'welcome' shown", "tutor: garden: step 1 'list' shown",
                            "tutor: garden: step 2 'hint' shown"})
     EXPECT_NE(result.log.find(line), std::string::npos) << line << "\n" << result.log;
@@ -63,7 +72,7 @@ TEST(ProgramTutorial, TheGardenTutorialWalksItsStepsAndIsRemembered) {
 
   // The saved record: the three steps walked are done.
   GameProgress_t progress;
-  ASSERT_TRUE(LoadSavedProgress(sandbox, DemoData(data / "assets"), progress)) << result.log;
+  ASSERT_TRUE(LoadSavedProgress(sandbox, demo, progress)) << result.log;
   EXPECT_EQ(progress.GetLocInfo("garden").tutorialMark, 2) << result.log;
 }
 

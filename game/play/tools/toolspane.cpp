@@ -218,6 +218,7 @@ bool ToolsPane_t::OnMouseDown(const TVec2& point) {
     break;
   }
   if (selected_ != old) addSound_.Play(false);
+  if (selected_ >= 0 && selected_ != old) LogPrintf("tools: '%s' taken up", tools_[selected_]->id.c_str());
   if (old >= 0 && old != selected_ && old < static_cast<int32_t>(tools_.size()) && tools_[old]->button)
     tools_[old]->button->SetVisible(true);
   if (selected_ < 0) ResetToolCursor();
