@@ -128,7 +128,8 @@ TEST_F(MainLoopTest, EventsWhileTheQuitQuestionIsOpenAreServedAsInTheLoop) {
                                  Event(kEventActivation, 0)});
   leave = true;
   EXPECT_EQ(asked.calls, (std::vector<std::string>{"save", "quitverify", "fullscreen", "dispatch 19", "cursor",
-                                                   "refresh", "dispatch 5", "cursor", "dispatch 18", "cursor"}));
+                                                   "refresh", "dispatch 5", "cursor", "dispatch 18", "cursor",
+                                                   "save"}));  // the player stayed; the loop's end saves
   EXPECT_EQ(GetLastClickPosition().x, 7);
   EXPECT_FALSE(IsAppActive());
 
