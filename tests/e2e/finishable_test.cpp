@@ -267,9 +267,10 @@ TEST_F(ProgramFinishable, RevisitAttic) {
 
 // The harbour left before any tool is found (through the location menu),
 // with the can and the hook in the pane beside the plank (through a
-// restart), after the can grew the flower (menu) and after the plank reached
-// the key (restart); every return finds the tools and the changes they made,
-// and the letter and the door are played by clicks alone.
+// restart), after the can grew the flower (menu), after the plank reached
+// the key (restart) and after the letter, the last find, before the door
+// (menu, then restart); every return finds the tools and the changes they
+// made, and the door is played by clicks alone.
 TEST_F(ProgramFinishable, RevisitHarbour) {
   BeginTheGame("Ann");
   const LocationPlan harbour(demo, "harbour");
@@ -295,15 +296,24 @@ TEST_F(ProgramFinishable, RevisitHarbour) {
       harbour.Shown("items/harbour/key", kScreenMs) + Find(harbour, "items/harbour/key") + Settled("MainGame") +
       CloseAndLeave());
 
-  // The hook fishes the letter out; the key opens the door; through it to the lighthouse.
-  const ProgramResult last =
+  // The hook fishes the letter out, the last of the nine; left before the
+  // door (menu, then restart) as a player could.
+  const ProgramResult letter =
       Run(MainMenu() + Play() + Arrive("harbour") +
           Use(harbour, 0, "HookReachObject", harbour.PointOn("items/harbour/letter"),
               "scene: 'items/harbour/letter' found") +
+          Settled("MainGame") + LeaveToMainMenu() + Play() + Arrive("harbour") + Settled("MainGame") +
+          CloseAndLeave());
+  EXPECT_NE(letter.log.find("8 of 9 item(s) found"), std::string::npos) << letter.log;
+  EXPECT_NE(letter.log.find("9 of 9 item(s) found"), std::string::npos) << letter.log;
+
+  // Back with everything found: the key opens the door; through it to the lighthouse.
+  const ProgramResult last =
+      Run(MainMenu() + Play() + Arrive("harbour") +
           Use(harbour, 0, "DoorKey", harbour.PointOn("scenes/harbour/door_locked"), "scene: tool 'DoorKey' used") +
           ClickWhenSettled("MainGame", harbour.PointOn("scenes/harbour/door_open")) +
           WaitLog("scene: location 'lighthouse' loaded") + "quit");
-  EXPECT_NE(last.log.find("8 of 9 item(s) found"), std::string::npos) << last.log;
+  EXPECT_NE(last.log.find("9 of 9 item(s) found"), std::string::npos) << last.log;
   GameProgress_t progress = PlayerProgress(0);
   EXPECT_EQ(progress.GetLocInfo("harbour").state, 1) << logs;
   EXPECT_EQ(progress.GetLocInfo("harbour").usedTools.size(), 4u) << logs;
