@@ -41,9 +41,9 @@ std::string IntoLocation(const std::string& location) {
          "\")\n  DoModal(\"scripts/maingame.lua\")\n  while true do WaitForMessage() end\nend\n";
 }
 
-class ProgramFinishable : public ::testing::Test {
+class ProgramFinishablePlay : public ::testing::Test {
  protected:
-  ProgramFinishable() : data(fs::path(sandbox.folder().path()) / "demo"), demo(data / "assets") {
+  ProgramFinishablePlay() : data(fs::path(sandbox.folder().path()) / "demo"), demo(data / "assets") {
     fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
     demoMainLoop = demo.Read("scripts/mainloop.lua");
   }
@@ -233,7 +233,7 @@ int FoundCount(const LocInfo_t& record) {
 // and the key is in the pane (menu), and once the key opened the chest
 // (restart); every return finds the tools and the open chest where they were
 // left, and the attic is finished by clicks alone.
-TEST_F(ProgramFinishable, RevisitAttic) {
+TEST_F(ProgramFinishablePlay, RevisitAttic) {
   BeginTheGame("Ann");
   const LocationPlan attic(demo, "attic");
   const std::vector<std::string> things = attic.FreeItems();  // the flash light last
@@ -271,7 +271,7 @@ TEST_F(ProgramFinishable, RevisitAttic) {
 // the key (restart) and after the letter, the last find, before the door
 // (menu, then restart); every return finds the tools and the changes they
 // made, and the door is played by clicks alone.
-TEST_F(ProgramFinishable, RevisitHarbour) {
+TEST_F(ProgramFinishablePlay, RevisitHarbour) {
   BeginTheGame("Ann");
   const LocationPlan harbour(demo, "harbour");
   const std::vector<std::string> things = harbour.FreeItems();  // four things, then the can and the hook
@@ -331,7 +331,7 @@ TEST_F(ProgramFinishable, RevisitHarbour) {
 // Off until its location play waits for each find: the list-wide play it
 // borrows clicks on fixed times, and on a busy machine its clicks run into
 // the garden's praise panel and the wrong-click penalty.
-TEST_F(ProgramFinishable, DISABLED_ComicsSkip) {
+TEST_F(ProgramFinishablePlay, DISABLED_ComicsSkip) {
   const char* const names[] = {"Ann", "Ben", "Cleo"};
   // The library's cut-scene plays over the scene once the drawer is found;
   // its skip button ends it.
@@ -391,7 +391,7 @@ TEST_F(ProgramFinishable, DISABLED_ComicsSkip) {
 // (his own comics and garden, not her harbour), finds one thing and leaves; Ann and Ben take
 // turns twice, each coming back to their own location. After the program
 // ends each player's saved progress holds only their own finds.
-TEST_F(ProgramFinishable, TwoPlayers) {
+TEST_F(ProgramFinishablePlay, TwoPlayers) {
   BeginTheGame("Ann");
   const LocationPlan harbour(demo, "harbour");
   const LocationPlan garden(demo, "garden");
@@ -436,7 +436,7 @@ TEST_F(ProgramFinishable, TwoPlayers) {
 // Three of the garden's things found, then the system asks the program to
 // end: the save holds them, and after a restart the garden comes back with
 // the three found.
-TEST_F(ProgramFinishable, TermSaves) {
+TEST_F(ProgramFinishablePlay, TermSaves) {
   const LocationPlan garden(demo, "garden");
   const std::vector<std::string> lawn = garden.FreeItems();
   ASSERT_GE(lawn.size(), 3u);
