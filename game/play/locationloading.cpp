@@ -261,6 +261,9 @@ void MainGameRes_t::Init() {
     if (currentList < lists.size() && list == lists[currentList] && !list->items.empty() && list->IsComplete())
       ++currentList;
   }
+  // Every list done: the last stays current, as in play, so its portals and
+  // the finishing of the location still answer on a later visit.
+  if (currentList >= lists.size()) currentList = static_cast<uint32_t>(lists.size() - 1);
   LogPrintf("scene: %zu list(s), current list %u", lists.size(), currentList);
 
   // 13: emitter manager.

@@ -41,9 +41,9 @@ std::string IntoLocation(const std::string& location) {
          "\")\n  DoModal(\"scripts/maingame.lua\")\n  while true do WaitForMessage() end\nend\n";
 }
 
-class ProgramFinishable : public ::testing::Test {
+class ProgramFinishablePlay : public ::testing::Test {
  protected:
-  ProgramFinishable() : data(fs::path(sandbox.folder().path()) / "demo"), demo(data / "assets") {
+  ProgramFinishablePlay() : data(fs::path(sandbox.folder().path()) / "demo"), demo(data / "assets") {
     fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
     demoMainLoop = demo.Read("scripts/mainloop.lua");
   }
@@ -233,7 +233,7 @@ int FoundCount(const LocInfo_t& record) {
 // and the key is in the pane (menu), and once the key opened the chest
 // (restart); every return finds the tools and the open chest where they were
 // left, and the attic is finished by clicks alone.
-TEST_F(ProgramFinishable, RevisitAttic) {
+TEST_F(ProgramFinishablePlay, RevisitAttic) {
   BeginTheGame("Ann");
   const LocationPlan attic(demo, "attic");
   const std::vector<std::string> things = attic.FreeItems();  // the flash light last
@@ -267,10 +267,11 @@ TEST_F(ProgramFinishable, RevisitAttic) {
 
 // The harbour left before any tool is found (through the location menu),
 // with the can and the hook in the pane beside the plank (through a
-// restart), after the can grew the flower (menu) and after the plank reached
-// the key (restart); every return finds the tools and the changes they made,
-// and the letter and the door are played by clicks alone.
-TEST_F(ProgramFinishable, RevisitHarbour) {
+// restart), after the can grew the flower (menu), after the plank reached
+// the key (restart) and after the letter, the last find, before the door
+// (menu, then restart); every return finds the tools and the changes they
+// made, and the door is played by clicks alone.
+TEST_F(ProgramFinishablePlay, RevisitHarbour) {
   BeginTheGame("Ann");
   const LocationPlan harbour(demo, "harbour");
   const std::vector<std::string> things = harbour.FreeItems();  // four things, then the can and the hook
@@ -295,15 +296,24 @@ TEST_F(ProgramFinishable, RevisitHarbour) {
       harbour.Shown("items/harbour/key", kScreenMs) + Find(harbour, "items/harbour/key") + Settled("MainGame") +
       CloseAndLeave());
 
-  // The hook fishes the letter out; the key opens the door; through it to the lighthouse.
-  const ProgramResult last =
+  // The hook fishes the letter out, the last of the nine; left before the
+  // door (menu, then restart) as a player could.
+  const ProgramResult letter =
       Run(MainMenu() + Play() + Arrive("harbour") +
           Use(harbour, 0, "HookReachObject", harbour.PointOn("items/harbour/letter"),
               "scene: 'items/harbour/letter' found") +
+          Settled("MainGame") + LeaveToMainMenu() + Play() + Arrive("harbour") + Settled("MainGame") +
+          CloseAndLeave());
+  EXPECT_NE(letter.log.find("8 of 9 item(s) found"), std::string::npos) << letter.log;
+  EXPECT_NE(letter.log.find("9 of 9 item(s) found"), std::string::npos) << letter.log;
+
+  // Back with everything found: the key opens the door; through it to the lighthouse.
+  const ProgramResult last =
+      Run(MainMenu() + Play() + Arrive("harbour") +
           Use(harbour, 0, "DoorKey", harbour.PointOn("scenes/harbour/door_locked"), "scene: tool 'DoorKey' used") +
           ClickWhenSettled("MainGame", harbour.PointOn("scenes/harbour/door_open")) +
           WaitLog("scene: location 'lighthouse' loaded") + "quit");
-  EXPECT_NE(last.log.find("8 of 9 item(s) found"), std::string::npos) << last.log;
+  EXPECT_NE(last.log.find("9 of 9 item(s) found"), std::string::npos) << last.log;
   GameProgress_t progress = PlayerProgress(0);
   EXPECT_EQ(progress.GetLocInfo("harbour").state, 1) << logs;
   EXPECT_EQ(progress.GetLocInfo("harbour").usedTools.size(), 4u) << logs;
@@ -321,7 +331,7 @@ TEST_F(ProgramFinishable, RevisitHarbour) {
 // Off until its location play waits for each find: the list-wide play it
 // borrows clicks on fixed times, and on a busy machine its clicks run into
 // the garden's praise panel and the wrong-click penalty.
-TEST_F(ProgramFinishable, DISABLED_ComicsSkip) {
+TEST_F(ProgramFinishablePlay, DISABLED_ComicsSkip) {
   const char* const names[] = {"Ann", "Ben", "Cleo"};
   // The library's cut-scene plays over the scene once the drawer is found;
   // its skip button ends it.
@@ -381,7 +391,7 @@ TEST_F(ProgramFinishable, DISABLED_ComicsSkip) {
 // (his own comics and garden, not her harbour), finds one thing and leaves; Ann and Ben take
 // turns twice, each coming back to their own location. After the program
 // ends each player's saved progress holds only their own finds.
-TEST_F(ProgramFinishable, TwoPlayers) {
+TEST_F(ProgramFinishablePlay, TwoPlayers) {
   BeginTheGame("Ann");
   const LocationPlan harbour(demo, "harbour");
   const LocationPlan garden(demo, "garden");
@@ -426,7 +436,7 @@ TEST_F(ProgramFinishable, TwoPlayers) {
 // Three of the garden's things found, then the system asks the program to
 // end: the save holds them, and after a restart the garden comes back with
 // the three found.
-TEST_F(ProgramFinishable, TermSaves) {
+TEST_F(ProgramFinishablePlay, TermSaves) {
   const LocationPlan garden(demo, "garden");
   const std::vector<std::string> lawn = garden.FreeItems();
   ASSERT_GE(lawn.size(), 3u);

@@ -145,6 +145,24 @@ TEST_F(SceneTest, LaterVisitResumesFromTheRecord) {
       << Log();
 }
 
+// Everything found, the location left before its way out was taken: the
+// last list stays current, as it does in play, so its portals still answer.
+TEST_F(SceneTest, ALaterVisitWithEveryListDoneKeepsTheLastListCurrent) {
+  LocInfo_t& record = GetGameProgress().GetLocInfo("pond");
+  record.firstEntry = 0;
+  record.listEntries.resize(4);
+  for (int i = 0; i < 4; ++i) {
+    record.listEntries[size_t(i)].entryIndex = i;
+    record.listEntries[size_t(i)].foundInstances = {0};
+  }
+  auto scene = Load();
+  ASSERT_EQ(scene->lists.size(), 2u);
+  EXPECT_EQ(scene->currentList, 1u);
+  EXPECT_EQ(scene->GetCurrentList(), scene->lists[1]);
+  EXPECT_TRUE(scene->IsLastListDone());
+  EXPECT_NE(Log().find("4 of 4 item(s) found"), std::string::npos) << Log();
+}
+
 // The quay: a can and a hook lie about and give their tools; the can makes
 // the dry plant flower, the hook fishes the letter out.
 const char* const kQuayLevel = R"xml(<Level><Common music=""/>
