@@ -152,7 +152,7 @@ std::string SwitchTheLights(const DemoData& demo) {
 // The game's menu, its way to the main menu, and the question's yes.
 std::string LeaveMiniGameForTheMainMenu(const DemoData& demo) {
   return demo.Press(demo.Descriptor("scripts/minigame.xml", "menu"), 0) +
-         demo.Press(demo.Descriptor("scripts/LocMenuMiniGame.lua", "b_mainmenu"), 0) +
+         demo.Press(demo.MenuButton("scripts/LocMenuMiniGame.lua", "b_mainmenu"), 0) +
          demo.Press(demo.DialogButton("scripts/yesno.lua", "yes"), 0);
 }
 
