@@ -233,10 +233,7 @@ int FoundCount(const LocInfo_t& record) {
 // and the key is in the pane (menu), and once the key opened the chest
 // (restart); every return finds the tools and the open chest where they were
 // left, and the attic is finished by clicks alone.
-// Off for now: after the branches met, the revisit after the key was found in
-// the dark close-up shows no key button in the pane (no "tools: 'Key' taken
-// up" within the ceiling), though the playthrough uses the key; to be traced.
-TEST_F(ProgramFinishablePlay, DISABLED_RevisitAttic) {
+TEST_F(ProgramFinishablePlay, RevisitAttic) {
   BeginTheGame("Ann");
   const LocationPlan attic(demo, "attic");
   const std::vector<std::string> things = attic.FreeItems();  // the flash light last
@@ -256,7 +253,9 @@ TEST_F(ProgramFinishablePlay, DISABLED_RevisitAttic) {
       ClickWhenSettled("MainGame", attic.PointOn("scenes/attic/corner")) + attic.MoveOn("items/key") +
       Find(attic, "items/key") + attic.MoveOn("items/moon") + Find(attic, "items/moon") + Settled("MainGame") +
       LeaveToMainMenu() + Play() + Arrive("attic") +
-      Use(attic, 0, "Key", attic.ToolPlace("Key"), "scene: tool 'Key' used") + Settled("MainGame") +
+      // The pane gives the tools back in the order they were found: the flash
+      // light first, the key below it.
+      Use(attic, 1, "Key", attic.ToolPlace("Key"), "scene: tool 'Key' used") + Settled("MainGame") +
       CloseAndLeave());
 
   // The chest stayed open: its close-up holds the last two treasures.
