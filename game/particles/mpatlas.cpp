@@ -16,10 +16,18 @@ MP_Atlas_WRAP::MP_Atlas_WRAP(int32_t width, int32_t height) : width_(width), hei
   }
 }
 
+MAGIC_TEXTURE TexturePlace(const MAGIC_TEXTURE& record) {
+  MAGIC_TEXTURE place = record;
+  place.data = nullptr;
+  place.length = 0;
+  place.file = nullptr;
+  return place;
+}
+
 void MP_Atlas_WRAP::LoadTexture(const MAGIC_TEXTURE* record, const std::string& textureFolder) {
   if (!record) return;
   const std::string file = record->file ? record->file : "";
-  records_.push_back(record);
+  places_.push_back(TexturePlace(*record));
   fileNames_.push_back(file);
   if (record->data && record->length > 0) {
     // The library's in-memory picture is read through a file name of its own
@@ -34,8 +42,8 @@ void MP_Atlas_WRAP::LoadTexture(const MAGIC_TEXTURE* record, const std::string& 
 }
 
 void MP_Atlas_WRAP::Restore(const std::string& textureFolder) {
-  for (std::size_t i = 0; i < records_.size(); ++i)
-    if (!fileNames_[i].empty()) CopyIn(*records_[i], textureFolder + fileNames_[i]);
+  for (std::size_t i = 0; i < places_.size(); ++i)
+    if (!fileNames_[i].empty()) CopyIn(places_[i], textureFolder + fileNames_[i]);
 }
 
 // Nearest-neighbour scaling of the whole picture into the frame's place,

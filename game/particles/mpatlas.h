@@ -10,6 +10,10 @@
 
 class TTexture;
 
+// A texture record's place in its atlas without the loader's picture bytes and
+// file name, safe to keep after the library has freed the record.
+MAGIC_TEXTURE TexturePlace(const MAGIC_TEXTURE& record);
+
 class MP_Atlas {
  public:
   virtual ~MP_Atlas() = default;
@@ -32,6 +36,8 @@ class MP_Atlas_WRAP : public MP_Atlas {
 
   int32_t width_, height_;
   std::shared_ptr<TTexture> texture_;
-  std::vector<const MAGIC_TEXTURE*> records_;
+  // Places and file names are copied: a restore can come after the emitter
+  // whose records they were read from has been unloaded.
+  std::vector<MAGIC_TEXTURE> places_;
   std::vector<std::string> fileNames_;
 };

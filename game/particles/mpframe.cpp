@@ -22,7 +22,10 @@ MP_Atlas_WRAP* AtlasOf(const MP_FrameList* list) {
 
 }  // namespace
 
-void MP_Frame::SetTexture(const MAGIC_TEXTURE* record) { record_ = record; }
+void MP_Frame::SetTexture(const MAGIC_TEXTURE* record) {
+  hasRecord_ = record != nullptr;
+  record_ = record ? TexturePlace(*record) : MAGIC_TEXTURE{};
+}
 
 MP_Frame* MP_FrameList::AddFrame() {
   frames_.push_back(std::make_unique<MP_Frame_WRAP>(this));
@@ -61,7 +64,7 @@ void MP_Frame_WRAP::SetIntense(bool intensive) {
 }
 
 void MP_Frame_WRAP::Draw(const MAGIC_PARTICLE* particle) {
-  if (!particle || !record_) return;
+  if (!particle || !hasRecord_) return;
   MP_Atlas_WRAP* atlas = AtlasOf(list_);
   if (!atlas || !atlas->GetTexture()) return;
   // Coordinates address the picture inside a surface that may be larger.
@@ -72,14 +75,14 @@ void MP_Frame_WRAP::Draw(const MAGIC_PARTICLE* particle) {
     sx = static_cast<float>(texture.GetWidth()) / static_cast<float>(data->surfaceWidth);
     sy = static_cast<float>(texture.GetHeight()) / static_cast<float>(data->surfaceHeight);
   }
-  const MAGIC_PARTICLE_VERTEXES* r = GetMagicApi().Magic_GetParticleRectangle(particle, record_);
+  const MAGIC_PARTICLE_VERTEXES* r = GetMagicApi().Magic_GetParticleRectangle(particle, &record_);
   TLVertex* quad = GetFernworkBuffer().NextQuad();
   if (!r || !quad) return;
   const float corners[4][2] = {{r->x1, r->y1}, {r->x2, r->y2}, {r->x3, r->y3}, {r->x4, r->y4}};
-  const float uv[4][2] = {{record_->left * sx, record_->top * sy},
-                          {record_->right * sx, record_->top * sy},
-                          {record_->right * sx, record_->bottom * sy},
-                          {record_->left * sx, record_->bottom * sy}};
+  const float uv[4][2] = {{record_.left * sx, record_.top * sy},
+                          {record_.right * sx, record_.top * sy},
+                          {record_.right * sx, record_.bottom * sy},
+                          {record_.left * sx, record_.bottom * sy}};
   for (int i = 0; i < 4; ++i) {
     quad[i] = TLVertex{};
     quad[i].x = corners[i][0];

@@ -21,12 +21,15 @@ class MP_Frame {
   virtual void Draw(const MAGIC_PARTICLE* particle) = 0;
   virtual void SetIntense(bool intensive) = 0;
 
-  const MAGIC_TEXTURE* GetRecord() const { return record_; }
+  const MAGIC_TEXTURE* GetRecord() const { return hasRecord_ ? &record_ : nullptr; }
   MP_FrameList* GetList() const { return list_; }
 
  protected:
   MP_FrameList* list_;
-  const MAGIC_TEXTURE* record_ = nullptr;
+  // A copy: the library's record lives only as long as the emitter it was
+  // read from, while a duplicate of that emitter keeps drawing with this list.
+  MAGIC_TEXTURE record_;
+  bool hasRecord_ = false;
 };
 
 class MP_Frame_WRAP : public MP_Frame {

@@ -4,6 +4,7 @@
 
 #include <tinyxml.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -159,6 +160,34 @@ TEST_F(ParticlesTest, StartingCopyingAndStopping) {
   system.StopEmitter("trail", true);
   EXPECT_EQ(manager.FindEmitter("trail"), copy);
   EXPECT_EQ(copy->GetState(), MP_Emitter::kStopped);
+}
+
+// The copy's frames were read from the original's particle types; deleting
+// the original frees those in the library while the copy keeps drawing.
+TEST_F(ParticlesTest, ACopyDrawsAfterItsOriginalIsDeleted) {
+  ParticlesSystem_t system;
+  system.Load(Screen(), true);
+  MP_Manager& manager = *system.GetManager();
+  system.StartCopyAt("trail", 20, 20, 1, 1);
+  system.StartCopyAt("trail", 200, 200, 1, 1);
+  ASSERT_TRUE(manager.HasSecondEmitter("trail"));
+  MP_Emitter* copy = manager.FindEmitter("trail", 1);
+  system.StopEmitter("trail", false);
+  ASSERT_EQ(manager.FindEmitter("trail"), copy);
+  for (int i = 0; i < 10; ++i) system.Update(0.05f);
+  device()->draws.clear();
+  ASSERT_TRUE(renderer->BeginDraw());
+  ASSERT_TRUE(renderer->Begin2d());
+  system.Draw(1, 0);
+  renderer->End2d();
+  renderer->EndDraw(false);
+  ASSERT_EQ(device()->draws.size(), 1u);
+  // 4x4 quads around the copy's place: every x in the vertex data lies near 200.
+  const auto& vertices = device()->draws[0].vertices;
+  ASSERT_GE(vertices.size(), 32u);
+  float x = 0;
+  std::memcpy(&x, vertices.data(), sizeof x);
+  EXPECT_NEAR(x, 200, 40);
 }
 
 TEST_F(ParticlesTest, EmitterDescriptionsStartByKindAndRunForTheirDuration) {
