@@ -53,7 +53,7 @@ class TWindowScript : public TScript, public TWindowScriptSink {
   TWindow* GetCurrentWindow() const { return mWindowStack.empty() ? nullptr : mWindowStack.back(); }
   const std::vector<TWindow*>& GetWindowStack() const { return mWindowStack; }
   int32_t GetWaitState() const { return mWaitState; }
-  bool GetTranslateLabels() const { return mTranslateLabels; }
+  bool GetTranslateLabels() const override { return mTranslateLabels; }
   // Stops and deletes the movie host; the event pump calls it.
   void StopMovieIfOpen() override;
   TScript* GetScript() override { return this; }

@@ -55,13 +55,8 @@ void TText::Init(const TWindowStyle& style) {
   const TSharedString name = style.GetString("name", TSharedString());
   TSharedString label = style.GetString("label", TSharedString());
   if (!label.IsEmpty()) {
-    TWindowManager* manager = GetWindowManager();
-    bool translate = false;
-    if (manager) {
-      translate = manager->SetTranslateLabels(false);
-      manager->SetTranslateLabels(translate);
-    }
-    if (translate) label = TranslateLabel(label);
+    const TWindowManager* manager = GetWindowManager();
+    if (manager && manager->GetTranslateLabels()) label = TranslateLabel(label);
   }
   const int32_t flags = GetStyleInt(style, "flags", GetStyleInt(style, "defflags", 0));
   const int32_t padding = GetStyleInt(style, "padding", 0);

@@ -371,6 +371,8 @@ bool TWindowManager::SetTranslateLabels(bool translate) {
   return mScript ? mScript->SetTranslateLabels(translate) : false;
 }
 
+bool TWindowManager::GetTranslateLabels() const { return mScript && mScript->GetTranslateLabels(); }
+
 void TWindowManager::RunLuaForWindow(TWindow* window, const TSharedString& text) {
   if (!mScript) return;
   mScript->PushWindow(window);

@@ -68,6 +68,7 @@ class TWindowManager {
   void SetWindowScript(TWindowScriptSink* script);
   TWindowScriptSink* GetWindowScript() const { return mScript; }
   bool SetTranslateLabels(bool translate);
+  bool GetTranslateLabels() const;
   void RunLuaForWindow(TWindow* window, const TSharedString& text);
   void RegisterWindowType(const TSharedString& typeName, TClassId classId);
 

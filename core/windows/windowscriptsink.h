@@ -29,6 +29,7 @@ class TWindowScriptSink {
   virtual void SetGlobalString(const char* name, const TSharedString& value) = 0;
   // Returns the previous value.
   virtual bool SetTranslateLabels(bool translate) = 0;
+  virtual bool GetTranslateLabels() const = 0;
   virtual void RegisterWindowType(const TSharedString& typeName, TClassId classId) = 0;
   // Stops a movie the script shows (the main window is asked to close).
   virtual void StopMovieIfOpen() {}

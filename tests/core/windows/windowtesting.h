@@ -133,6 +133,7 @@ class RecordingScript : public TWindowScriptSink {
     return true;
   }
   void SetGlobalString(const char* name, const TSharedString& value) override { globals[name] = value.CStr(); }
+  bool GetTranslateLabels() const override { return translateLabels; }
   bool SetTranslateLabels(bool translate) override {
     bool old = translateLabels;
     translateLabels = translate;
