@@ -118,6 +118,16 @@ std::string UnlessLogged(const std::string& text, const std::string& steps) {
   return "haslog " + text + ";" + UnlessCame(steps);
 }
 
+std::string LoadingLine(const std::string& location) { return "scene: loading location '" + location + "'"; }
+
+std::string IfLoggedSince(const std::string& anchor, const std::string& text, const std::string& steps) {
+  return "haslogsince " + anchor + "|" + text + ";" + IfCame(steps);
+}
+
+std::string UnlessLoggedSince(const std::string& anchor, const std::string& text, const std::string& steps) {
+  return "haslogsince " + anchor + "|" + text + ";" + UnlessCame(steps);
+}
+
 std::string Mark(const std::string& name, const ScreenBox& box) {
   return "mark " + name + " " + std::to_string(box.left) + " " + std::to_string(box.top) + " " +
          std::to_string(box.right) + " " + std::to_string(box.bottom) + ";";
@@ -340,7 +350,9 @@ std::vector<std::string> DemoData::ItemFinds(const std::string& location) const 
                 ClickWhenSettled("MainGame", skip.Centre()) + Logged("scene: cut-scene ended");
       }
       // A shuffled list may leave the entry out: its pictures are then wrong clicks.
-      finds.push_back(comesIn + UnlessLogged("scene: list '" + listName + "' leaves out '" + names.front() + "'", find));
+      finds.push_back(comesIn + UnlessLoggedSince(LoadingLine(location),
+                                                  "scene: list '" + listName + "' leaves out '" + names.front() + "'",
+                                                  find));
       comesIn.clear();
     }
   }

@@ -65,6 +65,12 @@ std::string LoggedInAnyOrder(const std::string& text, int waitMs = kScreenWaitMs
 std::string IfLogged(const std::string& text, const std::string& steps);
 // The steps, left out when this run's log holds the text now.
 std::string UnlessLogged(const std::string& text, const std::string& steps);
+// The log line that begins each load of a location.
+std::string LoadingLine(const std::string& location);
+// The same for the text after the latest line holding the anchor (the
+// latest load of a location, where another player loaded it before).
+std::string IfLoggedSince(const std::string& anchor, const std::string& text, const std::string& steps);
+std::string UnlessLoggedSince(const std::string& anchor, const std::string& text, const std::string& steps);
 // Keeps the pixels of a box under a name; the waits compare the box with them.
 std::string Mark(const std::string& name, const ScreenBox& box);
 // Waits until the box differs from its mark by more than delta (mean

@@ -171,6 +171,16 @@ class ProgramFinishablePlay : public ::testing::Test {
     return tries + WaitLog(found);
   }
 
+  // One of the location's free things found: the picture, or the spare in
+  // its place when this visit's list leaves the picture out (a list shorter
+  // than its pictures leaves a random few out, a new choice for each player).
+  static std::string FindListed(const LocationPlan& plan, const std::string& location, const std::string& picture,
+                                const std::string& spare) {
+    const std::string leftOut = "leaves out '" + picture + "'";
+    return UnlessLoggedSince(LoadingLine(location), leftOut, Find(plan, picture)) +
+           IfLoggedSince(LoadingLine(location), leftOut, Find(plan, spare));
+  }
+
   // A first visit's praise after the first find (the garden's tutorial)
   // closed by its close button, as a person closes it.
   std::string ClosePraise(const std::string& location) const {
@@ -330,15 +340,12 @@ TEST_F(ProgramFinishablePlay, RevisitHarbour) {
 // win and on into the attic. The second level's comics, opened by a main
 // loop of the test for a player of its own, is skipped before and after its
 // skip point, and the harbour after it played to its open door and on.
-// Off until its location play waits for each find: the list-wide play it
-// borrows clicks on fixed times, and on a busy machine its clicks run into
-// the garden's praise panel and the wrong-click penalty.
-TEST_F(ProgramFinishablePlay, DISABLED_ComicsSkip) {
+TEST_F(ProgramFinishablePlay, ComicsSkip) {
   const char* const names[] = {"Ann", "Ben", "Cleo"};
   // The library's cut-scene plays over the scene once the drawer is found;
   // its skip button ends it.
   const ScreenButton skipVideo = demo.Descriptor("scripts/maingameres.xml", "butSkipVideo");
-  const std::string skipVideoPress = demo.Press(skipVideo, 600, 10000);
+  const std::string skipVideoPress = ClickWhenSettled("MainGame", skipVideo.Centre());
   std::string steps = FirstPlayer(names[0]);
   for (int points = 0; points < 3; ++points) {
     if (points > 0) steps += NewPlayer(names[points]);
@@ -347,11 +354,13 @@ TEST_F(ProgramFinishablePlay, DISABLED_ComicsSkip) {
     std::string library = demo.FindAllItems("library");
     std::string toPoints;
     for (int i = 0; i < points; ++i)
-      toPoints += Click({skipVideo.x - 150, skipVideo.y - 150}, 0) + WaitLog("cut-scene: on from its skip point");
-    // The skip points are taken once the cut-scene shows its skip button.
+      toPoints += ClickWhenSettled("MainGame", {skipVideo.x - 150, skipVideo.y - 150}) +
+                  WaitLog("cut-scene: on from its skip point");
+    // The skip points are taken once the cut-scene shows its skip button,
+    // before the finds press it.
     const size_t at = library.find(skipVideoPress);
     ASSERT_NE(at, std::string::npos) << "the library's finds press no cut-scene skip";
-    library.insert(at, demo.Shown(skipVideo, kScreenMs) + toPoints);
+    library.insert(at, toPoints);
     steps += library + ConfirmWin("library") + Arrive("attic");
     if (points < 2) steps += LeaveToMainMenu();
   }
@@ -400,13 +409,14 @@ TEST_F(ProgramFinishablePlay, TwoPlayers) {
   const std::vector<std::string> quay = harbour.FreeItems();
   const std::vector<std::string> lawn = garden.FreeItems();
   ASSERT_GE(quay.size(), 5u);
-  ASSERT_GE(lawn.size(), 1u);
+  ASSERT_GE(lawn.size(), 2u);
   ASSERT_EQ(harbour.ToolOf(quay[4]), "WateringCan");
 
   UseMainLoop(IntoLocation("harbour"));
   std::string steps = Arrive("harbour", false) + Find(harbour, quay[0]) + Find(harbour, quay[4]) + Settled("MainGame") +
                       LeaveToMainMenu();
-  steps += NewPlayer("Ben") + Play() + SkipComics(0) + Arrive("garden") + Find(garden, lawn[0]) + LeaveToMainMenu();
+  steps += NewPlayer("Ben") + Play() + SkipComics(0) + Arrive("garden") + FindListed(garden, "garden", lawn[0], lawn[1]) +
+           LeaveToMainMenu();
   for (int turn = 0; turn < 2; ++turn) {
     steps += SwitchTo("Ann", 0) + Play() + Arrive("harbour") + LeaveToMainMenu();
     steps += SwitchTo("Ben", 1) + Play() + Arrive("garden") + LeaveToMainMenu();
@@ -441,9 +451,10 @@ TEST_F(ProgramFinishablePlay, TwoPlayers) {
 TEST_F(ProgramFinishablePlay, TermSaves) {
   const LocationPlan garden(demo, "garden");
   const std::vector<std::string> lawn = garden.FreeItems();
-  ASSERT_GE(lawn.size(), 3u);
-  Run(FirstPlayer("Ann") + Play() + SkipComics(0) + Arrive("garden") + Find(garden, lawn[0]) + ClosePraise("garden") +
-      Find(garden, lawn[1]) + Find(garden, lawn[2]) + "term");
+  ASSERT_GE(lawn.size(), 4u);
+  Run(FirstPlayer("Ann") + Play() + SkipComics(0) + Arrive("garden") +
+      FindListed(garden, "garden", lawn[0], lawn[3]) + ClosePraise("garden") +
+      FindListed(garden, "garden", lawn[1], lawn[3]) + FindListed(garden, "garden", lawn[2], lawn[3]) + "term");
   GameProgress_t saved = PlayerProgress(0);
   EXPECT_EQ(FoundCount(saved.GetLocInfo("garden")), 3) << logs;
   EXPECT_EQ(saved.lastNotCompletedLocation, TSharedString("garden"));
