@@ -21,7 +21,6 @@
 
 #include "backend/gl/gldisplay.h"
 #include "backend/gl/glfuncs.h"
-#include "backend/posix/process.h"
 
 namespace {
 
@@ -73,13 +72,6 @@ class PixelBytes {
   bool empty() const { return !bytes_; }
   uint8_t* data() const { return bytes_.get(); }
   void Zeroed(size_t size) {
-    // A large copy made while the program starts sits on huge pages, which
-    // the clear makes at one fault per 2 MiB.
-    if (void* block = posixprocess::AllocateStartupPixels(size)) {
-      bytes_.reset(static_cast<uint8_t*>(block));
-      std::memset(block, 0, size);
-      return;
-    }
     bytes_.reset(static_cast<uint8_t*>(std::calloc(size, 1)));
     if (!bytes_) throw std::bad_alloc();
   }
@@ -428,9 +420,6 @@ class GlSurface final : public GfxSurface {
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, desc_.mipmaps ? 1000 : 0);
     if (f.opaque) gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // The software driver keeps a large picture's storage in the heap, and
-    // clears it when made: on huge pages while the program starts.
-    const posixprocess::HugePagesForNextBlock hugeStorage(static_cast<size_t>(pitch_) * desc_.height);
     gl.TexImage2D(GL_TEXTURE_2D, 0, f.internal, desc_.width, desc_.height, 0, f.format, f.type, pixels);
   }
 
