@@ -4,8 +4,8 @@
 // of blend factors, and stage 0 of the texture combiner is a small shader fed
 // from the persistent stage registers. The back buffer is an off-screen
 // framebuffer of the game size, presented scaled into the window.
-// gldevice.cpp holds the device's surfaces, drawing and presenting;
-// glstate.cpp how its registers become GL state.
+// gldevice.cpp makes surfaces, copies, fills, draws and presents;
+// glstate.cpp turns the registers into GL state for a draw.
 #pragma once
 
 #include <cstdint>
