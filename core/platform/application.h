@@ -1,7 +1,7 @@
 #pragma once
-// The application object: the main window's state as the window system
-// reports it, the event pump that turns that into TPlatformEvent records, the
-// frame task list, the single-instance guard and the cursor thread.
+// The application object's event core: the main window's state as the window
+// system reports it, the event pump that turns that into TPlatformEvent
+// records, the frame task list, the single-instance guard and the cursor thread.
 
 #include <atomic>
 #include <condition_variable>
@@ -18,6 +18,9 @@
 class TAppServices;
 class TSingleInstance;
 
+// The event side of the application object, free of any window system: one
+// TPlatformEvent per GetEvent from a TOsEventSource's input. TShellAppObject
+// owns one and gives it the real source and services; tests give it fakes.
 class TApplication {
  public:
   // Time the pointer must rest before a hover event.

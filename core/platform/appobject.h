@@ -14,6 +14,10 @@ struct TPixelPoint;
 class TTaskList;
 class TTexture;
 
+// What TPlatform asks of the program's host: the main window, data folders,
+// identity, clock, events, clipboard and frame task list. The defaults stand
+// for a host without that part; TShellAppObject is the program's own, tests
+// bring small ones of their own.
 class TAppObject {
  public:
   virtual ~TAppObject() = default;

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// TApplication's way out to the display, the window manager and the sound
+// system: the defaults are what it uses while those are absent;
+// TShellAppObject gives it the program's real ones.
 class TAppServices {
  public:
   virtual ~TAppServices() = default;

@@ -1,7 +1,7 @@
 #pragma once
-// A first application object: the main window with its GL context, the
-// data folders, the identity and the clock, without events. The full
-// application object with the event pump takes its place.
+// The base of the program's application object: the main window with its GL
+// context, the data folders, the identity and the clock, without events.
+// TShellAppObject builds on it with the event pump and the rest.
 
 #include <memory>
 #include <string>
@@ -12,6 +12,9 @@ namespace sdlwindow {
 class MainWindow;
 }
 
+// The application object's part that needs no event pump: the main window
+// and its display, the data folders, the identity and the clock. Used only
+// as the base of TShellAppObject.
 class TBasicAppObject : public TAppObject {
  public:
   TBasicAppObject();

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "backend/posix/process.h"
 #include "backend/posix/singleinstance.h"
 #include "core/platform/application.h"
 #include "core/platform/appservices.h"
@@ -62,7 +61,6 @@ void TApplication::GetEvent(TPlatformEvent& event) {
     if (state && state->HandlerCount() > 0) FrameworkSleep(500);
     if (state) state->SetStateInt("sessionready", 0);
     mFirstCallDone = true;
-    posixprocess::SettleHeapAfterStartup();
   }
 
   // While an observer pauses the game, only the window system is served.

@@ -35,7 +35,6 @@ void LoadPlugIns(TPlatform& platform) {
 }  // namespace
 
 int PlatformMain(const std::string& originalCommandLine, const TGameMain& gameMain, bool allowMultiple) {
-  posixprocess::KeepFreedMemoryDuringStartup();
   posixprocess::FailWritesPastFileSizeLimit();
   TPlatformServices& s = GetPlatformServices();
   const std::string startFolder = posixprocess::CurrentFolder();

@@ -9,6 +9,10 @@
 #include "core/platform/application.h"
 #include "core/platform/basicappobject.h"
 
+// The application object the program runs with (made by Create and handed to
+// TPlatform): TBasicAppObject's window, folders and identity, with events,
+// frame tasks, the single-instance guard and the cursor thread from its
+// TApplication, and the desktop services (clipboard, links, display modes).
 class TShellAppObject : public TBasicAppObject {
  public:
   // Null when another copy of the program runs (unless allowMultiple): that
