@@ -17,6 +17,7 @@
 #include "core/graphics/texturedata.h"
 #include "core/graphics/vertexset.h"
 #include "game/data/descriptors.h"
+#include "game/data/xmldocs.h"
 #include "game/data/inifile.h"
 
 namespace {
@@ -145,6 +146,8 @@ bool IniParticleSystem_t::Load(const IniFile_t& ini, const char* section, const 
   const int32_t width = texture ? texture->GetWidth() : 0;
   const int32_t height = texture ? texture->GetHeight() : 0;
   i.textureRects.clear();
+  // The rectangles' bounded numbers are told as the ini file's.
+  const datanumber::FileScope numbers(s->file.c_str());
   for (int n = 0;; ++n) {
     char key[32];
     std::snprintf(key, sizeof key, "TextureRect%d", n);

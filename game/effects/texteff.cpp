@@ -1,6 +1,7 @@
 #include "game/effects/texteff.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "core/files/log.h"
 #include "core/graphics/renderer.h"
@@ -86,9 +87,15 @@ void TTextEff::Load(const TiXmlElement& element) {
   const TSharedString font = ReadTextAttr(&element, "font");
   int32_t fontHeight = 16;
   ReadIntAttr(&element, "fh", fontHeight);
-  if (const char* colour = element.Attribute("color")) ParseColorText(colour, textColor);
-  if (const char* colour = element.Attribute("shadcolor")) {
-    ParseColorText(colour, shadowColor);
+  {
+    // The colours' bounded numbers are told as the element's file's.
+    const char* file = XmlFileName(&element);
+    std::optional<datanumber::FileScope> numbers;
+    if (*file) numbers.emplace(file);
+    if (const char* colour = element.Attribute("color")) ParseColorText(colour, textColor);
+    if (const char* colour = element.Attribute("shadcolor")) ParseColorText(colour, shadowColor);
+  }
+  if (element.Attribute("shadcolor")) {
     ReadIntAttr(&element, "shadx", shadx);
     ReadIntAttr(&element, "shady", shady);
   }

@@ -142,7 +142,7 @@ void TMainMenu::LoadPictures() {
     pictsDesc_ = std::make_unique<PictMixDesc_t>();
     pictsDesc_->Load(*pict);
     int32_t x = 0, y = 0;
-    if (const char* pos = pict->Attribute("pos"); pos && ScanInts(pos, {&x, &y}, "pos") != 2) {
+    if (const char* pos = pict->Attribute("pos"); pos && ScanInts(pict, "pos", {&x, &y}) != 2) {
       LogPrintf("ERROR: main menu: %s: Pict pos '%s' is not x,y", pictsFile_.CStr(), pos);
       x = y = 0;
     }

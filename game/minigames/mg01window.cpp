@@ -156,8 +156,9 @@ int32_t Facing(const std::vector<MG01Cell_t>& path) {
 
 uint8_t LightAlpha(int32_t x, int32_t y, const std::array<TPixelPoint, 4>& lights) {
   for (const TPixelPoint& light : lights) {
-    const int32_t dx = x - light.x, dy = y - light.y;
-    const int32_t d = int32_t(std::sqrt(double(dx * dx + dy * dy)));
+    // A light far off the tile (a huge bounded background) squares past 32 bits.
+    const int64_t dx = int64_t(x) - light.x, dy = int64_t(y) - light.y;
+    const int64_t d = int64_t(std::sqrt(double(dx * dx + dy * dy)));
     if (d >= 85) continue;
     if (d <= 60) return 255;
     return uint8_t(int32_t((1.0 - double(d - 60) / 25.0) * 255.0));

@@ -160,6 +160,8 @@ void TMG10Window::LoadLevel(bool reload) {
   ClearLevel();
   levelValid_ = false;
   gameXmlPath_ = TSharedString::Printf("assets/minigame10_%d.xml", int(CurrentMiniGameLevel));
+  // Numbers its readers bound without naming a file are told as the level's.
+  const datanumber::FileScope levelNumbers(gameXmlPath_.CStr());
   TiXmlDocument document;
   LoadXmlFile(document, gameXmlPath_);
   const TiXmlElement* root = document.RootElement();

@@ -126,6 +126,8 @@ void TMG11Window::LoadLevel(bool reload) {
   winDelay_ = 1.0f;
   document_ = std::make_unique<TiXmlDocument>();
   gameXmlPath_ = TSharedString::Printf("assets/minigame11_%d.xml", int(CurrentMiniGameLevel));
+  // Numbers its readers bound without naming a file are told as the level's.
+  const datanumber::FileScope levelNumbers(gameXmlPath_.CStr());
   LoadXmlFile(*document_, gameXmlPath_);
   const TiXmlElement* root = document_->RootElement();
   const TiXmlElement* common = root ? root->FirstChildElement("Common") : nullptr;

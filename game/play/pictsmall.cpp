@@ -15,15 +15,6 @@
 
 namespace {
 
-// "%d,%d"; false (outputs untouched) when the text does not start that way.
-bool ParsePoint(const char* text, int32_t& x, int32_t& y) {
-  int a = 0, b = 0;
-  if (!text || ScanInts(text, {&a, &b}) != 2) return false;
-  x = a;
-  y = b;
-  return true;
-}
-
 void ReadFlag(const TiXmlElement& e, const char* key, bool& flag) {
   int32_t value = 0;
   if (ReadIntAttr(&e, key, value)) flag = value != 0;
@@ -33,8 +24,14 @@ void ReadText(const TiXmlElement& e, const char* key, std::string& text) {
   if (const char* value = e.Attribute(key)) text = value;
 }
 
+// "pos" as "x,y" (its numbers logged with the element's file), else "x" and "y".
 void ReadPosition(const TiXmlElement& e, int32_t& x, int32_t& y) {
-  if (ParsePoint(e.Attribute("pos"), x, y)) return;
+  int32_t a = 0, b = 0;
+  if (ScanInts(&e, "pos", {&a, &b}) == 2) {
+    x = a;
+    y = b;
+    return;
+  }
   ReadIntAttr(&e, "x", x);
   ReadIntAttr(&e, "y", y);
 }

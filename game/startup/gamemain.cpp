@@ -104,6 +104,8 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
     return;
   }
   SetRenderOptions();
+  // Huge data makes reading take long: the log shows where the start stands.
+  LogPrintf("The game's data loads");
   LoadMainXml(false);
   LoadInfosXml();
   DeclarePlayStatistics();

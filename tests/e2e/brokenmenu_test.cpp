@@ -29,26 +29,31 @@ TEST(ProgramBrokenMenuScript, TheProgramStillEndsOnCloseAndOnQuit) {
   const struct {
     const char* name;
     std::string script;
-    std::string end;
-  } cases[] = {
-      {"syntax error", "Window{ name = 'MainMenu' x = }()\n", closeAndAnswer},
-      {"runtime error", "local menu = nil\nmenu.open = 1\n", "quit"},
-      {"damaged bytes", std::string("\x1bLua\x50\x01\x04\x08\x04\x08\0\xff\xfe\x80garbage", 20), closeAndAnswer},
+  } scripts[] = {
+      {"syntax error", "Window{ name = 'MainMenu' x = }()\n"},
+      {"runtime error", "local menu = nil\nmenu.open = 1\n"},
+      {"damaged bytes", std::string("\x1bLua\x50\x01\x04\x08\x04\x08\0\xff\xfe\x80garbage", 20)},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ProgramSandbox sandbox;
-    const fs::path data = sandbox.LinkDemoData(demo.Read("scripts/mainloop.lua"));
-    const fs::path menu = data / "assets" / "scripts" / "mainmenu.lua";
-    fs::remove(menu);  // a link into the build's demo data
-    std::ofstream(menu, std::ios::binary) << c.script;
-    ProgramRun run;
-    run.commandLine = "-wd=" + data.string();
-    run.events = "window;waitlog " + std::to_string(kScreenWaitMs) + " mainmenu.lua;" + c.end;
-    run.timeoutMs = 2 * kScreenWaitMs;
-    const ProgramResult result = sandbox.Run(run);
-    EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
-    EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+  const struct {
+    const char* name;
+    std::string steps;
+  } endings[] = {{"close button", closeAndAnswer}, {"quit request", "quit"}};
+  for (const auto& c : scripts) {
+    for (const auto& end : endings) {
+      SCOPED_TRACE(std::string(c.name) + ", " + end.name);
+      ProgramSandbox sandbox;
+      const fs::path data = sandbox.LinkDemoData(demo.Read("scripts/mainloop.lua"));
+      const fs::path menu = data / "assets" / "scripts" / "mainmenu.lua";
+      fs::remove(menu);  // a link into the build's demo data
+      std::ofstream(menu, std::ios::binary) << c.script;
+      ProgramRun run;
+      run.commandLine = "-wd=" + data.string();
+      run.events = "window;waitlog " + std::to_string(kScreenWaitMs) + " mainmenu.lua;" + end.steps;
+      run.timeoutMs = 2 * kScreenWaitMs;
+      const ProgramResult result = sandbox.Run(run);
+      EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+      EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+    }
   }
 }
 

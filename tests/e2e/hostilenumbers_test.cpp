@@ -1,11 +1,14 @@
 // Every number of the demo's data files set to the ends of 32 bits: the real
 // program bounds each where it is read, logs it, shows the screen and ends
-// on a quit request. The sanitizer build ends at the first signed overflow,
+// on a quit request. The paths lead to the main menu, into locations and
+// into the mini-games. The sanitizer build ends at the first signed overflow,
 // so a clean end there means no reader overflowed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,11 +20,32 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A main loop that opens one screen script and ends when it closes.
+std::string MainLoopOpening(const std::string& script) {
+  return "return function()\n  DoMainWindow(\"" + script + "\")\nend\n";
+}
+
+// Whether a bounding line of the log names the file (and the attribute, when
+// given): readers name the file with or without its extension ("mg01/up",
+// "assets/minigame1_1.xml").
+bool LogBoundsNumbersOf(const std::string& log, const std::string& file, const std::string& attribute) {
+  const std::string stem = file.substr(0, file.rfind('.'));
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    std::replace(line.begin(), line.end(), '\\', '/');  // animation files are named with backslashes
+    if (line.find("Data: ") != std::string::npos && line.find(stem) != std::string::npos &&
+        line.find(": " + attribute) != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
 struct Path {
   const char* name;
   std::string mainLoop;   // empty: the demo's own
   std::string screen;     // the top window that shows
   std::vector<std::string> files;  // read on the way there
+  std::string only = {};  // the one attribute whose numbers change; empty: every number
 };
 
 TEST(ProgramHostileNumbers, EveryReaderOnThePathBoundsItsNumbers) {
@@ -32,8 +56,23 @@ TEST(ProgramHostileNumbers, EveryReaderOnThePathBoundsItsNumbers) {
       {"the library",
        MainLoopInto("library"),
        "MainGame",
-       {"main.xml", "levels/library.xml", "scripts/maingameres.xml", "atlases/library.xml", "atlases/manor.xml",
-        "particles/library.xml", "particles/effects.xml", "particles/hints.xml", "scripts/hint.ini"}},
+       {"main.xml", "levels/library.xml", "scripts/maingameres.xml", "atlases/library.xml", "particles/library.xml",
+        "particles/hints.xml", "scripts/hint.ini"}},
+      // Its tools' place rectangles among them, and then those alone.
+      {"the harbour", MainLoopInto("harbour"), "MainGame", {"levels/harbour.xml"}},
+      {"the harbour's tool place", MainLoopInto("harbour"), "MainGame", {"levels/harbour.xml"}, "placeRect"},
+      {"the hedge maze",
+       MainLoopOpening("scripts/mg01.lua"),
+       "MG01Window",
+       {"assets/minigame1_1.xml", "mg01/up.xml"}},
+      {"the picture tables", MainLoopOpening("scripts/mg06.lua"), "MG06Window", {"assets/minigame6_1.xml"}},
+      {"the traffic junction", MainLoopOpening("scripts/mg10.lua"), "MG10Window", {"assets/minigame10_1.xml"}},
+      {"the card machine", MainLoopOpening("scripts/mg11.lua"), "MG11Window", {"assets/minigame11_1.xml"}},
+      {"the shooting gallery",
+       MainLoopOpening("scripts/shooter.lua"),
+       "Shooter",
+       {"assets/shooter/shooter.xml", "shooter/anim/shot.xml"}},
+      {"the rotating quarters", MainLoopOpening("scripts/sudoku.lua"), "Sudoku", {"assets/sudoku/sudoku.xml"}},
   };
   for (const char* value : {"2147483647", "-2147483648"}) {
     for (const Path& path : paths) {
@@ -45,7 +84,7 @@ TEST(ProgramHostileNumbers, EveryReaderOnThePathBoundsItsNumbers) {
         const std::string text = demo.Read(file);
         ASSERT_FALSE(text.empty()) << file;
         int replaced = 0;
-        const std::string hostile = hostile::ReplaceEveryNumber(text, value, &replaced);
+        const std::string hostile = hostile::ReplaceEveryNumber(text, value, &replaced, path.only);
         ASSERT_GT(replaced, 0) << file;
         const fs::path target = data / "assets" / file;
         fs::remove(target);  // a link into the build's demo data
@@ -60,7 +99,8 @@ TEST(ProgramHostileNumbers, EveryReaderOnThePathBoundsItsNumbers) {
       EXPECT_EQ(result.exitCode, 0) << result.output << result.log;
       EXPECT_EQ(result.output.find("runtime error"), std::string::npos) << result.output;
       EXPECT_NE(result.output.find("top " + path.screen), std::string::npos) << result.output << result.log;
-      EXPECT_NE(result.log.find("is out of range"), std::string::npos) << result.log;
+      for (const std::string& file : path.files)
+        EXPECT_TRUE(LogBoundsNumbersOf(result.log, file, path.only)) << file << "\n" << result.log;
     }
   }
 }

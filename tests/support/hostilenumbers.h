@@ -5,7 +5,7 @@
 // of ini lines, are cut into pieces at commas, semicolons, colons and
 // blanks; each piece that is a whole number is replaced. Names, file names
 // ("minigame1_1.xml") and hexadecimal colours stay, so the file still names
-// what it named.
+// what it named. With an attribute (or ini key) named, only its values change.
 
 #include <cctype>
 #include <string>
@@ -56,8 +56,25 @@ inline std::string ReplaceInValue(const std::string& text, const std::string& va
   return out;
 }
 
-// The file with its numbers replaced; count (when given) says how many.
-inline std::string ReplaceEveryNumber(const std::string& text, const std::string& value, int* count = nullptr) {
+// The name before a '=' that ends at `end` (blanks allowed around it); empty
+// when there is none.
+inline std::string NameBefore(const std::string& text, size_t begin, size_t end) {
+  auto blank = [&](size_t k) { return std::isspace(static_cast<unsigned char>(text[k])) != 0; };
+  while (end > begin && blank(end - 1)) --end;
+  if (end == begin || text[end - 1] != '=') return std::string();
+  --end;
+  while (end > begin && blank(end - 1)) --end;
+  size_t start = end;
+  while (start > begin && !blank(start - 1) && text[start - 1] != '<' && text[start - 1] != '"' &&
+         text[start - 1] != '\'')
+    --start;
+  return text.substr(start, end - start);
+}
+
+// The file with its numbers replaced (only those of `only`'s values when it
+// names an attribute or ini key); count (when given) says how many.
+inline std::string ReplaceEveryNumber(const std::string& text, const std::string& value, int* count = nullptr,
+                                      const std::string& only = std::string()) {
   int n = 0;
   std::string out;
   if (text.find('<') == std::string::npos) {
@@ -68,7 +85,8 @@ inline std::string ReplaceEveryNumber(const std::string& text, const std::string
       end = end == std::string::npos ? text.size() : end + 1;
       const std::string line = text.substr(start, end - start);
       const size_t eq = line.find('=');
-      if (eq == std::string::npos || line[0] == ';' || line[0] == '[') {
+      if (eq == std::string::npos || line[0] == ';' || line[0] == '[' ||
+          (!only.empty() && NameBefore(line, 0, eq + 1) != only)) {
         out += line;
       } else {
         out += line.substr(0, eq + 1) + ReplaceInValue(line.substr(eq + 1), value, n);
@@ -93,7 +111,8 @@ inline std::string ReplaceEveryNumber(const std::string& text, const std::string
             size_t end = text.find(quote, j + 1);
             if (end == std::string::npos) end = text.size();
             out += quote;
-            out += ReplaceInValue(text.substr(j + 1, end - j - 1), value, n);
+            const std::string piece = text.substr(j + 1, end - j - 1);
+            out += only.empty() || NameBefore(text, i, j) == only ? ReplaceInValue(piece, value, n) : piece;
             if (end < text.size()) out += quote;
             j = end + 1;
           } else {
@@ -105,7 +124,8 @@ inline std::string ReplaceEveryNumber(const std::string& text, const std::string
       } else {
         size_t end = text.find('<', i);
         if (end == std::string::npos) end = text.size();
-        out += ReplaceInValue(text.substr(i, end - i), value, n);
+        const std::string piece = text.substr(i, end - i);
+        out += only.empty() ? ReplaceInValue(piece, value, n) : piece;
         i = end;
       }
     }

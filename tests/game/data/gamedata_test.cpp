@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/platform/endrequest.h"
 #include "game/data/gamedata.h"
 #include "game/data/xmldocs.h"
 #include "tests/game/support/gamedatafixture.h"
@@ -193,6 +194,25 @@ TEST_F(GameData, UnreadableMainXmlLeavesEmptyTablesAndIsLogged) {
   EXPECT_NE(log.find("cannot read XML file main.xml"), std::string::npos) << log;
   EXPECT_NE(log.find("XML file main.xml: "), std::string::npos) << log;
   EXPECT_NE(log.find("nests deeper"), std::string::npos) << log;
+}
+
+// Reading a main.xml with 200,000 locations asks now and then whether the
+// program is to end; once it is, reading stops there with a line.
+TEST_F(GameData, AnEndRequestStopsReadingAHugeMainXml) {
+  std::string locations;
+  for (int i = 0; i < 200000; ++i) locations += "<Loc filename=\"library\" buttid=\"b\" textitemsid=\"1\"/>\n";
+  ResetFileSystemForTests();
+  SetFileRoots(dir / "user", dir / "common", dir / "desktop");
+  dir.Write("huge/main.xml", "<Game><Levels><Level id=\"1\"><Chapt id=\"1\">" + locations +
+                                 "</Chapt></Level></Levels></Game>");
+  RegisterFolderFiles(dir / "huge", "");
+  int asked = 0;
+  SetEndRequestCheck([&asked] { return ++asked == 3; });
+  LoadMainXml(false);
+  SetEndRequestCheck(nullptr);
+  EXPECT_EQ(asked, 3);  // no further question once the answer was yes
+  EXPECT_NE(Log().find("main.xml: reading stopped after 768 elements: the program is ending"), std::string::npos)
+      << Log();
 }
 
 TEST(XmlAttributes, IntAndFloatParsing) {

@@ -142,6 +142,13 @@ TEST_F(IniParticlesTest, TextureRectanglesAreCheckedAgainstTheTexture) {
   }
   EXPECT_TRUE(log.Has("TextureRect1 \"40,0,32,32\" lies outside the texture"));
   EXPECT_TRUE(log.Has("TextureRect0 \"1,2,3\" is not x,y,w,h"));
+  // A rectangle's number beyond the data range is bounded, and the line names the ini file.
+  const std::string text = "[hint]\r\nTextureRect0=2147483647,0,8,8\r\n";
+  IniFile_t named;
+  named.Parse(text.data(), text.size(), true, "scripts/hint.ini");
+  IniParticleSystem_t hostile(named, "hint", Picture(64, 64));
+  EXPECT_TRUE(hostile.Info().textureRects.empty());
+  EXPECT_TRUE(log.Has("Data: scripts/hint.ini: rectangle = 2147483647 is out of range")) << log.Text();
 }
 
 TEST_F(IniParticlesTest, TheEmissionResidueCarriesOverUpdates) {

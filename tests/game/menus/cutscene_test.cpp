@@ -1,8 +1,14 @@
 #include "game/menus/cutscene.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+
+#include "core/files/fileindex.h"
+#include "core/files/filepath.h"
 #include "core/graphics/texture.h"
+#include "tests/core/files/tempfolder.h"
 #include "tests/game/menus/cutscenetesting.h"
 
 namespace {
@@ -123,6 +129,25 @@ TEST_F(CutSceneTest, DamagedFilesAreRefusedWithALogLine) {
   CutScene_t missing(&owner);
   EXPECT_FALSE(missing.Load("splash/none.xml"));
   EXPECT_TRUE((log.Text().find("ERROR: cut-scene splash/none.xml cannot be read") != std::string::npos));
+}
+
+// A cut-scene the data names may be a named pipe on disk: opening it for
+// reading would wait for a writer for ever, so it is refused with a line.
+TEST_F(CutSceneTest, ANamedPipeIsRefusedNotWaitedFor) {
+  TempFolder dir;
+  std::filesystem::create_directories(dir / "assets/splash");
+  std::filesystem::create_directories(dir / "user");
+  ASSERT_EQ(mkfifo((dir / "assets/splash/pipe.xml").c_str(), 0600), 0);
+  ResetFileSystemForTests();
+  SetFileRoots(dir / "user", dir / "common", dir / "desktop");
+  TFileIndexOptions options;
+  options.assetsFolder = dir / "assets";
+  BuildFileIndex(options);
+  CutScene_t scene(&owner);
+  EXPECT_FALSE(scene.Load("splash/pipe.xml"));
+  EXPECT_FALSE(scene.Start());
+  ResetFileSystemForTests();
+  EXPECT_NE(log.Text().find("ERROR: cut-scene splash/pipe.xml cannot be read"), std::string::npos) << log.Text();
 }
 
 TEST_F(CutSceneTest, FrameSetsCaptionsAndCuesFollowTheClock) {

@@ -100,6 +100,10 @@ TEST(MG01Maze, LitPixelsFadeBetweenSixtyAndEightyFivePixels) {
   const Case cases[] = {{100, 100, 255}, {160, 100, 255}, {170, 100, 153}, {184, 100, 10},
                         {185, 100, 0},   {200, 200, 0},   {300, 240, 255}};
   for (const Case& c : cases) EXPECT_EQ(MG01Maze::LightAlpha(c.x, c.y, lights), c.alpha) << c.x << "," << c.y;
+  // Lights half a million pixels off (a huge background) stay far: their squares pass 32 bits.
+  const std::array<TPixelPoint, 4> far{TPixelPoint{-499431, 0}, TPixelPoint{0, -499431}, TPixelPoint{1000000, 1000000},
+                                       TPixelPoint{-1000000, 1000000}};
+  EXPECT_EQ(MG01Maze::LightAlpha(0, 0, far), 0);
 }
 
 // Key at (2, 4); tower 0 (top-left quarter) turns every 3 s, the others hardly.

@@ -60,6 +60,20 @@ TEST(PictSmallDesc, KeysAndTheirDefaults) {
   EXPECT_TRUE(d.animated);
 }
 
+// A position beyond the data range is bounded, and the line names the file
+// of the picture's element.
+TEST(PictSmallDesc, AHostilePositionIsBoundedWithItsFileNamed) {
+  LogCapture log;
+  TiXmlDocument document("menu/pictures.xml");
+  document.Parse("<Item name='a' pos='2147483647,-2147483648'/>");
+  ASSERT_NE(document.RootElement(), nullptr);
+  PictSmallDesc_t desc;
+  desc.Load(*document.RootElement());
+  EXPECT_EQ(desc.x, 1000000);
+  EXPECT_EQ(desc.y, -1000000);
+  EXPECT_TRUE(log.Has("Data: menu/pictures.xml: pos = 2147483647 is out of range")) << log.Text();
+}
+
 class PictSmallTest : public ScenePictTest {
  protected:
   // A picture at (x, y) whose screen rectangle is its scene rectangle.
