@@ -238,6 +238,7 @@ bool TShellAppObject::OpenUrl(const TSharedString& address) {
     LogPrintf("ERROR: refused to open %s: not a web address", address.CStr());
     return false;
   }
+  LogPrintf("opening web address %s", address.CStr());
   return sdldesktop::OpenUrl(address.CStr());
 }
 
