@@ -16,6 +16,7 @@
 #include "core/graphics/imagedecode.h"
 #include "tests/e2e/demoplay.h"
 #include "tests/e2e/frame.h"
+#include "tests/e2e/mapgames.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -178,17 +179,27 @@ TEST_F(ProgramMoreGames, TheScreenFillsFromItsFileAndItsButtonsOpenThePagesAndGo
       }
     return ink;
   };
+  // How much of a row's picture box shows the bare panel (the screen's
+  // first picture) through it.
+  const ScreenButton panel = demo.Picture(kScript);
+  TDecodedImage panelPicture;
+  ASSERT_TRUE(DecodePicture(demo, panel.pictures[0], panelPicture));
+  auto bareShare = [&](const ScreenButton& b) {
+    int bare = 0, points = 0;
+    for (int y = b.y + 3; y < b.y + b.h - 3; y += 7)
+      for (int x = b.x + 3; x < b.x + b.w - 3; x += 7, ++points)
+        if (Distance(frame, x, y, panelPicture.Pixel(x - panel.x, y - panel.y)) < 24) ++bare;
+    return points > 0 ? double(bare) / points : 0.0;
+  };
   for (size_t i = 0; i < rows.size(); ++i) {
     const ScreenButton& b = rows[i].button;
     const int textInk = inkIn(b.x + b.w + 20, b.y, b.x + b.w + 440, b.y + b.h);
-    const unsigned char* middle = frame.At(b.x + b.w / 2, b.y + b.h / 2);
-    const bool panel = middle[0] > 200 && middle[1] > 200 && middle[2] > 180;
     if (i < games.size()) {
       EXPECT_GT(textInk, 200) << "row " << i + 1;
-      EXPECT_FALSE(panel) << "row " << i + 1;
+      EXPECT_LT(bareShare(b), 0.1) << "row " << i + 1;
     } else {
       EXPECT_EQ(textInk, 0) << "row " << i + 1;
-      EXPECT_TRUE(panel) << "row " << i + 1;
+      EXPECT_GT(bareShare(b), 0.95) << "row " << i + 1;
     }
   }
 

@@ -72,7 +72,7 @@ TEST(ProgramMiniGamesPlayed, TunesAreWatchedAndPlayedBackUntilEveryLampIsLit) {
   std::string starColours;
   for (int frame = 0; frame < strip.w / strip.h; ++frame)
     starColours += " " + ColourAt(demo, folder + "final.png", frame * strip.h + strip.h / 2, strip.h / 2);
-  steps += PixelIs({starX + strip.h / 2, starY + strip.h / 2}, starColours, kScreenWaitMs);
+  steps += PixelIs({starX + strip.h / 2, starY + strip.h / 2}, starColours, kScreenWaitMs) + TourShot("simon-played-finale");
   steps += "waitlog " + std::to_string(kScreenWaitMs) + " SimonEngine: won;" +
            play.CloseWinMessage("simon-played-won");
   const ProgramResult result = play.Run(steps);
