@@ -239,7 +239,9 @@ bool TShellAppObject::OpenUrl(const TSharedString& address) {
     return false;
   }
   LogPrintf("opening web address %s", address.CStr());
-  return sdldesktop::OpenUrl(address.CStr());
+  if (sdldesktop::OpenUrl(address.CStr())) return true;
+  LogPrintf("ERROR: the desktop could not open %s", address.CStr());
+  return false;
 }
 
 void TShellAppObject::SetMousePos(const TPixelPoint& point) {

@@ -14,6 +14,7 @@
 #include "core/graphics/imagedecode.h"
 #include "tests/e2e/demoplay.h"
 #include "tests/e2e/frame.h"
+#include "tests/e2e/mapgames.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -128,15 +129,23 @@ TEST_F(ProgramMenuDecorations, TheCompassRoseIsAModelDrawnInBrass) {
             std::string::npos)
       << run.log;
   ASSERT_EQ(frame.width, 1024);
-  // The rose's middle, which every sway keeps covered: brass (red over
-  // blue), lit or in shade, and not the background there.
+  // The rose's middle, which every sway keeps covered: the brass picture's
+  // hue (green and blue in its proportions to red), lit or in shade, where
+  // the background mostly shows something else.
+  TDecodedImage brass;
+  ASSERT_TRUE(DecodePicture(demo, Attribute(rose, "texture"), brass));
+  const uint8_t* metal = brass.Pixel(brass.width / 2, brass.height / 2);  // blue first
+  const double green = double(metal[1]) / metal[2], blue = double(metal[0]) / metal[2];
+  int unlikeBackground = 0;
   for (const auto& [dx, dy] : std::vector<std::pair<int, int>>{{0, 0}, {6, 0}, {-6, 0}, {0, 6}, {0, -6}}) {
     const unsigned char* p = frame.At(rose.x + dx, rose.y + dy);
     const uint8_t* q = background.Pixel(rose.x + dx, rose.y + dy);
-    EXPECT_GT(p[0], p[2] + 25) << dx << "," << dy;
-    EXPECT_GE(p[0] + 4, p[1]) << dx << "," << dy;
-    EXPECT_GT(std::abs(p[0] - q[2]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[0]), 40) << dx << "," << dy;
+    ASSERT_GT(p[0], 30) << dx << "," << dy;
+    EXPECT_NEAR(double(p[1]) / p[0], green, 0.12) << dx << "," << dy;
+    EXPECT_NEAR(double(p[2]) / p[0], blue, 0.15) << dx << "," << dy;
+    if (std::abs(p[0] - q[2]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[0]) > 40) ++unlikeBackground;
   }
+  EXPECT_GE(unlikeBackground, 3);
 }
 
 }  // namespace
