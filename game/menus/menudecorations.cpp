@@ -21,6 +21,8 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr int32_t kCentred = 1 | 4;
+// A caption's box fits on the screen.
+constexpr int32_t kMaxCaptionSide = 2048;
 constexpr int32_t kTriangleList = 4;
 constexpr int32_t kCullNone = 1;
 // The light comes from the upper left, a little in front.
@@ -38,8 +40,9 @@ void MenuDecorations_t::Load(const TiXmlElement& root, const char* file) {
     const TSharedString label = ReadTextAttr(e, "label");
     int32_t x = 0, y = 0, w = 0, h = 0, fontSize = 20;
     if (label.IsEmpty() || ScanInts(e, "pos", {&x, &y}) != 2 || ScanInts(e, "size", {&w, &h}) != 2 || w <= 0 ||
-        h <= 0) {
-      LogPrintf("ERROR: main menu: %s: a Caption needs a label, pos=\"x,y\" and size=\"w,h\"; left out", file);
+        h <= 0 || w > kMaxCaptionSide || h > kMaxCaptionSide) {
+      LogPrintf("ERROR: main menu: %s: a Caption needs a label, pos=\"x,y\" and size=\"w,h\" (1 to %d); left out",
+                file, kMaxCaptionSide);
       continue;
     }
     ReadIntAttr(e, "fontsize", fontSize, {4, 200});

@@ -358,6 +358,7 @@ TEST_F(MainMenuTest, ThePicturesFileGivesCaptionsAndModelsAndLeavesOutBadOnes) {
   <Caption label="welcome" pos="512" size="300,30"/>
   <Caption pos="512,200" size="300,30"/>
   <Caption label="welcome" pos="512,200" size="0,30"/>
+  <Caption label="welcome" pos="512,200" size="300,99999"/>
   <Model file="menu/rose.mesh" pos="800,400" radius="50" sway="10" period="4"/>
   <Model file="menu/junk.mesh" pos="800,400"/>
   <Model file="menu/missing.mesh" pos="800,400"/>
@@ -374,7 +375,7 @@ TEST_F(MainMenuTest, ThePicturesFileGivesCaptionsAndModelsAndLeavesOutBadOnes) {
   for (size_t at = Log().find("ERROR: main menu", logBefore); at != std::string::npos;
        at = Log().find("ERROR: main menu", at + 1))
     ++errors;
-  EXPECT_EQ(errors, 6u) << Log();
+  EXPECT_EQ(errors, 7u) << Log();
   EXPECT_NE(Log().find("main menu: model menu/rose.mesh shown at 800,400: 3 vertices, 1 triangles", logBefore),
             std::string::npos)
       << Log();
