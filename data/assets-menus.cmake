@@ -45,3 +45,7 @@ endforeach()
 qx_demo_asset(audio/music/menu.ogg ogggen --kind tone --freq 196 --seconds 8 --amplitude 0.12 --loop @OUT@)
 qx_demo_asset(audio/sfx/button_click.ogg ogggen --kind tone --freq 880 --seconds 0.06 --amplitude 0.25 @OUT@)
 qx_demo_asset(audio/sfx/options_test.ogg ogggen --kind tone --freq 660 --seconds 0.3 --amplitude 0.3 @OUT@)
+# The keeper's compass rose on the main menu (menu/pictures.xml): a mesh of
+# sixteen lit halves, with brass laid over it.
+qx_demo_asset(menu/compass.mesh animgen mesh @OUT@ rose)
+qx_demo_asset(menu/brass.png artgen @OUT@ 64x64 panel --color D9B45A --border D9B45A --radius 0)

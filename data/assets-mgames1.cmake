@@ -123,6 +123,8 @@ qx_demo_asset(audio/sfx/shooter/prize.ogg ogggen --kind tone --freq 1047 --secon
 qx_demo_asset(shooter/anim/shot.png artgen @OUT@ 60x60 glyph --char U+2739 --color FFD040 --outline A03010 --frames 4)
 qx_demo_asset(mg01/walk.png artgen @OUT@ 34x48 glyph --char U+265F --color 3050A0 --outline F0F0FF --frames 4)
 qx_demo_asset(simon/final.png artgen @OUT@ 160x160 glyph --char U+2739 --color F2C14E --outline 8A5A10 --frames 4)
+# The finale's star, in the binary animation form (simon/finale.anm.xml).
+qx_demo_anm(simon/finale.anm)
 
 # Every score's star effect is the same program; the gallery asks for it by score.
 foreach(score _20 10 20 30 40 50 60)

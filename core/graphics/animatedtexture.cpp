@@ -111,6 +111,7 @@ bool TAnimatedTexture::Load(const TSharedString& imageName, const TSharedString&
     return false;
   }
   if (!ok) return false;
+  LogPrintf("Animation %s: %d frames read from %s", data.fileName.CStr(), data.GetFrameCount(), path.CStr());
   const int slash = data.fileName.FindChar('/', TSharedString::kBackwards);
   const int backslash = data.fileName.FindChar('\\', TSharedString::kBackwards);
   const int last = slash > backslash ? slash : backslash;

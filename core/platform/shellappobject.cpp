@@ -238,7 +238,10 @@ bool TShellAppObject::OpenUrl(const TSharedString& address) {
     LogPrintf("ERROR: refused to open %s: not a web address", address.CStr());
     return false;
   }
-  return sdldesktop::OpenUrl(address.CStr());
+  LogPrintf("opening web address %s", address.CStr());
+  if (sdldesktop::OpenUrl(address.CStr())) return true;
+  LogPrintf("ERROR: the desktop could not open %s", address.CStr());
+  return false;
 }
 
 void TShellAppObject::SetMousePos(const TPixelPoint& point) {

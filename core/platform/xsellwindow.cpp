@@ -90,6 +90,7 @@ void TXSellWindow::Setup() {
       if (TWindow* w = Find(this, format, n)) w->SetFlags(w->GetFlags() & ~kWindowVisible);
     }
   }
+  LogPrintf("TXSellWindow: %d games from %s", count, mConfig.CStr());
   for (int n = 1; n <= kLinkCount; ++n) Recentre(Find(this, "xsellbutton%d", n));
   for (const char* name : {"sitelogo", "kestrunelogo", "gamesite"}) Recentre(FindChild(name, -1));
 }

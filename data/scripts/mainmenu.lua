@@ -27,6 +27,11 @@ MainMenu{
   shadow = kDimmer,
   Bitmap{ x = 256, y = 71, image = "menu/title.png" },
   Window{ name = "mainmenuwww", x = 0, y = 0, w = 1, h = 1 },
+  -- The studio's other games.
+  Button{ name = "moregames", x = 40, y = 688, w = 160, h = 44,
+    graphics = { "menu/dbutton.png", "menu/dbutton_pressed.png", "menu/dbutton_hover.png" },
+    command = function() DoModal( "scripts/xsell.lua" ) end,
+    LabelText( "moregames", 0, 0, 160, 44, 20 ) },
   -- The map of the puzzles reached so far.
   Button{ name = "map", x = 824, y = 688, w = 160, h = 44,
     graphics = { "menu/dbutton.png", "menu/dbutton_pressed.png", "menu/dbutton_hover.png" },

@@ -16,6 +16,7 @@
 #include "game/data/playerprofiles.h"
 #include "game/menus/buttonnames.h"
 #include "game/menus/customtextedit.h"
+#include "game/menus/menudecorations.h"
 #include "game/menus/playroute.h"
 #include "game/data/xmldocs.h"
 #include "game/minigames/minigamehooks.h"
@@ -154,6 +155,8 @@ void TMainMenu::LoadPictures() {
     emitters_ = std::make_unique<EmitterManager_t>();
     emitters_->Load(*emitters);
   }
+  decorations_ = std::make_unique<MenuDecorations_t>();
+  decorations_->Load(*root, pictsFile_.CStr());
 }
 
 void TMainMenu::RefreshTextures() {
@@ -197,6 +200,7 @@ bool TMainMenu::Update() {
   }
   if (picts_) picts_->Update(GetFrameStep());
   if (emitters_) emitters_->Update(GetFrameStep());
+  if (decorations_) decorations_->Update(GetFrameStep());
   GetOverlay()->Update(GetFrameStep());
   return TBoardWidget::Update();
 }
@@ -207,6 +211,7 @@ void TMainMenu::Draw() {
   if (pane_) pane_->Draw(1.0f);
   if (emitters_) emitters_->Draw(1);
   if (picts_) picts_->Draw();
+  if (decorations_) decorations_->Draw();
   DrawBlock(nameBlock_.get(), nameRect_);
   DrawBlock(welcomeBlock_.get(), welcomeRect_);
   TBoardWidget::Draw();

@@ -15,6 +15,7 @@
 #include "game/ui/boardwidget.h"
 
 class EmitterManager_t;
+class MenuDecorations_t;
 class PanePict_t;
 class PictMix_t;
 struct PictMixDesc_t;
@@ -71,6 +72,7 @@ class TMainMenu : public TBoardWidget, public CommonSound_t {
   const TSharedString& GetShownName() const { return shownName_; }
   const PictMix_t* GetPictures() const { return picts_.get(); }
   EmitterManager_t* GetEmitters() const { return emitters_.get(); }
+  const MenuDecorations_t* GetDecorations() const { return decorations_.get(); }
   void RefreshTextures();
 
  private:
@@ -93,6 +95,7 @@ class TMainMenu : public TBoardWidget, public CommonSound_t {
   std::unique_ptr<PictMixDesc_t> pictsDesc_;
   std::unique_ptr<PictMix_t> picts_;
   std::unique_ptr<EmitterManager_t> emitters_;
+  std::unique_ptr<MenuDecorations_t> decorations_;
   // Owned by the platform's restore list while it is there.
   MainMenuTextureRefreshTask_t* refreshTask_ = nullptr;
   bool drawn_ = false;

@@ -1,9 +1,11 @@
 // The tunes won by play: opened from the map and started, each tune watched
 // as its notes light one by one (the game logs each note it lights) and
-// played back on the same notes, until every lamp is lit.
+// played back on the same notes, until every lamp is lit and the finale's
+// star flares.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -58,12 +60,30 @@ TEST(ProgramMiniGamesPlayed, TunesAreWatchedAndPlayedBackUntilEveryLampIsLit) {
     }
     if (tune != 5 && tune != 6) ++length;
   }
+  // The finale: the star over the pads, a binary animation whose frames are
+  // square cuts of one strip, flares before the win message comes over it.
+  const TiXmlElement* star = data.Child("Animation").FirstChildElement();
+  ASSERT_TRUE(star);
+  int starX = 0, starY = 0;
+  star->QueryIntAttribute("x", &starX);
+  star->QueryIntAttribute("y", &starY);
+  const PictureSize strip = SizeOf(demo, folder + "final.png");
+  ASSERT_GT(strip.h, 0);
+  std::string starColours;
+  for (int frame = 0; frame < strip.w / strip.h; ++frame)
+    starColours += " " + ColourAt(demo, folder + "final.png", frame * strip.h + strip.h / 2, strip.h / 2);
+  steps += PixelIs({starX + strip.h / 2, starY + strip.h / 2}, starColours, kScreenWaitMs) + TourShot("simon-played-finale");
   steps += "waitlog " + std::to_string(kScreenWaitMs) + " SimonEngine: won;" +
            play.CloseWinMessage("simon-played-won");
   const ProgramResult result = play.Run(steps);
   play.ExpectWonByPlay(result, "SimonEngine", "SimonEngine: won", "minigameSimonWinMsg");
   // Every tune was shown once: no press was wrong.
   EXPECT_EQ(result.log.find("tune " + std::to_string(lamps + 1) + ","), std::string::npos) << result.log;
+  // The star came from its binary form.
+  const std::string name = star->Attribute("name");
+  EXPECT_TRUE(std::regex_search(result.log, std::regex("Animation [^\\n]*frames read from " + folder.substr(0, folder.size() - 1) +
+                                                          "[/\\\\]" + name + "\\.anm")))
+      << result.log;
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 //       converts an animation description to the binary form (version 2 by
 //       default; version 1 has the four unused picture floats and no frame
 //       alpha); --no-script leaves out the script section.
-//   animgen mesh OUT.mesh (quad | cube | empty)
+//   animgen mesh OUT.mesh (quad | cube | rose | empty)
 //   animgen mesh OUT.mesh [--vertex v0,...,v7]... [--triangle i,j,k]...
 //       writes a triangle mesh; vertex values are stored thousandths
-//       (-32768..32767), in the built-in shapes position, normal and uv.
+//       (-32768..32767), in the built-in shapes position, normal and uv;
+//       rose is an eight-point compass rose in the unit circle (y down), each
+//       point two flat halves whose normals lean away from each other.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -153,6 +156,26 @@ int Mesh(int argc, char** argv) {
     }
     indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
                2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+  } else if (argc == 2 && !std::strcmp(argv[1], "rose")) {
+    const double pi = 3.14159265358979;
+    auto milli = [](double v) { return int(std::lround(v * 1000)); };
+    for (int k = 0; k < 8; ++k) {
+      const double a = k * pi / 4, length = k % 2 ? 0.55 : 1.0, inner = 0.2;
+      const double tip[2] = {length * std::sin(a), -length * std::cos(a)};
+      for (int side : {-1, 1}) {
+        const double b = a + side * pi / 8;
+        const double corner[2] = {inner * std::sin(b), -inner * std::cos(b)};
+        // The half's normal leans towards its own side of the point.
+        const double lean[2] = {side * std::cos(a), side * std::sin(a)};
+        const int first = int(vertices.size() / 8);
+        for (const double* p : {tip, corner}) {
+          vertices.insert(vertices.end(), {milli(p[0]), milli(p[1]), 0, milli(0.6 * lean[0]), milli(0.6 * lean[1]), 800,
+                                           milli((p[0] + 1) / 2), milli((p[1] + 1) / 2)});
+        }
+        vertices.insert(vertices.end(), {0, 0, 0, milli(0.6 * lean[0]), milli(0.6 * lean[1]), 800, 500, 500});
+        indices.insert(indices.end(), {first, first + 1, first + 2});
+      }
+    }
   } else if (argc == 2 && !std::strcmp(argv[1], "empty")) {
   } else {
     for (int i = 1; i < argc; ++i) {
@@ -184,7 +207,7 @@ int main(int argc, char** argv) {
   if (result == 2) {
     std::fprintf(stderr,
                  "usage: animgen anm IN.xml OUT.anm [--version N] [--no-script]\n"
-                 "       animgen mesh OUT.mesh (quad|cube|empty | [--vertex v0,..,v7]... [--triangle i,j,k]...)\n");
+                 "       animgen mesh OUT.mesh (quad|cube|rose|empty | [--vertex v0,..,v7]... [--triangle i,j,k]...)\n");
   }
   return result;
 }

@@ -2,12 +2,14 @@
 
 #include <png.h>
 #include <jpeglib.h>
+#include <openjpeg.h>
 
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -79,6 +81,47 @@ bool SaveJpeg(const TCanvas& canvas, const std::string& path) {
   return std::fclose(f) == 0;
 }
 
+// A JP2 file, lossless, RGB or RGBA: the demo's JPEG-2000 pictures.
+bool SaveJpeg2000(const TCanvas& canvas, const std::string& path, bool opaque) {
+  const int comps = opaque ? 3 : 4;
+  std::vector<opj_image_cmptparm_t> params(static_cast<size_t>(comps));
+  for (opj_image_cmptparm_t& p : params) {
+    std::memset(&p, 0, sizeof p);
+    p.dx = p.dy = 1;
+    p.w = OPJ_UINT32(canvas.Width());
+    p.h = OPJ_UINT32(canvas.Height());
+    p.prec = 8;
+  }
+  opj_image_t* image = opj_image_create(OPJ_UINT32(comps), params.data(), OPJ_CLRSPC_SRGB);
+  if (!image) return false;
+  image->x1 = OPJ_UINT32(canvas.Width());
+  image->y1 = OPJ_UINT32(canvas.Height());
+  if (!opaque) image->comps[3].alpha = 1;
+  for (int y = 0; y < canvas.Height(); ++y)
+    for (int x = 0; x < canvas.Width(); ++x) {
+      const TColor& c = canvas.At(x, y);
+      const size_t i = size_t(y) * size_t(canvas.Width()) + size_t(x);
+      const uint8_t v[4] = {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+      for (int k = 0; k < comps; ++k) image->comps[k].data[i] = v[k];
+    }
+  opj_cparameters_t cp;
+  opj_set_default_encoder_parameters(&cp);
+  cp.tcp_numlayers = 1;
+  cp.tcp_rates[0] = 0;
+  cp.cp_disto_alloc = 1;
+  int resolutions = 1;
+  while (resolutions < 6 && (1 << resolutions) <= std::min(canvas.Width(), canvas.Height())) ++resolutions;
+  cp.numresolution = resolutions;
+  opj_codec_t* codec = opj_create_compress(OPJ_CODEC_JP2);
+  bool ok = opj_setup_encoder(codec, &cp, image);
+  opj_stream_t* stream = ok ? opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE) : nullptr;
+  ok = stream && opj_start_compress(codec, image, stream) && opj_encode(codec, stream) && opj_end_compress(codec, stream);
+  if (stream) opj_stream_destroy(stream);
+  opj_destroy_codec(codec);
+  opj_image_destroy(image);
+  return ok;
+}
+
 }  // namespace
 
 bool ParseHexColor(const std::string& text, TColor& out) {
@@ -125,6 +168,7 @@ void TCanvas::Paste(const TCanvas& other, int dx, int dy) {
 
 bool TCanvas::Save(const std::string& path, bool opaque) const {
   if (EndsWith(path, ".jpg") || EndsWith(path, ".jpeg")) return SaveJpeg(*this, path);
+  if (EndsWith(path, ".jp2")) return SaveJpeg2000(*this, path, opaque);
   return SavePng(*this, path, opaque);
 }
 

@@ -26,7 +26,8 @@ class TCanvas {
   void Blend(int x, int y, const TColor& c, float coverage);
   // Copies another canvas in with source-over at an offset.
   void Paste(const TCanvas& other, int dx, int dy);
-  // Writes .png (RGBA, or RGB when opaque is set) or .jpg by the name's end.
+  // Writes .png (RGBA, or RGB when opaque is set), .jp2 (likewise) or .jpg
+  // by the name's end.
   bool Save(const std::string& path, bool opaque) const;
 
  private:

@@ -44,7 +44,7 @@
 // pages and the photo window in the book. photo: a diary photo of a picture
 // file. letter: folded letter paper, handwritten from height Y down when
 // given, with an ink sketch in its middle. OUT ending in .jpg
-// writes JPEG (scene pictures), anything else PNG.
+// writes JPEG (scene pictures), .jp2 JPEG-2000, anything else PNG.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

@@ -21,7 +21,7 @@ tour=0
 # played tests (ProgramMiniGamesPlayed) the same way and keeps their frames
 # at the start, in play and won.
 all_shots=(mainmenu-name mainmenu-player players player-new player-rename player-delete options quit-ask credits
-           map garden library attic harbour lighthouse locmenu mg01 mg06 mg09 mg11 simon shooter sudoku clothesmatch
+           map moregames garden library attic harbour lighthouse locmenu mg01 mg06 mg09 mg11 simon shooter sudoku clothesmatch
            letters traffic played playthrough
            chooseplayer nameentry-add nameentry-typed nameentry-rename deleteask infowin comics comics-2 diary-turn diary letter)
 while [ $# -gt 0 ]; do
@@ -117,6 +117,11 @@ if wanted map; then
   demo_data "$work/map"
   run map "$work/map" "window;wait 2500;type Robin;wait 300;click 512 461;wait 1200;click 904 710;wait 2500;move 442 260;wait 300;shot $work/map.ppm;wait 300;term"
   convert map || status=1
+fi
+if wanted moregames; then
+  demo_data "$work/moregames"
+  run moregames "$work/moregames" "window;wait 2500;type Robin;wait 300;click 512 461;wait 1200;click 120 710;wait 2500;move 1000 750;wait 300;shot $work/moregames.ppm;wait 300;term"
+  convert moregames || status=1
 fi
 # A location opened straight from the main loop, once it is loaded and its
 # entry has faded in (the garden with its tutorial's first panel); "locmenu"

@@ -10,6 +10,7 @@
 #include "core/files/fileindex.h"
 #include "core/files/packfile.h"
 #include "game/menus/customtextedit.h"
+#include "game/menus/menudecorations.h"
 #include "game/menus/playroute.h"
 #include "game/menus/shadow.h"
 #include "game/particles/emittermanager.h"
@@ -341,6 +342,47 @@ TEST_F(MainMenuTest, ThePicturesFileGivesAPictureSetAndEmitters) {
     Settle();
   }
   posixprocess::SetCurrentFolder(startFolder);
+}
+
+// Captions and models beside the pictures: the good ones are kept and
+// drawn, each bad one is logged and left out.
+TEST_F(MainMenuTest, ThePicturesFileGivesCaptionsAndModelsAndLeavesOutBadOnes) {
+  GetPlayerProfiles()->CreateNewUser("Ann");
+  // One triangle: "TRIS", 3 vertices, 1 triangle, the vertices, the indices.
+  std::string mesh = std::string("TRIS\x03\x00\x01\x00", 8) + std::string(48, '\0');
+  mesh += std::string("\x00\x00\x01\x00\x02\x00", 6);
+  dir.Write("assets/menu/rose.mesh", mesh);
+  dir.Write("assets/menu/junk.mesh", "JUNK");
+  dir.Write("assets/menu/deco.xml", R"(<MenuPictures>
+  <Caption label="welcome" pos="512,200" size="300,30" angle="-3" fontsize="20" color="250,200,120,255"/>
+  <Caption label="welcome" pos="512" size="300,30"/>
+  <Caption pos="512,200" size="300,30"/>
+  <Caption label="welcome" pos="512,200" size="0,30"/>
+  <Caption label="welcome" pos="512,200" size="300,99999"/>
+  <Model file="menu/rose.mesh" pos="800,400" radius="50" sway="10" period="4"/>
+  <Model file="menu/junk.mesh" pos="800,400"/>
+  <Model file="menu/missing.mesh" pos="800,400"/>
+  <Model file="menu/rose.mesh"/>
+</MenuPictures>)");
+  RegisterFolderFiles(dir / "assets", "");
+  MapStyle style{{"playbutt", Button("play", 0)}, {"pictsFile", std::string("menu/deco.xml")}};
+  const size_t logBefore = Log().size();
+  TMainMenu* menu = OpenDialog<TMainMenu>(style, "MainMenu");
+  ASSERT_NE(menu->GetDecorations(), nullptr);
+  EXPECT_EQ(menu->GetDecorations()->GetCaptionCount(), 1u);
+  EXPECT_EQ(menu->GetDecorations()->GetModelCount(), 1u);
+  size_t errors = 0;
+  for (size_t at = Log().find("ERROR: main menu", logBefore); at != std::string::npos;
+       at = Log().find("ERROR: main menu", at + 1))
+    ++errors;
+  EXPECT_EQ(errors, 7u) << Log();
+  EXPECT_NE(Log().find("main menu: model menu/rose.mesh shown at 800,400: 3 vertices, 1 triangles", logBefore),
+            std::string::npos)
+      << Log();
+  for (int i = 0; i < 3; ++i) menu->Update();
+  menu->Draw();
+  manager.PopModal();
+  Settle();
 }
 
 TEST_F(MainMenuTest, ClassAndName) {
