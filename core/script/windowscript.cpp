@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "core/files/log.h"
-#include "core/platform/flashhost.h"
-#include "core/platform/message.h"
+#include "core/windows/flashhost.h"
+#include "core/runtime/message.h"
 #include "core/script/luabinder.h"
 #include "core/script/luaconvert.h"
 #include "core/script/luamessagewrapper.h"

@@ -8,7 +8,7 @@
 #include "core/files/log.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
-#include "core/platform/platform.h"
+#include "core/runtime/platform.h"
 #include "core/text/vecfont.h"
 #include "core/windows/windowmanager.h"
 

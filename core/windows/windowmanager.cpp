@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/files/log.h"
-#include "core/platform/message.h"
-#include "core/platform/platformevent.h"
-#include "core/platform/xsellwindow.h"
+#include "core/runtime/message.h"
+#include "core/runtime/platformevent.h"
+#include "core/script/xsellwindow.h"
 #include "core/windows/modalwindow.h"
 #include "core/windows/screen.h"
 #include "core/windows/window.h"
