@@ -5,7 +5,6 @@
 #include "core/files/log.h"
 #include "core/runtime/message.h"
 #include "core/runtime/platformevent.h"
-#include "core/script/xsellwindow.h"
 #include "core/windows/modalwindow.h"
 #include "core/windows/screen.h"
 #include "core/windows/window.h"
@@ -363,7 +362,6 @@ void TWindowManager::DeliverToScript(TMessage* message, TScriptFunction* command
 void TWindowManager::SetWindowScript(TWindowScriptSink* script) {
   mScript = script;
   if (mScript) mScript->AttachManager(this);
-  if (mScript) mScript->RegisterWindowType("XSellWindow", TXSellWindow::ClassId());
   if (mScript && GetTopModal()) mScript->PushWindow(GetTopModal());
 }
 
