@@ -13,7 +13,6 @@
 #include "core/runtime/cheatcode.h"
 #include "core/runtime/commandline.h"
 #include "core/shell/platformdisplayhost.h"
-#include "core/shell/portal.h"
 #include "core/runtime/services.h"
 #include "core/shell/settingsfile.h"
 #include "core/shell/systemcursor.h"
@@ -23,6 +22,7 @@ namespace {
 TPlatform* g_platform = nullptr;
 bool g_legacyLineWrap = false;
 bool g_firstPeek = false;
+uint32_t (*g_heldTime)() = nullptr;
 
 // Settles "cheatmode" from the code and the key; the derived code itself
 // is never stored.
@@ -65,6 +65,7 @@ void TPlatform::ResetForTests() {
 
 bool TPlatform::IsLegacyLineWrap() { return g_legacyLineWrap; }
 bool TPlatform::IsFirstPeek() { return g_firstPeek; }
+void TPlatform::SetHeldTimeSource(uint32_t (*heldTime)()) { g_heldTime = heldTime; }
 
 TPlatform::TPlatform(std::unique_ptr<TAppObject> app, const TSharedString& commandLine)
     : app_(std::move(app)), commandLine_(commandLine) {
@@ -215,7 +216,7 @@ void TPlatform::GetDisplaySize(int& width, int& height, bool& fullScreen) const 
 
 bool TPlatform::GetEvent(TPlatformEvent& event) { return app_ && app_->GetEvent(event); }
 // Game time stands still while a portal host holds the game paused.
-uint32_t TPlatform::GetTime() const { return app_ ? app_->GetTime() - GetPortalPausedTime() : 0; }
+uint32_t TPlatform::GetTime() const { return app_ ? app_->GetTime() - (g_heldTime ? g_heldTime() : 0) : 0; }
 bool TPlatform::OpenUrl(const TSharedString& address) { return app_ && app_->OpenUrl(address); }
 void TPlatform::SetMousePos(const TPixelPoint& point) { if (app_) app_->SetMousePos(point); }
 void TPlatform::SetHardwareCursor(bool hardware) {

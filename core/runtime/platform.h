@@ -39,6 +39,9 @@ class TPlatform {
 
   static bool IsLegacyLineWrap();
   static bool IsFirstPeek();
+  // The time a host has held the game paused, a pause still running
+  // included; GetTime leaves it out. None until one is set.
+  static void SetHeldTimeSource(uint32_t (*heldTime)());
 
   TAppObject* GetAppObject() const { return app_.get(); }
   TWindowManager* GetWindowManager() const { return windowManager_; }

@@ -55,7 +55,11 @@ TPortalSite& GetPlatformPortalSite() {
 }
 
 TPortalState& GetPortalState() {
-  if (!g_state) g_state = new TPortalState;
+  if (!g_state) {
+    g_state = new TPortalState;
+    // From now on the platform clock leaves out the host's pauses.
+    TPlatform::SetHeldTimeSource(GetPortalPausedTime);
+  }
   return *g_state;
 }
 
