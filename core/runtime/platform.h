@@ -1,7 +1,8 @@
 #pragma once
 // The process-wide services object: the settings, a facade over the
 // application object, and the framework's data start-up (constructor) and
-// shutdown (destructor).
+// shutdown (destructor). Making and unmaking it is the start-up's work, so
+// the constructor and destructor are in core/shell/platformstartup.cpp.
 
 #include <cstdint>
 #include <memory>
@@ -92,6 +93,9 @@ class TPlatform {
   void Quit(int code);
 
  private:
+  // The start-up's side of the process flags.
+  static void SetCurrent(TPlatform* platform);
+  static void SetFirstPeek();
   void LoadSettingsFile();
   void LoadStringTables();
 
