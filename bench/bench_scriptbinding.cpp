@@ -3,7 +3,7 @@
 // coroutine of the window script.
 #include <benchmark/benchmark.h>
 
-#include "core/platform/message.h"
+#include "core/runtime/message.h"
 #include "core/script/luabinder.h"
 #include "core/script/luaobjectwrapper.h"
 #include "core/script/luawindowstyle.h"

@@ -14,7 +14,7 @@
 
 #include "backend/fake/fakeaudiodevice.h"
 #include "core/files/filepath.h"
-#include "core/platform/timesource.h"
+#include "core/runtime/timesource.h"
 #include "core/sound/oggdatasource.h"
 #include "core/sound/sounddatasource.h"
 #include "core/sound/soundmanager.h"

@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "core/platform/animtask.h"
-#include "core/platform/application.h"
-#include "core/platform/platformevent.h"
-#include "core/platform/task.h"
-#include "core/platform/timesource.h"
+#include "core/runtime/animtask.h"
+#include "core/shell/application.h"
+#include "core/runtime/platformevent.h"
+#include "core/runtime/task.h"
+#include "core/runtime/timesource.h"
 
 namespace {
 

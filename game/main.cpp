@@ -1,7 +1,7 @@
 // Process entry of the game.
-#include "core/platform/commandline.h"
-#include "core/platform/platformmain.h"
-#include "core/platform/services.h"
+#include "core/runtime/commandline.h"
+#include "core/shell/platformmain.h"
+#include "core/runtime/services.h"
 #include "game/startup/appidentity.h"
 #include "game/startup/gamemain.h"
 

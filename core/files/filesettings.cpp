@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/platform/settings.h"
+#include "core/runtime/settings.h"
 
 namespace {
 TFileSettingsSource& Source() {

@@ -7,7 +7,7 @@
 #include "core/files/log.h"
 #include "core/graphics/imagedecode.h"
 #include "core/graphics/texture.h"
-#include "core/platform/settings.h"
+#include "core/runtime/settings.h"
 
 namespace {
 

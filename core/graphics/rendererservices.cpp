@@ -2,7 +2,7 @@
 
 #include "core/graphics/displayhandler.h"
 #include "core/graphics/renderer.h"
-#include "core/platform/services.h"
+#include "core/runtime/services.h"
 
 void InstallRendererServices(TPlatformServices& services) {
   services.createRenderer = [] { GetRenderer(); };

@@ -6,8 +6,8 @@
 
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
-#include "core/platform/platform.h"
-#include "core/platform/settings.h"
+#include "core/runtime/platform.h"
+#include "core/runtime/settings.h"
 
 constinit const TClassDescriptor kSpriteClass{"TSprite", nullptr, nullptr};
 

@@ -7,7 +7,7 @@
 #include "core/graphics/assetmanager.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/vertexset.h"
-#include "core/platform/settings.h"
+#include "core/runtime/settings.h"
 
 constinit const TClassDescriptor kTextureClass{"TTexture", &kAssetClass, nullptr};
 

@@ -8,7 +8,7 @@
 #include "core/graphics/animatedtexture.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
-#include "core/platform/settings.h"
+#include "core/runtime/settings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/platform/message.h"
+#include "core/runtime/message.h"
 #include "core/script/luaobjectwrapper.h"
 #include "core/script/luastackguard.h"
 

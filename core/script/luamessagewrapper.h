@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "core/platform/message.h"
+#include "core/runtime/message.h"
 #include "core/script/luaobjectwrapper.h"
 
 extern const TClassDescriptor kLuaMessageWrapperClass;

@@ -10,7 +10,7 @@
 
 #include "core/base/sharedstring.h"
 #include "core/base/vec.h"
-#include "core/platform/animtask.h"
+#include "core/runtime/animtask.h"
 #include "lua/lua.h"
 
 class TLuaObjectWrapper;

@@ -2,9 +2,9 @@
 
 #include "core/files/log.h"
 #include "core/graphics/assetmap.h"
-#include "core/platform/platform.h"
-#include "core/platform/services.h"
-#include "core/platform/task.h"
+#include "core/runtime/platform.h"
+#include "core/runtime/services.h"
+#include "core/runtime/task.h"
 #include "core/script/scriptcode.h"
 #include "core/script/windowscript.h"
 #include "core/windows/windowmanager.h"

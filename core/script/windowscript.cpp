@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "core/files/log.h"
-#include "core/platform/flashhost.h"
-#include "core/platform/message.h"
+#include "core/windows/flashhost.h"
+#include "core/runtime/message.h"
 #include "core/script/luabinder.h"
 #include "core/script/luaconvert.h"
 #include "core/script/luamessagewrapper.h"
@@ -13,6 +13,7 @@
 #include "core/script/luastackguard.h"
 #include "core/script/luawindowstyle.h"
 #include "core/script/windowlibrary.h"
+#include "core/script/xsellwindow.h"
 #include "core/windows/button.h"
 #include "core/windows/image.h"
 #include "core/windows/modalwindow.h"
@@ -57,6 +58,7 @@ TWindowScript::TWindowScript(lua_State* state) : TScript(state) {
   RegisterWindowType("Text", TText::ClassId());
   RegisterWindowType("TextEdit", TTextEdit::ClassId());
   RegisterWindowType("Window", TWindow::ClassId());
+  RegisterWindowType("XSellWindow", TXSellWindow::ClassId());
   RunWindowLibrary();
 }
 

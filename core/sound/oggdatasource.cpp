@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/files/log.h"
-#include "core/platform/settings.h"
+#include "core/runtime/settings.h"
 #include "core/sound/memdatasource.h"
 #include "core/sound/soundmanager.h"
 #include "core/sound/soundservices.h"

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-#include "core/platform/clock.h"
+#include "core/runtime/clock.h"
 
 class AudioDevice;
 class TSoundStream;

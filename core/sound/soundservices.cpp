@@ -2,8 +2,8 @@
 
 #include "core/files/datanames.h"
 #include "core/files/file.h"
-#include "core/platform/platform.h"
-#include "core/platform/services.h"
+#include "core/runtime/platform.h"
+#include "core/runtime/services.h"
 #include "core/sound/oggdatasource.h"
 #include "core/sound/sound.h"
 #include "core/sound/soundmanager.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/platform/clock.h"
+#include "core/runtime/clock.h"
 
 class AudioBuffer;
 class TSoundInstance;

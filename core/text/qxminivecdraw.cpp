@@ -6,11 +6,10 @@
 #include <cstring>
 
 #include "core/files/log.h"
+#include "core/graphics/displayhandlerhost.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
-#include "core/platform/platform.h"
 #include "core/text/vecfont.h"
-#include "core/windows/windowmanager.h"
 
 namespace {
 
@@ -121,8 +120,8 @@ void TQxMiniVecDraw::EndDraw() {
   if (pixels_) {
     target_->Unlock();
     pixels_ = nullptr;
-    if (TPlatform* platform = TPlatform::Get())
-      if (TWindowManager* manager = platform->GetWindowManager()) manager->Invalidate();
+    // The windows showing the texture draw again; the display host knows them.
+    GetDisplayHost().InvalidateWindows();
   }
   target_.reset();
 }

@@ -7,7 +7,7 @@
 
 #include "core/base/utf8.h"
 #include "core/files/log.h"
-#include "core/platform/platform.h"
+#include "core/runtime/platform.h"
 #include "core/text/fontcache.h"
 #include "core/text/textfonts.h"
 #include "core/text/textlayoututil.h"

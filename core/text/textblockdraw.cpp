@@ -5,8 +5,8 @@
 
 #include "core/base/colour.h"
 #include "core/graphics/renderer.h"
-#include "core/platform/appobject.h"
-#include "core/platform/platform.h"
+#include "core/runtime/appobject.h"
+#include "core/runtime/platform.h"
 #include "core/text/qxminivecdraw.h"
 #include "core/text/textblock.h"
 #include "core/text/textlayoututil.h"

@@ -2,7 +2,7 @@
 
 #include "core/graphics/displayhandler.h"
 #include "core/graphics/renderer.h"
-#include "core/platform/services.h"
+#include "core/runtime/services.h"
 #include "core/text/qxminivecdraw.h"
 #include "core/text/textblock.h"
 

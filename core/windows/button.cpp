@@ -2,7 +2,7 @@
 
 #include "core/files/log.h"
 #include "core/graphics/texture.h"
-#include "core/platform/message.h"
+#include "core/runtime/message.h"
 #include "core/sound/sound.h"
 #include "core/windows/image.h"
 #include "core/windows/modalwindow.h"

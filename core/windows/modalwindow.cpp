@@ -1,7 +1,7 @@
 #include "core/windows/modalwindow.h"
 
 #include "core/files/log.h"
-#include "core/platform/message.h"
+#include "core/runtime/message.h"
 #include "core/windows/button.h"
 #include "core/windows/windowmanager.h"
 

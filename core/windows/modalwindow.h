@@ -8,8 +8,8 @@
 #include <memory>
 #include <set>
 
-#include "core/platform/clock.h"
-#include "core/platform/task.h"
+#include "core/runtime/clock.h"
+#include "core/runtime/task.h"
 #include "core/windows/window.h"
 
 extern const TClassDescriptor kModalWindowClass;

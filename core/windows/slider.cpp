@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/graphics/texture.h"
-#include "core/platform/message.h"
+#include "core/runtime/message.h"
 #include "core/windows/image.h"
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowstyle.h"

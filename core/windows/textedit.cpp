@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/base/utf8.h"
-#include "core/platform/message.h"
+#include "core/runtime/message.h"
 #include "core/text/textfonts.h"
 #include "core/text/textlayoututil.h"
 #include "core/text/vecfont.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/platform/clock.h"
+#include "core/runtime/clock.h"
 #include "core/windows/text.h"
 
 extern const TClassDescriptor kTextEditClass;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/files/log.h"
-#include "core/platform/message.h"
-#include "core/platform/platformevent.h"
+#include "core/runtime/message.h"
+#include "core/runtime/platformevent.h"
 #include "core/windows/modalwindow.h"
 #include "core/windows/screen.h"
 #include "core/windows/windowmanager.h"

@@ -10,8 +10,8 @@
 #include "core/base/classid.h"
 #include "core/base/rect.h"
 #include "core/base/sharedstring.h"
-#include "core/platform/animtask.h"
-#include "core/platform/platformevent.h"
+#include "core/runtime/animtask.h"
+#include "core/runtime/platformevent.h"
 
 class TMessage;
 class TModalWindow;

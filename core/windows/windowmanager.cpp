@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "core/files/log.h"
-#include "core/platform/message.h"
-#include "core/platform/platformevent.h"
-#include "core/platform/xsellwindow.h"
+#include "core/runtime/message.h"
+#include "core/runtime/platformevent.h"
 #include "core/windows/modalwindow.h"
 #include "core/windows/screen.h"
 #include "core/windows/window.h"
@@ -363,7 +362,6 @@ void TWindowManager::DeliverToScript(TMessage* message, TScriptFunction* command
 void TWindowManager::SetWindowScript(TWindowScriptSink* script) {
   mScript = script;
   if (mScript) mScript->AttachManager(this);
-  if (mScript) mScript->RegisterWindowType("XSellWindow", TXSellWindow::ClassId());
   if (mScript && GetTopModal()) mScript->PushWindow(GetTopModal());
 }
 

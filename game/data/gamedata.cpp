@@ -5,7 +5,7 @@
 
 #include "core/files/file.h"
 #include "core/files/log.h"
-#include "core/platform/endrequest.h"
+#include "core/runtime/endrequest.h"
 #include "game/startup/gamehost.h"
 #include "game/data/xmldocs.h"
 

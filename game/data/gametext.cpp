@@ -1,7 +1,7 @@
 #include "game/data/gametext.h"
 
 #include "core/files/stringtable.h"
-#include "core/platform/platform.h"
+#include "core/runtime/platform.h"
 
 namespace {
 

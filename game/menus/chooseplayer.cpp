@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "core/graphics/renderer.h"
-#include "core/platform/message.h"
-#include "core/platform/platformevent.h"
+#include "core/runtime/message.h"
+#include "core/runtime/platformevent.h"
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowstyle.h"
 #include "game/data/playerprofiles.h"

@@ -6,8 +6,8 @@
 
 #include "core/files/log.h"
 #include "core/graphics/renderer.h"
-#include "core/platform/message.h"
-#include "core/platform/platform.h"
+#include "core/runtime/message.h"
+#include "core/runtime/platform.h"
 #include "core/text/textblock.h"
 #include "core/windows/windowstyle.h"
 #include "game/data/commonvalues.h"

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "core/platform/message.h"
+#include "core/runtime/message.h"
 #include "core/windows/modalwindow.h"
 #include "core/windows/textedit.h"
 #include "core/windows/windowmanager.h"

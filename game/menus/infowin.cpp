@@ -7,7 +7,7 @@
 
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
-#include "core/platform/message.h"
+#include "core/runtime/message.h"
 #include "core/script/luabinder.h"
 #include "core/windows/windowstyle.h"
 #include "game/data/commonvalues.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/platform/message.h"
+#include "core/runtime/message.h"
 #include "core/windows/windowstyle.h"
 #include "game/menus/buttonnames.h"
 #include "game/ui/cursormanager.h"

@@ -6,7 +6,7 @@
 #include "core/files/log.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
-#include "core/platform/platform.h"
+#include "core/runtime/platform.h"
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowstyle.h"
 #include "game/data/descriptors.h"

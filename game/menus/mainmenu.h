@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "core/base/rect.h"
-#include "core/platform/task.h"
+#include "core/runtime/task.h"
 #include "core/text/textblock.h"
 #include "game/data/descriptors.h"
 #include "game/sound/commonsound.h"

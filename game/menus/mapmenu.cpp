@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "core/graphics/renderer.h"
-#include "core/platform/message.h"
+#include "core/runtime/message.h"
 #include "game/data/gamedata.h"
 #include "game/data/gameprogress.h"
 #include "game/data/gametext.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "core/files/prefs.h"
-#include "core/platform/message.h"
+#include "core/runtime/message.h"
 #include "core/sound/sound.h"
 #include "core/windows/button.h"
 #include "core/windows/slider.h"

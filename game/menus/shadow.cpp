@@ -6,7 +6,7 @@
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
 #include "core/graphics/vertexset.h"
-#include "core/platform/message.h"
+#include "core/runtime/message.h"
 #include "core/text/textblock.h"
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowscriptsink.h"

@@ -1,6 +1,6 @@
 #include "game/menus/yesno.h"
 
-#include "core/platform/message.h"
+#include "core/runtime/message.h"
 #include "core/windows/windowstyle.h"
 #include "game/ui/cursormanager.h"
 #include "game/menus/buttonnames.h"

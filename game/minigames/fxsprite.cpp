@@ -8,7 +8,7 @@
 #include "core/files/log.h"
 #include "core/graphics/texture.h"
 #include "core/particles/luaparticlesystem.h"
-#include "core/platform/platform.h"
+#include "core/runtime/platform.h"
 #include "core/script/script.h"
 #include "lua/lua.h"
 

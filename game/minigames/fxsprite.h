@@ -12,7 +12,7 @@
 #include "core/base/vec.h"
 #include "core/graphics/sprite.h"
 #include "core/particles/particlefunction.h"
-#include "core/platform/animtask.h"
+#include "core/runtime/animtask.h"
 
 class TLuaParticleSystem;
 class TFxSpriteAnimTask;

@@ -5,11 +5,11 @@
 
 #include "core/base/drawparams.h"
 #include "core/files/log.h"
-#include "core/graphics/animatedsprite.h"
+#include "core/script/animatedsprite.h"
 #include "core/graphics/animatedtexture.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
-#include "core/platform/platform.h"
+#include "core/runtime/platform.h"
 #include "core/sound/sound.h"
 #include "core/windows/windowmanager.h"
 #include "game/data/xmldocs.h"

@@ -7,7 +7,7 @@
 #include "core/files/log.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
-#include "core/platform/platform.h"
+#include "core/runtime/platform.h"
 #include "core/windows/windowmanager.h"
 #include "game/data/xmldocs.h"
 #include "game/minigames/minigamelevel.h"

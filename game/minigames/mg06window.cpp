@@ -6,7 +6,7 @@
 #include "core/files/stringtable.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
-#include "core/platform/platform.h"
+#include "core/runtime/platform.h"
 #include "core/sound/sound.h"
 #include "core/windows/windowmanager.h"
 #include "game/data/xmldocs.h"

@@ -12,7 +12,7 @@
 
 #include "core/base/mersennetwister.h"
 #include "core/graphics/assetmap.h"
-#include "core/platform/clock.h"
+#include "core/runtime/clock.h"
 #include "game/minigames/minigamewidget.h"
 
 class TAnimatedSprite;

@@ -9,7 +9,7 @@
 
 #include "core/base/drawparams.h"
 #include "core/graphics/assetmap.h"
-#include "core/platform/clock.h"
+#include "core/runtime/clock.h"
 #include "game/minigames/minigamewidget.h"
 #include "game/minigames/quarterboard.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/files/log.h"
 #include "core/graphics/texture.h"
-#include "core/platform/platform.h"
+#include "core/runtime/platform.h"
 #include "game/ui/cursormanager.h"
 #include "game/data/xmldocs.h"
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "core/graphics/texture.h"
-#include "core/platform/platform.h"
+#include "core/runtime/platform.h"
 #include "game/ui/button.h"
 #include "game/util/curve.h"
 #include "game/data/gamedata.h"

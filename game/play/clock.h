@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "core/base/rect.h"
-#include "core/platform/task.h"
+#include "core/runtime/task.h"
 
 class Button_t;
 class TTexture;

@@ -8,7 +8,7 @@
 #include "core/files/file.h"
 #include "core/files/log.h"
 #include "core/graphics/texture.h"
-#include "core/platform/platform.h"
+#include "core/runtime/platform.h"
 #include "core/text/textblock.h"
 #include "game/data/descriptors.h"
 #include "game/data/gamedata.h"

@@ -4,8 +4,8 @@
 
 #include "core/files/log.h"
 #include "core/graphics/renderer.h"
-#include "core/platform/gamestate.h"
-#include "core/platform/message.h"
+#include "core/runtime/gamestate.h"
+#include "core/runtime/message.h"
 #include "core/windows/modalwindow.h"
 #include "core/windows/windowmanager.h"
 #include "game/data/gamedata.h"

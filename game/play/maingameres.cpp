@@ -7,7 +7,7 @@
 #include <tinyxml.h>
 
 #include "core/files/log.h"
-#include "core/platform/platform.h"
+#include "core/runtime/platform.h"
 #include "core/sound/sound.h"
 #include "core/graphics/texture.h"
 #include "core/text/textblock.h"

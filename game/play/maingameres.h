@@ -16,7 +16,7 @@
 #include "core/base/mersennetwister.h"
 #include "core/base/rect.h"
 #include "core/base/sharedstring.h"
-#include "core/platform/task.h"
+#include "core/runtime/task.h"
 #include "game/effects/effholder.h"
 #include "game/effects/picttexteffect.h"
 #include "game/play/gameevents.h"

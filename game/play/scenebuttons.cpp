@@ -2,7 +2,7 @@
 // menu, options, pause, close-up close, list, letter, secret tools, video skip.
 
 #include "core/files/log.h"
-#include "core/platform/message.h"
+#include "core/runtime/message.h"
 #include "core/windows/windowmanager.h"
 #include "game/data/gamedata.h"
 #include "game/effects/shaper.h"

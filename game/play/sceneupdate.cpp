@@ -2,7 +2,7 @@
 // completing the level and writing the location's state into the progress.
 
 #include "core/files/log.h"
-#include "core/platform/gamestate.h"
+#include "core/runtime/gamestate.h"
 #include "core/script/windowscript.h"
 #include "core/windows/windowmanager.h"
 #include "game/data/gamedata.h"

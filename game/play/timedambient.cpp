@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "core/platform/platform.h"
+#include "core/runtime/platform.h"
 #include "core/sound/sound.h"
 #include "core/sound/soundinstance.h"
 #include "core/sound/soundmanager.h"

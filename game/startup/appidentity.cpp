@@ -4,9 +4,9 @@
 
 #include "backend/sdl/desktop.h"
 #include "core/files/stringtable.h"
-#include "core/platform/gamestate.h"
-#include "core/platform/messagebox.h"
-#include "core/platform/platform.h"
+#include "core/runtime/gamestate.h"
+#include "core/shell/messagebox.h"
+#include "core/runtime/platform.h"
 #include "game/startup/gameglobals.h"
 
 namespace {

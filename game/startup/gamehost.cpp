@@ -1,8 +1,8 @@
 #include "game/startup/gamehost.h"
 
 #include "core/files/stringtable.h"
-#include "core/platform/gamestate.h"
-#include "core/platform/platform.h"
+#include "core/runtime/gamestate.h"
+#include "core/runtime/platform.h"
 #include "core/script/windowscript.h"
 #include "core/sound/soundmanager.h"
 #include "core/windows/modalwindow.h"

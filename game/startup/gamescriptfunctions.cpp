@@ -5,7 +5,7 @@
 
 #include "core/files/log.h"
 #include "core/files/stringtable.h"
-#include "core/platform/platform.h"
+#include "core/runtime/platform.h"
 #include "core/script/luabinder.h"
 #include "core/script/windowscript.h"
 #include "core/windows/windowmanager.h"

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "core/platform/platformevent.h"
+#include "core/runtime/platformevent.h"
 
 // Serves one event as the main loop does (the game's own handling of the few
 // kinds that concern it, then the windows); false when the game is to end at

@@ -1,9 +1,9 @@
 #include "game/startup/quitverify.h"
 
 #include "core/files/log.h"
-#include "core/platform/gamestate.h"
-#include "core/platform/platform.h"
-#include "core/platform/platformevent.h"
+#include "core/runtime/gamestate.h"
+#include "core/runtime/platform.h"
+#include "core/runtime/platformevent.h"
 #include "core/script/windowscript.h"
 #include "core/windows/windowmanager.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/platform/message.h"
+#include "core/runtime/message.h"
 #include "core/windows/window.h"
 #include "game/play/shadowoverlay.h"
 

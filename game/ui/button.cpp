@@ -1,7 +1,7 @@
 #include "game/ui/button.h"
 
 #include "core/graphics/texture.h"
-#include "core/platform/message.h"
+#include "core/runtime/message.h"
 #include "core/sound/sound.h"
 #include "core/windows/window.h"
 #include "core/windows/windowmanager.h"

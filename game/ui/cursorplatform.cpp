@@ -2,7 +2,7 @@
 
 #include "backend/sdl/desktop.h"
 #include "core/graphics/texture.h"
-#include "core/platform/platform.h"
+#include "core/runtime/platform.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/platform/commandline.h"
+#include "core/runtime/commandline.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string line(reinterpret_cast<const char*>(data), size);

@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string>
 
-#include "core/platform/cheatcode.h"
+#include "core/runtime/cheatcode.h"
 
 int main(int argc, char** argv) {
   if (argc != 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {

@@ -7,7 +7,7 @@
 #include "core/files/log.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
-#include "core/platform/platform.h"
+#include "core/runtime/platform.h"
 #include "core/sound/sound.h"
 #include "core/sound/soundinstance.h"
 #include "game/effects/picteff.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/base/rect.h"
-#include "core/platform/task.h"
+#include "core/runtime/task.h"
 #include "game/play/screens/gamescreen.h"
 
 class GameScreenSet_t;

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "backend/posix/singleinstance.h"
-#include "core/platform/application.h"
+#include "core/shell/application.h"
 #include "tests/core/files/tempfolder.h"
-#include "tests/core/platform/faketime.h"
+#include "tests/core/runtime/faketime.h"
 
 namespace {
 

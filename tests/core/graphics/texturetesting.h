@@ -7,7 +7,7 @@
 
 #include "backend/fake/fakegfx.h"
 #include "core/graphics/texturedata.h"
-#include "core/platform/settings.h"
+#include "core/runtime/settings.h"
 
 // Sets a setting for the test's lifetime.
 class ScopedSetting {

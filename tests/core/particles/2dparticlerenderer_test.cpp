@@ -10,7 +10,7 @@
 #include "core/graphics/assetmanager.h"
 #include "core/graphics/texture.h"
 #include "core/particles/2dparticlerenderer.h"
-#include "core/platform/settings.h"
+#include "core/runtime/settings.h"
 #include "tests/core/graphics/display/displaytestsupport.h"
 #include "tests/core/graphics/imagefixtures.h"
 

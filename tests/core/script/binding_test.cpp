@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/message.h"
+#include "core/runtime/message.h"
 #include "core/script/luabinder.h"
 #include "core/script/luaconvert.h"
 #include "core/script/luaobjectwrapper.h"

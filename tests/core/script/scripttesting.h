@@ -16,15 +16,15 @@
 #include "core/files/filepath.h"
 #include "core/files/log.h"
 #include "core/files/packfile.h"
-#include "core/platform/message.h"
-#include "core/platform/platformevent.h"
+#include "core/runtime/message.h"
+#include "core/runtime/platformevent.h"
 #include "core/script/luastackguard.h"
 #include "core/script/windowscript.h"
 #include "core/windows/screen.h"
 #include "core/windows/windowmanager.h"
 #include "lua/lua.h"
 #include "tests/core/files/tempfolder.h"
-#include "tests/core/platform/faketime.h"
+#include "tests/core/runtime/faketime.h"
 #include "tests/core/windows/windowtesting.h"
 
 // The log lines written while it lives.

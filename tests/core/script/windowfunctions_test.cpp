@@ -8,9 +8,9 @@
 #include "backend/fake/fakemovieplayer.h"
 #include "backend/movie/movieplayer.h"
 
-#include "core/platform/gamestate.h"
-#include "core/platform/platform.h"
-#include "core/platform/settings.h"
+#include "core/runtime/gamestate.h"
+#include "core/runtime/platform.h"
+#include "core/runtime/settings.h"
 #include "core/windows/button.h"
 #include "core/windows/image.h"
 #include "core/windows/text.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "core/files/filepath.h"
-#include "core/platform/settings.h"
+#include "core/runtime/settings.h"
 #include "core/sound/memdatasource.h"
 #include "core/sound/oggdatasource.h"
 #include "core/sound/soundservices.h"

@@ -3,7 +3,7 @@
 #include "core/files/filepath.h"
 #include "core/graphics/assetmanager.h"
 #include "core/graphics/assetmap.h"
-#include "core/platform/services.h"
+#include "core/runtime/services.h"
 #include "core/sound/sound.h"
 #include "core/sound/soundservices.h"
 #include "tests/core/sound/soundtestutil.h"

@@ -16,7 +16,7 @@
 
 #include "backend/fake/fakeaudiodevice.h"
 #include "core/files/log.h"
-#include "core/platform/timesource.h"
+#include "core/runtime/timesource.h"
 #include "core/sound/sounddatasource.h"
 #include "core/sound/soundmanager.h"
 

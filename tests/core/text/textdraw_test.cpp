@@ -5,7 +5,7 @@
 
 #include "core/files/filepath.h"
 #include "core/graphics/texture.h"
-#include "core/platform/platform.h"
+#include "core/runtime/platform.h"
 #include "core/text/qxminivecdraw.h"
 #include "core/text/textblock.h"
 #include "tests/core/graphics/display/displaytestsupport.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/files/filepath.h"
-#include "core/platform/platform.h"
+#include "core/runtime/platform.h"
 #include "core/text/textblock.h"
 #include "tests/core/text/layoutfonts.h"
 

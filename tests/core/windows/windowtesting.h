@@ -10,16 +10,16 @@
 #include <variant>
 #include <vector>
 
-#include "core/platform/message.h"
-#include "core/platform/platformevent.h"
-#include "core/platform/task.h"
-#include "core/platform/timesource.h"
+#include "core/runtime/message.h"
+#include "core/runtime/platformevent.h"
+#include "core/runtime/task.h"
+#include "core/runtime/timesource.h"
 #include "core/windows/modalwindow.h"
 #include "core/windows/screen.h"
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowscriptsink.h"
 #include "core/windows/windowstyle.h"
-#include "tests/core/platform/faketime.h"
+#include "tests/core/runtime/faketime.h"
 
 class FakeWindowPlatform : public TWindowPlatform {
  public:

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/platform/platformevent.h"
+#include "core/runtime/platformevent.h"
 #include "tests/game/menus/menufixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "core/files/filepath.h"
 #include "core/files/fileindex.h"
-#include "core/platform/message.h"
+#include "core/runtime/message.h"
 #include "core/text/textblock.h"
 #include "game/ui/animbutton.h"
 #include "game/data/commonvalues.h"

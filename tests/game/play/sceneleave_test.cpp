@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/files/fileindex.h"
-#include "core/platform/message.h"
+#include "core/runtime/message.h"
 #include "game/data/gamedata.h"
 #include "game/data/gameprogress.h"
 #include "game/play/maingame.h"

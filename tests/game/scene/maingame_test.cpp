@@ -3,7 +3,7 @@
 // hand-over of a preloaded scene, dialog results and developer keys.
 #include <gtest/gtest.h>
 
-#include "core/platform/message.h"
+#include "core/runtime/message.h"
 #include "game/menus/diaryopenparams.h"
 #include "game/ui/animbutton.h"
 #include "lua/lauxlib.h"

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/platform/gamestate.h"
-#include "core/platform/platform.h"
+#include "core/runtime/gamestate.h"
+#include "core/runtime/platform.h"
 #include "game/startup/appidentity.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/platform.h"
+#include "core/runtime/platform.h"
 #include "game/startup/gameglobals.h"
 #include "game/startup/mainloop.h"
 

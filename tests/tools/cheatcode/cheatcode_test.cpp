@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/platform/cheatcode.h"
+#include "core/runtime/cheatcode.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/graphics/texture.h"
-#include "core/platform/platform.h"
+#include "core/runtime/platform.h"
 #include "tests/core/graphics/sprites/spritetesting.h"
 #include "tests/core/graphics/texturetesting.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/graphics/renderer.h"
 #include "core/graphics/rendererservices.h"
-#include "core/platform/services.h"
+#include "core/runtime/services.h"
 #include "core/graphics/texture.h"
 #include "core/text/builtinfont.h"
 #include "core/text/qxminivecdraw.h"

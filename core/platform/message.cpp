@@ -1,5 +1,0 @@
-#include "core/platform/message.h"
-
-constinit const TClassDescriptor kMessageClass{"TMessage", nullptr, nullptr};
-
-TClassId TMessage::ClassId() { return &kMessageClass; }

@@ -1,6 +1,0 @@
-#include "core/platform/services.h"
-
-TPlatformServices& GetPlatformServices() {
-  static TPlatformServices services;
-  return services;
-}

@@ -1,0 +1,6 @@
+#include "core/runtime/services.h"
+
+TPlatformServices& GetPlatformServices() {
+  static TPlatformServices services;
+  return services;
+}

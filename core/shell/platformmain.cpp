@@ -1,0 +1,106 @@
+#include "core/shell/platformmain.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "backend/posix/clock.h"
+#include "backend/posix/process.h"
+#include "core/files/log.h"
+#include "core/runtime/appobject.h"
+#include "core/runtime/commandline.h"
+#include "core/runtime/platform.h"
+#include "core/runtime/services.h"
+
+namespace {
+
+void StartPortal(int mode) {
+  TPlatformServices& s = GetPlatformServices();
+  if (s.startPortal) {
+    s.startPortal(mode);
+  } else {
+    LogPrintf("portal hosting is not available");
+  }
+}
+
+// Modules run code in the process: they come only from the program's own
+// folder, never from the data folders, which others can write to.
+void LoadPlugIns(TPlatform& platform) {
+  TPlatformServices& s = GetPlatformServices();
+  if (!s.loadModules) return;
+  const int loaded = s.loadModules(platform.GetGameState());
+  if (loaded > 0) LogPrintf("%d plug-in module(s) loaded", loaded);
+}
+
+}  // namespace
+
+int PlatformMain(const std::string& originalCommandLine, const TGameMain& gameMain, bool allowMultiple) {
+  posixprocess::FailWritesPastFileSizeLimit();
+  TPlatformServices& s = GetPlatformServices();
+  const std::string startFolder = posixprocess::CurrentFolder();
+  std::string commandLine = originalCommandLine;
+  if (s.testHarness) s.testHarness(commandLine);
+
+  const TCommandLineSwitches sw = ParseCommandLine(commandLine);
+  if (sw.embedded || sw.multiple) allowMultiple = true;
+
+  std::srand(static_cast<unsigned>((posixclock::NowMs() * 8627u) % 104729u));
+  if (!s.createAppObject) {
+    std::fprintf(stderr, "No application object is installed\n");
+    return -1;
+  }
+  std::unique_ptr<TAppObject> app = s.createAppObject(commandLine, allowMultiple);
+  if (!app) return 0;  // another running copy was brought to the front
+
+  if (sw.embedded) {
+    app->SetEmbedded(sw.externalWindow, false);
+    TPlatform::SetSetting("activex", "1");
+    if (sw.externalWindow == 0 || !app->IsWindowHandle(sw.externalWindow)) {
+      std::fprintf(stderr, "Embedding in a host window is not available on this platform\n");
+      return -1;
+    }
+  }
+  if (sw.msn) StartPortal(1);
+  if (sw.zylom) StartPortal(2);
+  if (sw.aol) StartPortal(0);
+  if (sw.axTest) app->SetEmbedded(0, true);
+
+  app->SetUpFolders(sw.pqHosted);
+  if (sw.hasWorkingFolder) {
+    LogPrintf("Switching current directory to: %s", sw.workingFolder.c_str());
+    if (!posixprocess::SetCurrentFolder(sw.workingFolder))
+      LogPrintf("Cannot switch to %s", sw.workingFolder.c_str());
+  }
+  // The ActiveX test makes the window its own host: no host keeps a log for
+  // it, so it logs as a plain run does.
+  if (!sw.embedded || sw.pqHosted) SetLogFolder(app->GetUserDataFolder().c_str());
+  if (sw.axTest) LogPrintf("--axtest: the window is its own host; embedding in a host window is not available");
+
+  TAppObject* appView = app.get();
+  auto platform = std::make_unique<TPlatform>(std::move(app), TSharedString(commandLine.c_str()));
+  if (!platform->CreateMainWindow()) {
+    LogPrintf("The main window could not be created");
+    return -1;
+  }
+  if (sw.axTest) TPlatform::SetSetting("activex", "1");
+  platform->InitSound();
+  platform->CreateRenderer();
+
+  TPlatform::SetSetting("installkey", appView->GetProgramFolder().c_str());
+  TPlatform::SetSetting("startupdir", startFolder.c_str());
+  if (sw.cheat) TPlatform::SetSetting("cheatcode", sw.cheatCode.c_str());
+  for (const auto& [key, value] : sw.options) TPlatform::SetSetting(key.c_str(), value.c_str());
+  if (sw.pqHosted) StartPortal(1);
+
+  LoadPlugIns(*platform);
+  if (s.setGameState) {
+    s.setGameState(platform->GetGameState(), "cmdline", commandLine.c_str());
+    s.setGameState(platform->GetGameState(), "commondatadir", appView->GetCommonDataFolder().c_str());
+    s.setGameState(platform->GetGameState(), "userdatadir", appView->GetUserDataFolder().c_str());
+  }
+
+  if (gameMain) gameMain(platform.get(), TSharedString(commandLine.c_str()));
+
+  platform.reset();
+  return 0;
+}
