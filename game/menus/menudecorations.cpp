@@ -10,7 +10,7 @@
 #include "core/files/log.h"
 #include "core/graphics/model.h"
 #include "core/graphics/renderer.h"
-#include "core/graphics/textsprite.h"
+#include "core/text/textsprite.h"
 #include "core/graphics/texture.h"
 #include "core/graphics/vertexset.h"
 #include "game/data/descriptors.h"

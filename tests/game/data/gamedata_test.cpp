@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/platform/endrequest.h"
+#include "core/runtime/endrequest.h"
 #include "game/data/gamedata.h"
 #include "game/data/xmldocs.h"
 #include "tests/game/support/gamedatafixture.h"
