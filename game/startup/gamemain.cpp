@@ -57,7 +57,6 @@
 #include "game/minigames/mg11window.h"
 #include "game/ui/modalstack.h"
 #include "game/data/playerprofiles.h"
-#include "game/data/progressbinding.h"
 #include "game/menus/comicsspl.h"
 #include "game/menus/diarywin.h"
 #include "game/menus/screenhandover.h"
@@ -118,7 +117,6 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
     for (const TGameWindowType& type : GameWindowTypes()) windows->RegisterWindowType(type.name, type.classId);
   ConnectGameFoundation();
   if (TWindowScript* script = GetRootWindowScript()) script->RunScript("scripts/mainloop.lua");
-  RegisterProgressScriptFunctions(GetGameHost().GetScriptState());
   RegisterGameScriptFunctions(GetGameHost().GetScriptState());
   // The mini-games' info pop-ups are the menus' info window.
   SetMiniGameInfoShower([](TBoardWidget* owner, const TSharedString& name) {
