@@ -28,8 +28,6 @@ CutScene_t* ComicsSpl_t::ComicsCutScene = nullptr;
 
 namespace {
 
-unsigned ClampByte(int value) { return unsigned(value < 0 ? 0 : value > 255 ? 255 : value); }
-
 void SetIntroDone() {
   GetGameProgress().gameIntroDone = 1;
   if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveProgress();

@@ -63,8 +63,6 @@ DiaryWin_t::TPreloader& Preloader() {
   return preloader;
 }
 
-unsigned ClampByte(int value) { return unsigned(value < 0 ? 0 : value > 255 ? 255 : value); }
-
 void DrawTextItem(const DiaryTextItem_t& item, float x, float y, const std::shared_ptr<TTexture>& target) {
   if (!item.text || item.text->GetText().IsEmpty()) return;
   TTextDrawRequest request;
