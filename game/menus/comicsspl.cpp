@@ -91,8 +91,7 @@ void ComicsSpl_t::Init(const TWindowStyle& style) {
   TWindow::Init(style);
   const SplashInfo_t& splash = GetSplashInfo();
   GetGameProgress().AddComicsName(splash.name);
-  const float rate = GetCommonFloat("animrate", 16.0f);
-  const uint32_t animrate = rate >= 1.0f && rate < 100000.0f ? uint32_t(rate) : 16u;
+  const uint32_t animrate = uint32_t(GetCommonFrameStepMs());
   Animate(animrate, true, true, false);
   step_ = float(animrate) / 1000.0f;
   const TSharedString key = MusicKey(splash.name);
