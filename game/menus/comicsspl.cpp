@@ -54,15 +54,6 @@ TRgbaColor ColourAttr(const TiXmlElement* e, const char* name, const TRgbaColor&
   return colour;
 }
 
-void DrawBlock(TTextBlock* block, const TPixelRect& rect) {
-  if (!block || block->GetText().IsEmpty()) return;
-  TTextDrawRequest request;
-  request.x = float(rect.left);
-  request.y = float(rect.top);
-  request.maximumBottom = float(rect.Height());
-  block->Draw(request);
-}
-
 }  // namespace
 
 TClassId ComicsSpl_t::ClassId() { return &kComicsSplClass; }
@@ -225,7 +216,7 @@ void ComicsSpl_t::Draw() {
     if (ComicsCutScene) ComicsCutScene->Draw();
   } else {
     renderer->FillRectangle(GetLocalRect(), TRgbaColor(1, 1, 1, 1));
-    for (const Link& link : links_) DrawBlock(link.text.get(), link.rect);
+    for (const Link& link : links_) DrawTextInRect(link.text.get(), link.rect, 1.0f, 0, 1.0f, false, nullptr);
   }
   if (skipButton_ && !IsLoading()) skipButton_->Render();
   if (CursorManager_t* cursors = GetCursorManager()) cursors->Draw();
