@@ -4,7 +4,6 @@
 
 #include "core/files/datanames.h"
 #include "core/files/log.h"
-#include "core/files/stringtable.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
 #include "core/platform/platform.h"
@@ -17,6 +16,7 @@
 #include "game/data/commonvalues.h"
 #include "game/data/gamechapter.h"
 #include "game/data/gameprogress.h"
+#include "game/data/gametext.h"
 #include "game/util/scriptglobals.h"
 #include "game/data/xmldocs.h"
 #include "game/sound/commonsound.h"
@@ -76,11 +76,6 @@ void SetRenderOptions() {
   if (configured < kMinTextureMemory) TPlatform::SetSetting("texturememorymax", "250000000");
 }
 
-TSharedString GetText(TPlatform& platform, const char* label) {
-  TStringTable* table = platform.GetStringTable();
-  return table ? table->GetString(label) : TSharedString(label);
-}
-
 // The shared game classes read main.xml, the progress and the window
 // script through these hooks.
 void ConnectGameFoundation() {
@@ -106,7 +101,7 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   LoadMainXml(false);
   LoadInfosXml();
   DeclarePlayStatistics();
-  platform->SetWindowTitle(GetText(*platform, "windowtitle"));
+  platform->SetWindowTitle(GetGameText("windowtitle"));
   CreatePlayerProfiles();
   GetPlayerProfiles()->ApplyStartupSettings();
   InstallCursorPictAnimation();
