@@ -131,7 +131,6 @@ class MainGameRes_t : public CommonSound_t,
   void RefreshTextures();
   // The shared sound of that name from the sound table; null when unknown.
   std::shared_ptr<TSound> GetSceneSound(const std::string& soundName) const;
-  void HideCompanionPict(PictSmall_t* pict);
   void ShowSceneButton(const std::string& buttonName);
   // A scene button from a descriptor, kept with the scene buttons; null when it does not parse.
   AnimButton_t* CreateSceneButton(const std::string& descriptor);
@@ -190,7 +189,11 @@ class MainGameRes_t : public CommonSound_t,
   bool OfferToTutorStep(const TPixelPoint& point, int32_t phase);
   bool ClickHintButton(const TPixelPoint& point);
   void ClearHint();
-  void HideCompanionPict(PictSmall_t* pict, const std::string& suffix);
+  // Hides the pictures drawn with this one (its name followed by "_", "__",
+  // "_reflect" or "_glow") and clears their depend-on names and the given
+  // tool name: the for-tool name when the picture is found, the tool name
+  // when a revisit restores it.
+  void HideCompanionPict(PictSmall_t* pict, std::string PictSmall_t::*toolName);
   void EnterScreen(const TPixelPoint& point, bool toolInHand, int32_t previousScreen);
   bool ClickPortalItem(PictSmall_t* pict, int32_t itemIndex, const TPixelPoint& point);
   bool ClickPortal(PictSmall_t* pict, const TPixelPoint& point);
