@@ -773,7 +773,6 @@ void TDxDisplayHandler::TestRenderTarget() {
   }
   Begin2d();
   SetTextureFilter(0);
-  const float saved = d.pixelOffset;
   for (int i = 0; i < 10; ++i) {
     d.pixelOffset = i * 0.1f - 0.5f;
     d.projectionDirty = true;
@@ -790,7 +789,6 @@ void TDxDisplayHandler::TestRenderTarget() {
   End2d();
   EndRenderTarget();
   d.pixelOffset = -0.5f;
-  (void)saved;
   if (!GfxFailed(large->Lock(nullptr, GfxLock::ReadOnly, lr))) {
     for (int i = 0; i < 10; ++i) {
       const uint32_t* a = reinterpret_cast<const uint32_t*>(lr.bits) + 16 * i;

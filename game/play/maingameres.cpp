@@ -116,8 +116,6 @@ MainGameRes_t::~MainGameRes_t() {
   delete hintObject;
   hintObject = nullptr;
   shaper.reset();
-  for (SceneEffect_t* effect : runningEffects) delete effect;
-  runningEffects.clear();
   delete toolsPane;
   delete secretToolsPane;
   toolsPane = secretToolsPane = nullptr;
@@ -160,7 +158,6 @@ MainGameRes_t::~MainGameRes_t() {
   delete hideSecretToolsButton;
   delete skipVideoButton;
   delete pauseText;
-  delete listCellText;
 }
 
 void MainGameRes_t::AttachWindow(TMainGame* newWindow) {
