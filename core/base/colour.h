@@ -14,6 +14,10 @@ struct TRgbaColor {
   bool operator!=(const TRgbaColor& o) const { return !(*this == o); }
 };
 
+// An integer colour channel (as data files give it) brought into 0..255, so
+// that SetFromBytes never sees a wrapped negative or a value above 1.
+inline unsigned ClampByte(int32_t value) { return value < 0 ? 0u : value > 255 ? 255u : unsigned(value); }
+
 // 0xAARRGGBB.
 struct TPackedColor {
   uint32_t value = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 struct TPixelPoint {
@@ -34,3 +35,14 @@ struct TPixelRect {
   // A check hook for debugging; rectangles may legitimately be empty or inverted.
   void AssertValid() const {}
 };
+
+// The common part; inverted (right < left or bottom < top) when they do not meet.
+inline TPixelRect IntersectRects(const TPixelRect& a, const TPixelRect& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
+}
+// The smallest rectangle holding both.
+inline TPixelRect UnionRects(const TPixelRect& a, const TPixelRect& b) {
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+          std::max(a.bottom, b.bottom)};
+}

@@ -1,11 +1,11 @@
 #include "core/files/packfile.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "backend/posix/posixfiles.h"
 #include "core/files/file.h"
 #include "core/files/filepath.h"
+#include "core/files/folderiterator.h"
 #include "core/files/log.h"
 
 namespace {
@@ -154,11 +154,11 @@ void OpenPackFile(TPathMap& map, const std::string& path) {
 }
 
 void OpenAllPackFiles(const std::string& folder, TPathMap& map) {
-  std::vector<std::string> names;
-  for (const posixfs::FolderEntry& e : posixfs::ListFolder(folder))
-    if (!e.isFolder && e.name.find(".qxp") != std::string::npos) names.push_back(e.name);
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) OpenPackFile(map, folder + "/" + name);
+  // The iterator lists in name order, so packs open in that order.
+  TFolderIterator files(folder);
+  std::string name;
+  while (files.Next(name))
+    if (name.find(".qxp") != std::string::npos) OpenPackFile(map, folder + "/" + name);
 }
 
 void RegisterMemoryFile(const std::string& name, const void* address, std::size_t size) {

@@ -11,6 +11,7 @@
 #include "core/files/file.h"
 #include "core/files/filepath.h"
 #include "core/files/filesettings.h"
+#include "core/files/folderiterator.h"
 #include "core/files/log.h"
 #include "core/files/xmlnode.h"
 
@@ -85,17 +86,19 @@ void RemoveStaleTemporaries(const std::string& path) {
   if (slash == std::string::npos) return;
   const std::string folder = path.substr(0, slash);
   const std::string prefix = path.substr(slash + 1) + ".tmp.";
-  for (const posixfs::FolderEntry& entry : posixfs::ListFolder(folder)) {
-    if (entry.isFolder || entry.name.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string rest = entry.name.substr(prefix.size());
+  TFolderIterator files(folder);
+  std::string name;
+  while (files.Next(name)) {
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string rest = name.substr(prefix.size());
     const size_t dot = rest.find('.');
     if (dot == 0 || dot == std::string::npos || dot > 9 || dot + 1 == rest.size() ||
         rest.find_first_not_of("0123456789.") != std::string::npos || rest.find('.', dot + 1) != std::string::npos)
       continue;
     const int pid = std::stoi(rest.substr(0, dot));
     if (pid != posixfs::ProcessId() && posixprocess::IsProcessRunning(pid)) continue;
-    if (posixfs::DeleteFile(folder + "/" + entry.name))
-      LogPrintf("Removed %s, left by a save that did not finish", entry.name.c_str());
+    if (posixfs::DeleteFile(folder + "/" + name))
+      LogPrintf("Removed %s, left by a save that did not finish", name.c_str());
   }
 }
 

@@ -70,18 +70,6 @@ bool TStringTable::AddText(const std::string& input) {
   return true;
 }
 
-bool TStringTable::LoadStartupFiles() {
-  bool ok = LoadFile("strings.xml");
-  for (const char* folder : {"user:", "common:"}) {
-    std::string key;
-    while (FindNextMappedFile(folder, key, false)) {
-      std::string name = key.substr(std::strlen(folder));
-      if (name.compare(0, 6, "string") == 0 && name.find(".xml") != std::string::npos) AddFile(key);
-    }
-  }
-  return ok;
-}
-
 bool TStringTable::Resolve(const std::string& name, int argCount, const TSharedString* args,
                            std::string& out) const {
   if (name.find_first_not_of("0123456789") == std::string::npos) {

@@ -20,8 +20,6 @@ class TStringTable {
   // Adds the rows of a file's bytes (plain or "ZXML"); false when a
   // compressed file is damaged.
   bool AddText(const std::string& bytes);
-  // "strings.xml", then every "string*.xml" directly in "user:", then in "common:".
-  bool LoadStartupFiles();
 
   TSharedString GetString(const TSharedString& label, const TSharedString& a1 = {},
                           const TSharedString& a2 = {}, const TSharedString& a3 = {},

@@ -75,21 +75,15 @@ TPixelPoint TAnimatedTexture::GetFrameRegistration(int32_t index) const {
   return TPixelPoint{f.regX, f.regY};
 }
 
-namespace {
-
-bool Exists(const TSharedString& path) { return FileExists(std::string(path.CStr())); }
-
-}  // namespace
-
 bool TAnimatedTexture::Load(const TSharedString& imageName, const TSharedString& maskName) {
   TAnimationData& data = *animation_;
   if (!IsDataFolderName(data.fileName.CStr(), "animation")) return false;
   TSharedString path = data.fileName;
-  if (!Exists(path)) {
+  if (!FileExists(path.CStr())) {
     path = data.fileName + ".xml";
-    if (!Exists(path)) {
+    if (!FileExists(path.CStr())) {
       path = data.fileName + ".anm";
-      if (!Exists(path)) return false;
+      if (!FileExists(path.CStr())) return false;
     }
   }
   bool ok = false;

@@ -43,8 +43,6 @@ std::map<std::string, TAssetLoader>& Loaders() {
   return loaders;
 }
 
-bool Exists(const TSharedString& name) { return FileExists(std::string(name.CStr())); }
-
 }  // namespace
 
 void RegisterAssetLoader(const char* extension, const TAssetLoader& loader) { Loaders()[extension] = loader; }
@@ -69,11 +67,11 @@ void TAssetMap::AddAsset(const TSharedString& name, const std::shared_ptr<TAsset
   const int question = key.FindChar('?');
   const TSharedString suffix = question < 0 ? TSharedString() : key.Substring(question);
   TSharedString base = question < 0 ? key : key.Substring(0, question);
-  if (!Exists(base)) {
+  if (!FileExists(base.CStr())) {
     bool found = false;
     for (const char* ext : kStandardExtensions) {
       const TSharedString candidate = base + ext;
-      if (Exists(candidate)) {
+      if (FileExists(candidate.CStr())) {
         base = candidate;
         found = true;
         break;

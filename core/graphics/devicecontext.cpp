@@ -7,12 +7,9 @@
 
 #include "core/files/log.h"
 #include "core/graphics/displayhandlerhost.h"
+#include "core/graphics/gfxerror.h"
 
 namespace {
-
-void LogDx(GfxResult r, int line) {
-  LogPrintf("DX Error: %s (0x%x), File %s, Line %d", "", static_cast<unsigned>(r), "directx", line);
-}
 
 uint32_t ReadPixel(const uint8_t* p, int bpp) {
   uint32_t v = 0;
@@ -141,14 +138,14 @@ bool TDXContext::Create(bool fullscreen, int32_t width, int32_t height, int32_t 
       if (onOutOfVideoMemory) onOutOfVideoMemory();
     }
     if (GfxFailed(r)) {
-      LogDx(r, __LINE__);
+      LogDxError(r, "directx", __LINE__);
       return false;
     }
   } else {
     r = display_.CreateFullScreenDisplay(display, width, height, bitsPerPixel, flags);
     if (GfxFailed(r)) {
       if (r == GfxErr::OutOfVideoMemory && onOutOfVideoMemory) onOutOfVideoMemory();
-      LogDx(r, __LINE__);
+      LogDxError(r, "directx", __LINE__);
       return false;
     }
   }

@@ -5,6 +5,7 @@
 
 #include "core/files/log.h"
 #include "core/graphics/displayhandlerhost.h"
+#include "core/graphics/gfxerror.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texturedata.h"
 
@@ -43,10 +44,6 @@ bool ParseLowMemoryVideo(const std::string& text, bool& found) {
 }
 
 }  // namespace
-
-void LogDxError(GfxResult r, const char* source, int line) {
-  LogPrintf("DX Error: %s (0x%x), File %s, Line %d", "", static_cast<unsigned>(r), source, line);
-}
 
 TPlatformData::TPlatformData() : context(std::make_unique<TDXContext>()) {
   TDisplayHost& host = GetDisplayHost();

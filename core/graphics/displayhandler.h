@@ -183,6 +183,3 @@ class TDxDisplayHandler {
 TDxDisplayHandler* CreateDisplayHandler();
 TDxDisplayHandler* GetDisplayHandler();
 void DestroyDisplayHandler();
-
-// Log line of a failed device call.
-void LogDxError(GfxResult r, const char* source, int line);

@@ -3,12 +3,9 @@
 #include <algorithm>
 
 #include "core/files/log.h"
+#include "core/graphics/gfxerror.h"
 
 namespace {
-
-void LogDx(GfxResult r, int line) {
-  LogPrintf("DX Error: %s (0x%x), File %s, Line %d", "", static_cast<unsigned>(r), "ddutil", line);
-}
 
 // A present still drawing is repeated; the stand-in never blocks for long, so a
 // device that keeps answering so is given up on rather than spun on forever.
@@ -47,7 +44,7 @@ GfxResult CDisplay::CreateFullScreenDisplay(GfxDisplay* display, int32_t width, 
   const GfxResult r = display->CreateDevice(p, device_);
   if (GfxFailed(r)) {
     LogPrintf("Failed to create screen at %d bpp.", depth);
-    LogDx(r, __LINE__);
+    LogDxError(r, "ddutil", __LINE__);
     if (!screenCreatedOnce_) {
       LogPrintf("Failed to create a DirectDraw device after trying all GUIDs");
       display->ShowMessage("Error",
@@ -82,7 +79,7 @@ GfxResult CDisplay::CreateWindowedDisplay(GfxDisplay* display, int32_t width, in
   p.flags = flags & 0xFFFF;
   const GfxResult r = display->CreateDevice(p, device_);
   if (GfxFailed(r)) {
-    LogDx(r, __LINE__);
+    LogDxError(r, "ddutil", __LINE__);
     device_.reset();
     return r;
   }

@@ -5,6 +5,7 @@
 
 #include "core/files/file.h"
 #include "core/files/log.h"
+#include "core/graphics/gfxerror.h"
 #include "core/graphics/imagedecode.h"
 #include "core/graphics/texture.h"
 #include "core/runtime/settings.h"
@@ -15,8 +16,9 @@ namespace {
 // next restore.
 constexpr GfxResult kModeNotAvailable = static_cast<GfxResult>(0x8876024Eu);
 
-void LogDxError(GfxResult r, int line) {
-  LogPrintf("DX Error: %s (0x%x), File %s, Line %d", "", unsigned(r), "dxtexturedata", line);
+// The log line, and a full video memory told to the display.
+void ReportDeviceFailure(GfxResult r, int line) {
+  LogDxError(r, "dxtexturedata", line);
   if (r == GfxErr::OutOfVideoMemory) {
     if (TTextureDisplay* display = GetTextureDisplay()) display->OutOfVideoMemory();
   }
@@ -31,7 +33,6 @@ GfxDevice* Device() {
   return display ? display->GetDevice() : nullptr;
 }
 
-bool Exists(const TSharedString& name) { return FileExists(name.CStr()); }
 bool Contains(const TSharedString& text, const char* part) { return text.Find(part) >= 0; }
 
 // A colour byte placed at its mask: the top of the byte lands on the top of
@@ -65,7 +66,7 @@ bool PictureExists(const TSharedString& name) {
   const int q = name.FindChar('?');
   const TSharedString base = q < 0 ? name : name.Substring(0, q);
   for (const char* ext : {"", ".jp2", ".png", ".jpg"}) {
-    if (Exists(base + ext)) return true;
+    if (FileExists((base + ext).CStr())) return true;
   }
   return false;
 }
@@ -144,7 +145,7 @@ bool TDxTextureData::LoadFromFile(const TSharedString& name, const TSharedString
     if (Contains(options, "mipmap")) flags |= kTextureMipmap;
     n = n.Substring(0, q);
   }
-  if (!Exists(n)) {
+  if (!FileExists(n.CStr())) {
     if (Contains(n, ".png") || Contains(n, ".jpg") || Contains(n, ".jp2")) return false;
     bool result = false;
     for (const char* ext : {".png", ".jpg", ".jp2"}) {
@@ -154,7 +155,7 @@ bool TDxTextureData::LoadFromFile(const TSharedString& name, const TSharedString
     return result;
   }
   TSharedString mask = maskName;
-  if (!mask.IsEmpty() && !Exists(mask)) {
+  if (!mask.IsEmpty() && !FileExists(mask.CStr())) {
     if (Contains(mask, ".png") || Contains(mask, ".jpg")) return false;
     return LoadFromFile(n, mask + ".jpg") || LoadFromFile(n, mask + ".png");
   }
@@ -167,7 +168,7 @@ bool TDxTextureData::LoadFromFile(const TSharedString& name, const TSharedString
   } else if (Contains(n, ".jpg")) {
     if (GetSettingFlag("automergemask")) {
       const TSharedString companion = n.Substring(0, n.Find(".jpg")) + ".mask.png";
-      if (Exists(companion)) {
+      if (FileExists(companion.CStr())) {
         mask = companion;
         flags = uint8_t((flags | kTextureAlpha) & ~kTextureAlphaFromFile);
       }
@@ -235,7 +236,7 @@ void TDxTextureData::UploadDecoded(uint32_t bufferWidth, uint32_t bufferHeight, 
   if (!(flags & kTextureAlpha) || pf.alpha == 0)
     SetFourthBytes(pixels, size_t(bufferWidth) * bufferHeight, pf.alpha ? 0xFF : 0);
   const GfxResult r = surface_->WriteAll(pixels, int32_t(bufferWidth * 4));
-  if (GfxFailed(r)) LogDxError(r, __LINE__);
+  if (GfxFailed(r)) ReportDeviceFailure(r, __LINE__);
 }
 
 bool TDxTextureData::CreateSurface(uint32_t width, uint32_t height, bool clear) {
@@ -274,7 +275,7 @@ bool TDxTextureData::CreateSurface(uint32_t width, uint32_t height, bool clear) 
         return (flags & kTextureRenderTarget) != 0;
       }
       if (GfxFailed(r)) {
-        LogDxError(r, __LINE__);
+        ReportDeviceFailure(r, __LINE__);
         desc.caps ^= GfxCaps::SystemMemory | GfxCaps::VideoMemory;
         r = device->CreateSurface(desc, surface_);
       }
@@ -282,12 +283,12 @@ bool TDxTextureData::CreateSurface(uint32_t width, uint32_t height, bool clear) 
       desc.format = display16 ? GfxFormat::A4R4G4B4 : GfxFormat::A8R8G8B8;
       r = device->CreateSurface(desc, surface_);
       if (GfxFailed(r)) {
-        LogDxError(r, __LINE__);
+        ReportDeviceFailure(r, __LINE__);
         desc.caps = GfxCaps::OffscreenPlain | GfxCaps::VideoMemory;
         r = device->CreateSurface(desc, surface_);
       }
       if (GfxFailed(r)) {
-        LogDxError(r, __LINE__);
+        ReportDeviceFailure(r, __LINE__);
         desc.caps = GfxCaps::Texture;
         r = device->CreateSurface(desc, surface_);
       }
@@ -313,7 +314,7 @@ bool TDxTextureData::CreateSurface(uint32_t width, uint32_t height, bool clear) 
   }
   if (GfxFailed(r) || !surface_) {
     if (!GfxFailed(r)) r = GfxErr::Fail;
-    LogDxError(r, __LINE__);
+    ReportDeviceFailure(r, __LINE__);
     surface_.reset();
     imageWidth = int32_t(askedWidth);
     imageHeight = int32_t(askedHeight);
@@ -332,7 +333,7 @@ bool TDxTextureData::WritePixels(const uint8_t* pixels, uint32_t stride, uint32_
   GfxLockedRect locked;
   GfxResult r = surface_->Lock(nullptr, 0, locked);
   if (GfxFailed(r)) {
-    LogDxError(r, __LINE__);
+    ReportDeviceFailure(r, __LINE__);
     return false;
   }
   const GfxFormat format = surface_->Desc().format;
@@ -360,7 +361,7 @@ bool TDxTextureData::WritePixels(const uint8_t* pixels, uint32_t stride, uint32_
   }
   r = surface_->Unlock();
   if (GfxFailed(r)) {
-    LogDxError(r, __LINE__);
+    ReportDeviceFailure(r, __LINE__);
     return false;
   }
   return true;
@@ -398,7 +399,7 @@ bool TDxTextureData::Lock(uint32_t*& pixels, int32_t& pitch) {
   GfxLockedRect locked;
   GfxResult r = surface_->Lock(nullptr, GfxLock::ReadOnly, locked);
   if (GfxFailed(r)) {
-    LogDxError(r, __LINE__);
+    ReportDeviceFailure(r, __LINE__);
     return false;
   }
   lockBuffer_.assign(size_t(desc.width) * desc.height, 0);
@@ -447,7 +448,7 @@ void TDxTextureData::ClearPixels() {
     surface_->Restore();
     r = device->ColorFill(surface_.get(), nullptr, 0);
   }
-  if (GfxFailed(r)) LogDxError(r, __LINE__);
+  if (GfxFailed(r)) ReportDeviceFailure(r, __LINE__);
 }
 
 void TDxTextureData::Blit(int32_t x, int32_t y, const TPixelRect* source, const std::shared_ptr<TTexture>& destination) {
@@ -473,7 +474,7 @@ void TDxTextureData::Blit(int32_t x, int32_t y, const TPixelRect* source, const 
     static bool logged = false;
     if (!logged) {
       logged = true;
-      LogDxError(r, __LINE__);
+      ReportDeviceFailure(r, __LINE__);
     }
     CopyThroughPixels(target.get(), dstRect, surface_.get(), srcRect);
   }

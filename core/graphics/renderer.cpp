@@ -19,16 +19,6 @@ int32_t SettingInt(const char* key) {
 
 }  // namespace
 
-TPixelRect IntersectRects(const TPixelRect& a, const TPixelRect& b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-          std::min(a.bottom, b.bottom)};
-}
-
-TPixelRect UnionRects(const TPixelRect& a, const TPixelRect& b) {
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-          std::max(a.bottom, b.bottom)};
-}
-
 void SetOverlayTextDrawer(TOverlayTextDrawer drawer) { gOverlayDrawer = drawer; }
 
 TRenderer* GetRenderer() {

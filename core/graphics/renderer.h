@@ -108,5 +108,3 @@ class TDraw2dScope {
   uint8_t began_ = 0;
 };
 
-TPixelRect IntersectRects(const TPixelRect& a, const TPixelRect& b);
-TPixelRect UnionRects(const TPixelRect& a, const TPixelRect& b);

@@ -9,6 +9,7 @@
 #include "core/files/log.h"
 #include "core/graphics/displayhandler.h"
 #include "core/graphics/displayhandlerhost.h"
+#include "core/graphics/gfxerror.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/vertexset.h"
 
@@ -26,11 +27,6 @@ TXform4x4 FromGfx(const GfxMatrix& g) {
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) m.At(r, c) = g[r * 4 + c];
   return m;
-}
-
-TPixelRect Intersect(const TPixelRect& a, const TPixelRect& b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-          std::min(a.bottom, b.bottom)};
 }
 
 uint32_t PackArgb(const TRgbaColor& c) { return TPackedColor::FromRgbaColor(c).value; }
@@ -337,7 +333,7 @@ void TDxDisplayHandler::SetPerspective(float nearZ, float farZ, float fovY, floa
   TPlatformData& d = *data_;
   d.nearZ = nearZ;
   d.farZ = farZ;
-  const TPixelRect r = Intersect(Intersect(d.viewport, d.displayRect), d.clipRect);
+  const TPixelRect r = IntersectRects(IntersectRects(d.viewport, d.displayRect), d.clipRect);
   const TPixelRect& vp = d.viewport;
   if (r.Width() <= 0 || r.Height() <= 0 || vp.Width() <= 0 || vp.Height() <= 0) return;
   if (aspect == 0) aspect = static_cast<float>(r.Height()) / static_cast<float>(r.Width());
@@ -413,7 +409,7 @@ void TDxDisplayHandler::ApplyViewport() {
   TPlatformData& d = *data_;
   GfxDevice* dev = GetDevice();
   if (!dev) return;
-  const TPixelRect r = Intersect(d.viewport, d.clipRect);
+  const TPixelRect r = IntersectRects(d.viewport, d.clipRect);
   const int32_t w = d.displayRect.Width(), h = d.displayRect.Height();
   int32_t x = std::max(r.left, 0), y = std::max(r.top, 0);
   int32_t right = std::max(r.right, x), bottom = std::max(r.bottom, y);
@@ -505,7 +501,7 @@ bool TDxDisplayHandler::PrepareVertexFormat(int32_t format, uint32_t& fvf) {
   if (d.projectionDirty && d.in2d) {
     const int32_t dx = std::max(d.clipRect.left - d.viewport.left, 0);
     const int32_t dy = std::max(d.clipRect.top - d.viewport.top, 0);
-    const TPixelRect r = Intersect(Intersect(d.viewport, d.displayRect), d.clipRect);
+    const TPixelRect r = IntersectRects(IntersectRects(d.viewport, d.displayRect), d.clipRect);
     const float W = static_cast<float>(std::max(r.Width(), 1)), H = static_cast<float>(std::max(r.Height(), 1));
     const float off = d.pixelOffset;
     TXform4x4 m = OrthoOffCenterLH(dx - off, dx + W - off, dy + H - off, dy - off, d.nearZ, d.farZ);
@@ -603,9 +599,9 @@ void TDxDisplayHandler::FillRectangle(TPixelRect rect, const TRgbaColor& colour,
   GfxSurface* dst = target.surface ? target.surface.get() : dev->BackBuffer().get();
   if (!dst) return;
   TPixelRect bounds = target.surface ? TPixelRect(0, 0, dst->Desc().width, dst->Desc().height)
-                                     : Intersect(renderer ? renderer->GetClipRect() : d.clipRect, d.displayRect);
+                                     : IntersectRects(renderer ? renderer->GetClipRect() : d.clipRect, d.displayRect);
   if (!target.surface && renderer && renderer->GetClipRect() == TPixelRect()) bounds = d.displayRect;
-  const TPixelRect r = Intersect(rect, bounds);
+  const TPixelRect r = IntersectRects(rect, bounds);
   if (r.Width() <= 0 || r.Height() <= 0) return;
   const GfxRect gr{r.left, r.top, r.right, r.bottom};
   const uint32_t value = GfxPackColor(dst->Desc().format, colour.r, colour.g, colour.b, colour.a);
@@ -777,7 +773,6 @@ void TDxDisplayHandler::TestRenderTarget() {
   }
   Begin2d();
   SetTextureFilter(0);
-  const float saved = d.pixelOffset;
   for (int i = 0; i < 10; ++i) {
     d.pixelOffset = i * 0.1f - 0.5f;
     d.projectionDirty = true;
@@ -794,7 +789,6 @@ void TDxDisplayHandler::TestRenderTarget() {
   End2d();
   EndRenderTarget();
   d.pixelOffset = -0.5f;
-  (void)saved;
   if (!GfxFailed(large->Lock(nullptr, GfxLock::ReadOnly, lr))) {
     for (int i = 0; i < 10; ++i) {
       const uint32_t* a = reinterpret_cast<const uint32_t*>(lr.bits) + 16 * i;

@@ -22,9 +22,6 @@ std::shared_ptr<TTexture> gHitTarget;
 
 void PublishLiveCount() { TPlatform::SetSetting("current_sprite_count", TSharedString::Printf("%d", gLiveCount)); }
 
-// A negative depth never reaches 0, and must not wrap either.
-int32_t ChildDepth(int32_t depth) { return depth < 0 ? depth : depth - 1; }
-
 int32_t Truncate(float v) {
   if (!(v > -2147483520.0f)) return INT32_MIN;  // NaN and below the range
   if (v >= 2147483520.0f) return INT32_MAX;

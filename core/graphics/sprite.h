@@ -67,6 +67,11 @@ class TSprite : public std::enable_shared_from_this<TSprite> {
   // the parent; the owner changes them directly.
   TDrawParams params;
 
+ protected:
+  // The depth the children are drawn with. A negative depth never reaches 0,
+  // and must not wrap either.
+  static int32_t ChildDepth(int32_t depth) { return depth < 0 ? depth : depth - 1; }
+
  private:
   TSprite* parent_ = nullptr;
   bool visible_ = true;

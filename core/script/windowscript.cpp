@@ -40,13 +40,6 @@ bool IsIdentifier(const TSharedString& name) {
   return true;
 }
 
-bool IsInSubtree(const TWindow* window, const TWindow* root) {
-  for (const TWindow* w = window; w; w = w->GetParent()) {
-    if (w == root) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 TWindowScript::TWindowScript(lua_State* state) : TScript(state) {

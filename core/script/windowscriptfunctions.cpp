@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/base/utf8.h"
 #include "core/files/log.h"
 #include "core/files/stringtable.h"
 #include "core/graphics/texture.h"
@@ -65,13 +66,6 @@ bool QueryRestartMode() {
 bool QueryJumpToMenu() {
   TGameState* state = TGameState::Get();
   return state && state->QueryJumpToMenu();
-}
-
-int Utf8SequenceLength(unsigned char lead) {
-  if (lead >= 0xF0 && lead < 0xF8) return 4;
-  if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
-  if (lead >= 0xC0) return 2;
-  return 1;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "backend/posix/posixfiles.h"
 #include "backend/posix/qxmodule.h"
 #include "core/files/filepath.h"
+#include "core/files/folderiterator.h"
 #include "core/files/log.h"
 
 namespace {
@@ -91,10 +92,12 @@ int LoadGameStateModules(TGameState& gameState) {
   std::string folder = TDllGameState::GetModuleFolder();
   if (folder.empty()) return 0;
   int added = 0;
-  for (const auto& entry : posixfs::ListFolder(folder)) {
-    if (entry.isFolder || entry.name.find(".qxmod") == std::string::npos) continue;
+  TFolderIterator files(folder);
+  std::string name;
+  while (files.Next(name)) {
+    if (name.find(".qxmod") == std::string::npos) continue;
     auto* module = new TDllGameState;
-    if (module->Load(folder + "/" + entry.name)) {
+    if (module->Load(folder + "/" + name)) {
       gameState.AddHandler(module);
       ++added;
     } else {

@@ -10,12 +10,6 @@ constinit const TClassDescriptor kTextSpriteClass{"TTextSprite", &kSpriteClass, 
 
 TClassId TTextSprite::ClassId() { return &kTextSpriteClass; }
 
-namespace {
-
-int32_t ChildDepth(int32_t depth) { return depth < 0 ? depth : depth - 1; }
-
-}  // namespace
-
 TTextSprite::TTextSprite(int32_t width, int32_t height, int32_t layer)
     : TSprite(layer),
       width_(width),

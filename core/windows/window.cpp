@@ -28,17 +28,18 @@ void InvalidateFrame() {
   if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
 }
 
-TPixelRect Intersect(const TPixelRect& a, const TPixelRect& b) {
-  TPixelRect r(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-               std::min(a.bottom, b.bottom));
-  return r;
-}
-
 }  // namespace
 
 bool IsMouseEventType(int32_t type) {
   return type == kEventLeftDown || type == kEventOtherButton || type == kEventLeftUp || type == kEventMouseMove ||
          type == kEventMouseHover;
+}
+
+bool IsInSubtree(const TWindow* window, const TWindow* root) {
+  for (const TWindow* w = window; w; w = w->GetParent()) {
+    if (w == root) return true;
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------- animation
@@ -393,7 +394,7 @@ bool TWindow::DrawTree() {
   // Before anything set a clip rectangle the renderer reports an empty one:
   // the whole viewport is open then.
   if (current.right <= current.left || current.bottom <= current.top) current = renderer->GetViewport();
-  const TPixelRect clip = Intersect(current, screenRect);
+  const TPixelRect clip = IntersectRects(current, screenRect);
   if (clip.right <= clip.left || clip.bottom <= clip.top) return true;
   renderer->PushViewport(screenRect);
   renderer->PushClipRect(clip);

@@ -32,6 +32,9 @@ enum : uint32_t {
 
 bool IsMouseEventType(int32_t type);
 
+// Whether the window is the root or lies below it.
+bool IsInSubtree(const TWindow* window, const TWindow* root);
+
 // A visitor over the children of one window; Visit returns false to stop.
 class TWindowSpider {
  public:

@@ -18,13 +18,6 @@ TWindowManager* gWindowManager = nullptr;
 constexpr uint32_t kForegroundFramePeriod = 12;
 constexpr uint32_t kBackgroundFramePeriod = 200;
 
-bool IsInSubtree(const TWindow* window, const TWindow* root) {
-  for (const TWindow* w = window; w; w = w->GetParent()) {
-    if (w == root) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 TWindowManager* GetWindowManager() { return gWindowManager; }

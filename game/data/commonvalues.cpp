@@ -2,7 +2,11 @@
 
 #include <utility>
 
+#include "core/files/log.h"
+
 namespace {
+
+constexpr int32_t kDefaultFrameStepMs = 16;
 
 TCommonFloatReader& Reader() {
   static TCommonFloatReader reader;
@@ -15,4 +19,11 @@ void SetCommonFloatReader(TCommonFloatReader reader) { Reader() = std::move(read
 
 float GetCommonFloat(const char* key, float defaultValue) {
   return Reader() ? Reader()(key, defaultValue) : defaultValue;
+}
+
+int32_t GetCommonFrameStepMs() {
+  const float rate = GetCommonFloat("animrate", float(kDefaultFrameStepMs));
+  if (rate >= 1 && rate < 1e6f) return int32_t(rate);
+  LogPrintf("ERROR: animrate %g is not a frame step; using %d ms", double(rate), kDefaultFrameStepMs);
+  return kDefaultFrameStepMs;
 }

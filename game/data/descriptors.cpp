@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 #include "core/graphics/texture.h"
 #include "game/util/stringutil.h"
@@ -17,22 +16,25 @@ int32_t AddClamped(int32_t a, int32_t b) {
 // Font sizes in points; larger ones would only make huge glyphs.
 constexpr TIntRange kFontSizes{-1000, 1000};
 
-unsigned ToByte(int32_t v) { return static_cast<unsigned>(std::clamp(v, 0, 255)); }
-
 }  // namespace
 
-bool ParseRectText(const char* text, TPixelRect& rect) {
+int ParseRectText(const char* text, TPixelRect& rect, int needed) {
   int32_t v[4] = {0, 0, 0, 0};
-  if (ParseIntListText(text, v, 4, nullptr, "rectangle") == 0) return false;
-  rect = TPixelRect(v[0], v[1], AddClamped(v[0], v[2]), AddClamped(v[1], v[3]));
-  return true;
+  const int read = ParseIntListText(text, v, 4, nullptr, "rectangle");
+  if (read > 0 && read >= needed) rect = TPixelRect(v[0], v[1], AddClamped(v[0], v[2]), AddClamped(v[1], v[3]));
+  return read;
 }
 
-bool ParseColorText(const char* text, TRgbaColor& color) {
+int ParseColorText(const char* text, TRgbaColor& color, int needed) {
   int32_t v[4] = {0, 0, 0, 0};
-  if (ParseIntListText(text, v, 4, nullptr, "colour") == 0) return false;
-  color.SetFromBytes(ToByte(v[0]), ToByte(v[1]), ToByte(v[2]), ToByte(v[3]));
-  return true;
+  const int read = ParseIntListText(text, v, 4, nullptr, "colour", datanumber::kBytes);
+  if (read > 0 && read >= needed) color.SetFromBytes(ClampByte(v[0]), ClampByte(v[1]), ClampByte(v[2]), ClampByte(v[3]));
+  return read;
+}
+
+const std::string& DescriptorPiece(const std::vector<std::string>& pieces, size_t index) {
+  static const std::string kEmpty;
+  return index < pieces.size() ? pieces[index] : kEmpty;
 }
 
 void ParseTextDescriptor(const TSharedString& descriptor, int32_t alignFlags, TPixelRect& rect,

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/base/colour.h"
 #include "core/base/rect.h"
@@ -11,11 +13,16 @@
 
 class TTexture;
 
-// "x,y,w,h" -> {x, y, x + w, y + h}. Fields that are missing keep 0; false
-// when the text holds no number at all.
-bool ParseRectText(const char* text, TPixelRect& rect);
-// "r,g,b,a" in 0..255 (clamped) -> floats 0..1; missing fields are 0.
-bool ParseColorText(const char* text, TRgbaColor& color);
+// Both read the numbers as "%d,%d,%d,%d" does and return how many were read.
+// The result is written only when at least `needed` were read (the one-line
+// button descriptors want all four), the missing ones read as 0.
+// "x,y,w,h" -> {x, y, x + w, y + h}.
+int ParseRectText(const char* text, TPixelRect& rect, int needed = 1);
+// "r,g,b,a" in 0..255 -> floats 0..1; a channel outside 0..255 is clamped.
+int ParseColorText(const char* text, TRgbaColor& color, int needed = 1);
+
+// The piece at index, or empty past the end.
+const std::string& DescriptorPiece(const std::vector<std::string>& pieces, size_t index);
 
 // What "font;size;x,y,w,h;r,g,b,a" sets up a text window with.
 struct TextDescriptor_t {

@@ -1,7 +1,7 @@
 #include "game/data/gametext.h"
 
 #include "core/files/stringtable.h"
-#include "core/runtime/platform.h"
+#include "game/util/platformtext.h"
 
 namespace {
 
@@ -12,10 +12,5 @@ const TStringTable* g_table = nullptr;
 void SetGameStringTable(const TStringTable* table) { g_table = table; }
 
 TSharedString GetGameText(const TSharedString& label) {
-  const TStringTable* table = g_table;
-  if (!table) {
-    TPlatform* platform = TPlatform::Get();
-    table = platform ? platform->GetStringTable() : nullptr;
-  }
-  return table ? table->GetString(label) : TSharedString("#####");
+  return g_table ? g_table->GetString(label) : PlatformText(label);
 }

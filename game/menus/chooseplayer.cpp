@@ -53,7 +53,8 @@ int ScriptGetSelectedPlayerName(qxlua::lua_State* L, void*) {
 void ReadColour(const TWindowStyle& style, const char* key, TRgbaColor& colour) {
   const TSharedString text = style.GetString(key, TSharedString());
   int r, g, b, a;
-  if (ScanInts(text.CStr(), {&r, &g, &b, &a}) == 4) colour.SetFromBytes(r, g, b, a);
+  if (ScanInts(text.CStr(), {&r, &g, &b, &a}) == 4)
+    colour.SetFromBytes(ClampByte(r), ClampByte(g), ClampByte(b), ClampByte(a));
 }
 
 void RunForWindow(TWindow* window, const char* code) {

@@ -28,8 +28,6 @@ CutScene_t* ComicsSpl_t::ComicsCutScene = nullptr;
 
 namespace {
 
-unsigned ClampByte(int value) { return unsigned(value < 0 ? 0 : value > 255 ? 255 : value); }
-
 void SetIntroDone() {
   GetGameProgress().gameIntroDone = 1;
   if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveProgress();
@@ -54,15 +52,6 @@ TRgbaColor ColourAttr(const TiXmlElement* e, const char* name, const TRgbaColor&
   TRgbaColor colour;
   colour.SetFromBytes(ClampByte(r), ClampByte(g), ClampByte(b), ClampByte(a));
   return colour;
-}
-
-void DrawBlock(TTextBlock* block, const TPixelRect& rect) {
-  if (!block || block->GetText().IsEmpty()) return;
-  TTextDrawRequest request;
-  request.x = float(rect.left);
-  request.y = float(rect.top);
-  request.maximumBottom = float(rect.Height());
-  block->Draw(request);
 }
 
 }  // namespace
@@ -93,8 +82,7 @@ void ComicsSpl_t::Init(const TWindowStyle& style) {
   TWindow::Init(style);
   const SplashInfo_t& splash = GetSplashInfo();
   GetGameProgress().AddComicsName(splash.name);
-  const float rate = GetCommonFloat("animrate", 16.0f);
-  const uint32_t animrate = rate >= 1.0f && rate < 100000.0f ? uint32_t(rate) : 16u;
+  const uint32_t animrate = uint32_t(GetCommonFrameStepMs());
   Animate(animrate, true, true, false);
   step_ = float(animrate) / 1000.0f;
   const TSharedString key = MusicKey(splash.name);
@@ -228,7 +216,7 @@ void ComicsSpl_t::Draw() {
     if (ComicsCutScene) ComicsCutScene->Draw();
   } else {
     renderer->FillRectangle(GetLocalRect(), TRgbaColor(1, 1, 1, 1));
-    for (const Link& link : links_) DrawBlock(link.text.get(), link.rect);
+    for (const Link& link : links_) DrawTextInRect(link.text.get(), link.rect, 1.0f, 0, 1.0f, false, nullptr);
   }
   if (skipButton_ && !IsLoading()) skipButton_->Render();
   if (CursorManager_t* cursors = GetCursorManager()) cursors->Draw();

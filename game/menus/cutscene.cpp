@@ -21,8 +21,6 @@
 
 namespace {
 
-unsigned ClampByte(int value) { return unsigned(value < 0 ? 0 : value > 255 ? 255 : value); }
-
 constexpr uint32_t kMaxFileBytes = 4u << 20;
 // Tiles per side of one picture; a grid beyond this is a damaged file.
 constexpr int32_t kMaxTilesPerSide = 64;

@@ -14,16 +14,6 @@
 
 namespace {
 
-void DrawBlock(TTextBlock* block, const TPixelRect& rect, float x, float y, float scale) {
-  if (!block || block->GetText().IsEmpty()) return;
-  TTextDrawRequest request;
-  request.x = x;
-  request.y = y;
-  request.maximumBottom = float(rect.Height());
-  request.scale = scale;
-  block->Draw(request);
-}
-
 void Invalidate() {
   if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
 }
@@ -253,7 +243,7 @@ void CutScene_t::Draw() {
   if (emitters_) emitters_->Draw(1);
   renderer->PopClipRect();
   if (!GetShownCaption().IsEmpty()) {
-    DrawBlock(caption_.get(), captionRect_, float(captionRect_.left), float(captionRect_.top), 1.0f);
+    DrawTextInRect(caption_.get(), captionRect_, 1.0f, 0, 1.0f, false, nullptr);
   }
   if (shadowIndex_ >= 0) shadow_.Draw();
 }
@@ -268,7 +258,7 @@ void CutSceneFrameSet_t::Draw(const TPixelRect& clip) {
     const float scale = item.scaling ? item.scale * setScale : setScale;
     item.picture->Draw(clip, item.x, item.y, alpha, scale);
   }
-  if (hasText) DrawBlock(text.get(), textRect, float(textRect.left), float(textRect.top), 1.0f);
+  if (hasText) DrawTextInRect(text.get(), textRect, 1.0f, 0, 1.0f, false, nullptr);
 }
 
 void CutScenePicture_t::Draw(const TPixelRect& clip, float x, float y, float alpha, float scale) {
@@ -293,8 +283,13 @@ void CutScenePicture_t::Draw(const TPixelRect& clip, float x, float y, float alp
     }
     animated->Draw(0, 0);
   }
-  if (!labelText.IsEmpty()) {
-    DrawBlock(label.get(), labelRect, float(labelRect.left) + x * scale * coefMoveSpeedX,
-              float(labelRect.top) + y * scale * coefMoveSpeedY, scale);
+  if (!labelText.IsEmpty() && label) {
+    // The label moves with the picture at its own speed, by fractions of a pixel.
+    TTextDrawRequest request;
+    request.x = float(labelRect.left) + x * scale * coefMoveSpeedX;
+    request.y = float(labelRect.top) + y * scale * coefMoveSpeedY;
+    request.maximumBottom = float(labelRect.Height());
+    request.scale = scale;
+    label->Draw(request);
   }
 }

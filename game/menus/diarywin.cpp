@@ -63,17 +63,11 @@ DiaryWin_t::TPreloader& Preloader() {
   return preloader;
 }
 
-unsigned ClampByte(int value) { return unsigned(value < 0 ? 0 : value > 255 ? 255 : value); }
-
-void DrawTextItem(const DiaryTextItem_t& item, float x, float y, const std::shared_ptr<TTexture>& target) {
-  if (!item.text || item.text->GetText().IsEmpty()) return;
-  TTextDrawRequest request;
-  request.x = x;
-  request.y = y;
-  request.maximumBottom = float(item.rect.Height());
-  request.noViewport = true;
-  request.target = target;
-  item.text->Draw(request);
+// Into a page texture whose top-left lies at (dx, dy) on the screen.
+void DrawTextItem(const DiaryTextItem_t& item, int32_t dx, int32_t dy, const std::shared_ptr<TTexture>& target) {
+  const TPixelRect& r = item.rect;
+  DrawTextInRect(item.text.get(), TPixelRect(r.left - dx, r.top - dy, r.right - dx, r.bottom - dy), 1.0f, 0, 1.0f,
+                 true, target);
 }
 
 void DrawAt(const std::shared_ptr<TTexture>& texture, float x, float y, float alpha, float scale, int32_t flags) {
@@ -369,7 +363,7 @@ void DiaryWin_t::RenderPage() {
   }
   if (target) {
     for (const DiaryTextItem_t& item : textItems_) {
-      DrawTextItem(item, float(item.rect.left) - offset.x, float(item.rect.top) - offset.y, target);
+      DrawTextItem(item, int32_t(offset.x), int32_t(offset.y), target);
     }
   }
   if (!spread_.texture) return;
@@ -386,7 +380,7 @@ void DiaryWin_t::RenderPage() {
       if (item.name != "Text" || !item.text) continue;
       const TSharedString current = item.text->GetText();
       item.text->SetText(previous);
-      DrawTextItem(item, float(item.rect.left), float(item.rect.top), spread_.texture);
+      DrawTextItem(item, 0, 0, spread_.texture);
       item.text->SetText(current);
     }
   }

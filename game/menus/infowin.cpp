@@ -66,7 +66,7 @@ std::unique_ptr<InfoFragment_t> ReadFragment(const TiXmlElement* e) {
     int r = 0, g = 0, b = 0, a = 255;
     ScanInts(e, "color", {&r, &g, &b, &a});
     TRgbaColor colour;
-    colour.SetFromBytes(r, g, b, a);
+    colour.SetFromBytes(ClampByte(r), ClampByte(g), ClampByte(b), ClampByte(a));
     const int32_t flags = TextAlignFlags(ReadInt(e, "xAlign"), ReadInt(e, "yAlign"));
     if (w > 0 && h > 0)
       f->text = CreateTextBlock(GetGameText(label), w, h, flags, ReadTextAttr(e, "font"), f->fontHeight, colour);

@@ -55,10 +55,6 @@ std::unique_ptr<TTextBlock> MakeBlock(const TSharedString& text, const TextDescr
                          style.color);
 }
 
-void DrawBlock(TTextBlock* block, const TPixelRect& rect) {
-  if (block) DrawTextInRect(block, rect, 1.0f, 0, 1.0f, false, nullptr);
-}
-
 }  // namespace
 
 void ReloadGameData() {
@@ -212,8 +208,8 @@ void TMainMenu::Draw() {
   if (emitters_) emitters_->Draw(1);
   if (picts_) picts_->Draw();
   if (decorations_) decorations_->Draw();
-  DrawBlock(nameBlock_.get(), nameRect_);
-  DrawBlock(welcomeBlock_.get(), welcomeRect_);
+  DrawTextInRect(nameBlock_.get(), nameRect_, 1.0f, 0, 1.0f, false, nullptr);
+  DrawTextInRect(welcomeBlock_.get(), welcomeRect_, 1.0f, 0, 1.0f, false, nullptr);
   TBoardWidget::Draw();
   GetOverlay()->Draw();
   drawn_ = true;

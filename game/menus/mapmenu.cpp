@@ -61,7 +61,7 @@ void TMapMGMenu::Load() {
   textShY_ = IntAttr(menu, "textShY");
   int r = 0, g = 0, b = 0, a = 255;
   ScanInts(menu, "color", {&r, &g, &b, &a});
-  colour_.SetFromBytes(r, g, b, a);
+  colour_.SetFromBytes(ClampByte(r), ClampByte(g), ClampByte(b), ClampByte(a));
   int32_t directAccess = 0;
   GetChildIntAttr(GetMainXml(), "Common", "MGDirectAccess", directAccess, 0);
   const bool direct = directAccess == 1;

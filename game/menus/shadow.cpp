@@ -68,8 +68,7 @@ TShadow::~TShadow() {
 
 void TShadow::Init(const TWindowStyle& style) {
   TWindow::Init(style);
-  const float rate = GetCommonFloat("animrate", 16.0f);
-  const uint32_t animrate = rate >= 1.0f && rate < 100000.0f ? uint32_t(rate) : 16u;
+  const uint32_t animrate = uint32_t(GetCommonFrameStepMs());
   Animate(animrate, true, true, false);
   step_ = float(animrate) / 1000.0f;
   background_ = SharedPicture ? SharedPicture : TTexture::Get(Background, 0);

@@ -76,15 +76,6 @@ std::unique_ptr<TTextBlock> MakeTextBlock(const TSharedString& descriptor, int32
                                       parsed.fontSize, parsed.color);
 }
 
-void DrawTextBlock(TTextBlock* block, const TPixelRect& rect) {
-  if (!block || block->GetText().IsEmpty()) return;
-  TTextDrawRequest request;
-  request.x = float(rect.left);
-  request.y = float(rect.top);
-  request.maximumBottom = float(rect.Height());
-  block->Draw(request);
-}
-
 }  // namespace
 
 TMiniGameWidget::TMiniGameWidget(const TSharedString& name) : TBoardWidget(name, true) {
@@ -463,7 +454,7 @@ void TMiniGameWidget::DrawCommonUnderOverlay(bool drawTutor) {
   if (hintObject_) hintObject_->Draw();
   if (panelText_) {
     if (!(panelText_->GetText() == panelTextString_)) panelText_->SetText(panelTextString_);
-    DrawTextBlock(panelText_.get(), panelTextRect_);
+    DrawTextInRect(panelText_.get(), panelTextRect_, 1.0f, 0, 1.0f, false, nullptr);
   }
   TBoardWidget::Draw();
   skipReveal_.Draw();
@@ -475,7 +466,7 @@ void TMiniGameWidget::DrawCommonUnderOverlay(bool drawTutor) {
 
 void TMiniGameWidget::DrawCommonOverlay() {
   GetOverlay()->Draw();
-  if (paused_) DrawTextBlock(pauseText_.get(), pauseTextRect_);
+  if (paused_) DrawTextInRect(pauseText_.get(), pauseTextRect_, 1.0f, 0, 1.0f, false, nullptr);
 }
 
 const TXmlNode* TMiniGameWidget::LoadGameData(const TWindowStyle& style, TXmlNode& document) const {

@@ -7,7 +7,7 @@
 #include "core/files/log.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
-#include "game/data/descriptorfields.h"
+#include "game/data/descriptors.h"
 #include "game/data/xmldocs.h"
 #include "game/play/descriptorparts.h"
 
@@ -20,7 +20,7 @@ bool GamePane_t::Load(const std::string& pane, const std::string& places, const 
   const std::vector<std::string> q = SplitDescriptor(places, ';');
   TPixelRect open;
   int cw = 0, ch = 0;
-  if (p.size() < 3 || !ParseDescriptorRect(p[1], open) || ScanInts(q[0].c_str(), {&cw, &ch}) != 2) {
+  if (p.size() < 3 || ParseRectText(p[1].c_str(), open, 4) != 4 || ScanInts(q[0].c_str(), {&cw, &ch}) != 2) {
     LogPrintf("GamePane_t: invalid pane \"%s\" or places \"%s\"", pane.c_str(), places.c_str());
     return false;
   }

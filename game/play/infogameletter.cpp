@@ -73,7 +73,7 @@ bool InfogameLetter_t::Load(const TiXmlElement& element) {
     int r = 0, g = 0, b = 0, a = 255;
     ScanInts(letterText, "color", {&r, &g, &b, &a});
     TRgbaColor colour;
-    colour.SetFromBytes(r, g, b, a);
+    colour.SetFromBytes(ClampByte(r), ClampByte(g), ClampByte(b), ClampByte(a));
     int32_t height = 0;
     ReadIntAttr(letterText, "fh", height);
     const int32_t yAlign = AlignCode(*letterText, "yAlign");

@@ -8,12 +8,13 @@
 #include "core/base/mersennetwister.h"
 #include "core/files/log.h"
 #include "core/graphics/texture.h"
-#include "game/data/descriptorfields.h"
+#include "game/data/descriptors.h"
 #include "game/data/gameprogress.h"
 #include "game/data/xmldocs.h"
 #include "game/play/picturedetectors.h"
 #include "game/play/pictmix.h"
 #include "game/startup/gamehost.h"
+#include "game/util/stringutil.h"
 
 namespace {
 
@@ -30,10 +31,6 @@ uint32_t NextSeed() {
 std::string Text(const char* label) { return GetGameHost().GetString(label).CStr(); }
 std::string Text(const char* label, const std::string& argument) {
   return GetGameHost().GetString(label, argument.c_str()).CStr();
-}
-
-std::vector<std::string> Split(const std::string& text, char delimiter) {
-  return SplitButtonDescriptor(text, delimiter);
 }
 
 bool Flag(const TiXmlElement& element, const char* key) {
@@ -65,7 +62,7 @@ void SetVisible(PictMix_t* set, const std::vector<std::string>& names, bool visi
 
 void LoadEntry(ListItem_t& entry, const TiXmlElement& item, const std::vector<PictSmall_t*>& closeUps) {
   entry.name = Str(item, "name");
-  for (const std::string& part : Split(entry.name, ',')) {
+  for (const std::string& part : SplitToStrings(entry.name, ',')) {
     ListInstance_t instance;
     instance.name = part;
     for (const PictSmall_t* pict : closeUps) {
@@ -99,12 +96,12 @@ void LoadEntry(ListItem_t& entry, const TiXmlElement& item, const std::vector<Pi
   entry.needItemMessOnEnter = ReadIntAttr(&item, "NeedItemMessOnEnterLocIfNotShowed", mess) && mess == 1;
 
   const char* localId = item.Attribute("LocalID");
-  const std::vector<std::string> labels = Split(localId ? localId : entry.name, ',');
+  const std::vector<std::string> labels = SplitToStrings(localId ? localId : entry.name, ',');
   if (!labels.empty()) entry.text = Text(labels[0].c_str());
   if (labels.size() >= 2) entry.pluralText = Text(labels[1].c_str());
 
   const char* sh = item.Attribute("sh");
-  const std::vector<std::string> silhouettes = Split(sh ? std::string(sh) : entry.name + "_s", ',');
+  const std::vector<std::string> silhouettes = SplitToStrings(sh ? std::string(sh) : entry.name + "_s", ',');
   for (size_t i = 0; i < silhouettes.size() && i < entry.instances.size(); ++i)
     entry.instances[i].silhouette = TTexture::Get(silhouettes[i].c_str());
 }
@@ -225,16 +222,16 @@ void ItemList_t::Load(const TiXmlElement& element, const PictMix_t* set, int32_t
   ReadIntAttr(&element, "lineShiftY", lineShiftY);
   ReadIntAttr(&element, "lineShiftX", lineShiftX);
   fontName = Str(element, "fontname");
-  ParseDescriptorColour(Str(element, "color"), color);
-  ParseDescriptorRect(Str(element, "rect"), rect);
+  ParseColorText(Str(element, "color").c_str(), color, 4);
+  ParseRectText(Str(element, "rect").c_str(), rect, 4);
   ReadIntAttr(&element, "numRows", numRows);
   questParticle = Str(element, "HintQuestEmiterParticle");
   int32_t flag = 0;
   if (ReadIntAttr(&element, "AllowAccessToPortal", flag)) allowAccessToPortal = flag != 0;
   allowExitToCutScene = Flag(element, "AllowExitToCutSceneAfterAllItemsDone");
-  showAtVisible = Split(Str(element, "ShowPictsAtVisibleMoment"), ';');
-  hideAtAllDone = Split(Str(element, "HidePictsAtAllItemsDoneMoment"), ';');
-  showAtAllAccessible = Split(Str(element, "ShowPictsAtAllItemsAccessibleMoment"), ';');
+  showAtVisible = SplitToStrings(Str(element, "ShowPictsAtVisibleMoment"), ';');
+  hideAtAllDone = SplitToStrings(Str(element, "HidePictsAtAllItemsDoneMoment"), ';');
+  showAtAllAccessible = SplitToStrings(Str(element, "ShowPictsAtAllItemsAccessibleMoment"), ';');
   ReadFloatAttr(&element, "PauseBeforeEnterList", pauseBeforeEnter);
   tutorMayShowBeforeList = Flag(element, "TutorMayShowBeforeList");
   commonString = Str(element, "CommonString");

@@ -56,8 +56,6 @@ bool LoadHintIni(IniFile_t& ini) {
   return true;
 }
 
-const char* const kCompanionSuffixes[] = {"_", "__", "_reflect", "_glow"};
-
 // A found picture no longer depends on another (a tool use shows its
 // dependents again, but not what was found). Its tool name stays until the
 // tools earned with it are given back.
@@ -70,16 +68,6 @@ void HideFoundPict(PictSmall_t* pict, bool leaveVisible) {
 
 bool MainGameRes_t::LoadLevelXml(TiXmlDocument& document) const {
   return LoadXmlFile(document, ("levels/" + locationName + ".xml").c_str());
-}
-
-void MainGameRes_t::HideCompanionPict(PictSmall_t* pict) {
-  if (!pict || !picts) return;
-  for (const char* suffix : kCompanionSuffixes) {
-    if (PictSmall_t* companion = picts->FindPict(pict->name + suffix)) {
-      HideFoundPict(companion, false);
-      companion->tool.clear();
-    }
-  }
 }
 
 bool MainGameRes_t::AddToolFromLevel(ToolsPane_t* pane, PictSmall_t* pict, ListItem_t* entry, LocInfo_t* record) {
@@ -251,7 +239,7 @@ void MainGameRes_t::Init() {
         PictSmall_t* pict = picts ? picts->FindPict(instance.name) : nullptr;
         if (pict && (entry->questType == ListItem_t::kOrdinary || entry->questType == ListItem_t::kQuestBeforeAll)) {
           HideFoundPict(pict, entry->leaveVisiblePict);
-          HideCompanionPict(pict);
+          HideCompanionPict(pict, &PictSmall_t::tool);
           foundPicts.push_back(pict);
         }
         if (!entry->showButton.empty()) ShowSceneButton(entry->showButton);

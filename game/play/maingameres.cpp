@@ -11,7 +11,7 @@
 #include "core/sound/sound.h"
 #include "core/graphics/texture.h"
 #include "core/text/textblock.h"
-#include "game/data/descriptorfields.h"
+#include "game/data/descriptors.h"
 #include "game/data/gameprogress.h"
 #include "game/data/playerprofiles.h"
 #include "game/data/xmldocs.h"
@@ -58,7 +58,7 @@ ParticlesSystem_t* sharedParticles = nullptr;
 // A colour attribute "r,g,b,a"; a missing or bad one keeps the default and is logged.
 void ReadColour(const TiXmlElement& root, const char* key, TRgbaColor& colour) {
   const char* text = root.Attribute(key);
-  if (!text || !ParseDescriptorColour(text, colour))
+  if (!text || ParseColorText(text, colour, 4) != 4)
     LogPrintf("WARNING: scripts/maingameres.xml: '%s' missing, default colour used", key);
 }
 
@@ -116,8 +116,6 @@ MainGameRes_t::~MainGameRes_t() {
   delete hintObject;
   hintObject = nullptr;
   shaper.reset();
-  for (SceneEffect_t* effect : runningEffects) delete effect;
-  runningEffects.clear();
   delete toolsPane;
   delete secretToolsPane;
   toolsPane = secretToolsPane = nullptr;
@@ -160,7 +158,6 @@ MainGameRes_t::~MainGameRes_t() {
   delete hideSecretToolsButton;
   delete skipVideoButton;
   delete pauseText;
-  delete listCellText;
 }
 
 void MainGameRes_t::AttachWindow(TMainGame* newWindow) {

@@ -24,7 +24,6 @@
 #include "game/play/pictsmall.h"
 #include "game/play/portals/portallist.h"
 #include "game/play/scenecutscene.h"
-#include "game/play/sceneplaceholders.h"
 #include "game/play/screens/gamescreenset.h"
 #include "game/play/screens/hotspotinformer.h"
 #include "game/menus/infowin.h"
@@ -37,7 +36,6 @@ class Button_t;
 class TMessage;
 class ClickPenalty_t;
 class CloudsLayer_t;
-class CutScene_t;
 class EmitterManager_t;
 class GameTutor_t;
 class IniParticleSystem_t;
@@ -71,15 +69,6 @@ class MainGameTextureRefreshTask_t : public TTask {
 
  private:
   MainGameRes_t* scene_;
-};
-
-// A transient effect of the scene, advanced each frame and deleted once done.
-class SceneEffect_t {
- public:
-  virtual ~SceneEffect_t() = default;
-  // False when the effect has ended.
-  virtual bool Update(float dt) = 0;
-  virtual void Draw() {}
 };
 
 // The 13 named sounds of the scene: name and file.
@@ -131,7 +120,6 @@ class MainGameRes_t : public CommonSound_t,
   void RefreshTextures();
   // The shared sound of that name from the sound table; null when unknown.
   std::shared_ptr<TSound> GetSceneSound(const std::string& soundName) const;
-  void HideCompanionPict(PictSmall_t* pict);
   void ShowSceneButton(const std::string& buttonName);
   // A scene button from a descriptor, kept with the scene buttons; null when it does not parse.
   AnimButton_t* CreateSceneButton(const std::string& descriptor);
@@ -190,7 +178,11 @@ class MainGameRes_t : public CommonSound_t,
   bool OfferToTutorStep(const TPixelPoint& point, int32_t phase);
   bool ClickHintButton(const TPixelPoint& point);
   void ClearHint();
-  void HideCompanionPict(PictSmall_t* pict, const std::string& suffix);
+  // Hides the pictures drawn with this one (its name followed by "_", "__",
+  // "_reflect" or "_glow") and clears their depend-on names and the given
+  // tool name: the for-tool name when the picture is found, the tool name
+  // when a revisit restores it.
+  void HideCompanionPict(PictSmall_t* pict, std::string PictSmall_t::*toolName);
   void EnterScreen(const TPixelPoint& point, bool toolInHand, int32_t previousScreen);
   bool ClickPortalItem(PictSmall_t* pict, int32_t itemIndex, const TPixelPoint& point);
   bool ClickPortal(PictSmall_t* pict, const TPixelPoint& point);
@@ -308,13 +300,11 @@ class MainGameRes_t : public CommonSound_t,
   PanePict_t* panePict = nullptr;
   AnimHintObj_t* hintObject = nullptr;
   std::unique_ptr<class Shaper_t> shaper;
-  std::vector<SceneEffect_t*> runningEffects;
   ToolsPane_t* toolsPane = nullptr;
   ToolsPane_t* secretToolsPane = nullptr;
   bool completionPending = false;
   bool levelFinished = false;
   bool finalSequenceDone = false;
-  TTextBlock* listCellText = nullptr;
   TRgbaColor artListColor;
   InfoSchedule_t* infoSchedule = nullptr;
   IniParticleSystem_t* hintParticles = nullptr;
@@ -361,7 +351,6 @@ class MainGameRes_t : public CommonSound_t,
   float itemTextPause = 0, textDelayAfterObliterate = 0;
   std::vector<MovingEmitter_t*> flyingHints;
   float flySpeed = 500.0f;
-  CutScene_t* video = nullptr;  // the screen hand-over's cut-scenes are not built yet: never set
   std::string pendingCutScene;
   PictTextEffect_t pictTextEffect;
   std::string pendingTutorEvent;
@@ -376,7 +365,6 @@ class MainGameRes_t : public CommonSound_t,
 
   // Kept from loading so that the destructor needs no second parse.
   std::string atlasXml;
-  std::string pausePicture;  // "pane" descriptor chosen at load
   bool hideSecretToolButton = false, enableSecretToolButton = false, autoShowSecretTool = false;
 };
 

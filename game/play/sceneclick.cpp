@@ -36,13 +36,15 @@ bool MainGameRes_t::PaneHasToolForScreen(int32_t screen) const {
   return toolsPane && toolsPane->HasToolForScreen(screen, false);
 }
 
-void MainGameRes_t::HideCompanionPict(PictSmall_t* pict, const std::string& suffix) {
+void MainGameRes_t::HideCompanionPict(PictSmall_t* pict, std::string PictSmall_t::*toolName) {
   if (!pict || !picts) return;
-  PictSmall_t* companion = picts->FindPict(pict->name + suffix);
-  if (!companion) return;
-  companion->visible = false;
-  companion->forTool.clear();
-  companion->dependOn.clear();
+  for (const char* suffix : {"_", "__", "_reflect", "_glow"}) {
+    PictSmall_t* companion = picts->FindPict(pict->name + suffix);
+    if (!companion) continue;
+    companion->visible = false;
+    (companion->*toolName).clear();
+    companion->dependOn.clear();
+  }
 }
 
 void MainGameRes_t::EnterScreen(const TPixelPoint& point, bool toolInHand, int32_t previousScreen) {

@@ -23,10 +23,6 @@
 
 using namespace gameevent;
 
-namespace {
-const char* const kCompanionSuffixes[] = {"_", "__", "_reflect", "_glow"};
-}
-
 void MainGameRes_t::StartFindEffect(PictSmall_t* clicked, ListItem_t* item, bool primary) {
   PictSmall_t* pict = clicked;
   ListCell_t* cell = FindListCell(item);
@@ -68,7 +64,7 @@ void MainGameRes_t::StartFindEffect(PictSmall_t* clicked, ListItem_t* item, bool
   pict->ShowFrame(true, 0);
   if (pict->SetEffectChain({{plan.effectName, plan.target}}, this)) {
     pict->dependOn.clear();
-    for (const char* suffix : kCompanionSuffixes) HideCompanionPict(pict, suffix);
+    HideCompanionPict(pict, &PictSmall_t::forTool);
     const std::string sound =
         FindSoundName(item->sound, pict->forTool, pict->hideAfterEndEffectPartOnly, primary);
     if (!sound.empty()) PlaySound(sound);

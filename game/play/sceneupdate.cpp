@@ -114,14 +114,6 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
   }
   if (hintParticles) hintParticles->Update(static_cast<float>(ms));
   if (shaper) shaper->Update(seconds);
-  for (size_t i = 0; i < runningEffects.size();) {
-    if (runningEffects[i]->Update(seconds)) {
-      ++i;
-    } else {
-      delete runningEffects[i];
-      runningEffects.erase(runningEffects.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-  }
   if (currentScreen > 1) screenSwitchOverlay.Update(seconds);
   if (toolsPane) toolsPane->Update(seconds);
   if (secretToolsPane) secretToolsPane->Update(seconds);

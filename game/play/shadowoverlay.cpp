@@ -8,7 +8,7 @@
 #include "core/graphics/vertexset.h"
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowscriptsink.h"
-#include "game/data/descriptorfields.h"
+#include "game/data/descriptors.h"
 #include "game/data/xmldocs.h"
 #include "game/play/descriptorparts.h"
 
@@ -21,7 +21,7 @@ constexpr int32_t kTriangleFan = 6;
 bool ShadowOverlay_t::Load(const std::string& descriptor) {
   const std::vector<std::string> parts = SplitDescriptor(descriptor, ';');
   TPixelRect area;
-  if (parts.size() < 4 || !ParseDescriptorRect(parts[1], area)) {
+  if (parts.size() < 4 || ParseRectText(parts[1].c_str(), area, 4) != 4) {
     LogPrintf("ShadowOverlay_t: invalid overlay \"%s\"", descriptor.c_str());
     return false;
   }

@@ -1,6 +1,5 @@
 #include "game/startup/gamehost.h"
 
-#include "core/files/stringtable.h"
 #include "core/runtime/gamestate.h"
 #include "core/runtime/platform.h"
 #include "core/script/windowscript.h"
@@ -9,6 +8,7 @@
 #include "core/windows/window.h"
 #include "core/windows/windowmanager.h"
 #include "game/ui/cursormanager.h"
+#include "game/util/platformtext.h"
 
 namespace {
 
@@ -21,16 +21,10 @@ TSoundManager* Sound() {
 
 }  // namespace
 
-TSharedString GameHost_t::GetString(const TSharedString& label) {
-  TPlatform* platform = TPlatform::Get();
-  TStringTable* strings = platform ? platform->GetStringTable() : nullptr;
-  return strings ? strings->GetString(label) : TSharedString("#####");
-}
+TSharedString GameHost_t::GetString(const TSharedString& label) { return PlatformText(label); }
 
 TSharedString GameHost_t::GetString(const TSharedString& label, const TSharedString& argument) {
-  TPlatform* platform = TPlatform::Get();
-  TStringTable* strings = platform ? platform->GetStringTable() : nullptr;
-  return strings ? strings->GetString(label, argument) : TSharedString("#####");
+  return PlatformText(label, argument);
 }
 
 void GameHost_t::SetDisplayMode(int32_t width, int32_t height, bool fullScreen) {

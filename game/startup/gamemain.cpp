@@ -4,7 +4,6 @@
 
 #include "core/files/datanames.h"
 #include "core/files/log.h"
-#include "core/files/stringtable.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
 #include "core/runtime/platform.h"
@@ -17,6 +16,7 @@
 #include "game/data/commonvalues.h"
 #include "game/data/gamechapter.h"
 #include "game/data/gameprogress.h"
+#include "game/data/gametext.h"
 #include "game/util/scriptglobals.h"
 #include "game/data/xmldocs.h"
 #include "game/sound/commonsound.h"
@@ -57,7 +57,6 @@
 #include "game/minigames/mg11window.h"
 #include "game/ui/modalstack.h"
 #include "game/data/playerprofiles.h"
-#include "game/data/progressbinding.h"
 #include "game/menus/comicsspl.h"
 #include "game/menus/diarywin.h"
 #include "game/menus/screenhandover.h"
@@ -75,11 +74,6 @@ void SetRenderOptions() {
   }
   const long configured = std::atol(TPlatform::GetSetting("texturememorymax", "").CStr());
   if (configured < kMinTextureMemory) TPlatform::SetSetting("texturememorymax", "250000000");
-}
-
-TSharedString GetText(TPlatform& platform, const char* label) {
-  TStringTable* table = platform.GetStringTable();
-  return table ? table->GetString(label) : TSharedString(label);
 }
 
 // The shared game classes read main.xml, the progress and the window
@@ -109,7 +103,7 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   LoadMainXml(false);
   LoadInfosXml();
   DeclarePlayStatistics();
-  platform->SetWindowTitle(GetText(*platform, "windowtitle"));
+  platform->SetWindowTitle(GetGameText("windowtitle"));
   CreatePlayerProfiles();
   GetPlayerProfiles()->ApplyStartupSettings();
   InstallCursorPictAnimation();
@@ -120,7 +114,6 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
     for (const TGameWindowType& type : GameWindowTypes()) windows->RegisterWindowType(type.name, type.classId);
   ConnectGameFoundation();
   if (TWindowScript* script = GetRootWindowScript()) script->RunScript("scripts/mainloop.lua");
-  RegisterProgressScriptFunctions(GetGameHost().GetScriptState());
   RegisterGameScriptFunctions(GetGameHost().GetScriptState());
   // The mini-games' info pop-ups are the menus' info window.
   SetMiniGameInfoShower([](TBoardWidget* owner, const TSharedString& name) {

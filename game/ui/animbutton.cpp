@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "core/graphics/texture.h"
-#include "game/data/descriptorfields.h"
+#include "game/data/descriptors.h"
 #include "game/data/gametext.h"
 #include "game/data/xmldocs.h"
+#include "game/util/stringutil.h"
 
 namespace {
 
@@ -128,14 +129,14 @@ void AnimButton_t::Offset(int32_t dx, int32_t dy) {
 }
 
 AnimButton_t* CreateAnimButton(const std::string& descriptor, TWindow* owner, int32_t alignFlags) {
-  const std::vector<std::string> pieces = SplitButtonDescriptor(descriptor);
+  const std::vector<std::string> pieces = SplitToStrings(descriptor, ';');
   const std::string& name = DescriptorPiece(pieces, 0);
   auto* button = new AnimButton_t(TSharedString(name.c_str()), owner);
   TPixelRect rect;
-  ParseDescriptorRect(DescriptorPiece(pieces, 1), rect);
+  ParseRectText(DescriptorPiece(pieces, 1).c_str(), rect, 4);
   button->Place(rect);
-  ParseDescriptorColour(DescriptorPiece(pieces, 3), button->textColor_);
-  ParseDescriptorColour(DescriptorPiece(pieces, 4), button->hoverTextColor_);
+  ParseColorText(DescriptorPiece(pieces, 3).c_str(), button->textColor_, 4);
+  ParseColorText(DescriptorPiece(pieces, 4).c_str(), button->hoverTextColor_, 4);
   int size = 0;
   ScanInts(DescriptorPiece(pieces, 5).c_str(), {&size});
 

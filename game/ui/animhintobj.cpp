@@ -7,10 +7,11 @@
 #include "core/graphics/texture.h"
 #include "game/data/xmldocs.h"
 #include "game/ui/animbutton.h"
-#include "game/data/descriptorfields.h"
+#include "game/data/descriptors.h"
 #include "game/data/gamechapter.h"
 #include "game/ui/hintparticles.h"
 #include "game/particles/particlessystem.h"
+#include "game/util/stringutil.h"
 
 namespace {
 
@@ -45,9 +46,9 @@ void AnimHintObj_t::SetParticles(ParticlesSystem_t* system) {
 
 AnimHintObj_t* AnimHintObj_t::Create(const std::string& descriptor, const std::string& buttonDescriptor,
                                      TWindow* owner, bool) {
-  const std::vector<std::string> pieces = SplitButtonDescriptor(descriptor);
+  const std::vector<std::string> pieces = SplitToStrings(descriptor, ';');
   TPixelRect rect;
-  if (pieces.size() < 3 || !ParseDescriptorRect(pieces[1], rect)) {
+  if (pieces.size() < 3 || ParseRectText(pieces[1].c_str(), rect, 4) != 4) {
     LogPrintf("ERROR: Invalid hint description %s", descriptor.c_str());
     return nullptr;
   }

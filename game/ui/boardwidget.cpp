@@ -4,7 +4,6 @@
 #include <cmath>
 #include <utility>
 
-#include "core/files/log.h"
 #include "core/graphics/renderer.h"
 #include "core/windows/modalwindow.h"
 #include "core/windows/windowmanager.h"
@@ -22,8 +21,6 @@
 constinit const TClassDescriptor kBoardWidgetClass{"TBoardWidget", &kWindowClass, nullptr};
 
 namespace {
-
-constexpr int32_t kDefaultFrameStepMs = 16;
 
 TSharedString ScriptString(qxlua::lua_State* L, int index) {
   const char* text = qxlua::lua_isstring(L, index) ? qxlua::lua_tostring(L, index) : nullptr;
@@ -75,13 +72,7 @@ TBoardWidget::~TBoardWidget() {
 
 void TBoardWidget::PostInit(const TWindowStyle& style) {
   TWindow::PostInit(style);
-  const float rate = GetCommonFloat("animrate", float(kDefaultFrameStepMs));
-  if (rate >= 1 && rate < 1e6f) {
-    frameStepMs_ = int32_t(rate);
-  } else {
-    LogPrintf("ERROR: animrate %g is not a frame step; using %d ms", double(rate), kDefaultFrameStepMs);
-    frameStepMs_ = kDefaultFrameStepMs;
-  }
+  frameStepMs_ = GetCommonFrameStepMs();
   Animate(uint32_t(frameStepMs_), true, true, false);
   frameStep_ = float(frameStepMs_ / 1000.0);
   const TSharedString shadow = style.GetString("shadow", TSharedString());

@@ -5,7 +5,8 @@
 #include "core/sound/sound.h"
 #include "core/windows/window.h"
 #include "core/windows/windowmanager.h"
-#include "game/data/descriptorfields.h"
+#include "game/data/descriptors.h"
+#include "game/util/stringutil.h"
 
 namespace {
 
@@ -147,10 +148,10 @@ void Button_t::Render() {
 }
 
 Button_t* CreateButton(const std::string& descriptor, TWindow* owner) {
-  const std::vector<std::string> pieces = SplitButtonDescriptor(descriptor);
+  const std::vector<std::string> pieces = SplitToStrings(descriptor, ';');
   auto* button = new Button_t(TSharedString(DescriptorPiece(pieces, 0).c_str()), owner);
   TPixelRect rect;
-  ParseDescriptorRect(DescriptorPiece(pieces, 1), rect);
+  ParseRectText(DescriptorPiece(pieces, 1).c_str(), rect, 4);
   button->Place(rect);
   button->SetPicture(Button_t::kNormal, LoadPicture(DescriptorPiece(pieces, 2)));
   button->SetPicture(Button_t::kPressed, LoadPicture(DescriptorPiece(pieces, 3)));

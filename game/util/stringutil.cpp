@@ -19,6 +19,15 @@ int32_t SplitString(const char* s, char delimiter, std::vector<TSharedString>& o
   return static_cast<int32_t>(out.size());
 }
 
+std::vector<std::string> SplitToStrings(const std::string& s, char delimiter) {
+  std::vector<TSharedString> pieces;
+  SplitString(s.c_str(), delimiter, pieces);
+  std::vector<std::string> out;
+  out.reserve(pieces.size());
+  for (const TSharedString& piece : pieces) out.emplace_back(piece.CStr());
+  return out;
+}
+
 std::unique_ptr<char[]> StrDup(const char* s) {
   if (!s) return nullptr;
   const size_t n = std::strlen(s);

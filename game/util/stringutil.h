@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/base/sharedstring.h"
@@ -10,6 +11,8 @@
 // Cuts `s` at every `delimiter`, trims blanks from each piece and keeps only
 // the pieces that are not empty; returns their number. Null or empty gives 0.
 int32_t SplitString(const char* s, char delimiter, std::vector<TSharedString>& out);
+// The same pieces, for callers that work on std::string.
+std::vector<std::string> SplitToStrings(const std::string& s, char delimiter);
 
 // A copy in new memory; null gives null.
 std::unique_ptr<char[]> StrDup(const char* s);

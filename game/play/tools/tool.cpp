@@ -9,19 +9,13 @@
 #include "core/files/log.h"
 #include "game/data/xmldocs.h"
 #include "game/play/pictsmall.h"
+#include "game/play/screens/gamescreen.h"
 #include "game/play/tools/flashlighttool.h"
 #include "game/play/tools/infotool.h"
 #include "game/play/tools/keytool.h"
 #include "game/play/tools/placetool.h"
 #include "game/play/tools/reachobjecttool.h"
 #include "game/play/tools/wateringcantool.h"
-
-#if __has_include("game/play/screens/gamescreen.h")
-#include "game/play/screens/gamescreen.h"
-#else
-// Hot-spot screens are not part of this build: no screen record can exist.
-TPixelRect GameScreenRect(const GameScreen_t&) { return {}; }
-#endif
 
 namespace {
 

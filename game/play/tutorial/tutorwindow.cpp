@@ -67,7 +67,7 @@ TutorWindow_t::TutorWindow_t(const TiXmlElement* panel, TWindow* buttonsOwner) {
     int r = 0, g = 0, b = 0, a = 255;
     ScanInts(param, "color", {&r, &g, &b, &a});
     TRgbaColor colour;
-    colour.SetFromBytes(r, g, b, a);
+    colour.SetFromBytes(ClampByte(r), ClampByte(g), ClampByte(b), ClampByte(a));
     int32_t xAlign = 0, yAlign = 0, height = 0;
     ReadIntAttr(param, "xAlign", xAlign);
     ReadIntAttr(param, "yAlign", yAlign);

@@ -11,7 +11,7 @@ TEST(Utf8, SequenceLengthByLeadByte) {
     unsigned char lead;
     int length;
   } cases[] = {{0x00, 0}, {0x41, 1}, {0x80, 1}, {0xBF, 1}, {0xC0, 2}, {0xDF, 2},
-               {0xE0, 3}, {0xEF, 3}, {0xF0, 4}, {0xFF, 4}};
+               {0xE0, 3}, {0xEF, 3}, {0xF0, 4}, {0xF7, 4}, {0xF8, 4}, {0xFC, 4}, {0xFF, 4}};
   for (const auto& c : cases) EXPECT_EQ(Utf8SequenceLength(c.lead), c.length) << int(c.lead);
 }
 

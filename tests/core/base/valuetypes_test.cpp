@@ -112,6 +112,17 @@ TEST(Colours, PackingTruncatesAndClamps) {
   EXPECT_TRUE(c != TRgbaColor(1, 0, 0.2f, 0.99f));
 }
 
+TEST(Colours, DataChannelsAreClampedToBytes) {
+  const struct {
+    int32_t in;
+    unsigned byte;
+  } cases[] = {{0, 0}, {128, 128}, {255, 255}, {256, 255}, {-1, 0}, {INT32_MIN, 0}, {INT32_MAX, 255}};
+  for (const auto& c : cases) EXPECT_EQ(ClampByte(c.in), c.byte) << c.in;
+  TRgbaColor colour;
+  colour.SetFromBytes(ClampByte(-4), ClampByte(300), ClampByte(51), ClampByte(255));
+  EXPECT_EQ(colour, TRgbaColor(0, 1, 0.2f, 1));
+}
+
 TEST(Rectangles, RightAndBottomAreExclusive) {
   TPixelRect r = TPixelRect::FromXYWH(0, 0, 10, 10);
   EXPECT_TRUE(r.Contains({9, 9}));

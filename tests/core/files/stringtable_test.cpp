@@ -101,16 +101,17 @@ TEST(StringTable, FlashLabels) {
 
 using StringFileTest = FileSystemTest;
 
-TEST_F(StringFileTest, StartupOrderAndCompressedFiles) {
+TEST_F(StringFileTest, LaterFilesReplaceLabelsAndCompressedFilesRead) {
   dir.Write("assets/strings.xml", Sheet(Row("a", "asset") + Row("b", "asset") + Row("c", "asset")));
   dir.Write("user/strings_extra.xml", Sheet(Row("b", "user") + Row("c", "user")));
-  dir.Write("user/other.xml", Sheet(Row("a", "never")));
   std::string packed;
   ASSERT_TRUE(CompressXml(Sheet(Row("c", "common")), packed));
   dir.Write("common/strings2.xml", packed);
   BuildFileIndex(Options());
   TStringTable t;
-  EXPECT_TRUE(t.LoadStartupFiles());
+  EXPECT_TRUE(t.LoadFile("strings.xml"));
+  EXPECT_TRUE(t.AddFile("user:strings_extra.xml"));
+  EXPECT_TRUE(t.AddFile("common:strings2.xml"));
   EXPECT_EQ(Str(Get(t, "a")), "asset");
   EXPECT_EQ(Str(Get(t, "b")), "user");
   EXPECT_EQ(Str(Get(t, "c")), "common");

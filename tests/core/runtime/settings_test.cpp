@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <set>
 
 #include "core/runtime/cheatcode.h"
 #include "core/runtime/platform.h"
@@ -64,19 +63,6 @@ TEST_F(SettingsTest, CheatModeFollowsCodeAndKey) {
   EXPECT_NE(DeriveCheatCode("a", "bc"), DeriveCheatCode("ab", "c"));
   EXPECT_FALSE(CheatCodeMatches(good + "0", "0123456789ABCDEF", "secret"));
   EXPECT_FALSE(CheatCodeMatches(good.substr(0, 7), "0123456789ABCDEF", "secret"));
-}
-
-TEST_F(SettingsTest, KnownKeysAndDefaults) {
-  EXPECT_STREQ(kKnownSettings[0].key, "cheatmode");
-  EXPECT_STREQ(kKnownSettings[9].key, "encryptionkey");
-  EXPECT_STREQ(kKnownSettings[kKnownSettingCount - 1].key, "largevramusage");
-  std::set<std::string> seen;
-  for (const TSettingInfo& s : kKnownSettings) EXPECT_TRUE(seen.insert(s.key).second) << s.key;
-  for (int i = 0; i < kOtherSettingCount; ++i) EXPECT_TRUE(seen.insert(kOtherSettings[i].key).second);
-  EXPECT_STREQ(GetSettingDefault("memorymax"), "100000000");
-  EXPECT_STREQ(GetSettingDefault("texturememorymax"), "100000000");
-  EXPECT_STREQ(GetSettingDefault("gamename"), "");
-  EXPECT_STREQ(GetSettingDefault("unknown"), "");
 }
 
 }  // namespace

@@ -58,6 +58,9 @@ TEST_F(WindowFunctionsTest, PureFunctionsAsATable) {
       {"TagHotKey('q', 'Exit')", "Exit"},
       {"TagHotKey('\\195', 'caf\\195\\169!')", "caf<u>\xC3\xA9</u>!"},
       {"TagHotKey('\\195', 'ab\\195')", "ab<u>\xC3</u>"},  // a cut-off sequence ends with the label
+      // Lead bytes from 0xF8 up count as four bytes, as everywhere else.
+      {"TagHotKey('\\248', 'a\\248\\128\\128\\128b')", "a<u>\xF8\x80\x80\x80</u>b"},
+      {"TagHotKey('\\255', '\\255\\128\\128\\128!')", "<u>\xFF\x80\x80\x80</u>!"},
       {"_GetString('#Hello', '', '', '', '', '')", "Hello"},
       {"GetString('#Hi')", "Hi"},
       {"CreateNamedMessage(1001, 'mine').type", "1001"},

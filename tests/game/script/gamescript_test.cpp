@@ -9,7 +9,6 @@
 #include "game/startup/gamescriptfunctions.h"
 #include "game/data/gameprogress.h"
 #include "game/data/playerprofiles.h"
-#include "game/data/progressbinding.h"
 #include "tests/game/support/gamedatafixture.h"
 
 namespace {
@@ -70,7 +69,7 @@ TEST_F(GameScript, DataFunctions) {
 }
 
 TEST_F(GameScript, ProgressFunctionsOfAFreshPlayerAndTheirSaves) {
-  RegisterProgressScriptFunctions(L());
+  RegisterGameScriptFunctions(L());
   CreatePlayerProfiles(Config());
   GetPlayerProfiles()->CreateNewUser("Ann");
   EXPECT_EQ(Eval("GetGameMode()"), "2");

@@ -9,32 +9,46 @@ namespace {
 TEST(Descriptors, RectangleIsXYWidthHeight) {
   struct Case {
     const char* text;
-    bool ok;
+    int read;
     TPixelRect rect;
   } cases[] = {
-      {"10,20,30,40", true, {10, 20, 40, 60}},
-      {" 1, 2, 3, 4", true, {1, 2, 4, 6}},
-      {"5,6", true, {5, 6, 5, 6}},  // missing fields read as 0
-      {"x,1,2,3", false, {9, 9, 9, 9}},
-      {"", false, {9, 9, 9, 9}},
-      {"2147483647,0,10,0", true, {1000000, 0, 1000010, 0}},  // bounded, not overflowed
+      {"10,20,30,40", 4, {10, 20, 40, 60}},
+      {" 1, 2, 3, 4", 4, {1, 2, 4, 6}},
+      {"5,6", 2, {5, 6, 5, 6}},  // missing fields read as 0
+      {"x,1,2,3", 0, {9, 9, 9, 9}},
+      {"", 0, {9, 9, 9, 9}},
+      {"2147483647,0,10,0", 4, {1000000, 0, 1000010, 0}},  // bounded, not overflowed
   };
   for (const Case& c : cases) {
     TPixelRect r(9, 9, 9, 9);
-    EXPECT_EQ(ParseRectText(c.text, r), c.ok) << c.text;
+    EXPECT_EQ(ParseRectText(c.text, r), c.read) << c.text;
     EXPECT_EQ(r, c.rect) << c.text;
   }
 }
 
 TEST(Descriptors, ColourBytesBecomeFloatsClamped) {
   TRgbaColor c;
-  ASSERT_TRUE(ParseColorText("255,0,51,300", c));
+  EXPECT_EQ(ParseColorText("255,0,51,300", c), 4);
   EXPECT_FLOAT_EQ(c.r, 1.0f);
   EXPECT_FLOAT_EQ(c.g, 0.0f);
   EXPECT_FLOAT_EQ(c.b, 0.2f);
   EXPECT_FLOAT_EQ(c.a, 1.0f);
-  ASSERT_TRUE(ParseColorText("-4", c));
+  EXPECT_EQ(ParseColorText("-4", c), 1);
   EXPECT_EQ(c, TRgbaColor(0, 0, 0, 0));
+  TRgbaColor kept(1, 1, 1, 1);
+  EXPECT_EQ(ParseColorText("red", kept), 0);
+  EXPECT_EQ(kept, TRgbaColor(1, 1, 1, 1));
+}
+
+TEST(Descriptors, ButtonFieldsNeedAllFourNumbers) {
+  TPixelRect rect(9, 9, 9, 9);
+  EXPECT_EQ(ParseRectText("5,6", rect, 4), 2);
+  EXPECT_EQ(rect, TPixelRect(9, 9, 9, 9));
+  EXPECT_EQ(ParseRectText("5,6,7,8", rect, 4), 4);
+  EXPECT_EQ(rect, TPixelRect(5, 6, 12, 14));
+  TRgbaColor colour(1, 1, 1, 1);
+  EXPECT_EQ(ParseColorText("0,0,0", colour, 4), 3);
+  EXPECT_EQ(colour, TRgbaColor(1, 1, 1, 1));
 }
 
 TEST(Descriptors, TextDescriptor) {
