@@ -27,3 +27,35 @@ qx_emoji_list(decoys/library ${qx_library_light}
   picture:60x60:1F5BC book_red:44x44:1F4D5:-12 book_green:40x40:1F4D7:80 book_blue:44x44:1F4D8:6
   book_orange:40x40:1F4D9:-70 bulb:40x40:1F4A1:15 teddy:56x56:1F9F8 globe:60x60:1F30D cards:52x52:1F5C3
   die:32x32:1F3B2:20)
+
+set(qx_library_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+# The library's tall window between two shelves: its frame, the sky and two
+# layers of clouds drifting past.
+qx_demo_asset(scenes/library/window_frame.png artgen @OUT@ 64x372 panel --color 00000000 --border 4A2E12 --radius 26)
+qx_demo_asset(scenes/library/window_sky.png artgen @OUT@ 52x360 panel --color 9CCBEA --border 9CCBEA --radius 0)
+qx_demo_asset(scenes/library/clouds.png artgen @OUT@ 150x360 glyph --char U+2601 --color FFFFFF --outline E4EEF6 --font ${qx_library_font})
+qx_demo_asset(scenes/library/clouds_far.png artgen @OUT@ 110x200 glyph --char U+2601 --color F2F6FA --outline D6E2EC --font ${qx_library_font})
+# A distant church bell, now and then.
+qx_demo_asset(audio/ambient/library_bell.ogg ogggen --kind chords --seconds 4 --amplitude 0.2
+  --chords 392,494,587/330,415,494 @OUT@)
+# The oil lamp's glow, six frames that pulse (anims/library_lamp.xml cuts them).
+qx_demo_asset(anims/library_lamp.png artgen @OUT@ 72x72 emoji --char U+1FA94 --frames 6 --margin 4)
+# Brass ornaments on the shelves, packed in one atlas picture (atlases/library.xml).
+qx_demo_asset(atlases/library_ornaments.png artgen @OUT@ 48x48 glyph --char U+2766 --color C9A227 --outline 5A3A10 --frames 3
+  --font ${qx_library_font})
+# The secret drawer (the list's last entry) and the brass letters of the word list.
+qx_demo_asset(items/secret_drawer.png artgen @OUT@ 96x36 panel --color 6B3A1E --border D9B77A --radius 6)
+foreach(letter a t1 t2 i c)
+  string(SUBSTRING ${letter} 0 1 first)
+  string(TOUPPER ${first} upper)
+  qx_demo_asset(items/tile_${letter}.png artgen @OUT@ 56x56 text --text ${upper} --size 48 --color C9A227
+    --outline 4A2E12 --font /usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf)
+endforeach()
+# The shape hint's mount in the list pane.
+qx_demo_asset(ui/shape_back.png artgen @OUT@ 64x64 panel --color F6EBD0 --border 8A6A40 --radius 10)
+# The cut-scene of the secret drawer.
+qx_demo_asset(splash/library_drawer_back.jpg artgen @OUT@ 500x350 scene --seed 41 --palette library)
+qx_demo_asset(splash/library_drawer.png artgen @OUT@ 300x110 panel --color 7B4A26 --border D9B77A --radius 8)
+qx_demo_asset(splash/library_note.png artgen @OUT@ 280x170 panel --color F6EBD0 --border 8A6A40 --radius 10)
+# A soft mote of dust (particles/library.xml).
+qx_demo_asset(particles/textures/mote.png artgen @OUT@ 16x16 glyph --char U+25CF --color FFFFFF --font ${qx_library_font})

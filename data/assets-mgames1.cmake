@@ -134,3 +134,13 @@ foreach(score _20 10 20 30 40 50 60)
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/shooter/fx/spin.lua)
   set_property(GLOBAL APPEND PROPERTY QX_DEMO_ASSETS ${spin_out})
 endforeach()
+
+# The mini-games' music.
+# Slow, quiet chord progressions for the mini-games; one is drawn per game.
+qx_demo_asset(audio/music/minigame_calm.ogg ogggen --kind chords --seconds 16 --amplitude 0.16 --loop
+  --chords 220,262,330/175,220,262/196,262,330/196,247,294 @OUT@)
+qx_demo_asset(audio/music/minigame_dusk.ogg ogggen --kind chords --seconds 20 --amplitude 0.15 --loop
+  --chords 147,185,220/123,147,185/196,247,294/165,208,247/147,185,220 @OUT@)
+# The hedge maze's own tune: minor chords, a little uneasy (scripts/minigame.xml, MG01Window).
+qx_demo_asset(audio/music/minigame_maze.ogg ogggen --kind chords --seconds 16 --amplitude 0.15 --loop
+  --chords 147,175,220/131,165,196/117,147,175/139,165,208 @OUT@)
