@@ -26,14 +26,16 @@ struct Decoration {
   int x = 0, y = 0;
 };
 
+// The last such element of the pictures file: the one drawn on top (a
+// caption's shadow lies under it).
 Decoration Find(const DemoData& demo, const std::string& element) {
   const std::string text = demo.Read("menu/pictures.xml");
-  std::smatch m;
-  if (!std::regex_search(text, m, std::regex("<" + element + "\\b[^>]*pos=\"(\\d+),(\\d+)\"[^>]*>"))) {
-    ADD_FAILURE() << "menu/pictures.xml has no " << element;
-    return {};
-  }
-  return {m[0].str(), std::stoi(m[1]), std::stoi(m[2])};
+  const std::regex pattern("<" + element + "\\b[^>]*pos=\"(\\d+),(\\d+)\"[^>]*>");
+  Decoration last;
+  for (std::sregex_iterator m(text.begin(), text.end(), pattern), end; m != end; ++m)
+    last = {(*m)[0].str(), std::stoi((*m)[1]), std::stoi((*m)[2])};
+  if (last.line.empty()) ADD_FAILURE() << "menu/pictures.xml has no " << element;
+  return last;
 }
 
 std::string Attribute(const Decoration& d, const std::string& name) {
