@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -112,11 +113,7 @@ TEST(LibraryProgram, TheQuestGlowLeadsToTheSecretDrawerAndItsCutScene) {
            Logged("scene: the skip button stopped the cut-scene") + Logged("scene: cut-scene ended") +
            Settled("MainGame") + Unchanged("inside", 6) + Unchanged("skip", 6) + "shot " + shots + "/after.ppm;quit";
 
-  ProgramRun run;
-  run.commandLine = "-wd=" + (assets.parent_path()).string();
-  run.events = steps;
-  run.timeoutMs = kRunCeilingMs;
-  const ProgramResult result = sandbox.Run(run);
+  const ProgramResult result = sandbox.Play(assets.parent_path().string(), steps);
   ASSERT_EQ(result.exitCode, 0) << result.log;
   EXPECT_EQ(result.log.find("ERROR: cut-scene"), std::string::npos) << result.log;
   // Every state waited for came: the glow, the cut-scene over the scene and
@@ -166,21 +163,24 @@ TEST(LibraryProgram, RandomClicksSpinTheCursorAsThePenaltyPicture) {
   std::string steps = "window;" + demo.Arrive("library") + "shot " + shot + "/start.ppm;";
   for (int i = 0; i < clicks; ++i) steps += ClickWhenSettled("MainGame", click);
   // The frames are taken once the program punishes the clicks and once it ends that.
-  steps += Logged("wrong clicks: the cursor circles") + "shot " + shot + "/penalty.ppm;" +
-           Logged("scene: the cursor is free again") + Settled("MainGame") + "shot " + shot + "/after.ppm;quit";
-  ProgramRun run;
-  run.commandLine = "-wd=" + assets.parent_path().string();
-  run.events = steps;
-  run.timeoutMs = kRunCeilingMs;
-  const ProgramResult result = sandbox.Run(run);
+  // The circling picture can pass over the scene's own yellow: three frames in a row.
+  steps += Logged("wrong clicks: the cursor circles");
+  for (int i = 0; i < 3; ++i) steps += "shot " + shot + "/penalty" + std::to_string(i) + ".ppm;";
+  steps += Logged("scene: the cursor is free again") + Settled("MainGame") + "shot " + shot + "/after.ppm;quit";
+  const ProgramResult result = sandbox.Play(assets.parent_path().string(), steps);
   ASSERT_EQ(result.exitCode, 0) << result.log;
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
-  const Frame start = ReadFrame(shot + "/start.ppm"), penalty = ReadFrame(shot + "/penalty.ppm"),
-              after = ReadFrame(shot + "/after.ppm");
-  for (const Frame* f : {&start, &penalty, &after}) ASSERT_EQ(f->width, 1024) << result.log;
+  const Frame start = ReadFrame(shot + "/start.ppm"), after = ReadFrame(shot + "/after.ppm");
+  for (const Frame* f : {&start, &after}) ASSERT_EQ(f->width, 1024) << result.log;
   // The circle lies around the middle of the scene; the lamp's yellow is outside it.
   const ScreenBox circle{180, 120, 680, 610};
-  EXPECT_GT(PenaltyPixels(start, penalty, circle), 60) << "no penalty picture";
+  int shown = 0;
+  for (int i = 0; i < 3; ++i) {
+    const Frame penalty = ReadFrame(shot + "/penalty" + std::to_string(i) + ".ppm");
+    ASSERT_EQ(penalty.width, 1024) << result.log;
+    shown = std::max(shown, PenaltyPixels(start, penalty, circle));
+  }
+  EXPECT_GT(shown, 60) << "no penalty picture";
   EXPECT_LT(PenaltyPixels(start, after, circle), 20) << "the penalty did not end";
 }
 
