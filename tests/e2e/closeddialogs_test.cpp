@@ -75,11 +75,7 @@ TEST(ProgramMiniGamesPlayed, AClosedDialogLeavesNoPixelsInAnyMiniGame) {
                               IfClick(start.Centre()) + PaneButtonWhole(demo, skip) +
                               Click(skip.Centre(), 0) + demo.PressOn("YesNo", no) +
                               "move 900 20;" + Settled(game.window) + "shot " + shot + ";quit";
-    ProgramRun run;
-    run.commandLine = "-wd=" + data;
-    run.events = steps;
-    run.timeoutMs = 300000;
-    const ProgramResult result = sandbox.Run(run);
+    const ProgramResult result = sandbox.Play(data, steps, 300000);
     EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
     EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
     const Frame frame = ReadFrame(shot);

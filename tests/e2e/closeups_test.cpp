@@ -26,11 +26,7 @@ TEST(CloseUpsProgram, TheAtticsCloseUpsAreLitOpenedEmptiedAndClosed) {
   steps += ClickWhenSettled("MainGame", demo.Descriptor("scripts/maingameres.xml", "but_x").Centre()) +
            Logged("scene: close-up 2 closed") + Settled("MainGame") + "shot " + shots + "/scene.png;quit";
 
-  ProgramRun run;
-  run.commandLine = "-wd=" + data.string();
-  run.events = steps;
-  run.timeoutMs = kRunCeilingMs;
-  const ProgramResult result = sandbox.Run(run);
+  const ProgramResult result = sandbox.Play(data.string(), steps);
   EXPECT_EQ(result.exitCode, 0) << result.log;
   // Every tool button and screen waited for came.
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;

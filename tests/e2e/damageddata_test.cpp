@@ -24,11 +24,7 @@ TEST(ProgramDamagedData, DeeplyNestedSettingsStartAndEndNormally) {
     for (int i = 0; i < 40000; ++i) settings << "</a>";
     settings << "</settings>";
   }
-  ProgramRun run;
-  run.commandLine = "-wd=" + data.string();
-  run.events = "window;" + Logged("The game's main loop starts") + "close";
-  run.timeoutMs = kRunCeilingMs;
-  const ProgramResult result = sandbox.Run(run);
+  const ProgramResult result = sandbox.Play(data.string(), "window;" + Logged("The game's main loop starts") + "close");
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_NE(result.log.find("settings.xml is damaged"), std::string::npos) << result.log;
 }
@@ -64,11 +60,7 @@ TEST(ProgramDamagedData, AHugeMainXmlStillEndsOnSigtermAndOnQuit) {
     const fs::path mainXml = data / "assets" / "main.xml";
     fs::remove(mainXml);  // a link into the build's demo data
     std::ofstream(mainXml, std::ios::binary) << xml;
-    ProgramRun run;
-    run.commandLine = "-wd=" + data.string();
-    run.events = "window;" + Logged("The game's data loads") + ask.ask;
-    run.timeoutMs = kRunCeilingMs;
-    const ProgramResult result = sandbox.Run(run);
+    const ProgramResult result = sandbox.Play(data.string(), "window;" + Logged("The game's data loads") + ask.ask);
     EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
     EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
     EXPECT_TRUE(fs::exists(fs::path(sandbox.UserFolder()) / "prefs.dat")) << result.log;

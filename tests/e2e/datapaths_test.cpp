@@ -61,11 +61,7 @@ TEST(ProgramDataPaths, NamesOutsideTheDataFolderAreRefused) {
   // Last, so that its refusal (a script error) leaves the menu made.
   std::ofstream(script, std::ios::trunc) << text << "\nReadFile( \"user:x.lua\" )\n";
 
-  ProgramRun run;
-  run.commandLine = "-wd=" + data.string();
-  run.events = "window;" + Settled("FirstEnterName") + "quit";
-  run.timeoutMs = 300000;
-  const ProgramResult result = sandbox.Run(run);
+  const ProgramResult result = sandbox.Play(data.string(), "window;" + Settled("FirstEnterName") + "quit", 300000);
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
   for (const auto& c : cases)

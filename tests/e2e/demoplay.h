@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/data/gameprogress.h"
+#include "tests/e2e/programrun.h"
 
 class ProgramSandbox;
 
@@ -44,8 +45,6 @@ bool OpaquePointNearCentre(const std::filesystem::path& png, int left, int top, 
 // The ceiling of every wait: only a hung program reaches it, even a
 // sanitizer build on a machine whose every core is busy.
 constexpr int kScreenWaitMs = 180000;
-// The ceiling of a whole run of the program: far beyond any test's play.
-constexpr int kRunCeilingMs = 1800000;
 
 // Waits until the screen (a top modal window's name, as the harness header
 // lists them) is on top and settled; with optional, a wait that times out

@@ -157,11 +157,7 @@ TEST(ProgramMiniGamesPlayed, DressMatchingIsWonByDressingTheFigureLikeThePhoto) 
              PixelWait("trypixel", 5000, {0, 0}, 255, "000000") + UnlessCame(dressing);
   }
   steps += PressWinMessageOk(demo) + "quit";
-  ProgramRun run;
-  run.commandLine = "-wd=" + data;
-  run.events = steps;
-  run.timeoutMs = 600000;
-  const ProgramResult result = sandbox.Run(run);
+  const ProgramResult result = sandbox.Play(data, steps, 600000);
   EXPECT_NE(result.log.find("ClothesMatch: won"), std::string::npos) << result.log << result.output;
   ExpectWonWithStringTableText(result, "ClothesMatch", "minigameClothesMatchWinMsg");
 }

@@ -178,11 +178,7 @@ TEST(ProgramFinishable, MapReturns) {
                       demo.PressAway(demo.MenuButton("scripts/mainmenu.lua", "play"), 0, 4000) +
                       demo.Press(demo.Descriptor("scripts/splashstart.lua", "butskip"), 0) +
                       "waitlog 60000 scene: location 'garden' loaded;quit";
-  ProgramRun run;
-  run.commandLine = "-wd=" + data.string();
-  run.events = steps;
-  run.timeoutMs = 300000;
-  const ProgramResult result = sandbox.Run(run);
+  const ProgramResult result = sandbox.Play(data.string(), steps, 300000);
   ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
   EXPECT_EQ(result.log.find("Lua Error"), std::string::npos) << result.log;
@@ -245,11 +241,7 @@ TEST(ProgramFinishable, TheGuideNamesTheLightInTheDarkCorner) {
       attic.TakeTool(0, "FlashLight") +
       untilLogged(attic.MoveOn("items/key") + attic.ClickOn("items/key", 0), "scene: 'items/key' found") +
       CloseAndLeave(demo);
-  ProgramRun run;
-  run.commandLine = "-wd=" + data.string();
-  run.events = steps;
-  run.timeoutMs = 180000;
-  const ProgramResult result = sandbox.Run(run);
+  const ProgramResult result = sandbox.Play(data.string(), steps, 180000);
   ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
   EXPECT_EQ(Count(result.log, "tutor: attic: step 0 'dark' shown"), 1u) << result.log;
@@ -295,11 +287,7 @@ TEST(ProgramFinishable, TheDeveloperKeyEntersALocationOnlyWithTheCheatSetting) {
       steps += demo.PressAway(play, 0, 4000) + demo.Press(demo.Descriptor("scripts/splashstart.lua", "butskip"), 0) +
                "waitlog 60000 scene: location 'garden' loaded;";
     }
-    ProgramRun run;
-    run.commandLine = "-wd=" + data.string();
-    run.events = steps + "quit";
-    run.timeoutMs = 300000;
-    const ProgramResult result = sandbox.Run(run);
+    const ProgramResult result = sandbox.Play(data.string(), steps + "quit", 300000);
     ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
     EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
     EXPECT_EQ(result.log.find("Lua Error"), std::string::npos) << result.log;

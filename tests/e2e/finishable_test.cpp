@@ -30,7 +30,6 @@ namespace {
 
 // A generous ceiling for a hung program, never the way a step passes.
 constexpr int kScreenMs = kScreenWaitMs;
-constexpr int kRunMs = 1800000;
 
 std::string WaitLog(const std::string& text) { return "waitlog " + std::to_string(kScreenMs) + " " + text + ";"; }
 
@@ -52,15 +51,11 @@ class ProgramFinishablePlay : public ::testing::Test {
   // termination request, the quit question answered). Every wait came; no
   // script failed.
   ProgramResult Run(const std::string& steps) {
-    ProgramRun run;
-    run.commandLine = "-wd=" + data.string();
-    run.events = "window;" + steps;
-    run.timeoutMs = kRunMs;
-    const ProgramResult result = sandbox.Run(run);
+    const ProgramResult result = sandbox.Play(data.string(), "window;" + steps);
     logs += result.log;
     // QX_KEEP_LOG=file keeps the program's log and the harness's output for a look.
     if (const char* keep = std::getenv("QX_KEEP_LOG"))
-      std::ofstream(keep, std::ios::app) << run.events << "\n" << result.log << result.output;
+      std::ofstream(keep, std::ios::app) << steps << "\n" << result.log << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
     EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
     EXPECT_EQ(result.log.find("Lua Error"), std::string::npos) << result.log;
@@ -381,14 +376,11 @@ TEST_F(ProgramFinishablePlay, ComicsSkip) {
         "  SetSplashInfo('splash/level2.xml', 'comics/level2.jpg', 'scripts/maingame.lua')\n"
         "  SetNextLocName('harbour')\n  CSWithSh('', 'scripts/splashstart.lua', false, '')\n"
         "  DoModal('scripts/shadow.lua')\n  while true do WaitForMessage() end\nend\n");
-    ProgramRun level2;
-    level2.commandLine = "-wd=" + ownData.string();
-    level2.events = "window;" + SkipComics(points) + Arrive("harbour") +
-                    HarbourToTheOpenDoor(LocationPlan(demo, "harbour")) +
-                    // A player of their own has not seen the first level's comics yet.
-                    SkipComics(0) + WaitLog("scene: location 'lighthouse' loaded") + "quit";
-    level2.timeoutMs = kRunMs;
-    const ProgramResult result = own.Run(level2);
+    const std::string steps = "window;" + SkipComics(points) + Arrive("harbour") +
+                              HarbourToTheOpenDoor(LocationPlan(demo, "harbour")) +
+                              // A player of their own has not seen the first level's comics yet.
+                              SkipComics(0) + WaitLog("scene: location 'lighthouse' loaded") + "quit";
+    const ProgramResult result = own.Play(ownData.string(), steps);
     EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
     EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
     EXPECT_EQ(result.log.find("Lua Error"), std::string::npos) << result.log;

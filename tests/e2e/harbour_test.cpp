@@ -32,11 +32,7 @@ TEST(HarbourProgram, ToolsArePickedUpAndUsedAndTheDoorLeadsToTheLighthouse) {
                             demo.PressOn("ComicsSpl", demo.Descriptor("scripts/splashstart.lua", "butskip")) +
                             Logged("scene: loading location 'lighthouse'") + "quit";
 
-  ProgramRun run;
-  run.commandLine = "-wd=" + data.string();
-  run.events = steps;
-  run.timeoutMs = kRunCeilingMs;
-  const ProgramResult result = sandbox.Run(run);
+  const ProgramResult result = sandbox.Play(data.string(), steps);
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
   // Every tool button and screen waited for came.
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;

@@ -125,11 +125,7 @@ TEST(ProgramMiniGamesPlayed, HedgeMazeIsWalkedToTheKeyAndTheGateOutOfTheLight) {
     steps += LitPixelWait(demo, level, step.light) + Click({target.x, target.y}, 0) + "move 417 10;";
   }
   steps += "waitlog 60000 MG01Window: level 1 won;" + TourShot("mg01-won") + PressWinMessageOk(demo) + "quit";
-  ProgramRun run;
-  run.commandLine = "-wd=" + data;
-  run.events = steps;
-  run.timeoutMs = 600000;
-  const ProgramResult result = sandbox.Run(run);
+  const ProgramResult result = sandbox.Play(data, steps, 600000);
   EXPECT_EQ(result.log.find("MG01Window: caught"), std::string::npos) << result.log;
   EXPECT_NE(result.log.find("MG01Window: level 1 won"), std::string::npos) << result.log << result.output;
   ExpectWonWithStringTableText(result, "MG01Window", "minigameWinMsg1_1");

@@ -27,12 +27,10 @@ TEST(ProgramHints, TheHintButtonInTheGardenShowsAHint) {
 
   // The hint button lies at 904,646 (100 x 100), right of the list pane;
   // the first visit's tutorial is skipped first.
-  ProgramRun run;
-  run.commandLine = "-wd=" + data.string();
-  run.events = "window;" + DemoData(data / "assets").Arrive("garden") + ClickWhenSettled("MainGame", {954, 696}) +
-               Logged("scene: hint shown at 'items/") + "shot " + after + ";quit";
-  run.timeoutMs = kRunCeilingMs;
-  const ProgramResult result = sandbox.Run(run);
+  const std::string steps = "window;" + DemoData(data / "assets").Arrive("garden") +
+                            ClickWhenSettled("MainGame", {954, 696}) + Logged("scene: hint shown at 'items/") +
+                            "shot " + after + ";quit";
+  const ProgramResult result = sandbox.Play(data.string(), steps);
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_NE(result.log.find("scene: hint shown at 'items/"), std::string::npos) << result.log;
 

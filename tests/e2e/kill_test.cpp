@@ -25,11 +25,7 @@ class ProgramKill : public ::testing::Test {
   }
 
   ProgramResult Start(const std::string& steps) {
-    ProgramRun run;
-    run.commandLine = "-wd=" + data.string();
-    run.events = "window;" + steps;
-    run.timeoutMs = kRunCeilingMs;
-    const ProgramResult result = sandbox.Run(run);
+    const ProgramResult result = sandbox.Play(data.string(), "window;" + steps);
     // Every screen and button waited for came.
     EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
     return result;

@@ -34,11 +34,7 @@ class ProgramMenus : public ::testing::Test {
     fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
   }
   ProgramResult Start(const std::string& events) {
-    ProgramRun run;
-    run.commandLine = "-wd=" + data.string();
-    run.events = "window;" + events;
-    run.timeoutMs = kRunCeilingMs;
-    ProgramResult result = sandbox.Run(run);
+    ProgramResult result = sandbox.Play(data.string(), "window;" + events);
     // Every screen waited for came.
     EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
     return result;

@@ -31,11 +31,7 @@ TEST(ProgramModules, AModuleBesideTheProgramIsLoadedAndCalled) {
   fs::copy_file(module, data / "assets" / "stray.qxmod");
   const fs::path journal = root / "journal.txt";
   setenv("QX_TESTMOD_JOURNAL", journal.c_str(), 1);
-  ProgramRun run;
-  run.commandLine = "-wd=" + data.string();
-  run.events = "window;" + Logged("The game's main loop starts") + "close";
-  run.timeoutMs = kRunCeilingMs;
-  const ProgramResult result = sandbox.Run(run);
+  const ProgramResult result = sandbox.Play(data.string(), "window;" + Logged("The game's main loop starts") + "close");
   unsetenv("QX_TESTMOD_JOURNAL");
   ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
   const std::string seen = ReadAll(journal);

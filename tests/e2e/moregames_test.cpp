@@ -104,11 +104,7 @@ class ProgramMoreGames : public ::testing::Test {
   ~ProgramMoreGames() override { setenv("PATH", oldPath.c_str(), 1); }
 
   ProgramResult Start(const std::string& events) {
-    ProgramRun run;
-    run.commandLine = "-wd=" + data.string();
-    run.events = "window;" + events;
-    run.timeoutMs = kRunCeilingMs;
-    ProgramResult result = sandbox.Run(run);
+    ProgramResult result = sandbox.Play(data.string(), "window;" + events);
     EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
     return result;
   }

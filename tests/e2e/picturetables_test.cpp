@@ -104,11 +104,7 @@ TEST(ProgramMiniGamesPlayed, PictureTablesAreSetRightPlaceByPlace) {
     }
   }
   steps += "waitlog 60000 MG06Window: level 1 won;" + TourShot("mg06-won") + PressWinMessageOk(demo) + "quit";
-  ProgramRun run;
-  run.commandLine = "-wd=" + data;
-  run.events = steps;
-  run.timeoutMs = 600000;
-  const ProgramResult result = sandbox.Run(run);
+  const ProgramResult result = sandbox.Play(data, steps, 600000);
   EXPECT_NE(result.log.find("MG06Window: level 1 won"), std::string::npos) << result.log << result.output;
   ExpectWonWithStringTableText(result, "MG06Window", "minigameWinMsg6_1");
 }

@@ -153,11 +153,7 @@ TEST(PlayerDialogs, FieldFocusChosenNameTheQuestionsPlayerAndNoStaleHighlight) {
                       demo.Press(no, 0) + "gonepixel 30000" + panelEdge + ";" + demo.Press(chosen, 0) +
                       // The menu button pressed before the player choice shows plain again.
                       "waitpixel 30000" + PixelSpec(normal, profile.x, profile.y, px, py, most / 6) + ";quit";
-  ProgramRun run;
-  run.commandLine = "-wd=" + data.string();
-  run.events = "window;" + steps;
-  run.timeoutMs = 300000;
-  const ProgramResult result = sandbox.Run(run);
+  const ProgramResult result = sandbox.Play(data.string(), "window;" + steps, 300000);
   ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
 

@@ -42,6 +42,14 @@ ProgramSandbox::ProgramSandbox() {
 
 ProgramResult ProgramSandbox::Run(const ProgramRun& run) const { return Finish(Start(run), run); }
 
+ProgramResult ProgramSandbox::Play(const std::string& workingFolder, const std::string& events, int timeoutMs) const {
+  ProgramRun run;
+  run.commandLine = "-wd=" + workingFolder;
+  run.events = events;
+  run.timeoutMs = timeoutMs;
+  return Run(run);
+}
+
 int ProgramSandbox::Start(const ProgramRun& run) const {
   const std::string runtime = folder_ / "runtime";
   fs::create_directories(runtime);

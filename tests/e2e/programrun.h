@@ -9,6 +9,9 @@
 
 #include "tests/core/files/tempfolder.h"
 
+// The ceiling of a whole run of the program: far beyond any test's play.
+constexpr int kRunCeilingMs = 1800000;
+
 struct ProgramRun {
   std::string commandLine;     // what the harness hands the program
   std::string events;          // the harness's steps
@@ -36,6 +39,10 @@ class ProgramSandbox {
   // the program in (-wd=).
   std::string LinkDemoData(const std::string& mainLoop) const;
   ProgramResult Run(const ProgramRun& run) const;
+  // The program started in a demo folder (-wd=) with the harness's steps,
+  // ended by them or by the ceiling of a hung run.
+  ProgramResult Play(const std::string& workingFolder, const std::string& events,
+                     int timeoutMs = kRunCeilingMs) const;
   // Run in two halves, for a test that plays along from outside the
   // program: Start gives the process id; Finish waits for the end (up to
   // the run's time-out, then kills it) and collects the results.

@@ -24,11 +24,7 @@ TEST(ScenePlayProgram, TheFirstLocationIsPlayedToItsEnd) {
   const std::string steps = "window;" + demo.Arrive("garden") + demo.FindAllItems("garden") +
                             demo.ConfirmWin("garden") + Logged("scene: loading location") + "quit";
 
-  ProgramRun run;
-  run.commandLine = "-wd=" + data.string();
-  run.events = steps;
-  run.timeoutMs = kRunCeilingMs;
-  const ProgramResult result = sandbox.Run(run);
+  const ProgramResult result = sandbox.Play(data.string(), steps);
   EXPECT_EQ(result.exitCode, 0) << result.log;
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
   EXPECT_NE(result.log.find("scene: loading location 'garden'"), std::string::npos) << result.log;

@@ -32,11 +32,7 @@ TEST(ProgramScriptFreeze, AFrozenHandlerOrPatternEndsOnClose) {
     std::ofstream(data / "assets" / "scripts" / "mainloop.lua")
         << "return function()\n  _ALERT('freezing now')\n  " << c.freeze << "\nend\n";
     std::ofstream(data / "assets" / "settings.xml") << kSettings;
-    ProgramRun run;
-    run.commandLine = "-wd=" + data.string();
-    run.events = "window;waitlog 120000 freezing now;close";
-    run.timeoutMs = 300000;
-    const ProgramResult result = sandbox.Run(run);
+    const ProgramResult result = sandbox.Play(data.string(), "window;waitlog 120000 freezing now;close", 300000);
     EXPECT_EQ(result.exitCode, 0) << c.name << "\n" << result.log << result.output;
     EXPECT_EQ(result.output.find("timed out"), std::string::npos) << c.name << "\n" << result.output;
     EXPECT_NE(result.log.find("asked to end while a script ran on"), std::string::npos) << c.name << "\n"

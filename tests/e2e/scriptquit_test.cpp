@@ -41,11 +41,7 @@ TEST(ProgramScriptQuit, ALoopingScriptEndsOnCloseAndOnSigterm) {
     fs::create_directories(data / "assets" / "scripts");
     std::ofstream(data / "assets" / "scripts" / "mainloop.lua") << kLoopingMainLoop;
     std::ofstream(data / "assets" / "settings.xml") << kSettings;
-    ProgramRun run;
-    run.commandLine = "-wd=" + data.string();
-    run.events = c.events;
-    run.timeoutMs = kRunCeilingMs;
-    const ProgramResult result = sandbox.Run(run);
+    const ProgramResult result = sandbox.Play(data.string(), c.events);
     EXPECT_EQ(result.exitCode, 0) << c.name << "\n" << result.log << result.output;
     EXPECT_EQ(result.output.find("timed out"), std::string::npos) << c.name << "\n" << result.log << result.output;
     EXPECT_NE(result.log.find("asked to end while a script ran on"), std::string::npos) << c.name << "\n" << result.log;

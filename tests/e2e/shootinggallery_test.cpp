@@ -70,11 +70,7 @@ TEST(ProgramMiniGamesPlayed, ShootingGalleryIsClearedStageByStageByShots) {
                       ClearStage(1, kRows[1], 600, red, 2 * required[1] / 30 + 4, "shot " + midPlay + ";" + TourShot("shooter-play")) +
                       ClearStage(2, kRows[1], 600, red, 2 * required[2] / 30 + 4) + "waitlog 60000 Shooter: won;" +
                       TourShot("shooter-won") + PressWinMessageOk(demo) + "quit";
-  ProgramRun run;
-  run.commandLine = "-wd=" + data;
-  run.events = steps;
-  run.timeoutMs = 900000;
-  const ProgramResult result = sandbox.Run(run);
+  const ProgramResult result = sandbox.Play(data, steps, 900000);
   EXPECT_NE(result.log.find("Shooter: won"), std::string::npos) << result.log << result.output;
   ExpectWonWithStringTableText(result, "Shooter", "minigameShooterWinMsg");
   // While the horses run under it, the side pane shows only itself.

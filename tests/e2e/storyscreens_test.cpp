@@ -96,11 +96,7 @@ class StoryScreens : public ::testing::Test {
            Wait(1500) + demo->FindAllItems(location);
   }
   ProgramResult Run(const std::string& steps) const {
-    ProgramRun run;
-    run.commandLine = "-wd=" + assets.parent_path().string();
-    run.events = steps + "quit";
-    run.timeoutMs = 600000;
-    const ProgramResult result = sandbox.Run(run);
+    const ProgramResult result = sandbox.Play(assets.parent_path().string(), steps + "quit", 600000);
     EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
     EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
     return result;

@@ -111,11 +111,7 @@ TEST(ProgramMiniGamesPlayed, TrafficJunctionIsWonBySwitchingTheRedCarsLights) {
   steps += TourShot("traffic-waiting");
   for (const TVec2& light : plan.switchesOn) steps += Click({int(light.x), int(light.y)}, 0);
   steps += "waitlog 120000 MG10Window: level 1 won;" + TourShot("traffic-won-played") + PressWinMessageOk(demo) + "quit";
-  ProgramRun run;
-  run.commandLine = "-wd=" + data;
-  run.events = steps;
-  run.timeoutMs = 600000;
-  const ProgramResult result = sandbox.Run(run);
+  const ProgramResult result = sandbox.Play(data, steps, 600000);
   EXPECT_NE(result.log.find("MG10Window: level 1 won"), std::string::npos) << result.log << result.output;
   ExpectWonWithStringTableText(result, "MG10Window", "minigameWinMsg10_1");
 }
