@@ -14,7 +14,7 @@
 #include "game/data/gameprogress.h"
 #include "game/data/gametext.h"
 #include "game/data/playerprofiles.h"
-#include "game/menus/buttonnames.h"
+#include "game/ui/buttonnames.h"
 #include "game/menus/customtextedit.h"
 #include "game/menus/menudecorations.h"
 #include "game/menus/playroute.h"
@@ -24,7 +24,7 @@
 #include "game/play/maingame.h"
 #include "game/play/panepict.h"
 #include "game/play/pictmix.h"
-#include "game/play/pictsmallanim.h"
+#include "game/pictures/pictsmallanim.h"
 #include "game/ui/modalstack.h"
 #include "game/util/scriptglobals.h"
 

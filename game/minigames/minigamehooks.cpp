@@ -1,8 +1,8 @@
 #include "game/minigames/minigamehooks.h"
 
 #include "core/files/log.h"
-#include "game/menus/diaryopenparams.h"
-#include "game/menus/screenhandover.h"
+#include "game/story/diaryopenparams.h"
+#include "game/story/screenhandover.h"
 #include "game/play/gametutor.h"
 #include "game/play/maingame.h"
 

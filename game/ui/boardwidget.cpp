@@ -11,10 +11,10 @@
 #include "game/ui/animbutton.h"
 #include "game/data/commonvalues.h"
 #include "game/ui/cursormanager.h"
-#include "game/startup/gameglobals.h"
+#include "game/host/gameglobals.h"
 #include "game/ui/hidingflag.h"
 #include "game/ui/modalstack.h"
-#include "game/menus/screenhandover.h"
+#include "game/story/screenhandover.h"
 #include "game/util/scriptglobals.h"
 #include "lua/lua.h"
 

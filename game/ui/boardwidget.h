@@ -12,7 +12,7 @@
 
 #include "core/runtime/message.h"
 #include "core/windows/window.h"
-#include "game/play/shadowoverlay.h"
+#include "game/ui/shadowoverlay.h"
 
 class AnimButton_t;
 class TWindowStyle;
