@@ -1,5 +1,7 @@
 #include "game/host/gamehost.h"
 
+#include <utility>
+
 #include "core/runtime/gamestate.h"
 #include "core/runtime/platform.h"
 #include "core/script/windowscript.h"
@@ -7,12 +9,16 @@
 #include "core/windows/modalwindow.h"
 #include "core/windows/window.h"
 #include "core/windows/windowmanager.h"
-#include "game/ui/cursormanager.h"
 #include "game/util/platformtext.h"
 
 namespace {
 
 GameHost_t* g_installed = nullptr;
+
+CursorChoice_t& Cursor() {
+  static CursorChoice_t choice;
+  return choice;
+}
 
 TSoundManager* Sound() {
   TPlatform* platform = TPlatform::Get();
@@ -58,8 +64,11 @@ bool GameHost_t::QueryMuteGame() {
   return state && state->QueryMuteGame();
 }
 
-bool GameHost_t::IsCustomCursor() { return GetCursorManager()->IsCustomCursor(); }
-void GameHost_t::SetCustomCursor(bool on) { GetCursorManager()->SetCustomCursor(on); }
+bool GameHost_t::IsCustomCursor() { return Cursor().isCustom && Cursor().isCustom(); }
+
+void GameHost_t::SetCustomCursor(bool on) {
+  if (Cursor().setCustom) Cursor().setCustom(on);
+}
 
 void GameHost_t::CloseModalsAboveScreen() {
   TPlatform* platform = TPlatform::Get();
@@ -85,5 +94,7 @@ GameHost_t& GetGameHost() {
   static GameHost_t fallback;
   return g_installed ? *g_installed : fallback;
 }
+
+void SetCursorChoice(CursorChoice_t choice) { Cursor() = std::move(choice); }
 
 void SetGameHost(GameHost_t* host) { g_installed = host; }

@@ -5,6 +5,7 @@
 // objects and does nothing while they are absent; tests install a recording one.
 
 #include <cstdint>
+#include <functional>
 
 #include "core/base/sharedstring.h"
 
@@ -36,6 +37,15 @@ class GameHost_t {
   // null while there is none.
   virtual qxlua::lua_State* GetScriptState();
 };
+
+// Where the default host finds the cursor choice (custom picture or system
+// arrow): the cursor's owner fills it in at start-up. Until then the default
+// host reports the system cursor and ignores a change.
+struct CursorChoice_t {
+  std::function<bool()> isCustom;
+  std::function<void(bool on)> setCustom;
+};
+void SetCursorChoice(CursorChoice_t choice);
 
 // The host in use: the installed one, else the default.
 GameHost_t& GetGameHost();

@@ -19,7 +19,7 @@
 #include "game/menus/menudecorations.h"
 #include "game/menus/playroute.h"
 #include "game/data/xmldocs.h"
-#include "game/minigames/minigamehooks.h"
+#include "game/play/screenroutes.h"
 #include "game/particles/emittermanager.h"
 #include "game/play/maingame.h"
 #include "game/play/panepict.h"
@@ -27,6 +27,7 @@
 #include "game/pictures/pictsmallanim.h"
 #include "game/ui/modalstack.h"
 #include "game/util/scriptglobals.h"
+#include "game/story/screenhandover.h"
 
 constinit const TClassDescriptor kMainMenuClass{"TMainMenu", &kBoardWidgetClass, &MakeInstance<TWindow, TMainMenu>};
 

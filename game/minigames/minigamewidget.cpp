@@ -31,6 +31,7 @@
 #include "game/play/panepict.h"
 #include "game/util/scriptglobals.h"
 #include "game/data/xmldocs.h"
+#include "game/story/screenhandover.h"
 #include "lua/lua.h"
 
 namespace {

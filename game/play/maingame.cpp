@@ -19,6 +19,7 @@
 #include "game/ui/modalstack.h"
 #include "game/util/luaquote.h"
 #include "game/util/scriptglobals.h"
+#include "game/story/screenhandover.h"
 #include "lua/lua.h"
 
 constinit const TClassDescriptor kMainGameClass{"TMainGame", &kBoardWidgetClass, &MakeInstance<TWindow, TMainGame>};

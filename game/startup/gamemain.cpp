@@ -104,6 +104,9 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   LoadInfosXml();
   DeclarePlayStatistics();
   platform->SetWindowTitle(GetGameText("windowtitle"));
+  // The profiles apply the saved cursor choice through the host.
+  SetCursorChoice({[] { return GetCursorManager()->IsCustomCursor(); },
+                   [](bool on) { GetCursorManager()->SetCustomCursor(on); }});
   CreatePlayerProfiles();
   GetPlayerProfiles()->ApplyStartupSettings();
   InstallCursorPictAnimation();

@@ -4,6 +4,7 @@
 #include "game/data/gamedata.h"
 #include "game/data/gameprogress.h"
 #include "game/story/shadow.h"
+#include "game/ui/boardwidget.h"
 
 namespace {
 
@@ -108,4 +109,12 @@ bool StartLocationGame(TWindow* window, const TSharedString& popName, const TSha
     SwitchScreen(window, popName, "scripts/maingame.lua", background);
   }
   return true;
+}
+
+void RunShadowTransition(TWindow* window, const TSharedString& script) {
+  if (!window) return;
+  auto* board = dynamic_cast<TBoardWidget*>(window);
+  const TSharedString popName = board ? board->GetBoardName() : window->GetName();
+  CSWithSh(popName.CStr(), script.CStr(), false, TSharedString());
+  RunTransitionLines(window);
 }

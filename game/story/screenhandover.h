@@ -32,4 +32,8 @@ void SetSplashInfo(const TSharedString& comicsName, const TSharedString& pictNam
 bool StartLocationGame(TWindow* window, const TSharedString& popName, const TSharedString& background);
 // The sound fade and the shadow window, for the window that leaves.
 void RunTransitionLines(TWindow* window);
+// Leaves the window through the shadow window: the transition pops the
+// window's board name and opens the script, the music fade starts and the
+// shadow script opens over the window.
+void RunShadowTransition(TWindow* window, const TSharedString& script);
 

@@ -76,11 +76,6 @@ class TBoardWidget : public TWindow, public TMessageListener {
 void EraseMatchingPointers(std::vector<AnimButton_t*>& list, const std::vector<AnimButton_t*>& other);
 void FreeButtonVector(std::vector<AnimButton_t*>& list);
 
-// Leaves the window through the shadow window: the transition pops the
-// window's board name and opens the script, the music fade starts and the
-// shadow script opens over the window.
-void RunShadowTransition(TWindow* window, const TSharedString& script);
-
 // xAlign 1 or 2 (else 0), plus 4 for yAlign 1 or 8 for yAlign 2.
 int32_t TextAlignFlags(int32_t xAlign, int32_t yAlign);
 // The style's number truncated; the default when it is not a number an int32 holds.

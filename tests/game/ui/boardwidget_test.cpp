@@ -12,6 +12,7 @@
 #include "game/util/luaquote.h"
 #include "game/ui/modalstack.h"
 #include "game/util/scriptglobals.h"
+#include "game/story/screenhandover.h"
 #include "lua/lauxlib.h"
 #include "lua/lua.h"
 #include "tests/core/windows/windowtesting.h"
