@@ -6,7 +6,7 @@
 #include "core/files/file.h"
 #include "core/files/log.h"
 #include "core/runtime/endrequest.h"
-#include "game/startup/gamehost.h"
+#include "game/host/gamehost.h"
 #include "game/data/xmldocs.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/files/log.h"
 #include "core/files/prefs.h"
-#include "game/startup/gamehost.h"
+#include "game/host/gamehost.h"
 #include "game/data/gameprogress.h"
 #include "game/data/playerprofilesbinding.h"
 #include "game/data/progressstore.h"

@@ -9,7 +9,7 @@
 #include "core/windows/windowstyle.h"
 #include "game/data/playerprofiles.h"
 #include "game/data/xmldocs.h"
-#include "game/menus/buttonnames.h"
+#include "game/ui/buttonnames.h"
 #include "game/ui/modalstack.h"
 #include "game/util/scriptglobals.h"
 #include "lua/lua.h"

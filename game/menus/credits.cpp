@@ -12,7 +12,7 @@
 #include "core/runtime/timesource.h"
 #include "core/windows/windowstyle.h"
 #include "game/data/xmldocs.h"
-#include "game/menus/buttonnames.h"
+#include "game/ui/buttonnames.h"
 #include "game/ui/modalstack.h"
 
 constinit const TClassDescriptor kCreditsClass{"TCredits", &kBoardWidgetClass, &MakeInstance<TWindow, TCredits>};

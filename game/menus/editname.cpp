@@ -10,7 +10,7 @@
 #include "core/windows/windowscriptsink.h"
 #include "core/windows/windowstyle.h"
 #include "game/util/luaquote.h"
-#include "game/menus/buttonnames.h"
+#include "game/ui/buttonnames.h"
 #include "game/ui/modalstack.h"
 #include "game/data/playerprofiles.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/runtime/message.h"
 #include "core/windows/windowstyle.h"
-#include "game/menus/buttonnames.h"
+#include "game/ui/buttonnames.h"
 #include "game/ui/cursormanager.h"
 #include "game/ui/modalstack.h"
 #include "game/util/luaquote.h"

@@ -14,19 +14,20 @@
 #include "game/data/gameprogress.h"
 #include "game/data/gametext.h"
 #include "game/data/playerprofiles.h"
-#include "game/menus/buttonnames.h"
+#include "game/ui/buttonnames.h"
 #include "game/menus/customtextedit.h"
 #include "game/menus/menudecorations.h"
 #include "game/menus/playroute.h"
 #include "game/data/xmldocs.h"
-#include "game/minigames/minigamehooks.h"
+#include "game/play/screenroutes.h"
 #include "game/particles/emittermanager.h"
 #include "game/play/maingame.h"
 #include "game/play/panepict.h"
 #include "game/play/pictmix.h"
-#include "game/play/pictsmallanim.h"
+#include "game/pictures/pictsmallanim.h"
 #include "game/ui/modalstack.h"
 #include "game/util/scriptglobals.h"
+#include "game/story/screenhandover.h"
 
 constinit const TClassDescriptor kMainMenuClass{"TMainMenu", &kBoardWidgetClass, &MakeInstance<TWindow, TMainMenu>};
 

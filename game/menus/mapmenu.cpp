@@ -10,7 +10,7 @@
 #include "game/data/gameprogress.h"
 #include "game/data/gametext.h"
 #include "game/data/xmldocs.h"
-#include "game/menus/screenhandover.h"
+#include "game/story/screenhandover.h"
 #include "game/ui/button.h"
 #include "game/util/scriptglobals.h"
 #include "lua/lua.h"

@@ -3,7 +3,7 @@
 #include "core/runtime/message.h"
 #include "core/windows/windowstyle.h"
 #include "game/ui/cursormanager.h"
-#include "game/menus/buttonnames.h"
+#include "game/ui/buttonnames.h"
 #include "game/ui/modalstack.h"
 
 constinit const TClassDescriptor kYesNoClass{"TYesNo", &kBoardWidgetClass, &MakeInstance<TWindow, TYesNo>};

@@ -16,7 +16,7 @@
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowstyle.h"
 #include "game/data/xmldocs.h"
-#include "game/startup/gamehost.h"
+#include "game/host/gamehost.h"
 #include "game/ui/animbutton.h"
 #include "game/util/scriptglobals.h"
 #include "lua/lua.h"

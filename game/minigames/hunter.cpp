@@ -23,7 +23,7 @@
 #include "game/data/xmldocs.h"
 #include "game/minigames/fxsprite.h"
 #include "game/play/panepict.h"
-#include "game/startup/gamehost.h"
+#include "game/host/gamehost.h"
 #include "game/ui/animbutton.h"
 #include "game/ui/modalstack.h"
 

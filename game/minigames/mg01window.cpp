@@ -15,8 +15,8 @@
 #include "game/data/xmldocs.h"
 #include "game/minigames/minigameinfos.h"
 #include "game/minigames/minigamelevel.h"
-#include "game/play/pictsmall.h"
-#include "game/startup/gamehost.h"
+#include "game/pictures/pictsmall.h"
+#include "game/host/gamehost.h"
 
 namespace {
 

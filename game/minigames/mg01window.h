@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/graphics/assetmap.h"
-#include "game/effects/effholder.h"
+#include "game/pictures/effholder.h"
 #include "game/minigames/minigamewidget.h"
 
 class PictSmall_t;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/base/vec.h"
-#include "game/effects/effholder.h"
+#include "game/pictures/effholder.h"
 #include "game/minigames/minigamewidget.h"
 
 class TTexture;

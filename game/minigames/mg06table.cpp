@@ -6,7 +6,7 @@
 
 #include "core/files/log.h"
 #include "game/play/pictmix.h"
-#include "game/play/pictsmall.h"
+#include "game/pictures/pictsmall.h"
 
 bool MG06Group_t::IsComplete() const {
   return std::all_of(items.begin(), items.end(), [](const MG06Item_t& item) { return !item.valid || item.shown; });

@@ -13,8 +13,8 @@
 #include "game/minigames/minigamelevel.h"
 #include "game/particles/movingemitter.h"
 #include "game/particles/particlessystem.h"
-#include "game/play/pictsmall.h"
-#include "game/startup/gamehost.h"
+#include "game/pictures/pictsmall.h"
+#include "game/host/gamehost.h"
 #include "game/ui/animbutton.h"
 #include "game/ui/animhintobj.h"
 

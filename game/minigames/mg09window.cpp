@@ -16,7 +16,7 @@
 #include "game/data/xmldocs.h"
 #include "game/minigames/minigamelevel.h"
 #include "game/play/panepict.h"
-#include "game/startup/gamehost.h"
+#include "game/host/gamehost.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "core/windows/windowmanager.h"
 #include "game/data/xmldocs.h"
 #include "game/minigames/minigamelevel.h"
-#include "game/startup/gamehost.h"
+#include "game/host/gamehost.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "game/data/xmldocs.h"
 #include "game/minigames/minigamelevel.h"
 #include "game/play/panepict.h"
-#include "game/play/pictsmall.h"
-#include "game/startup/gamehost.h"
+#include "game/pictures/pictsmall.h"
+#include "game/host/gamehost.h"
 #include "game/ui/button.h"
 
 namespace {

@@ -1,10 +1,7 @@
 #include "game/minigames/minigamehooks.h"
 
 #include "core/files/log.h"
-#include "game/menus/diaryopenparams.h"
-#include "game/menus/screenhandover.h"
 #include "game/play/gametutor.h"
-#include "game/play/maingame.h"
 
 namespace {
 
@@ -39,8 +36,6 @@ TMiniGameTutorFactory& TutorFactory() {
   return factory;
 }
 
-MiniGameRoutes_t* installedRoutes = nullptr;
-
 }  // namespace
 
 void SetMiniGameTutorFactory(TMiniGameTutorFactory factory) { TutorFactory() = std::move(factory); }
@@ -53,31 +48,3 @@ std::unique_ptr<MiniGameTutor_t> CreateMiniGameTutor(TWindow* window, MiniGameTu
   return tutor;
 }
 
-void MiniGameRoutes_t::SwitchScreen(TWindow* window, const TSharedString& popName, const TSharedString& script,
-                                    const TSharedString& background) {
-  ::SwitchScreen(window, popName, script, background);
-}
-
-void MiniGameRoutes_t::ShadowTo(TWindow* window, const TSharedString& popName, const TSharedString& script) {
-  ::CSWithSh(popName.CStr(), script.CStr(), false, TSharedString());
-  ::RunTransitionLines(window);
-}
-
-bool MiniGameRoutes_t::StartLocationGame(TWindow* window, const TSharedString& popName,
-                                         const TSharedString& background) {
-  return ::StartLocationGame(window, popName, background);
-}
-
-void MiniGameRoutes_t::SetDiaryOpenParams(const TSharedString& windowToPop, const TSharedString& nextPage,
-                                          const TSharedString& revealPage) {
-  ::SetDiaryOpenParams(windowToPop, nextPage, revealPage);
-}
-
-void MiniGameRoutes_t::SetGameFinMsgId(const TSharedString& label) { ::SetGameFinMsgId(label); }
-
-MiniGameRoutes_t& GetMiniGameRoutes() {
-  static MiniGameRoutes_t fallback;
-  return installedRoutes ? *installedRoutes : fallback;
-}
-
-void SetMiniGameRoutes(MiniGameRoutes_t* routes) { installedRoutes = routes; }

@@ -1,7 +1,7 @@
 #pragma once
-// What a mini-game window needs of the in-game tutor and of the screen
-// hand-over, as small interfaces. The defaults are the real ones: the
-// location tutorial (GameTutor_t) and the screen hand-over; tests install fakes.
+// What a mini-game window needs of the in-game tutor, as a small interface.
+// The default is the real one, the location tutorial (GameTutor_t); tests
+// install fakes. Its ways to other screens are in game/play/screenroutes.h.
 
 #include <functional>
 #include <memory>
@@ -9,6 +9,7 @@
 #include "core/base/rect.h"
 #include "core/base/sharedstring.h"
 #include "game/play/gameevents.h"
+#include "game/play/screenroutes.h"
 
 class TiXmlElement;
 class TWindow;
@@ -49,23 +50,3 @@ using TMiniGameTutorFactory = std::function<std::unique_ptr<MiniGameTutor_t>(
 void SetMiniGameTutorFactory(TMiniGameTutorFactory factory);
 std::unique_ptr<MiniGameTutor_t> CreateMiniGameTutor(TWindow* window, MiniGameTutorListener_t* listener,
                                                      const TiXmlElement* element, const TSharedString& name);
-
-// Leaving a mini-game for another screen.
-class MiniGameRoutes_t {
- public:
-  virtual ~MiniGameRoutes_t() = default;
-  virtual void SwitchScreen(TWindow* window, const TSharedString& popName, const TSharedString& script,
-                            const TSharedString& background);
-  // Straight through the shadow transition, never by way of a comics.
-  virtual void ShadowTo(TWindow* window, const TSharedString& popName, const TSharedString& script);
-  // False when there is no next location to go to.
-  virtual bool StartLocationGame(TWindow* window, const TSharedString& popName, const TSharedString& background);
-  virtual void SetDiaryOpenParams(const TSharedString& first, const TSharedString& sheet, const TSharedString& third);
-  // The label the win message dialog shows.
-  virtual void SetGameFinMsgId(const TSharedString& label);
-};
-MiniGameRoutes_t& GetMiniGameRoutes();
-// Null puts the default back.
-void SetMiniGameRoutes(MiniGameRoutes_t* routes);
-// The label last given to SetGameFinMsgId (kept by the main game window).
-const TSharedString& GetGameFinMsgId();

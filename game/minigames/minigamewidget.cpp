@@ -21,8 +21,8 @@
 #include "game/ui/cursormanager.h"
 #include "game/ui/cursorplatform.h"
 #include "game/data/descriptors.h"
-#include "game/startup/gameglobals.h"
-#include "game/startup/gamehost.h"
+#include "game/host/gameglobals.h"
+#include "game/host/gamehost.h"
 #include "game/data/gamedata.h"
 #include "game/data/gameprogress.h"
 #include "game/minigames/minigamelevel.h"
@@ -31,6 +31,7 @@
 #include "game/play/panepict.h"
 #include "game/util/scriptglobals.h"
 #include "game/data/xmldocs.h"
+#include "game/story/screenhandover.h"
 #include "lua/lua.h"
 
 namespace {

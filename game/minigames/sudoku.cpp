@@ -17,7 +17,7 @@
 #include "core/windows/windowstyle.h"
 #include "game/data/xmldocs.h"
 #include "game/ui/animbutton.h"
-#include "game/startup/gamehost.h"
+#include "game/host/gamehost.h"
 
 namespace {
 

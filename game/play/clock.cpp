@@ -11,7 +11,7 @@
 #include "game/ui/button.h"
 #include "game/util/curve.h"
 #include "game/data/gamedata.h"
-#include "game/effects/polygonfill.h"
+#include "game/pictures/polygonfill.h"
 #include "game/data/xmldocs.h"
 
 namespace {

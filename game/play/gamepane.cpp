@@ -9,7 +9,7 @@
 #include "core/graphics/texture.h"
 #include "game/data/descriptors.h"
 #include "game/data/xmldocs.h"
-#include "game/play/descriptorparts.h"
+#include "game/data/descriptorparts.h"
 
 GamePane_t::GamePane_t(int32_t index, TGamePaneEffectHolder_t* listener) : index_(index), listener_(listener) {}
 GamePane_t::~GamePane_t() = default;

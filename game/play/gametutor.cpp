@@ -9,7 +9,7 @@
 #include "game/data/gamedata.h"
 #include "game/data/gameprogress.h"
 #include "game/data/xmldocs.h"
-#include "game/play/pictsmall.h"
+#include "game/pictures/pictsmall.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "core/base/rect.h"
 #include "core/base/vec.h"
-#include "game/menus/shadow.h"
+#include "game/story/shadow.h"
 
 class AnimButton_t;
 class TText;

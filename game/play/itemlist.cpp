@@ -13,7 +13,7 @@
 #include "game/data/xmldocs.h"
 #include "game/play/picturedetectors.h"
 #include "game/play/pictmix.h"
-#include "game/startup/gamehost.h"
+#include "game/host/gamehost.h"
 #include "game/util/stringutil.h"
 
 namespace {

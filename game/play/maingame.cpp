@@ -11,14 +11,15 @@
 #include "game/data/gamedata.h"
 #include "game/data/gameprogress.h"
 #include "game/data/xmldocs.h"
-#include "game/menus/diaryopenparams.h"
+#include "game/story/diaryopenparams.h"
 #include "game/play/maingameres.h"
-#include "game/startup/gameglobals.h"
+#include "game/host/gameglobals.h"
 #include "game/ui/animbutton.h"
 #include "game/ui/cursormanager.h"
 #include "game/ui/modalstack.h"
 #include "game/util/luaquote.h"
 #include "game/util/scriptglobals.h"
+#include "game/story/screenhandover.h"
 #include "lua/lua.h"
 
 constinit const TClassDescriptor kMainGameClass{"TMainGame", &kBoardWidgetClass, &MakeInstance<TWindow, TMainGame>};

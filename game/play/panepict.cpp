@@ -5,7 +5,7 @@
 #include "core/files/log.h"
 #include "core/graphics/texture.h"
 #include "game/data/xmldocs.h"
-#include "game/play/descriptorparts.h"
+#include "game/data/descriptorparts.h"
 
 std::unique_ptr<PanePict_t> PanePict_t::Create(const std::string& descriptor) {
   const std::vector<std::string> parts = SplitDescriptor(descriptor, ',');

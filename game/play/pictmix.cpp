@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "game/ui/atlasimage.h"
-#include "game/play/pictsmallanim.h"
+#include "game/pictures/atlasimage.h"
+#include "game/pictures/pictsmallanim.h"
 #include "game/play/picturedetectors.h"
 #include "game/data/xmldocs.h"
 

@@ -11,7 +11,7 @@
 
 #include "core/base/rect.h"
 #include "game/play/object.h"
-#include "game/play/pictsmall.h"
+#include "game/pictures/pictsmall.h"
 
 class SpecPictDetector_t;
 

@@ -5,7 +5,7 @@
 #include "core/runtime/message.h"
 #include "core/windows/windowmanager.h"
 #include "game/data/gamedata.h"
-#include "game/effects/shaper.h"
+#include "game/pictures/shaper.h"
 #include "game/particles/particlessystem.h"
 #include "game/play/infogameletter.h"
 #include "game/play/itemlist.h"

@@ -1,6 +1,6 @@
 #include "game/play/scenecutscene.h"
 
-#include "game/menus/cutscene.h"
+#include "game/story/cutscene.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/files/log.h"
 #include "game/data/gameprogress.h"
 #include "game/particles/particlessystem.h"
-#include "game/effects/shaper.h"
+#include "game/pictures/shaper.h"
 #include "game/play/autotypedcell.h"
 #include "game/play/findeffect.h"
 #include "game/play/maingame.h"

@@ -1,7 +1,7 @@
 #include "game/play/scenehandover.h"
 
-#include "game/menus/diaryopenparams.h"
-#include "game/menus/screenhandover.h"
+#include "game/story/diaryopenparams.h"
+#include "game/story/screenhandover.h"
 
 namespace {
 

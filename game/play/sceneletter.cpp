@@ -1,7 +1,7 @@
 // The scene's side of the letter that closes a location: it flies in when
 // the location is won and, once open, hands its caption to the transition.
 
-#include "game/menus/shadow.h"
+#include "game/story/shadow.h"
 #include "game/play/gametutor.h"
 #include "game/play/infogameletter.h"
 #include "game/play/maingame.h"

@@ -7,7 +7,7 @@
 #include "core/runtime/gamestate.h"
 #include "core/shell/messagebox.h"
 #include "core/runtime/platform.h"
-#include "game/startup/gameglobals.h"
+#include "game/host/gameglobals.h"
 
 namespace {
 

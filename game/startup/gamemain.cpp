@@ -24,8 +24,8 @@
 #include "game/ui/buttontextcaption.h"
 #include "game/ui/cursorpictanimation.h"
 #include "game/data/gamedata.h"
-#include "game/startup/gameglobals.h"
-#include "game/startup/gamehost.h"
+#include "game/host/gameglobals.h"
+#include "game/host/gamehost.h"
 #include "game/startup/gamescriptfunctions.h"
 #include "game/startup/mainloop.h"
 #include "game/startup/quitverify.h"
@@ -37,7 +37,7 @@
 #include "game/menus/editname.h"
 #include "game/menus/yesno.h"
 #include "game/menus/chooseplayer.h"
-#include "game/menus/infowin.h"
+#include "game/story/infowin.h"
 #include "game/menus/mainmenu.h"
 #include "game/menus/locmenu.h"
 #include "game/menus/mapmenu.h"
@@ -59,9 +59,9 @@
 #include "game/data/playerprofiles.h"
 #include "game/menus/comicsspl.h"
 #include "game/menus/diarywin.h"
-#include "game/menus/screenhandover.h"
-#include "game/menus/storyseams.h"
-#include "game/menus/shadow.h"
+#include "game/story/screenhandover.h"
+#include "game/play/storyseams.h"
+#include "game/story/shadow.h"
 
 namespace {
 
@@ -104,6 +104,9 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   LoadInfosXml();
   DeclarePlayStatistics();
   platform->SetWindowTitle(GetGameText("windowtitle"));
+  // The profiles apply the saved cursor choice through the host.
+  SetCursorChoice({[] { return GetCursorManager()->IsCustomCursor(); },
+                   [](bool on) { GetCursorManager()->SetCustomCursor(on); }});
   CreatePlayerProfiles();
   GetPlayerProfiles()->ApplyStartupSettings();
   InstallCursorPictAnimation();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/base/sharedstring.h"
-#include "game/menus/screenhandover.h"
+#include "game/story/screenhandover.h"
 
 namespace qxlua {
 struct lua_State;
@@ -16,7 +16,7 @@ struct lua_State;
 void RegisterGameScriptFunctions(qxlua::lua_State* state);
 
 // "CSWithSh" and "SetSplashInfo" fill the screen hand-over's transition and
-// comics data (game/menus/screenhandover.h).
+// comics data (game/story/screenhandover.h).
 
 // Level and chapter from "level,chapter" (blanks around allowed); false, nothing
 // changed, when the text is not two integers separated by a comma.

@@ -1,7 +1,7 @@
 #include "game/startup/mainloop.h"
 
 #include "game/startup/appidentity.h"
-#include "game/startup/gameglobals.h"
+#include "game/host/gameglobals.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "core/windows/screensettling.h"
 #include "core/windows/windowmanager.h"
 #include "game/menus/comicsspl.h"
-#include "game/menus/shadow.h"
+#include "game/story/shadow.h"
 #include "game/ui/boardwidget.h"
 
 namespace {

@@ -11,10 +11,9 @@
 #include "game/ui/animbutton.h"
 #include "game/data/commonvalues.h"
 #include "game/ui/cursormanager.h"
-#include "game/startup/gameglobals.h"
+#include "game/host/gameglobals.h"
 #include "game/ui/hidingflag.h"
 #include "game/ui/modalstack.h"
-#include "game/menus/screenhandover.h"
 #include "game/util/scriptglobals.h"
 #include "lua/lua.h"
 
@@ -182,14 +181,6 @@ void EraseMatchingPointers(std::vector<AnimButton_t*>& list, const std::vector<A
 }
 
 void FreeButtonVector(std::vector<AnimButton_t*>& list) { std::vector<AnimButton_t*>().swap(list); }
-
-void RunShadowTransition(TWindow* window, const TSharedString& script) {
-  if (!window) return;
-  auto* board = dynamic_cast<TBoardWidget*>(window);
-  const TSharedString popName = board ? board->GetBoardName() : window->GetName();
-  CSWithSh(popName.CStr(), script.CStr(), false, TSharedString());
-  RunTransitionLines(window);
-}
 
 int32_t TextAlignFlags(int32_t xAlign, int32_t yAlign) {
   int32_t flags = (xAlign == 1 || xAlign == 2) ? xAlign : 0;

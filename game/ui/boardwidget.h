@@ -12,7 +12,7 @@
 
 #include "core/runtime/message.h"
 #include "core/windows/window.h"
-#include "game/play/shadowoverlay.h"
+#include "game/ui/shadowoverlay.h"
 
 class AnimButton_t;
 class TWindowStyle;
@@ -75,11 +75,6 @@ class TBoardWidget : public TWindow, public TMessageListener {
 // Removes from list the first occurrence of each pointer of other.
 void EraseMatchingPointers(std::vector<AnimButton_t*>& list, const std::vector<AnimButton_t*>& other);
 void FreeButtonVector(std::vector<AnimButton_t*>& list);
-
-// Leaves the window through the shadow window: the transition pops the
-// window's board name and opens the script, the music fade starts and the
-// shadow script opens over the window.
-void RunShadowTransition(TWindow* window, const TSharedString& script);
 
 // xAlign 1 or 2 (else 0), plus 4 for yAlign 1 or 8 for yAlign 2.
 int32_t TextAlignFlags(int32_t xAlign, int32_t yAlign);

@@ -2,8 +2,8 @@
 
 #include <tinyxml.h>
 
-#include "game/play/pictsmall.h"
-#include "game/play/pictsmallanim.h"
+#include "game/pictures/pictsmall.h"
+#include "game/pictures/pictsmallanim.h"
 
 std::unique_ptr<CursorAnimation_t> CursorPictAnimation_t::Create(const TiXmlElement& element) {
   // The cursor's picture is always an animation, whatever the element says.

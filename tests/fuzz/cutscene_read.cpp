@@ -5,7 +5,7 @@
 
 #include "core/graphics/assetmanager.h"
 #include "core/windows/window.h"
-#include "game/menus/cutscene.h"
+#include "game/story/cutscene.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TAssetManager assets;

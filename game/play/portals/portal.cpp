@@ -10,7 +10,7 @@
 #include "game/data/gameprogress.h"
 #include "game/play/itemlist.h"
 #include "game/play/pictmix.h"
-#include "game/play/pictsmall.h"
+#include "game/pictures/pictsmall.h"
 #include "game/ui/cursormanager.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/base/rect.h"
-#include "game/effects/effholder.h"
+#include "game/pictures/effholder.h"
 #include "game/sound/gamesound.h"
 
 class ItemList_t;

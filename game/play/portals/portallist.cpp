@@ -6,7 +6,7 @@
 
 #include "game/data/xmldocs.h"
 #include "game/play/pictmix.h"
-#include "game/play/pictsmall.h"
+#include "game/pictures/pictsmall.h"
 #include "game/play/portals/portal.h"
 
 PortalList_t::~PortalList_t() { Clear(); }

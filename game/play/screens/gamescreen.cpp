@@ -5,9 +5,9 @@
 #include "core/files/log.h"
 #include "core/graphics/texture.h"
 #include "game/data/xmldocs.h"
-#include "game/play/pictsmall.h"
+#include "game/pictures/pictsmall.h"
 #include "game/play/screens/lightmask.h"
-#include "game/play/shadowoverlay.h"
+#include "game/ui/shadowoverlay.h"
 #include "game/play/tools/tool.h"
 #include "game/ui/cursormanager.h"
 

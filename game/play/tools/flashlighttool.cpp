@@ -7,7 +7,7 @@
 #include "core/base/drawparams.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
-#include "game/play/pictsmall.h"
+#include "game/pictures/pictsmall.h"
 #include "game/play/screens/gamescreen.h"
 #include "game/play/screens/lightmask.h"
 

@@ -1,7 +1,7 @@
 #include "game/play/tools/infotool.h"
 
-#include "game/menus/infowin.h"
-#include "game/play/pictsmall.h"
+#include "game/story/infowin.h"
+#include "game/pictures/pictsmall.h"
 
 bool InfoTool_t::UseAt(const TPixelPoint& point, const std::vector<PictSmall_t*>& picts, std::string& usedOn,
                        int32_t screen) {

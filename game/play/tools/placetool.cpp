@@ -1,6 +1,6 @@
 #include "game/play/tools/placetool.h"
 
-#include "game/play/pictsmall.h"
+#include "game/pictures/pictsmall.h"
 
 bool PlaceTool_t::UseAt(const TPixelPoint& point, const std::vector<PictSmall_t*>& picts, std::string& usedOn,
                         int32_t screen) {

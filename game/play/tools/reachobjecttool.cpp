@@ -1,6 +1,6 @@
 #include "game/play/tools/reachobjecttool.h"
 
-#include "game/play/pictsmall.h"
+#include "game/pictures/pictsmall.h"
 
 namespace {
 

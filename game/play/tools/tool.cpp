@@ -8,7 +8,7 @@
 
 #include "core/files/log.h"
 #include "game/data/xmldocs.h"
-#include "game/play/pictsmall.h"
+#include "game/pictures/pictsmall.h"
 #include "game/play/screens/gamescreen.h"
 #include "game/play/tools/flashlighttool.h"
 #include "game/play/tools/infotool.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/base/rect.h"
-#include "game/effects/effholder.h"
+#include "game/pictures/effholder.h"
 #include "game/play/gamepane.h"
 #include "game/sound/gamesound.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/play/pictsmall.h"
+#include "game/pictures/pictsmall.h"
 #include "game/ui/cursormanager.h"
 
 namespace {

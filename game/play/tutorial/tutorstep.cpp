@@ -4,7 +4,7 @@
 
 #include "game/data/gametext.h"
 #include "game/data/xmldocs.h"
-#include "game/play/pictsmall.h"
+#include "game/pictures/pictsmall.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "core/base/rect.h"
 #include "core/base/vec.h"
-#include "game/play/shadowoverlay.h"
+#include "game/ui/shadowoverlay.h"
 
 class AnimButton_t;
 class TText;

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "core/text/textblock.h"
-#include "game/menus/cutscene.h"
-#include "tests/game/menus/handovertesting.h"
+#include "game/story/cutscene.h"
+#include "tests/game/story/handovertesting.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "core/text/textblock.h"
 #include "game/data/gametext.h"
-#include "game/menus/diaryopenparams.h"
+#include "game/story/diaryopenparams.h"
 #include "game/menus/diarypages.h"
 #include "game/ui/animbutton.h"
-#include "tests/game/menus/handovertesting.h"
+#include "tests/game/story/handovertesting.h"
 
 namespace {
 

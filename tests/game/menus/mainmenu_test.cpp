@@ -12,7 +12,7 @@
 #include "game/menus/customtextedit.h"
 #include "game/menus/menudecorations.h"
 #include "game/menus/playroute.h"
-#include "game/menus/shadow.h"
+#include "game/story/shadow.h"
 #include "game/particles/emittermanager.h"
 #include "game/particles/mpemitter.h"
 #include "game/particles/mpmanager.h"

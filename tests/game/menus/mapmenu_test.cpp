@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include "game/menus/shadow.h"
+#include "game/story/shadow.h"
 #include "game/ui/button.h"
 #include "game/util/scriptglobals.h"
 #include "tests/game/menus/menufixture.h"

@@ -10,13 +10,13 @@
 #include "game/data/commonvalues.h"
 #include "game/ui/cursormanager.h"
 #include "game/ui/cursorplatform.h"
-#include "game/startup/gameglobals.h"
+#include "game/host/gameglobals.h"
 #include "game/ui/hidingflag.h"
 #include "game/ui/modalstack.h"
 #include "game/util/scriptglobals.h"
 #include "lua/lua.h"
 #include "tests/core/windows/windowtesting.h"
-#include "tests/game/windows/gamewindowtesting.h"
+#include "tests/game/ui/gamewindowtesting.h"
 
 class OpenerBoard : public TBoardWidget {
  public:

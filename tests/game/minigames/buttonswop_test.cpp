@@ -5,7 +5,7 @@
 
 #include "game/ui/button.h"
 #include "game/minigames/buttonswop.h"
-#include "tests/game/windows/gamewindowtesting.h"
+#include "tests/game/ui/gamewindowtesting.h"
 
 namespace {
 

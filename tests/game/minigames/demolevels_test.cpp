@@ -11,7 +11,7 @@
 #include "game/minigames/mg09window.h"
 #include "game/minigames/mg10window.h"
 #include "game/minigames/mg11window.h"
-#include "game/play/pictsmall.h"
+#include "game/pictures/pictsmall.h"
 #include "tests/game/minigames/minigametesting.h"
 
 namespace {

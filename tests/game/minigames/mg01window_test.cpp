@@ -10,7 +10,7 @@
 
 #include "game/minigames/mg01window.h"
 #include "game/minigames/minigameinfos.h"
-#include "game/play/pictsmall.h"
+#include "game/pictures/pictsmall.h"
 #include "tests/core/sound/soundtestutil.h"
 #include "tests/game/minigames/mazeplan.h"
 #include "tests/game/minigames/minigametesting.h"

@@ -7,7 +7,7 @@
 #include "game/particles/mpmanager.h"
 #include "game/particles/particlessystem.h"
 #include "game/play/pictmix.h"
-#include "game/play/pictsmall.h"
+#include "game/pictures/pictsmall.h"
 #include "game/ui/animhintobj.h"
 #include "tests/core/sound/soundtestutil.h"
 #include "tests/game/minigames/minigametesting.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/minigames/mg11window.h"
-#include "game/play/pictsmall.h"
+#include "game/pictures/pictsmall.h"
 #include "game/ui/button.h"
 #include "tests/core/sound/soundtestutil.h"
 #include "tests/game/minigames/minigametesting.h"

@@ -17,7 +17,7 @@
 #include "game/data/commonvalues.h"
 #include "game/ui/cursormanager.h"
 #include "game/ui/cursorplatform.h"
-#include "game/startup/gameglobals.h"
+#include "game/host/gameglobals.h"
 #include "game/data/gameprogress.h"
 #include "game/ui/hidingflag.h"
 #include "game/minigames/minigamelevel.h"
@@ -29,7 +29,7 @@
 #include "tests/core/files/tempfolder.h"
 #include "tests/core/windows/windowtesting.h"
 #include "tests/game/sound/soundfixture.h"
-#include "tests/game/windows/gamewindowtesting.h"
+#include "tests/game/ui/gamewindowtesting.h"
 
 
 inline std::string ButtonDescriptor(const char* name, int x, int y) {

@@ -7,7 +7,7 @@
 #include "core/base/mersennetwister.h"
 #include "core/text/textblock.h"
 #include "game/data/gamedata.h"
-#include "game/menus/shadow.h"
+#include "game/story/shadow.h"
 #include "game/particles/particlessystem.h"
 #include "tests/game/minigames/minigametesting.h"
 

@@ -6,7 +6,7 @@
 #include "core/files/xmlnode.h"
 #include "core/graphics/sprite.h"
 #include "game/minigames/sudoku.h"
-#include "game/startup/gameglobals.h"
+#include "game/host/gameglobals.h"
 #include "tests/game/minigames/minigametesting.h"
 
 namespace {

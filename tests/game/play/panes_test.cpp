@@ -6,7 +6,7 @@
 
 #include "game/play/gamepane.h"
 #include "game/play/panepict.h"
-#include "game/play/shadowoverlay.h"
+#include "game/ui/shadowoverlay.h"
 #include "tests/core/windows/windowtesting.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Detectors of portal and quest pictures and the pictures that cover them.
 #include <gtest/gtest.h>
 
-#include "game/play/pictsmall.h"
+#include "game/pictures/pictsmall.h"
 #include "game/play/picturedetectors.h"
 #include "tests/game/play/scenepicturetesting.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/graphics/texture.h"
-#include "game/ui/atlasimage.h"
+#include "game/pictures/atlasimage.h"
 #include "game/data/gamedata.h"
 #include "tests/core/graphics/assettesting.h"
 #include "tests/core/graphics/display/displaytestsupport.h"

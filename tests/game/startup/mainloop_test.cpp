@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/runtime/platform.h"
-#include "game/startup/gameglobals.h"
+#include "game/host/gameglobals.h"
 #include "game/startup/mainloop.h"
 
 namespace {

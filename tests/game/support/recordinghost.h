@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/files/stringtable.h"
-#include "game/startup/gamehost.h"
+#include "game/host/gamehost.h"
 
 class RecordingHost : public GameHost_t {
  public:

@@ -12,7 +12,7 @@
 #include "core/graphics/renderer.h"
 #include "core/text/fontcache.h"
 #include "game/data/gametext.h"
-#include "game/menus/diaryopenparams.h"
+#include "game/story/diaryopenparams.h"
 #include "game/menus/diarywin.h"
 #include "tests/core/files/tempfolder.h"
 #include "tests/core/graphics/imagefixtures.h"

@@ -11,7 +11,7 @@
 #include "game/play/pictmix.h"
 #include "game/play/screens/gamescreenset.h"
 #include "game/play/screens/lightmask.h"
-#include "game/play/shadowoverlay.h"
+#include "game/ui/shadowoverlay.h"
 #include "game/ui/cursormanager.h"
 #include "tests/game/play/scenepicturetesting.h"
 

@@ -8,7 +8,7 @@
 
 #include <tinyxml.h>
 
-#include "game/play/pictsmall.h"
+#include "game/pictures/pictsmall.h"
 #include "tests/game/play/scenepicturetesting.h"
 
 class ToolPictTest : public ScenePictTest {
