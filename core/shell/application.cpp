@@ -34,6 +34,10 @@ void TApplication::SetServices(TAppServices* services) {
 
 bool TApplication::ScriptMustStop() {
   const uint32_t now = GetFrameworkTime();
+  // The framework clock changes source once the platform exists (the process
+  // clock, then the platform's, which starts near zero): a time before the
+  // last pump is that change, not a script stuck for weeks.
+  if (static_cast<int32_t>(now - mLastPumpTime) < 0) mLastPumpTime = now;
   if (now - mLastPumpTime < kScriptStuckTime) return false;
   if (!mStuckLogged || mStuckLoggedPump != mLastPumpTime) {
     // A hung script is otherwise silent: the log says when the program stopped answering.

@@ -503,6 +503,20 @@ TEST_F(EventPumpTest, AStuckScriptStopsOnlyWhenTheProgramIsToEnd) {
   }
 }
 
+// The framework clock starts on the process clock and moves to the
+// platform's, which starts near zero: a step back is no stuck script.
+TEST_F(EventPumpTest, AClockThatStepsBackIsNoStuckScript) {
+  Drain();
+  source->Push(Quit());
+  time.Set(5);
+  EXPECT_FALSE(app->ScriptMustStop());
+  time.Advance(TApplication::kScriptStuckTime - 1);
+  EXPECT_FALSE(app->ScriptMustStop());
+  time.Advance(1);
+  EXPECT_TRUE(app->ScriptMustStop());
+  source->queue.clear();
+}
+
 TEST_F(EventPumpTest, DisplayModeChangeAndRedrawRequests) {
   app->NotifyDisplayModeChanged();
   app->RequestRedraw();
