@@ -8,7 +8,9 @@
 #include "lua/strpack.h"
 #include "lua/strpattern.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -21,7 +23,9 @@ namespace {
 
 // A long match counts towards the count hook like the instructions it
 // stands in for, so a pathological pattern cannot hold off an end request.
-void ChargeSteps(void* context) { lua_chargehook(static_cast<lua_State*>(context), int(kPatternStepBatch)); }
+void ChargeSteps(void* context, size_t steps) {
+  lua_chargehook(static_cast<lua_State*>(context), static_cast<int>(std::min<size_t>(steps, INT_MAX)));
+}
 void WatchSteps(PatternMatch& ms, lua_State* L) {
   ms.onSteps = &ChargeSteps;
   ms.stepContext = L;

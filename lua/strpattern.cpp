@@ -111,6 +111,16 @@ inline bool SetMatches(int c, const char* p, const char* ec) {
   return !sig;
 }
 
+// Adds n steps to the count; a full batch goes to onSteps, which may throw.
+void TakeSteps(PatternMatch& ms, size_t n) {
+  if (!ms.onSteps) return;
+  ms.steps += n;
+  if (ms.steps < kPatternStepBatch) return;
+  const size_t batch = ms.steps;
+  ms.steps = 0;
+  ms.onSteps(ms.stepContext, batch);
+}
+
 inline bool SingleMatches(int c, const char* p, const char* ep) {
   switch (*p) {
     case '.': return true;
@@ -125,20 +135,23 @@ const char* MatchBalance(PatternMatch& ms, const char* s, const char* p) {
   if (s >= ms.src_end || *s != *p) return nullptr;
   const char open = p[0];
   const char close = p[1];
+  const char* start = s;
   int cont = 1;
   while (++s < ms.src_end) {
     if (*s == close) {
-      if (--cont == 0) return s + 1;
+      if (--cont == 0) break;
     } else if (*s == open) {
       cont++;
     }
   }
-  return nullptr;
+  TakeSteps(ms, static_cast<size_t>(s - start));
+  return s < ms.src_end ? s + 1 : nullptr;
 }
 
 const char* MaxExpand(PatternMatch& ms, const char* s, const char* p, const char* ep) {
   ptrdiff_t i = 0;
   while (s + i < ms.src_end && SingleMatches(static_cast<unsigned char>(s[i]), p, ep)) i++;
+  TakeSteps(ms, static_cast<size_t>(i));
   while (i >= 0) {
     const char* res = PatternMatchAt(ms, s + i, ep + 1);
     if (res) return res;
@@ -188,6 +201,7 @@ const char* MatchBackReference(PatternMatch& ms, const char* s, int digit) {
   const int l = digit - '1';
   if (l < 0 || l >= ms.level || ms.capture[l].len == kCapUnfinished) throw PatternError("invalid capture index");
   const size_t len = static_cast<size_t>(ms.capture[l].len);
+  if (ms.capture[l].len >= 0) TakeSteps(ms, len);
   if (ms.capture[l].len >= 0 && static_cast<size_t>(ms.src_end - s) >= len &&
       std::memcmp(ms.capture[l].init, s, len) == 0) {
     return s + len;
@@ -206,7 +220,7 @@ void PatternBegin(PatternMatch& ms, const char* s, size_t ls, const char* p, siz
 }
 
 const char* PatternMatchAt(PatternMatch& ms, const char* s, const char* p) {
-  if (ms.onSteps && ++ms.steps % kPatternStepBatch == 0) ms.onSteps(ms.stepContext);
+  TakeSteps(ms, 1);
   DepthGuard guard(ms);
   for (;;) {
     if (p >= ms.pat_end) return s;

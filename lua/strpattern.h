@@ -19,14 +19,17 @@ constexpr int kMaxCaptures = 32;
 constexpr ptrdiff_t kCapUnfinished = -1;
 constexpr ptrdiff_t kCapPosition = -2;
 
-// A match takes a step per pattern item it tries; every kPatternStepBatch
-// steps it calls onSteps (when set), which may end the match by throwing.
-constexpr unsigned kPatternStepBatch = 256;
+// A match takes a step per pattern item it tries and per subject byte one
+// item scans on its own (a balance, a repetition, a back reference), so a
+// long scan counts as the work it is. Once kPatternStepBatch steps or more
+// have gathered it hands their count to onSteps (when set), which may end
+// the match by throwing.
+constexpr size_t kPatternStepBatch = 256;
 
 struct PatternMatch {
-  void (*onSteps)(void* context) = nullptr;
+  void (*onSteps)(void* context, size_t steps) = nullptr;
   void* stepContext = nullptr;
-  unsigned steps = 0;
+  size_t steps = 0;
   const char* src_init = nullptr;  // start of the subject
   const char* src_end = nullptr;   // end of the subject
   const char* pat_end = nullptr;   // end of the pattern

@@ -111,6 +111,8 @@ TEST_F(Hook, AnInterruptPassesThroughPcallAndCoroutines) {
       {"pattern find", "string.find(string.rep('a', 3000), string.rep('a-', 12) .. 'b')"},
       {"pattern gsub", "string.gsub(string.rep('a', 3000), string.rep('a-', 12) .. 'b', '')"},
       {"pattern gfind", "for x in string.gfind(string.rep('a', 3000), string.rep('a-', 12) .. 'b') do end"},
+      // Few items tried, each scanning thousands of bytes.
+      {"pattern balance", "string.find(string.rep('(', 3000), '%b()')"},
   };
   for (const auto& c : cases) {
     gHookCalls = 0;
