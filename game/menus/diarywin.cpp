@@ -220,6 +220,8 @@ void DiaryWin_t::OpenPage(const TSharedString& name, int32_t state) {
     photoRatio_ = float(photo_->GetWidth()) / float(colourPhoto_->GetWidth());
   }
   GetGameProgress().lastDiaryLocation = page.name;
+  LogPrintf("diary: page '%s' %s", page.name.CStr(),
+            state == kEntering ? "revealed" : state == kTurning ? "turned to" : "opened");
   pageIndex_ = int32_t(index);
   RenderPage();
   const DiaryOpenParams_t& params = GetDiaryOpenParams();

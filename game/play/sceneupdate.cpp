@@ -201,6 +201,7 @@ void MainGameRes_t::CompleteLevel(bool runWinScript) {
   if (showFinalMessageBox) PlaySound("level_complete");
   // The passed location reaches the preferences file now: a kill later loses nothing.
   if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveProgress();
+  LogPrintf("scene: location '%s' won and saved", locationName.c_str());
   if (runWinScript) {
     if (showFinalMessageBox) {
       if (TWindowManager* manager = GetWindowManager())
