@@ -102,6 +102,9 @@ TEST_F(ProgramKill, ProgressSurvivesKillsInTheMenuMidSceneAndAfterLeavingALocati
 struct KillMoment {
   const char* name;
   std::function<std::string(const DemoData&)> steps;
+  // The window's close button pressed mid-garden and its question answered
+  // "no": the location is saved as the one in play, and play goes on.
+  bool quitDeclined = false;
 };
 
 void PrintTo(const KillMoment& moment, std::ostream* out) { *out << moment.name; }
@@ -114,10 +117,18 @@ std::string Won(const DemoData&) {
 std::string Left(const DemoData& demo) {
   return demo.ConfirmWin("garden") + Logged("scene: leaving location 'garden'");
 }
+// The question's 440 x 210 panel is centred on the 1024 x 768 game; its no
+// is 130 x 44 at (240, 140) in it (scripts/quitverifywin.lua).
+std::string DeclineQuit() {
+  return "close;" +
+         ClickWhenSettled("scripts/quitverifywin.lua", {(1024 - 440) / 2 + 240 + 65, (768 - 210) / 2 + 140 + 22}) +
+         Settled("MainGame");
+}
 std::string DiaryShown(const DemoData& demo) { return Left(demo) + Settled("DiaryWin"); }
 
 const KillMoment kKillMoments[] = {
     {"WinMessageShows", Won},
+    {"WinMessageShowsAfterAQuitWasDeclined", Won, true},
     {"WinMessageConfirmed", Left},
     {"DiaryRevealsTheGardensPage",
      [](const DemoData& demo) { return Left(demo) + Logged("diary: page 'garden' revealed"); }},
@@ -136,8 +147,8 @@ const KillMoment kKillMoments[] = {
 TEST_P(ProgramKillAfterAWin, PlayGoesOnToTheLibraryNeverBackIntoTheWonGarden) {
   ProgramResult run = Start(Settled("FirstEnterName") + "type Robin;" +
                             demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")) +
-                            Play() + IntoGarden(true) + demo.FindAllItems("garden") + GetParam().steps(demo) +
-                            "kill");
+                            Play() + IntoGarden(true) + (GetParam().quitDeclined ? DeclineQuit() : "") +
+                            demo.FindAllItems("garden") + GetParam().steps(demo) + "kill");
   ASSERT_EQ(run.exitCode, kKilled) << run.log << run.output;
   GameProgress_t saved = Saved(run);
   ASSERT_EQ(saved.GetLocInfo("garden").state, 1) << run.log;
@@ -149,12 +160,14 @@ TEST_P(ProgramKillAfterAWin, PlayGoesOnToTheLibraryNeverBackIntoTheWonGarden) {
   // the record goes there (its page shows before the library loads behind it).
   // The envelope is a find the library's shuffled list always keeps (need="1").
   const LocationPlan library(demo, "library");
-  run = Start(Play() + Logged("scene: location 'library' loaded") +
+  // A start that loads another location ends there, at once.
+  run = Start(Play() + Logged("scene: location '") + UnlessLogged("scene: location 'library' loaded", "quit;") +
               IfLogged("diary: page", demo.PressOn("DiaryWin", demo.DialogButton("scripts/diarywin.lua", "butclose"))) +
               Settled("MainGame") + demo.SkipTutorial("library") + library.Find("items/envelope") +
               "quit");
   ASSERT_EQ(run.exitCode, 0) << record << "\n" << run.log << run.output;
   EXPECT_EQ(run.log.find(LoadingLine("garden")), std::string::npos) << record << "\n" << run.log;
+  ASSERT_NE(run.log.find("scene: location 'library' loaded"), std::string::npos) << record << "\n" << run.log;
   saved = Saved(run);
   EXPECT_EQ(saved.GetLocInfo("garden").state, 1) << record;
   // The find registered in the library and was kept.
