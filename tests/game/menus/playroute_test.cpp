@@ -107,8 +107,10 @@ TEST_F(PlayRouteTest, ASavedLocationAlreadyWonIsDroppedAndPlayGoesOnToTheNextOpe
     EXPECT_EQ(route.location, TSharedString(c.location));
     EXPECT_EQ(progress.chapterId, c.chapterId);
     // Nothing the route dropped or took comes back at the next press.
-    for (const TSharedString& saved : {progress.lastDiaryLocation, progress.lastNotCompletedLocation})
-      if (!saved.IsEmpty()) EXPECT_NE(progress.GetLocInfo(saved).state, 1) << saved.CStr();
+    for (const TSharedString& saved : {progress.lastDiaryLocation, progress.lastNotCompletedLocation}) {
+      if (saved.IsEmpty()) continue;
+      EXPECT_NE(progress.GetLocInfo(saved).state, 1) << saved.CStr();
+    }
     const std::string log = Log();
     if (*c.logged) {
       EXPECT_NE(log.find(c.logged), std::string::npos) << log;
