@@ -103,11 +103,14 @@ TEST_F(SceneLeaveTest, CompletionWithAndWithoutTheFinalMessage) {
     UseLevels("<Level id='1'><Chapt id='1'><Loc filename='a'/><Loc filename='b'/></Chapt></Level>");
     MainGameRes_t* scene = Open("a");
     scene->showFinalMessageBox = message;
+    GetGameProgress().lastNotCompletedLocation = "a";  // as the saves during play left it
     scene->completionPending = true;
     scene->Update(0.016f, 16);
     EXPECT_TRUE(scene->levelFinished) << message;
     EXPECT_FALSE(scene->completionPending) << message;
     EXPECT_EQ(GetGameProgress().GetLocInfo("a").state, 1) << message;
+    // What the win saves never names the won location as left unfinished.
+    EXPECT_TRUE(GetGameProgress().lastNotCompletedLocation.IsEmpty()) << message;
     EXPECT_EQ(GetGameFinMsgId(), TSharedString("finmsg_a")) << message;
     const bool chimed = std::count(sounds.played.begin(), sounds.played.end(), "level_complete") == 1;
     EXPECT_EQ(chimed, message);
