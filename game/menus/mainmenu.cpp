@@ -116,7 +116,7 @@ void TMainMenu::PostInit(const TWindowStyle& style) {
   }
   ReloadGameData();
   ParseTextDescriptor(style.GetString("usernamedef", TSharedString()), 5, nameRect_, nameStyle_);
-  pane_ = PanePict_t::Create(style.GetString("pane3", TSharedString()).CStr());
+  pane_ = PanePict_t::Create(style.GetString("pane3", TSharedString()).CStr(), "scripts/mainmenu.lua");
   PlayMusicAndAmbient(style.GetString("music", TSharedString()), style.GetString("ambient", TSharedString()), true);
   welcome_ = GetGameText("welcome");
   ParseTextDescriptor(style.GetString("welcometext", TSharedString()), 5, welcomeRect_, welcomeStyle_);

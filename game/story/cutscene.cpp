@@ -261,7 +261,7 @@ bool CutScene_t::Read(const TiXmlElement& root, const char* name) {
 
   TSharedString overlay = ReadTextAttr(shadows, "descript");
   if (overlay.IsEmpty()) overlay = kDefaultOverlay;
-  if (!shadow_.Load(overlay.CStr())) throw Refusal{std::string("its overlay \"") + overlay.CStr() + "\" cannot be read"};
+  if (!shadow_.Load(overlay.CStr(), name)) throw Refusal{std::string("its overlay \"") + overlay.CStr() + "\" cannot be read"};
   shadowDelay_ = FloatAttr(shadows, "shadowDelay", 0.3f);
   shadowTimer_ = 0;
   for (const TiXmlElement* s = shadows->FirstChildElement("ShadowItem"); s; s = s->NextSiblingElement("ShadowItem")) {
