@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <string>
 
 #include "game/data/gameprogress.h"
 #include "tests/e2e/demoplay.h"
+#include "tests/e2e/frame.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -38,10 +41,33 @@ class ProgramSavedProgress : public ::testing::Test {
     return result;
   }
 
-  // A player made through the name dialog, as a person makes one.
-  void NewPlayer() {
+  // A player made through the name dialog, as a person makes one; with a
+  // shot, a frame of the main menu that greets the player.
+  void NewPlayer(const std::string& shot = {}) {
     const ScreenButton ok = demo.DialogButton("scripts/firstentername.lua", "ok");
-    Start(Settled("FirstEnterName") + "type Robin;" + demo.PressOn("FirstEnterName", ok) + Settled("MainMenu"));
+    Start(Settled("FirstEnterName") + "type Robin;" + demo.PressOn("FirstEnterName", ok) + Settled("MainMenu") +
+          (shot.empty() ? std::string() : "shot " + shot + ";"));
+  }
+
+  // Pixels of the player's name as the main menu draws it: those near the
+  // ink of its "usernamedef" text, inside its box.
+  int NameInk(const Frame& frame) const {
+    std::smatch m;
+    const std::string script = demo.Read("scripts/mainmenu.lua");
+    const std::regex desc(R"(usernamedef = TextDesc\( *\d+, *(\d+), *(\d+), *(\d+), *(\d+), *"(\d+),(\d+),(\d+))");
+    if (!std::regex_search(script, m, desc) || frame.width == 0) {
+      ADD_FAILURE() << "no name box in scripts/mainmenu.lua or no frame";
+      return 0;
+    }
+    const int x = std::stoi(m[1]), y = std::stoi(m[2]), w = std::stoi(m[3]), h = std::stoi(m[4]);
+    const int ink[3] = {std::stoi(m[5]), std::stoi(m[6]), std::stoi(m[7])};
+    int count = 0;
+    for (int py = y; py < y + h && py < frame.height; ++py)
+      for (int px = x; px < x + w && px < frame.width; ++px) {
+        const unsigned char* p = frame.At(px, py);
+        if (std::abs(p[0] - ink[0]) < 40 && std::abs(p[1] - ink[1]) < 40 && std::abs(p[2] - ink[2]) < 40) ++count;
+      }
+    return count;
   }
 
   // A player past the first start, who saw the first level's comics
@@ -62,7 +88,8 @@ class ProgramSavedProgress : public ::testing::Test {
 // the diary and the unfinished location, and ends in the next location of
 // the chapter, whose saved lists are the tampered ones.
 TEST_F(ProgramSavedProgress, TamperedValuesAreLoggedDroppedAndPlayGoesOnToAFinishableLocation) {
-  NewPlayer();
+  const std::string greeted = sandbox.folder() / "greeted.ppm", fallenBack = sandbox.folder() / "fallenback.ppm";
+  NewPlayer(greeted);
   // A script in the player's folder that "play" must never run.
   fs::create_directories(fs::path(sandbox.UserFolder()) / "scripts");
   std::ofstream(fs::path(sandbox.UserFolder()) / "scripts" / "x.lua") << "_ALERT('the saved script ran')\n";
@@ -94,7 +121,8 @@ TEST_F(ProgramSavedProgress, TamperedValuesAreLoggedDroppedAndPlayGoesOnToAFinis
   ASSERT_TRUE(ChangeSavedCurrentPlayer(sandbox, demo, INT_MAX));
 
   const ProgramResult run =
-      Start(Play() + "waitlog 60000 scene: location 'garden' loaded;" + demo.SkipTutorial("garden") +
+      Start(Settled("MainMenu") + "shot " + fallenBack + ";" + Play() + "waitlog 60000 scene: location 'garden' loaded;" +
+            demo.SkipTutorial("garden") +
             Settled("MainGame") + demo.FindAllItems("garden") +
             demo.Press(demo.WindowButton("scripts/infogamewin.lua", "ok"), 0) +
             "waitlog 60000 scene: loading location 'library';");
@@ -102,6 +130,11 @@ TEST_F(ProgramSavedProgress, TamperedValuesAreLoggedDroppedAndPlayGoesOnToAFinis
   EXPECT_NE(run.log.find("the stored current player 2147483647 does not exist"), std::string::npos) << run.log;
   EXPECT_EQ(run.log.find("the saved script ran"), std::string::npos) << run.log;
   EXPECT_EQ(run.log.find("progress not saved"), std::string::npos) << run.log;
+  // The main menu greets the player who took over by name, as it greeted
+  // the player on making them: not "Welcome," alone.
+  const int greetedInk = NameInk(ReadFrame(greeted)), fallenBackInk = NameInk(ReadFrame(fallenBack));
+  EXPECT_GT(greetedInk, 100);
+  EXPECT_GT(fallenBackInk, greetedInk * 8 / 10) << greetedInk;
 
   // The session saved: the first player is current, the garden is won and
   // nothing tampered is kept.
@@ -116,6 +149,41 @@ TEST_F(ProgramSavedProgress, TamperedValuesAreLoggedDroppedAndPlayGoesOnToAFinis
   for (const ListEntryState_t& entry : saved.GetLocInfo("garden").listEntries) {
     EXPECT_GE(entry.entryIndex, 0);
     EXPECT_LT(entry.entryIndex, 1000);
+  }
+}
+
+// A saved mini-game is taken only by a mini-game window's name or by the
+// level's own mini-game script (what the game itself saves on leaving a
+// level): any other name, a file by its full path or an ordinary data
+// script, is logged and cleared, and play goes on into the location.
+TEST_F(ProgramSavedProgress, ASavedMiniGameIsTakenOnlyByTheNamesTheGameSaves) {
+  NewPlayer();
+  const fs::path outside = fs::path(sandbox.UserFolder()) / "scripts" / "x.lua";
+  fs::create_directories(outside.parent_path());
+  std::ofstream(outside) << "_ALERT('the saved script ran')\n";
+  const struct {
+    std::string saved;
+    std::string logged;  // what the run waits for
+  } cases[] = {
+      {"::" + outside.string(), "is not one of the game's mini-games"},
+      {"scripts/mainloop.lua", "is not one of the game's mini-games"},
+      {"MG01Window", "MG01Window: level "},
+      {"scripts/mg01.lua", "MG01Window: level "},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(ChangeSavedProgress(sandbox, demo, [&](GameProgress_t& p) {
+      PastTheFirstStart(p);
+      p.lastMinigame = c.saved.c_str();
+    }));
+    const bool refused = c.logged.find("MG01Window") == std::string::npos;
+    const ProgramResult run = Start(Play() + Logged(c.logged) +
+                                    (refused ? demo.Arrive("garden") : SettledAny()));
+    if (refused) {
+      EXPECT_NE(run.log.find("the saved mini-game '" + c.saved + "' is not one of the game's mini-games; it is cleared"),
+                std::string::npos)
+          << c.saved << "\n" << run.log;
+    }
+    EXPECT_EQ(run.log.find("the saved script ran"), std::string::npos) << c.saved << "\n" << run.log;
   }
 }
 
