@@ -97,10 +97,8 @@ const std::vector<PictSmall_t*>& MainGameRes_t::ScenePictures() const {
 ToolsPane_t* MainGameRes_t::CreateToolsPane(const TiXmlElement* settings, const char* descriptor,
                                             const TiXmlElement* tools, LocInfo_t& record, bool secret) {
   auto* pane = new ToolsPane_t(window, secret ? this : nullptr);
-  // Within the level's scope: the pane's descriptors are the settings'.
-  const datanumber::FileScope numbers(kSettingsFile);
   if (!pane->Load(Descript(settings, descriptor), Descript(settings, descriptor, "panetoolsplaces"), tools, &record,
-                  ScenePictures()) &&
+                  ScenePictures(), kSettingsFile) &&
       tools)
     LogPrintf("ERROR: %s: the %s descriptors do not parse; the pane stays hidden", kSettingsFile, descriptor);
   // Nothing slides the main pane in: it shows once loaded when it starts

@@ -49,8 +49,13 @@ ToolsPane_t::~ToolsPane_t() {
 }
 
 bool ToolsPane_t::Load(const std::string& pane, const std::string& places, const TiXmlElement* tools,
-                       LocInfo_t* record, const std::vector<PictSmall_t*>& picts) {
-  const bool laidOut = GamePane_t::Load(pane, places);
+                       LocInfo_t* record, const std::vector<PictSmall_t*>& picts, const char* file) {
+  bool laidOut = false;
+  {
+    // The descriptors' file; the tools' numbers are their element's.
+    const datanumber::FileScope numbers(file);
+    laidOut = GamePane_t::Load(pane, places);
+  }
   if (tools) LoadTools("", tools, record, picts);
   return laidOut;
 }
