@@ -86,7 +86,7 @@ class ProgramSavedProgress : public ::testing::Test {
 
 // Every value lies on one path: the main menu's "play" passes the mini-game,
 // the diary and the unfinished location, and ends in the next location of
-// the chapter, whose saved lists are the tampered ones.
+// the chapter (with its menu button), whose saved lists are the tampered ones.
 TEST_F(ProgramSavedProgress, TamperedValuesAreLoggedDroppedAndPlayGoesOnToAFinishableLocation) {
   const std::string greeted = sandbox.folder() / "greeted.ppm", fallenBack = sandbox.folder() / "fallenback.ppm";
   NewPlayer(greeted);
@@ -123,7 +123,8 @@ TEST_F(ProgramSavedProgress, TamperedValuesAreLoggedDroppedAndPlayGoesOnToAFinis
   const ProgramResult run =
       Start(Settled("MainMenu") + "shot " + fallenBack + ";" + Play() + "waitlog 60000 scene: location 'garden' loaded;" +
             demo.SkipTutorial("garden") +
-            Settled("MainGame") + demo.FindAllItems("garden") +
+            Settled("MainGame") + demo.Shown(demo.Descriptor("scripts/maingameres.xml", "menu")) +
+            demo.FindAllItems("garden") +
             demo.Press(demo.WindowButton("scripts/infogamewin.lua", "ok"), 0) +
             "waitlog 60000 scene: loading location 'library';");
   for (const auto& c : cases) EXPECT_NE(run.log.find(c.logged), std::string::npos) << c.what << "\n" << run.log;
