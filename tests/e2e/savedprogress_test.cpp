@@ -12,6 +12,8 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/data/gameprogress.h"
 #include "tests/e2e/demoplay.h"
@@ -93,6 +95,19 @@ TEST_F(ProgramSavedProgress, TamperedValuesAreLoggedDroppedAndPlayGoesOnToAFinis
   // A script in the player's folder that "play" must never run.
   fs::create_directories(fs::path(sandbox.UserFolder()) / "scripts");
   std::ofstream(fs::path(sandbox.UserFolder()) / "scripts" / "x.lua") << "_ALERT('the saved script ran')\n";
+  // The garden's lists as the level has them: a record from before they
+  // changed names the second list's entries, nothing found, and none of the first's.
+  const std::regex listPattern("<List name=\"([^\"]+)\"[^>]*>([\\s\\S]*?)</List>");
+  const std::string level = demo.Read("levels/garden.xml");
+  std::vector<std::pair<std::string, int>> lists;  // name, entries
+  for (std::sregex_iterator m(level.begin(), level.end(), listPattern), end; m != end; ++m) {
+    const std::string items = (*m)[2].str();
+    int entries = 0;
+    for (size_t at = items.find("<Item "); at != std::string::npos; at = items.find("<Item ", at + 1)) ++entries;
+    lists.emplace_back((*m)[1].str(), entries);
+  }
+  ASSERT_EQ(lists.size(), 2u) << level;
+  const int firstListEntries = lists[0].second, allEntries = lists[0].second + lists[1].second;
   const struct {
     const char* what;
     std::function<void(GameProgress_t&)> change;
@@ -112,6 +127,12 @@ TEST_F(ProgramSavedProgress, TamperedValuesAreLoggedDroppedAndPlayGoesOnToAFinis
          garden.listEntries.push_back({-3, 1, {}});
        },
        "location 'garden': saved list entry 2147483647 is not in the level"},
+      {"a record from before the lists changed",
+       [&](GameProgress_t& p) {
+         LocInfo_t& garden = p.GetLocInfo("garden");
+         for (int entry = firstListEntries; entry < allEntries; ++entry) garden.listEntries.push_back({entry, 2, {}});
+       },
+       "list '" + lists[0].first + "': the saved entries name none of its items; it is built from the level"},
   };
   ASSERT_TRUE(ChangeSavedProgress(sandbox, demo, [&](GameProgress_t& p) {
     PastTheFirstStart(p);
