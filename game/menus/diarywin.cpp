@@ -125,7 +125,7 @@ void DiaryWin_t::Init(const TWindowStyle& style) {
     hintPicture_ = hintButton_->GetPicture(Button_t::kDisabled);
   }
   const TSharedString pane = style.GetString("pane1", "");
-  if (!pane.IsEmpty()) pane_ = PanePict_t::Create(pane.CStr());
+  if (!pane.IsEmpty()) pane_ = PanePict_t::Create(pane.CStr(), "scripts/diarywin.lua");
   if (CursorManager_t* cursors = GetCursorManager()) {
     cursors->SetCursorByName(CursorManager_t::GetDefaultCursorName(), 0, TSharedString());
   }
