@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/files/datanames.h"
 #include "core/files/file.h"
 #include "core/files/log.h"
 #include "core/graphics/assetmanager.h"
@@ -66,6 +67,7 @@ void TModel::Clear() { mesh_.reset(); }
 bool TModel::Init(const TSharedString& fileName) {
   Clear();
   if (fileName.Find(".mesh") < 0) return false;
+  if (!IsDataFolderName(fileName.CStr(), "mesh")) return false;
   std::string bytes;
   if (!FileReadAll(fileName.CStr(), bytes, kFileReadBinary, kMaxMeshFile)) {
     LogPrintf("TModel::Init: Failed to load %s", fileName.CStr());

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "core/files/datanames.h"
 #include "core/files/file.h"
 #include "core/files/log.h"
 #include "core/graphics/renderer.h"
@@ -33,12 +32,6 @@
 constinit const TClassDescriptor kMainMenuClass{"TMainMenu", &kBoardWidgetClass, &MakeInstance<TWindow, TMainMenu>};
 
 namespace {
-
-// The marker is the game's own file in the player's folder.
-bool FirstRunMarked() {
-  const TOwnFiles own;
-  return FileExists(TMainMenu::FirstRunMarker());
-}
 
 const char kName[] = "MainMenu";
 // Shared by every main menu.
@@ -197,7 +190,7 @@ bool TMainMenu::Update() {
   if (profiles && profiles->GetNumUsers() == 0 && !askingFirstName_) {
     askingFirstName_ = true;
     GetModalStack()->DoModalScript(this, "scripts/firstentername.lua", 4);
-    if (FirstRunMarked()) {
+    if (FileExists(FirstRunMarker())) {
       if (TWindowManager* manager = GetWindowManager())
         manager->RunLuaForWindow(this, "DoModal('scripts/CorruptProfilewindow.lua')");
     }
@@ -338,7 +331,7 @@ bool TMainMenu::OnKeyDown(uint8_t key, uint32_t) {
 }
 
 bool TMainMenu::MarkFirstRun() {
-  if (FirstRunMarked()) return false;
+  if (FileExists(FirstRunMarker())) return false;
   TFile* file = FileOpen(FirstRunMarker(), kFileWriteBinary);
   if (file) {
     FileClose(file);

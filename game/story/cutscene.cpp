@@ -6,6 +6,7 @@
 
 #include <tinyxml.h>
 
+#include "core/files/datanames.h"
 #include "core/files/file.h"
 #include "core/files/log.h"
 #include "core/graphics/texture.h"
@@ -114,6 +115,7 @@ CutScenePicture_t* CutScene_t::FindPicture(const TSharedString& name) const {
 
 bool CutScene_t::Load(const char* path) {
   std::string bytes;
+  if (path && !IsDataFolderName(path, "cut-scene")) return false;
   if (!path || !FileReadAll(path, bytes, kFileReadBinary, kMaxFileBytes)) {
     LogPrintf("ERROR: cut-scene %s cannot be read", path ? path : "(none)");
     return false;

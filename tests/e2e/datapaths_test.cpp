@@ -129,9 +129,15 @@ TEST(ProgramDataPaths, NamesInTheGamesDataOutsideTheDataFolderAreRefusedAndPlayG
           demo.FindAllItems("garden") + demo.ConfirmWin("garden") + Logged(LoadingLine("library")) + "quit");
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
-  for (const auto& c : cases)
-    EXPECT_NE(result.log.find(c.name + " is outside the data folder; refused"), std::string::npos)
-        << c.file << ": " << c.name << "\n" << result.log;
+  // A reader may name the file with the ending it tried ("mushroom.png").
+  auto refused = [&](const std::string& name) {
+    std::istringstream lines(result.log);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find(name) != std::string::npos && line.find("is outside the data folder; refused") != std::string::npos)
+        return true;
+    return false;
+  };
+  for (const auto& c : cases) EXPECT_TRUE(refused(c.name)) << c.file << ": " << c.name << "\n" << result.log;
   EXPECT_NE(result.log.find("audio/ambient/garden.ogg is not a regular file: refused"), std::string::npos) << result.log;
 }
 
