@@ -41,7 +41,7 @@ qx_demo_asset(cursor/tool_plank.png artgen @OUT@ 48x48 panel --color 9C6B3C --bo
 # What the tools change: a wilted rose that flowers again, a plank across the gap, the door.
 qx_emoji(scenes/harbour/plant_dry 64x80 1F940 ${qx_harbour_light} --margin 4)
 qx_emoji_item(items/harbour/rose 64x80 1F339 ${qx_harbour_light} --margin 4)
-qx_demo_asset(scenes/harbour/gap.png artgen @OUT@ 180x30 panel --color 1B4F72 --border 154360 --radius 4 --alpha 200)
+qx_demo_asset(scenes/harbour/gap.png artgen @OUT@ 180x30 panel --color 1B4F72 --border 154360 --radius 4 --alpha 0.8)
 qx_demo_asset(scenes/harbour/bridge.png artgen @OUT@ 180x30 panel --color 9C6B3C --border 5D3A1A --radius 4)
 qx_demo_asset(scenes/harbour/door_locked.png artgen @OUT@ 90x150 panel --color 6D4C41 --border 3E2723 --radius 10
   --emoji U+1F512)

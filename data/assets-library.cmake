@@ -43,8 +43,10 @@ qx_demo_asset(anims/library_lamp.png artgen @OUT@ 72x72 emoji --char U+1FA94 --f
 # Brass ornaments on the shelves, packed in one atlas picture (atlases/library.xml).
 qx_demo_asset(atlases/library_ornaments.png artgen @OUT@ 48x48 glyph --char U+2766 --color C9A227 --outline 5A3A10 --frames 3
   --font ${qx_library_font})
-# The secret drawer (the list's last entry) and the brass letters of the word list.
-qx_demo_asset(items/secret_drawer.png artgen @OUT@ 96x36 panel --color 6B3A1E --border D9B77A --radius 6)
+# The secret drawer (the list's last entry), a drawer front with a brass knob,
+# and the brass letters of the word list.
+qx_demo_asset(items/secret_drawer.png artgen @OUT@ 96x36 panel --color 6B3A1E --border D9B77A --radius 6
+  --char U+25CF --ink D9B77A --outline 5A3A10)
 foreach(letter a t1 t2 i c)
   string(SUBSTRING ${letter} 0 1 first)
   string(TOUPPER ${first} upper)

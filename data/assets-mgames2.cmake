@@ -32,7 +32,8 @@ qx_demo_asset(minigame/hintcharge.png artgen @OUT@ 150x80 glyph --char U+2726 --
 # per place and every alternative of every place as a picture of its own
 # (a place's pictures are found by name).
 qx_demo_asset(mg06/table_suits.jpg artgen @OUT@ 834x768 scene --seed 61 --palette paper)
-qx_demo_asset(mg06/table_weather.jpg artgen @OUT@ 834x768 scene --seed 62 --palette library)
+# The weather table's shelves are dimmed so that its pale sign reads over the books.
+qx_demo_asset(mg06/table_weather.jpg artgen @OUT@ 834x768 board --scene library --seed 62 --dim 0.6)
 qx_demo_asset(mg06/frame.png artgen @OUT@ 150x150 panel --color F4E8CC --border 6B4A2A --radius 16)
 qx_demo_asset(mg06/solved.png artgen @OUT@ 520x110 text --text "Solved!" --size 90 --color F2C14E --outline 5A3A10)
 qx_demo_asset(mg06/sign_suits1.png artgen @OUT@ 700x80 text --text "Lay the suits out like the card: ♥ ♦ ♣ ♠"

@@ -12,5 +12,6 @@ YesNo{
   yesbutt = DialogButton( "yes", 322, 439 ),
   nobutt = DialogButton( "no", 542, 439 ),
   LabelText( title, 262, 234, 500, 40, 26 ),
-  LabelText( body, 262, 284, 500, 130, 22, nil, name ),
+  -- Narrower than the panel, so that a long question wraps clear of its border.
+  LabelText( body, 292, 284, 440, 130, 22, nil, name ),
 }()

@@ -92,6 +92,8 @@ TEST(ArtgenBoards, BadArgumentsAreRefused) {
       "40x40 board --items tray:1,2,3,4",                                 // no such item
       "40x40 board --items recess:1,2,3",                                 // too few numbers
       "40x40 board --items mark:1,2,3,4,X",                               // not a code point
+      "40x40 panel --alpha 200",                                          // a byte, not a fraction
+      "40x40 panel --alpha -0.5",                                         // below clear
   };
   for (const char* args : cases) {
     std::filesystem::remove(out);

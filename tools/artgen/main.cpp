@@ -257,6 +257,11 @@ int main(int argc, char** argv) {
     TColor fill, border;
     if (!colour("color", "5A7AA8", fill) || !colour("border", "1E2A40", border)) return 2;
     const float alpha = opt.count("alpha") ? float(std::atof(opt["alpha"].c_str())) : 1.0f;
+    // A fraction: a byte value (200) would overflow the blend into white seams.
+    if (!(alpha >= 0 && alpha <= 1)) {
+      std::fprintf(stderr, "artgen: panel takes --alpha 0..1, not '%s'\n", opt["alpha"].c_str());
+      return 2;
+    }
     fill.a *= alpha, border.a *= alpha;
     const float radius = opt.count("radius") ? float(std::atof(opt["radius"].c_str())) : float(std::min(w, h)) / 5;
     TMask icon;
