@@ -24,6 +24,7 @@
 #include "game/pictures/pictsmall.h"
 #include "game/play/portals/portallist.h"
 #include "game/play/scenecutscene.h"
+#include "game/play/sceneobserver.h"
 #include "game/play/screens/gamescreenset.h"
 #include "game/play/screens/hotspotinformer.h"
 #include "game/story/infowin.h"
@@ -264,15 +265,8 @@ class MainGameRes_t : public CommonSound_t,
 
   std::unique_ptr<SceneCutScene_t> cutScene;
   std::string artName;
-  // Sees the scene's events and named sounds as they happen (tests, diagnostics).
-  struct PlayWatcher_t {
-    virtual ~PlayWatcher_t() = default;
-    virtual void OnEvent(const std::string& name, const std::string& value, int32_t number) {}
-    // The same event with the tool flags the tutorial gets.
-    virtual void OnEventFlags(const std::string& name, int32_t number, bool screenTool, bool toolInHand) {}
-    virtual void OnSound(const std::string& soundName) {}
-  };
-  PlayWatcher_t* playWatcher = nullptr;
+  // Told of the scene's events and named sounds; none in the program.
+  SceneObserver_t* observer = nullptr;
   // --- end play ---
 
   // The listener slots; the find effect and pane bodies are sceneplay's.

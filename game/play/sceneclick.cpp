@@ -25,10 +25,7 @@ using namespace gameevent;
 
 bool MainGameRes_t::RaiseEvent(const std::string& name, const std::string& value, int32_t number,
                                bool screenTool, bool toolInHand) {
-  if (playWatcher) {
-    playWatcher->OnEvent(name, value, number);
-    playWatcher->OnEventFlags(name, number, screenTool, toolInHand);
-  }
+  if (observer) observer->OnEvent(name, value, number, screenTool, toolInHand);
   return tutor && tutor->OnGameEvent(name, value, number, screenTool, toolInHand);
 }
 
@@ -318,7 +315,7 @@ const char* MainGameRes_t::UnsettledReason() const {
 bool MainGameRes_t::IsEmitterManagerRunning() const { return emitterManager && emitterManager->IsAnyRunning(); }
 
 bool MainGameRes_t::PlaySound(const std::string& soundName) {
-  if (playWatcher) playWatcher->OnSound(soundName);
+  if (observer) observer->OnSound(soundName);
   const auto found = sounds.find(soundName);
   if (found == sounds.end() || !found->second) return false;
   found->second->Play(false);

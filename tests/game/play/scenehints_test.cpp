@@ -16,6 +16,7 @@
 #include "game/play/maingameres.h"
 #include "game/play/panepict.h"
 #include "game/play/pictmix.h"
+#include "game/play/sceneobserver.h"
 #include "game/play/tools/tool.h"
 #include "game/play/tools/toolspane.h"
 #include "game/ui/animbutton.h"
@@ -25,11 +26,10 @@
 
 namespace {
 
-struct Watcher : MainGameRes_t::PlayWatcher_t {
-  void OnEvent(const std::string& name, const std::string& value, int32_t number) override {
+struct Watcher : SceneObserver_t {
+  void OnEvent(const std::string& name, const std::string& value, int32_t number, bool screenTool,
+               bool toolInHand) override {
     events.push_back(name + "(" + value + "," + std::to_string(number) + ")");
-  }
-  void OnEventFlags(const std::string& name, int32_t number, bool screenTool, bool toolInHand) override {
     flagged.push_back(name + "(" + std::to_string(number) + ") tool=" + (screenTool ? "1" : "0") +
                       " hand=" + (toolInHand ? "1" : "0"));
   }
@@ -81,7 +81,7 @@ class SceneHintsTest : public ScenePictTest {
     if (scene) scene->window = nullptr;
     scene = std::make_unique<MainGameRes_t>();
     scene->locationName = "fixture";
-    scene->playWatcher = &watcher;
+    scene->observer = &watcher;
     scene->window = window.get();
     LoadScenePicturesAndLists(*scene, picturesDoc, listsDoc, kPictures, listsXml);
     scene->hintObject = AnimHintObj_t::Create(kHintDescriptor, kHintButton, nullptr, true);

@@ -14,6 +14,7 @@
 #include "game/play/maingame.h"
 #include "game/play/maingameres.h"
 #include "game/play/scenehandover.h"
+#include "game/play/sceneobserver.h"
 #include "tests/core/files/filesystem_fixture.h"
 
 namespace {
@@ -48,7 +49,7 @@ class RecordedHandOver : public SceneHandOver_t {
   Calls* calls;
 };
 
-struct Sounds : MainGameRes_t::PlayWatcher_t {
+struct Sounds : SceneObserver_t {
   void OnSound(const std::string& name) override { played.push_back(name); }
   std::vector<std::string> played;
 };
@@ -88,7 +89,7 @@ class SceneLeaveTest : public FileSystemTest {
     window = std::make_unique<TMainGame>();
     MainGameRes_t* scene = window->GetScene();
     scene->AttachWindow(window.get());
-    scene->playWatcher = &sounds;
+    scene->observer = &sounds;
     return scene;
   }
 

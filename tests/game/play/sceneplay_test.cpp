@@ -12,6 +12,7 @@
 #include "game/play/clickpenalty.h"
 #include "game/play/itemlist.h"
 #include "game/play/maingameres.h"
+#include "game/play/sceneobserver.h"
 #include "game/play/tools/tool.h"
 #include "game/play/tools/toolspane.h"
 #include "game/ui/button.h"
@@ -26,8 +27,8 @@
 
 namespace {
 
-struct Watcher : MainGameRes_t::PlayWatcher_t {
-  void OnEvent(const std::string& name, const std::string& value, int32_t number) override {
+struct Watcher : SceneObserver_t {
+  void OnEvent(const std::string& name, const std::string& value, int32_t number, bool, bool) override {
     events.push_back(name + "(" + value + "," + std::to_string(number) + ")");
   }
   void OnSound(const std::string& soundName) override { sounds.push_back(soundName); }
@@ -85,7 +86,7 @@ class ScenePlayTest : public ScenePictTest {
     delete scene->picts;
     delete scene->pictDesc;
     scene->locationName = "fixture";
-    scene->playWatcher = &watcher;
+    scene->observer = &watcher;
     LoadScenePicturesAndLists(*scene, picturesDoc, listsDoc, kPictures, listsXml);
   }
   static std::string List(const std::string& items, const std::string& extra = "") {

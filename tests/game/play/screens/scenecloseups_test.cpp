@@ -14,17 +14,17 @@
 #include "game/play/itemlist.h"
 #include "game/play/maingameres.h"
 #include "game/play/pictmix.h"
+#include "game/play/sceneobserver.h"
 #include "game/play/tools/tool.h"
 #include "game/play/tools/toolspane.h"
 #include "tests/game/play/scenepicturetesting.h"
 
 namespace {
 
-struct Watcher : MainGameRes_t::PlayWatcher_t {
-  void OnEvent(const std::string& name, const std::string& value, int32_t number) override {
+struct Watcher : SceneObserver_t {
+  void OnEvent(const std::string& name, const std::string& value, int32_t number, bool screenTool,
+               bool toolInHand) override {
     events.push_back(name + "(" + value + "," + std::to_string(number) + ")");
-  }
-  void OnEventFlags(const std::string& name, int32_t number, bool screenTool, bool toolInHand) override {
     flagged.push_back(name + "(" + std::to_string(number) + ") tool=" + (screenTool ? "1" : "0") +
                       " hand=" + (toolInHand ? "1" : "0"));
   }
@@ -59,7 +59,7 @@ class SceneCloseUpsTest : public ScenePictTest {
     const TiXmlElement* root = document.RootElement();
     scene = std::make_unique<MainGameRes_t>();
     scene->locationName = "fixture";
-    scene->playWatcher = &watcher;
+    scene->observer = &watcher;
     scene->pictDesc = new PictMixDesc_t();
     scene->pictDesc->Load(*root->FirstChildElement("Pict"));
     scene->picts = new PictMix_t(scene->pictDesc, 0, 0, 1.0f, 0, nullptr);
