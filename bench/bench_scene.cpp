@@ -77,7 +77,7 @@ class BenchScene {
     int32_t counter = 0;
     auto* itemList = new ItemList_t();
     itemList->Load(*listDoc.RootElement(), scene->picts, counter);
-    scene->lists.push_back(itemList);
+    scene->items.lists.push_back(itemList);
     scene->BuildListCells();
     scene->AttachWindow(window.get());
   }

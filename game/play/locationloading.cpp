@@ -157,7 +157,7 @@ void MainGameRes_t::Init() {
   if (!common) {
     // The parts every other piece relies on still exist.
     LogPrintf("ERROR: levels/%s.xml has no Common element: the location is empty", locationName.c_str());
-    lists.push_back(new ItemList_t);
+    items.lists.push_back(new ItemList_t);
     tutor = new GameTutor_t(nullptr, nullptr, this, locationName);
     screenInfo = new GameScreenSet_t(picts, nullptr, nullptr);
     toolsPane = CreateToolsPane(settings, "panetools", nullptr, record, false);
@@ -217,7 +217,7 @@ void MainGameRes_t::Init() {
        listElement = listElement->NextSiblingElement("List")) {
     auto* list = new ItemList_t;
     list->Load(*listElement, picts, counter);
-    lists.push_back(list);
+    items.lists.push_back(list);
   }
   // A saved record is outside input: entries the level does not have (a
   // damaged record, an older level) are dropped before the lists use them.
@@ -227,12 +227,12 @@ void MainGameRes_t::Init() {
               locationName.c_str(), int(entry.entryIndex), int(counter));
     return true;
   });
-  for (ItemList_t* list : lists) list->Prepare(&record.listEntries, 0, picts);
-  if (lists.empty()) lists.push_back(new ItemList_t);
+  for (ItemList_t* list : items.lists) list->Prepare(&record.listEntries, 0, picts);
+  if (items.lists.empty()) items.lists.push_back(new ItemList_t);
   if (record.hintCharge > kHintChargeThreshold && hintObject && hintObject->GetButton())
     hintObject->GetButton()->SetDisabled(true);
-  currentList = 0;
-  for (ItemList_t* list : lists) {
+  items.current = 0;
+  for (ItemList_t* list : items.lists) {
     for (ListItem_t* entry : list->items) {
       for (const ListInstance_t& instance : entry->instances) {
         if (!instance.found) continue;
@@ -246,13 +246,13 @@ void MainGameRes_t::Init() {
       }
     }
     // Only an unbroken run of done lists from the first moves the index on.
-    if (currentList < lists.size() && list == lists[currentList] && !list->items.empty() && list->IsComplete())
-      ++currentList;
+    if (items.current < items.lists.size() && list == items.lists[items.current] && !list->items.empty() && list->IsComplete())
+      ++items.current;
   }
   // Every list done: the last stays current, as in play, so its portals and
   // the finishing of the location still answer on a later visit.
-  if (currentList >= lists.size()) currentList = static_cast<uint32_t>(lists.size() - 1);
-  LogPrintf("scene: %zu list(s), current list %u", lists.size(), currentList);
+  if (items.current >= items.lists.size()) items.current = static_cast<uint32_t>(items.lists.size() - 1);
+  LogPrintf("scene: %zu list(s), current list %u", items.lists.size(), items.current);
 
   // 13: emitter manager.
   if (const TiXmlElement* emitters = root->FirstChildElement("EmitterManager")) {
@@ -262,17 +262,17 @@ void MainGameRes_t::Init() {
 
   // 14: tutorial.
   tutor = new GameTutor_t(nullptr, root->FirstChildElement("GameTutor"), this, locationName);
-  if (ItemList_t* current = GetCurrentList())
+  if (ItemList_t* current = items.Current())
     tutor->OnGameEvent(gameevent::kChangeItemsList, current->name, gameevent::kNoNumber, false, false);
 
   // 15: a list that waits before it starts.
-  if (ItemList_t* current = GetCurrentList()) {
+  if (ItemList_t* current = items.Current()) {
     if (current->pauseBeforeEnter > 0 && !current->IsStarted()) {
       current->ShowPictsAtVisibleMoment(picts);
-      if (currentList > 0) {
-        --currentList;
+      if (items.current > 0) {
+        --items.current;
       } else {
-        lists.insert(lists.begin(), new ItemList_t);
+        items.lists.insert(items.lists.begin(), new ItemList_t);
       }
     } else if (current->IsStarted()) {
       record.listDone = 0;
@@ -280,7 +280,7 @@ void MainGameRes_t::Init() {
   }
 
   // 16-17: close-ups, completion pending.
-  screenInfo = new GameScreenSet_t(picts, root->FirstChildElement("ScreenInfo"), GetCurrentList());
+  screenInfo = new GameScreenSet_t(picts, root->FirstChildElement("ScreenInfo"), items.Current());
   completionPending = GetGameProgress().needTestFinished;
   if (completionPending) tutor->OnGameEvent(gameevent::kAllItemsFound, "", 1, false, false);
 
@@ -317,10 +317,10 @@ void MainGameRes_t::Init() {
   toolsPane = CreateToolsPane(settings, "panetools", root->FirstChildElement("Tools"), record, false);
   if (const TiXmlElement* secret = root->FirstChildElement("SecretTools")) {
     secretToolsPane = CreateToolsPane(settings, "paneSecretTools", secret, record, true);
-    if (autoShowSecretTool && currentList == 0) OnSecretToolOpened("");
+    if (autoShowSecretTool && items.current == 0) OnSecretToolOpened("");
   }
-  for (uint32_t l = 0; l <= currentList && l < lists.size(); ++l) {
-    for (ListItem_t* entry : lists[l]->items) {
+  for (uint32_t l = 0; l <= items.current && l < items.lists.size(); ++l) {
+    for (ListItem_t* entry : items.lists[l]->items) {
       if (entry->questType == ListItem_t::kQuestIdle) continue;
       for (const ListInstance_t& instance : entry->instances) {
         PictSmall_t* pict = instance.found && picts ? picts->FindPict(instance.name) : nullptr;
@@ -370,12 +370,12 @@ void MainGameRes_t::Init() {
   StepBackForSecretTool();
   SkipSecretToolLists();
   BuildListCells();
-  if (ItemList_t* current = GetCurrentList()) current->SetupQuestDetectors(picts);
+  if (ItemList_t* current = items.Current()) current->SetupQuestDetectors(picts);
 
   // 26: portals.
   portals.Load(root->FirstChildElement("Portals"), picts);
   record.waitingPortals = portals.CountWaiting(false);
-  if (ItemList_t* current = GetCurrentList()) {
+  if (ItemList_t* current = items.Current()) {
     if (!current->items.empty() && current->CompleteIdleQuests() && current->allowAccessToPortal &&
         record.waitingPortals > 0)
       tutor->OnGameEvent(gameevent::kAllItemsDoneHasPortal, "", portals.IsLastWaiting() ? 1 : record.waitingPortals,
@@ -384,8 +384,8 @@ void MainGameRes_t::Init() {
 
   // 27: access to the items.
   RefreshItemAccess();
-  if (ItemList_t* current = GetCurrentList()) {
-    if (static_cast<int32_t>(listCells.size()) == record.accessibleCount) current->ShowPictsAtAllItemsAccessible(picts);
+  if (ItemList_t* current = items.Current()) {
+    if (static_cast<int32_t>(items.cells.size()) == record.accessibleCount) current->ShowPictsAtAllItemsAccessible(picts);
     if (current->IsComplete()) current->HidePictsAtAllItemsDone(picts);
   }
 
@@ -400,7 +400,7 @@ void MainGameRes_t::Init() {
   }
   // What an earlier visit left: the finds a player comes back to.
   int32_t instances = 0, found = 0;
-  for (const ItemList_t* list : lists)
+  for (const ItemList_t* list : items.lists)
     for (const ListItem_t* entry : list->items)
       for (const ListInstance_t& instance : entry->instances) {
         ++instances;

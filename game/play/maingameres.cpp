@@ -95,10 +95,6 @@ void FreeGameParticlesSystem() {
 
 MainGameRes_t::MainGameRes_t() {
   random.Seed(static_cast<uint32_t>(std::time(nullptr)));
-  // Defined colours for a configuration that lacks them.
-  obliterateColor = TRgbaColor(0.55f, 0.55f, 0.55f, 1.0f);
-  inaccessibleColor = TRgbaColor(0.35f, 0.35f, 0.35f, 1.0f);
-  artListColor = TRgbaColor(0.9f, 0.75f, 0.25f, 1.0f);
 }
 
 MainGameRes_t::~MainGameRes_t() {
@@ -107,9 +103,9 @@ MainGameRes_t::~MainGameRes_t() {
   picts = nullptr;
   delete pictDesc;
   pictDesc = nullptr;
-  for (ItemList_t* list : lists) delete list;
-  lists.clear();
-  DeleteListCells();
+  for (ItemList_t* list : items.lists) delete list;
+  items.lists.clear();
+  items.DeleteCells();
 
   delete panePict;
   if (hintObject && !HasGameParticlesSystem()) hintObject->StopHighlight(false);
@@ -209,16 +205,12 @@ void MainGameRes_t::LoadSounds() {
   for (const SceneSoundName_t& entry : kSceneSounds) sounds[entry.name] = TSound::Get(entry.file, true, 1000);
 }
 
-ItemList_t* MainGameRes_t::GetCurrentList() const {
-  return currentList < lists.size() ? lists[currentList] : nullptr;
-}
-
 void MainGameRes_t::ReadSettings(const TiXmlElement& root) {
-  if (const char* text = root.Attribute("autotyping_sound")) typingSound = text;
+  if (const char* text = root.Attribute("autotyping_sound")) items.typingSound = text;
   int32_t ms = 0;
-  if (ReadIntAttr(&root, "autotyping_interval", ms)) typingInterval = static_cast<float>(ms) / 1000.0f;
-  itemTextPause = MsToSeconds(root, "ShowItemTextPauseTime", 0);
-  textDelayAfterObliterate = MsToSeconds(root, "showItemTextAfterObliterateTime", 0);
+  if (ReadIntAttr(&root, "autotyping_interval", ms)) items.typingInterval = static_cast<float>(ms) / 1000.0f;
+  items.textPause = MsToSeconds(root, "ShowItemTextPauseTime", 0);
+  items.textDelayAfterObliterate = MsToSeconds(root, "showItemTextAfterObliterateTime", 0);
   ReadFloatAttr(&root, "speedFlyHintEff", flySpeed);
   ReadFloatAttr(&root, "testHintQuestTime", testHintQuestTime);
   ReadFloatAttr(&root, "infoHintQuestTime", infoHintQuestTime);
@@ -234,9 +226,9 @@ void MainGameRes_t::ReadSettings(const TiXmlElement& root) {
 }
 
 void MainGameRes_t::ReadColours(const TiXmlElement& root) {
-  ReadColour(root, "artListColor", artListColor);
-  ReadColour(root, "obliterateColor", obliterateColor);
-  ReadColour(root, "inaccessibleColor", inaccessibleColor);
+  ReadColour(root, "artListColor", items.artColor);
+  ReadColour(root, "obliterateColor", items.obliterateColor);
+  ReadColour(root, "inaccessibleColor", items.inaccessibleColor);
 }
 
 void MainGameRes_t::ReadCommon(const TiXmlElement& common, const TiXmlElement& levelRoot) {

@@ -79,6 +79,28 @@ struct SceneSoundName_t {
 };
 extern const SceneSoundName_t kSceneSounds[13];
 
+// The item lists of the location, the cells that show the current one on
+// the list panel, and how those cells look and type.
+struct SceneItems_t {
+  // The list the player works on now; null once all are done.
+  ItemList_t* Current() const { return current < lists.size() ? lists[current] : nullptr; }
+  ListCell_t* FindCell(const ListItem_t* item) const;
+  void DeleteCells();
+
+  std::vector<ItemList_t*> lists;  // owned
+  uint32_t current = 0;
+  std::vector<ListCell_t*> cells;  // owned
+  // The art item taken in this visit, for the progress.
+  std::string artName;
+  // Defaults for a configuration that lacks them.
+  TRgbaColor obliterateColor{0.55f, 0.55f, 0.55f, 1.0f};
+  TRgbaColor inaccessibleColor{0.35f, 0.35f, 0.35f, 1.0f};
+  TRgbaColor artColor{0.9f, 0.75f, 0.25f, 1.0f};
+  std::string typingSound;
+  float typingInterval = 0.1f;
+  float textPause = 0, textDelayAfterObliterate = 0;
+};
+
 class MainGameRes_t : public CommonSound_t,
                       public TEffHolder_t,
                       public PictAnimationListener_t,
@@ -132,7 +154,6 @@ class MainGameRes_t : public CommonSound_t,
   void ReadCommon(const TiXmlElement& common, const TiXmlElement& levelRoot);
   void LoadSounds();
 
-  ItemList_t* GetCurrentList() const;
   TMainGame* GetWindow() const { return window; }
   const std::string& GetLocationName() const { return locationName; }
 
@@ -158,7 +179,6 @@ class MainGameRes_t : public CommonSound_t,
   void BuildListCells();
   void RefreshItemAccess();
   void OnSecretToolOpened(const std::string& toolName);
-  void DeleteListCells();
   bool PlaySound(const std::string& soundName);
   // Writes lists, tools and flags into the location's record and saves it.
   void SaveLocationState();
@@ -199,7 +219,6 @@ class MainGameRes_t : public CommonSound_t,
   static int32_t RemainingOf(ListItem_t* item);
   // List display and progression.
   LocInfo_t& CurrentRecord();
-  ListCell_t* FindListCell(const ListItem_t* item) const;
   ListCell_t* AddListCell(ItemList_t* list, ListItem_t* item, TText* normal, TText* found, bool typed);
   void AddItemCell(ItemList_t* list, ListItem_t* item);
   void AddCellsForNewItems();
@@ -264,7 +283,6 @@ class MainGameRes_t : public CommonSound_t,
   const char* UnsettledReason() const;
 
   std::unique_ptr<SceneCutScene_t> cutScene;
-  std::string artName;
   // Told of the scene's events and named sounds; none in the program.
   SceneObserver_t* observer = nullptr;
   // --- end play ---
@@ -276,6 +294,7 @@ class MainGameRes_t : public CommonSound_t,
   void OnTutorNotify() override;
 
   // Fields, in the scene's order.
+  SceneItems_t items;
   std::vector<AnimButton_t*> sceneButtons;
   bool updatedOnce = false;
   AnimButton_t* skipVideoButton = nullptr;
@@ -284,12 +303,7 @@ class MainGameRes_t : public CommonSound_t,
   PictMixDesc_t* pictDesc = nullptr;
   PictMix_t* picts = nullptr;
   PortalList_t portals;
-  std::vector<ItemList_t*> lists;
-  uint32_t currentList = 0;
-  std::vector<ListCell_t*> listCells;
   TMersenneTwister random;
-  TRgbaColor obliterateColor;
-  TRgbaColor inaccessibleColor;
   Button_t* closeUpCloseButton = nullptr;
   PanePict_t* panePict = nullptr;
   AnimHintObj_t* hintObject = nullptr;
@@ -299,7 +313,6 @@ class MainGameRes_t : public CommonSound_t,
   bool completionPending = false;
   bool levelFinished = false;
   bool finalSequenceDone = false;
-  TRgbaColor artListColor;
   InfoSchedule_t* infoSchedule = nullptr;
   IniParticleSystem_t* hintParticles = nullptr;
   std::shared_ptr<TTexture> hintStarTexture;
@@ -326,8 +339,6 @@ class MainGameRes_t : public CommonSound_t,
   std::string diarySheetAfterDone;
   int32_t openDiaryPage = -1;
   TimedAmbient_t* secondAmbient = nullptr;
-  std::string typingSound;
-  float typingInterval = 0.1f;
   std::string winScript = "DoModal('scripts/infogamewin.lua')";
   EmitterManager_t* emitterManager = nullptr;
   std::string portalTarget;
@@ -342,7 +353,6 @@ class MainGameRes_t : public CommonSound_t,
   std::string music, ambient;
   ClickPenalty_t* clickPenalty = nullptr;
   HotSpotInformer_t hotSpotInformer;
-  float itemTextPause = 0, textDelayAfterObliterate = 0;
   std::vector<MovingEmitter_t*> flyingHints;
   float flySpeed = 500.0f;
   std::string pendingCutScene;

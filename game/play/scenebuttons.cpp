@@ -155,12 +155,12 @@ void MainGameRes_t::ResetParticles() {
 
 void MainGameRes_t::FinishAllItems() {
   SetQuestHint(false, false);
-  for (ItemList_t* list : lists) {
+  for (ItemList_t* list : items.lists) {
     for (ListItem_t* item : list->items) {
       if (item->done) continue;
       for (ListInstance_t& instance : item->instances) {
         if (instance.found) continue;
-        if (item->art) artName = instance.name;
+        if (item->art) items.artName = instance.name;
         instance.found = true;
       }
     }

@@ -76,7 +76,7 @@ bool MainGameRes_t::ClickPortalItem(PictSmall_t* pict, int32_t itemIndex, const 
   (void)point;
   const bool portal = pict->portalPict || (pict->effectPartner && pict->effectPartner->portalPict);
   if (!portal || itemIndex < -1) return false;
-  ItemList_t* list = GetCurrentList();
+  ItemList_t* list = items.Current();
   if (!list) return false;
   if (itemIndex == -1) itemIndex = list->FindItemByInstance(pict->name);
   ListItem_t* item = list->GetItem(itemIndex);
@@ -87,7 +87,7 @@ bool MainGameRes_t::ClickPortalItem(PictSmall_t* pict, int32_t itemIndex, const 
   item->MarkFound(pict->name);
   item->CountRemaining();
   portals.StopBlink(pict);
-  if (currentList + 1 >= lists.size() && list->CountRemaining() == 1) CurrentRecord().state = 1;
+  if (items.current + 1 >= items.lists.size() && list->CountRemaining() == 1) CurrentRecord().state = 1;
   return true;
 }
 
@@ -139,7 +139,7 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
 
   PictSmall_t* pict = nullptr;
   ListItem_t* item = nullptr;
-  ItemList_t* list = GetCurrentList();
+  ItemList_t* list = items.Current();
   if (index >= 0 && picts) {
     pict = picts->GetPict(index);
     const int32_t itemIndex = list && pict ? list->FindItemByInstance(pict->name) : -1;
@@ -219,7 +219,7 @@ bool MainGameRes_t::ClickScene(const TPixelPoint& point, PictSmall_t* pict, bool
     if (ClickToolPanes(point)) return true;
   }
 
-  ItemList_t* list = GetCurrentList();
+  ItemList_t* list = items.Current();
   if (hit && index >= 0 && pict) {
     if (currentScreen != screenBefore) {
       // A close-up that needs a tool opens only while the pane holds one for it.
@@ -259,7 +259,7 @@ bool MainGameRes_t::ClickScene(const TPixelPoint& point, PictSmall_t* pict, bool
 }
 
 bool MainGameRes_t::WrongClick(PictSmall_t* pict, ListItem_t* item, bool toolInHand) {
-  ItemList_t* list = GetCurrentList();
+  ItemList_t* list = items.Current();
   if (list && list->collectMode == ItemList_t::kPair) {
     PlaySound(list->pairPicture ? "item_wrong_pair" : "item_wrong");
   } else {

@@ -51,7 +51,7 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
       }
     }
   }
-  ItemList_t* list = GetCurrentList();
+  ItemList_t* list = items.Current();
   if (list) list->DrawPairSelection();
   if (currentScreen > 1 || cutScene) screenSwitchOverlay.Draw();
   if (clouds && !clouds->DrawsBehindPictures()) clouds->Draw();
@@ -68,11 +68,11 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
                                  static_cast<float>(genderLettersY) + genderLettersTexture->GetHeight() * 0.5f, 1.0f,
                                  1.0f, 0, 0);
   if (currentScreen > 1 && closeUpCloseButton) closeUpCloseButton->Render();
-  if (!lists.empty() && locationEntryFlag != 1) {
+  if (!items.lists.empty() && locationEntryFlag != 1) {
     if (list && (list->collectMode == ItemList_t::kPair || list->collectMode == ItemList_t::kSolvePuzzle)) {
-      if (!listCells.empty()) listCells.front()->Draw(list->CountRemaining() == 0, renderer);
+      if (!items.cells.empty()) items.cells.front()->Draw(list->CountRemaining() == 0, renderer);
     } else {
-      for (ListCell_t* cell : listCells) cell->Draw(cell->item && cell->item->done, renderer);
+      for (ListCell_t* cell : items.cells) cell->Draw(cell->item && cell->item->done, renderer);
     }
   }
   if (toolsPane) toolsPane->Draw();
@@ -140,7 +140,7 @@ bool MainGameRes_t::OnMouseMove(const TPixelPoint& point) {
                                   : HoverOnScene(point, heldTool);
   // A portal is hovered through whatever shown picture lies on top there.
   if (!under && currentScreen == 1) under = ShownPictAt(point);
-  const ItemList_t* current = GetCurrentList();
+  const ItemList_t* current = items.Current();
   if (current && current->allowAccessToPortal && currentScreen == 1 &&
       portals.OnMouseMove(point, IsLastListDone(), under))
     return true;
@@ -174,5 +174,5 @@ bool MainGameRes_t::OnMouseUp(const TPixelPoint& point) {
 
 void MainGameRes_t::SetListCellsFlag(bool paused) {
   scenePaused = paused;
-  for (ListCell_t* cell : listCells) cell->PauseSound(paused);
+  for (ListCell_t* cell : items.cells) cell->PauseSound(paused);
 }

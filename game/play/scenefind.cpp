@@ -25,7 +25,7 @@ using namespace gameevent;
 
 void MainGameRes_t::StartFindEffect(PictSmall_t* clicked, ListItem_t* item, bool primary) {
   PictSmall_t* pict = clicked;
-  ListCell_t* cell = FindListCell(item);
+  ListCell_t* cell = items.FindCell(item);
   FindEffectInput_t in;
   if (cell) in.slot = cell->Rect();
   if (!item->effFindPictName.empty()) {
@@ -73,7 +73,7 @@ void MainGameRes_t::StartFindEffect(PictSmall_t* clicked, ListItem_t* item, bool
   }
   if (item->questType != ListItem_t::kOrdinary) SetQuestHint(false, false);
   if (hintTargetName == pict->name) ClearHint();
-  ItemList_t* list = GetCurrentList();
+  ItemList_t* list = items.Current();
   if (list && list->HasWaitingItemFor(pict->name)) ShowToolNotice(pict->name, pict->name + "_back", "");
   if (primary) {
     const bool toolInHand = HasToolInHand();
@@ -103,7 +103,7 @@ void MainGameRes_t::OnEffect(PictSmall_t* pict, const std::string& effectName, b
   if (!pict) return;
   if (effectName == "EffHint") {
     // The hint's hold on an instance is its touched mark.
-    if (ItemList_t* list = GetCurrentList())
+    if (ItemList_t* list = items.Current())
       for (ListItem_t* item : list->items)
         for (ListInstance_t& instance : item->instances)
           if (instance.name == pict->name) instance.touched = false;
@@ -131,13 +131,13 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
     pict->visible = !pict->hideAfterEndEffectPartOnly;
     pict = pict->effectPartner;
   }
-  ItemList_t* list = GetCurrentList();
+  ItemList_t* list = items.Current();
   const int32_t index = list ? list->FindItemByInstance(pict->name) : -1;
   ListItem_t* item = index >= 0 ? list->GetItem(index) : nullptr;
   if (!(item && item->leaveVisiblePict)) pict->visible = false;
   if (pict->hideHotspot && picts) picts->TakeHotspotScreen(pict);
   if (item) {
-    ListCell_t* cell = item->showInfo.empty() ? nullptr : FindListCell(item);
+    ListCell_t* cell = item->showInfo.empty() ? nullptr : items.FindCell(item);
     if (cell && pictTextEffect.GetShowInfoName() == item->showInfo.c_str()) {
       const TPixelRect slot = cell->Rect();
       const TVec2 target(static_cast<float>(slot.left) - 1.5f * static_cast<float>(pict->screenRect.Width()),
@@ -213,7 +213,7 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
   if (list && list->CompleteIdleQuests()) {
     CurrentRecord().listDone = 1;
     if (CursorManager_t* cursor = GetCursorManager()) cursor->ResetCursor(false);
-    const bool last = currentList + 1 >= lists.size();
+    const bool last = items.current + 1 >= items.lists.size();
     if (last || (autoExitWithPortal && list->allowExitToCutScene)) {
       const int32_t waiting = portals.CountWaiting(false);
       if (waiting == 0 && !(portals.IsLastWaiting() && !letter)) {
@@ -245,11 +245,11 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
 }
 
 void MainGameRes_t::RefreshListDisplay(ListItem_t* item) {
-  ItemList_t* list = GetCurrentList();
+  ItemList_t* list = items.Current();
   if (!list) return;
   if (list->collectMode == ItemList_t::kPair || list->collectMode == ItemList_t::kSolvePuzzle) {
-    if (listCells.empty()) return;
-    ListCell_t* heading = listCells.front();
+    if (items.cells.empty()) return;
+    ListCell_t* heading = items.cells.front();
     if (list->collectMode == ItemList_t::kPair) {
       // The heading counts the pairs left.
       SetCellText(heading, list->GetCommonText());
@@ -261,7 +261,7 @@ void MainGameRes_t::RefreshListDisplay(ListItem_t* item) {
     heading->listDone = list->CompleteIdleQuests();
     return;
   }
-  if (ListCell_t* cell = FindListCell(item)) {
+  if (ListCell_t* cell = items.FindCell(item)) {
     const std::string text = item->GetDisplayText();
     SetCellText(cell, text);
     LayoutListCells();

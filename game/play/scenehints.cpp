@@ -70,7 +70,7 @@ bool MainGameRes_t::ShowHint() {
   if (!window) return false;
   if (shaper && shaper->GetShape()) shaper->Start(nullptr);
   if (hintParticles && hintParticles->GetParticleCount() > 0) return false;
-  ItemList_t* list = GetCurrentList();
+  ItemList_t* list = items.Current();
   if (!list || !picts) return false;
   const bool toolInHand = HasToolInHand();
 
@@ -264,7 +264,7 @@ void MainGameRes_t::ChargeHint() {
 }
 
 bool MainGameRes_t::SetQuestHint(bool on, bool immediate) {
-  ItemList_t* list = GetCurrentList();
+  ItemList_t* list = items.Current();
   if (!list || !picts) return false;
   std::string instance;
   const std::string emitter = list->GetQuestHintTarget(instance);
@@ -300,7 +300,7 @@ bool MainGameRes_t::SetQuestHint(bool on, bool immediate) {
 
 bool MainGameRes_t::ClickListCell(const TPixelPoint& point) {
   if (!shaper || shaper->GetShape()) return false;
-  for (ListCell_t* cell : listCells) {
+  for (ListCell_t* cell : items.cells) {
     if (!cell->item || cell->item->done) continue;
     const TPixelRect r = cell->Rect();
     if (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom) continue;

@@ -35,14 +35,14 @@ bool ShownAsCell(const ListItem_t& item) {
 
 LocInfo_t& MainGameRes_t::CurrentRecord() { return GetGameProgress().GetLocInfo(TSharedString(locationName.c_str())); }
 
-void MainGameRes_t::DeleteListCells() {
-  for (ListCell_t* cell : listCells) delete cell;
-  listCells.clear();
+void SceneItems_t::DeleteCells() {
+  for (ListCell_t* cell : cells) delete cell;
+  cells.clear();
 }
 
-ListCell_t* MainGameRes_t::FindListCell(const ListItem_t* item) const {
+ListCell_t* SceneItems_t::FindCell(const ListItem_t* item) const {
   if (!item) return nullptr;
-  for (ListCell_t* cell : listCells)
+  for (ListCell_t* cell : cells)
     if (cell->item == item) return cell;
   return nullptr;
 }
@@ -58,11 +58,11 @@ ListCell_t* MainGameRes_t::AddListCell(ItemList_t* list, ListItem_t* item, TText
   cell->text = normal;
   cell->foundText = found;
   cell->lineHeight = list->lineHeight;
-  cell->SetTypingSound(typingInterval, typingSound);
+  cell->SetTypingSound(items.typingInterval, items.typingSound);
   cell->SetTyping(typed);
-  cell->SetTimes(0, textDelayAfterObliterate, list->pauseBeforeObliterating);
+  cell->SetTimes(0, items.textDelayAfterObliterate, list->pauseBeforeObliterating);
   if (scenePaused) cell->PauseSound(true);
-  listCells.push_back(cell);
+  items.cells.push_back(cell);
   return cell;
 }
 
@@ -70,21 +70,21 @@ void MainGameRes_t::AddItemCell(ItemList_t* list, ListItem_t* item) {
   const std::string value = item->GetDisplayText();
   // The cell's rectangle centres an item's line (ListCell_t::SetRect); a
   // centred block as well would push the text right by half the space left.
-  TText* normal = MakeCellText(*list, value, item->art ? artListColor : list->color, false);
-  TText* found = MakeCellText(*list, value, obliterateColor, false);
+  TText* normal = MakeCellText(*list, value, item->art ? items.artColor : list->color, false);
+  TText* found = MakeCellText(*list, value, items.obliterateColor, false);
   AddListCell(list, item, normal, found, true);
   if (item->startPictAnimation && !item->instances.empty() && picts)
     if (PictSmall_t* pict = picts->FindPict(item->instances.front().name)) pict->ShowFrame(false, 0);
 }
 
 void MainGameRes_t::BuildListCells() {
-  DeleteListCells();
-  ItemList_t* list = GetCurrentList();
+  items.DeleteCells();
+  ItemList_t* list = items.Current();
   if (!list) return;
   if (list->collectMode == ItemList_t::kPair || list->collectMode == ItemList_t::kSolvePuzzle) {
     const std::string heading = list->GetCommonText();
     TText* normal = MakeCellText(*list, heading, list->color, true);
-    TText* found = MakeCellText(*list, heading, obliterateColor, true);
+    TText* found = MakeCellText(*list, heading, items.obliterateColor, true);
     const bool notStarted = CurrentRecord().listDone == 0 && !list->IsStarted();
     const bool puzzle = list->collectMode == ItemList_t::kSolvePuzzle;
     ListCell_t* cell = AddListCell(list, nullptr, normal, found, !(puzzle && notStarted));
@@ -97,9 +97,9 @@ void MainGameRes_t::BuildListCells() {
       if (notStarted) cell->ProcessPendingLetters();
     }
   } else {
-    auto addAll = [&](const std::vector<ListItem_t*>& items) {
-      for (ListItem_t* item : items)
-        if (ShownAsCell(*item) && (itemTextPause == 0 || !item->done)) AddItemCell(list, item);
+    auto addAll = [&](const std::vector<ListItem_t*>& entries) {
+      for (ListItem_t* item : entries)
+        if (ShownAsCell(*item) && (items.textPause == 0 || !item->done)) AddItemCell(list, item);
     };
     addAll(list->items);
     addAll(list->waitingItems);
@@ -110,11 +110,11 @@ void MainGameRes_t::BuildListCells() {
 }
 
 void MainGameRes_t::AddCellsForNewItems() {
-  ItemList_t* list = GetCurrentList();
+  ItemList_t* list = items.Current();
   if (!list || list->collectMode != ItemList_t::kOrdinary) return;
   bool added = false;
   for (ListItem_t* item : list->items) {
-    if (!ShownAsCell(*item) || item->done || FindListCell(item)) continue;
+    if (!ShownAsCell(*item) || item->done || items.FindCell(item)) continue;
     AddItemCell(list, item);
     added = true;
   }
@@ -122,12 +122,12 @@ void MainGameRes_t::AddCellsForNewItems() {
 }
 
 void MainGameRes_t::LayoutListCells() {
-  const ItemList_t* list = GetCurrentList();
+  const ItemList_t* list = items.Current();
   if (!list) return;
-  for (size_t k = 0; k < listCells.size(); ++k) {
+  for (size_t k = 0; k < items.cells.size(); ++k) {
     const TPixelRect r =
         ListCellRect(static_cast<int32_t>(k), list->rect, list->numRows, list->lineShiftX, list->lineShiftY);
-    listCells[k]->SetRect(r.left, r.top, r.right, r.bottom);
+    items.cells[k]->SetRect(r.left, r.top, r.right, r.bottom);
   }
 }
 
@@ -152,7 +152,7 @@ bool MainGameRes_t::IsPictAccessible(const PictSmall_t* pict, int32_t depth) con
 
 void MainGameRes_t::RefreshItemAccess() {
   if (!toolsPane) return;
-  ItemList_t* list = GetCurrentList();
+  ItemList_t* list = items.Current();
   if (!list) return;
   LocInfo_t& record = CurrentRecord();
   record.accessibleCount = 0;
@@ -162,13 +162,13 @@ void MainGameRes_t::RefreshItemAccess() {
     return nullptr;
   };
   if (list->collectMode == ItemList_t::kOrdinary) {
-    for (ListCell_t* cell : listCells) {
+    for (ListCell_t* cell : items.cells) {
       ListItem_t* item = cell->item;
       if (!item || !ShownAsCell(*item) || item->done) continue;
       PictSmall_t* pict = openPict(item);
       const bool accessible = IsPictAccessible(pict, 0);
       if (pict) pict->active = accessible;
-      if (cell->text) cell->text->SetColor(accessible ? list->color : inaccessibleColor);
+      if (cell->text) cell->text->SetColor(accessible ? list->color : items.inaccessibleColor);
       if (accessible) ++record.accessibleCount;
     }
   } else {
@@ -179,7 +179,7 @@ void MainGameRes_t::RefreshItemAccess() {
 }
 
 bool MainGameRes_t::AreFreeItemsDone() const {
-  const ItemList_t* list = GetCurrentList();
+  const ItemList_t* list = items.Current();
   if (!list) return true;
   for (const ListItem_t* item : list->items) {
     if (item->done || item->questType == ListItem_t::kQuest || item->questType == ListItem_t::kQuestIdle) continue;
@@ -193,8 +193,8 @@ bool MainGameRes_t::AreFreeItemsDone() const {
 }
 
 bool MainGameRes_t::IsLastListDone() {
-  ItemList_t* list = GetCurrentList();
-  return list && currentList + 1 >= lists.size() && list->CompleteIdleQuests();
+  ItemList_t* list = items.Current();
+  return list && items.current + 1 >= items.lists.size() && list->CompleteIdleQuests();
 }
 
 void MainGameRes_t::RefreshPortals(bool someAccessible) {
@@ -204,12 +204,12 @@ void MainGameRes_t::RefreshPortals(bool someAccessible) {
     for (const Tool_t* tool : toolsPane->GetTools())
       if (tool->button && tool->button->IsVisible() && portals.BlinkForTool(tool->id)) return;
   if (someAccessible) return;
-  if (!portals.BlinkFreeOfTool(GetCurrentList())) portals.BlinkAny();
+  if (!portals.BlinkFreeOfTool(items.Current())) portals.BlinkAny();
 }
 
 bool MainGameRes_t::OpenPortalItemPortal() {
-  const ItemList_t* list = GetCurrentList();
-  if (!list || listCells.size() != 1 || list->items.empty()) return false;
+  const ItemList_t* list = items.Current();
+  if (!list || items.cells.size() != 1 || list->items.empty()) return false;
   const ListItem_t* first = list->items.front();
   if (first->done || first->questType != ListItem_t::kQuestPortal || first->instances.empty()) return false;
   PictSmall_t* pict = picts ? picts->FindPict(first->instances.front().name) : nullptr;
@@ -218,43 +218,43 @@ bool MainGameRes_t::OpenPortalItemPortal() {
 }
 
 void MainGameRes_t::SkipSecretToolLists() {
-  while (secretToolsPane && currentList + 1 < lists.size()) {
-    ItemList_t* list = GetCurrentList();
+  while (secretToolsPane && items.current + 1 < items.lists.size()) {
+    ItemList_t* list = items.Current();
     if (!list || list->showIfAbsentTool.empty() || !secretToolsPane->HasTool(list->showIfAbsentTool, false)) return;
     for (ListItem_t* item : list->items) item->MarkAllFound();
-    ++currentList;
+    ++items.current;
   }
 }
 
 void MainGameRes_t::StepBackForSecretTool() {
-  if (!secretToolsPane || currentList == 0 || currentList > lists.size()) return;
-  ItemList_t* previous = lists[currentList - 1];
+  if (!secretToolsPane || items.current == 0 || items.current > items.lists.size()) return;
+  ItemList_t* previous = items.lists[items.current - 1];
   if (previous->showIfAbsentTool.empty() || secretToolsPane->HasTool(previous->showIfAbsentTool, false)) return;
   for (ListItem_t* item : previous->items) item->ResetFound();
-  --currentList;
+  --items.current;
 }
 
 void MainGameRes_t::AdvanceItemList(float dt) {
-  while (listCells.empty() && currentList + 1 < lists.size()) {
-    ItemList_t* current = GetCurrentList();
+  while (items.cells.empty() && items.current + 1 < items.lists.size()) {
+    ItemList_t* current = items.Current();
     if (!current || !current->CompleteIdleQuests()) return;
     SetQuestHint(false, false);
-    ++currentList;
+    ++items.current;
     SkipSecretToolLists();
-    ItemList_t* next = GetCurrentList();
+    ItemList_t* next = items.Current();
     if (next->CompleteIdleQuests()) continue;
     const bool paused = next->pauseBeforeEnter > 0 && next->pauseTimer < next->pauseBeforeEnter;
     const bool elsewhere = next->numScreenToEnter > 0 && next->numScreenToEnter != currentScreen;
-    if (currentList != 0 && (paused || elsewhere)) {
+    if (items.current != 0 && (paused || elsewhere)) {
       if (next->tutorMayShowBeforeList && next->pauseTimer == 0)
         RaiseEvent(kChangeItemsList, next->name, kNoNumber, false, false);
       next->pauseTimer += dt;
-      --currentList;
+      --items.current;
       return;
     }
     BuildListCells();
     RefreshItemAccess();
-    LogPrintf("scene: list %u '%s' comes in", currentList, next->name.c_str());
+    LogPrintf("scene: list %u '%s' comes in", items.current, next->name.c_str());
     if (screenInfo) screenInfo->SetItemLists(next, picts, toolsPane);
     SetQuestHint(true, false);
     RaiseEvent(kChangeItemsList, next->name, kNoNumber, false, false);
@@ -262,15 +262,15 @@ void MainGameRes_t::AdvanceItemList(float dt) {
     if (picts) next->SetupQuestDetectors(picts);
     return;
   }
-  if (listCells.empty() && currentList + 1 >= lists.size() && !lists.empty() && !IsSecretPaneMoving()) {
-    const ItemList_t* current = GetCurrentList();
+  if (items.cells.empty() && items.current + 1 >= items.lists.size() && !items.lists.empty() && !IsSecretPaneMoving()) {
+    const ItemList_t* current = items.Current();
     RaiseEvent(kFinishItemsList, current ? current->name : std::string(), kNoNumber, false, false);
   }
 }
 
 bool MainGameRes_t::ShowPendingItemInfo() {
   GameProgress_t& progress = GetGameProgress();
-  ItemList_t* list = GetCurrentList();
+  ItemList_t* list = items.Current();
   if (progress.itemMessOnEnterLoc.IsEmpty() || !list) return false;
   const std::string name = progress.itemMessOnEnterLoc.CStr();
   progress.itemMessOnEnterLoc = TSharedString();
@@ -290,5 +290,5 @@ void MainGameRes_t::SyncToolPanes() {
     if (pane->IsShown() != freeDone) pane->SetToolsVisible(freeDone, nullptr);
     pane->SortTools("");
   }
-  if (screenInfo) screenInfo->SetItemLists(GetCurrentList(), picts, toolsPane);
+  if (screenInfo) screenInfo->SetItemLists(items.Current(), picts, toolsPane);
 }

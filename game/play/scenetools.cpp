@@ -49,7 +49,7 @@ bool MainGameRes_t::UseToolAt(const TPixelPoint& point, Tool_t* tool, std::strin
 }
 
 void MainGameRes_t::OnToolUsedOn(const std::string& usedOn, const TPixelPoint& point) {
-  ItemList_t* list = GetCurrentList();
+  ItemList_t* list = items.Current();
   ListItem_t* named = list && !usedOn.empty() ? list->GetItem(list->FindItemByInstance(usedOn)) : nullptr;
   if (named && named->questType != ListItem_t::kOrdinary) {
     SetQuestHint(false, false);

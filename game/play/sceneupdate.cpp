@@ -71,7 +71,7 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
     if (screenInfo) screenInfo->PlacePictures();
   }
   if (clickPenalty) clickPenalty->Update(seconds);
-  hotSpotInformer.Update(seconds, currentScreen, GetCurrentList(),
+  hotSpotInformer.Update(seconds, currentScreen, items.Current(),
                          HasGameParticlesSystem() ? GetGameParticlesSystem() : nullptr);
   StepQuestHintTimer(seconds);
   if (tutor) tutor->Update(seconds);
@@ -89,7 +89,7 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
   if (emitterManager) {
     const bool wasRunning = emitterManager->IsAnyRunning();
     if (emitterManager->Update(seconds)) return;
-    ItemList_t* list = GetCurrentList();
+    ItemList_t* list = items.Current();
     if (wasRunning && portals.IsLastWaiting() && list && list->allowAccessToPortal && !cutScene)
       RaiseEvent(kAllItemsDoneHasPortal, "", 1, false, false);
   }
@@ -106,10 +106,10 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
     if (window) window->GoToNextLocation();
     SaveLocationState();
     exitPending = false;
-    if (ItemList_t* list = GetCurrentList(); list && list->CompleteIdleQuests()) {
+    if (ItemList_t* list = items.Current(); list && list->CompleteIdleQuests()) {
       if (portals.IsLastWaiting() && list->allowAccessToPortal && !cutScene)
         RaiseEvent(kAllItemsDoneHasPortal, "", 1, false, false);
-      if (listCells.size() == 1) DeleteListCells();
+      if (items.cells.size() == 1) items.DeleteCells();
     }
   }
   if (hintParticles) hintParticles->Update(static_cast<float>(ms));
@@ -127,11 +127,11 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
   if (locationEntryFlag != 1) {
     bool removed = false;
     const bool captionBusy = pictTextEffect.Update(seconds);
-    for (size_t i = 0; !captionBusy && i < listCells.size();) {
-      if (listCells[i]->Update(seconds, scenePaused)) break;
-      if (listCells[i]->IsFadeDone()) {
-        delete listCells[i];
-        listCells.erase(listCells.begin() + static_cast<std::ptrdiff_t>(i));
+    for (size_t i = 0; !captionBusy && i < items.cells.size();) {
+      if (items.cells[i]->Update(seconds, scenePaused)) break;
+      if (items.cells[i]->IsFadeDone()) {
+        delete items.cells[i];
+        items.cells.erase(items.cells.begin() + static_cast<std::ptrdiff_t>(i));
         removed = true;
       } else {
         ++i;
@@ -158,8 +158,8 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
       SetQuestHint(false, false);
     }
   } else {
-    const ItemList_t* list = GetCurrentList();
-    const bool lastCell = listCells.size() <= 1 && list && list->IsComplete() && IsToolPaneBusy();
+    const ItemList_t* list = items.Current();
+    const bool lastCell = items.cells.size() <= 1 && list && list->IsComplete() && IsToolPaneBusy();
     if (!lastCell) portals.Update(seconds);
   }
   UpdateHintGlow(seconds);
@@ -172,8 +172,8 @@ bool MainGameRes_t::StepWinning(float seconds) {
   const bool tutorTook = tutor && tutor->OnAllItemsFound();
   levelFinished = !tutorTook && (!portals.Empty() || !IsToolPaneBusy());
   if (!levelFinished) return false;
-  if (listCells.size() == 1 && listCells.front()->HasPendingLetters()) {
-    listCells.front()->Update(seconds, scenePaused);
+  if (items.cells.size() == 1 && items.cells.front()->HasPendingLetters()) {
+    items.cells.front()->Update(seconds, scenePaused);
     return false;
   }
   if (letter && !StepLetter(seconds)) return false;
@@ -190,7 +190,7 @@ void MainGameRes_t::CompleteLevel(bool runWinScript) {
   record.state = 1;
   record.waitingPortals = 0;
   GameProgress_t& progress = GetGameProgress();
-  if (!artName.empty()) progress.AddArtName(TSharedString(artName.c_str()));
+  if (!items.artName.empty()) progress.AddArtName(TSharedString(items.artName.c_str()));
   if (!record.artName.IsEmpty()) {
     progress.AddArtName(record.artName);
     record.artName = TSharedString();
@@ -216,12 +216,12 @@ void MainGameRes_t::CompleteLevel(bool runWinScript) {
 void MainGameRes_t::SaveLocationState() {
   LocInfo_t& record = CurrentRecord();
   record.listEntries.clear();
-  record.artName = TSharedString(artName.c_str());
+  record.artName = TSharedString(items.artName.c_str());
   record.hintCharge = HintChargeForRecord();
   record.freeItemsDone = AreFreeItemsDone() ? 1 : 0;
-  if (ItemList_t* list = GetCurrentList()) {
+  if (ItemList_t* list = items.Current()) {
     if (ListItem_t* committed = list->CommitTouched()) {
-      const bool last = currentList + 1 >= lists.size();
+      const bool last = items.current + 1 >= items.lists.size();
       if (last && list->CompleteIdleQuests() && portals.CountWaiting(true) == 0 &&
           (!portals.IsLastWaiting() || letter)) {
         completionPending = true;
@@ -237,7 +237,7 @@ void MainGameRes_t::SaveLocationState() {
       }
     }
   }
-  for (ItemList_t* list : lists) {
+  for (ItemList_t* list : items.lists) {
     auto save = [&](const std::vector<ListItem_t*>& items) {
       for (const ListItem_t* item : items) {
         ListEntryState_t entry;
@@ -283,7 +283,7 @@ void MainGameRes_t::StepQuestHintTimer(float seconds) {
 
 void MainGameRes_t::AnnounceNewTools(ToolsPane_t* pane) {
   if (!pane) return;
-  ItemList_t* list = GetCurrentList();
+  ItemList_t* list = items.Current();
   for (Tool_t* tool : pane->GetTools()) {
     if (tool->infoShown) continue;
     if (!tool->infoName.empty()) {
@@ -329,7 +329,7 @@ bool MainGameRes_t::ClickPortal(PictSmall_t* pict, const TPixelPoint& point) {
   }
   if (needsFreeItems && !AreFreeItemsDone()) return refuse(kClickOnPictPortal);
   if (!portals.IsDependencyDone(pict)) return refuse(kClickOnPictPortal);
-  if (portals.IsClosedByLock(pict, GetCurrentList())) return refuse(kClickOnPictClosedPortal);
+  if (portals.IsClosedByLock(pict, items.Current())) return refuse(kClickOnPictClosedPortal);
   portals.StartOpening(pict);
   if (portals.IsLastWaiting() && IsLastListDone()) {
     LocInfo_t& record = CurrentRecord();

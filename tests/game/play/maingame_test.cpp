@@ -96,10 +96,10 @@ TEST_F(MainGameTest, PreloadedSceneHandOver) {
   auto* preloaded = new MainGameRes_t;
   SetMainGameRes(preloaded);
   EXPECT_EQ(preloaded->GetLocationName(), "pond");
-  const size_t lists = preloaded->lists.size();
+  const size_t lists = preloaded->items.lists.size();
   SetMainGameRes(preloaded);  // the same scene again: nothing deleted, nothing loaded twice
   EXPECT_EQ(GetMainGameRes(), preloaded);
-  EXPECT_EQ(preloaded->lists.size(), lists);
+  EXPECT_EQ(preloaded->items.lists.size(), lists);
   TMainGame* window = Open();
   EXPECT_EQ(window->GetScene(), preloaded);
   EXPECT_FALSE(window->OwnsScene());
@@ -116,7 +116,7 @@ TEST_F(MainGameTest, PreloadedSceneHandOver) {
 TEST_F(MainGameTest, ScriptFunctionsAndDialogResults) {
   TMainGame* window = Open();
   MainGameRes_t* scene = window->GetScene();
-  scene->lists[0]->MarkFound("duck");
+  scene->items.lists[0]->MarkFound("duck");
   EXPECT_TRUE(Run("ProcessGameClose(true)"));
   EXPECT_EQ(GetGameProgress().GetLocInfo("pond").listEntries.size(), 4u);  // both lists
   EXPECT_TRUE(Run("StartSoundFade = 1 CSStep = 2 ProcessGameReplay()"));

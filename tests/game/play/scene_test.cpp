@@ -35,11 +35,11 @@ TEST_F(SceneTest, ScreenWideSettingsAndTheirDefaults) {
     MainGameRes_t scene;
     scene.ReadSettings(*doc.RootElement());
     scene.ReadColours(*doc.RootElement());
-    EXPECT_FLOAT_EQ(scene.typingInterval, c.typing) << c.root;
-    EXPECT_FLOAT_EQ(scene.itemTextPause, c.itemPause) << c.root;
+    EXPECT_FLOAT_EQ(scene.items.typingInterval, c.typing) << c.root;
+    EXPECT_FLOAT_EQ(scene.items.textPause, c.itemPause) << c.root;
     EXPECT_FLOAT_EQ(scene.flySpeed, c.fly) << c.root;
-    EXPECT_FLOAT_EQ(scene.obliterateColor.r, c.obliterate.r) << c.root;
-    EXPECT_FLOAT_EQ(scene.obliterateColor.g, c.obliterate.g) << c.root;
+    EXPECT_FLOAT_EQ(scene.items.obliterateColor.r, c.obliterate.r) << c.root;
+    EXPECT_FLOAT_EQ(scene.items.obliterateColor.g, c.obliterate.g) << c.root;
     EXPECT_FLOAT_EQ(scene.testHintQuestTime, 20.0f);
     EXPECT_FLOAT_EQ(scene.infoHintQuestTime, 3.0f);
     EXPECT_EQ(scene.winScript, "DoModal('scripts/infogamewin.lua')");
@@ -51,7 +51,7 @@ TEST_F(SceneTest, ScreenWideSettingsAndTheirDefaults) {
   MainGameRes_t scene;
   scene.ReadSettings(*with.RootElement());
   scene.ReadSettings(*without.RootElement());
-  EXPECT_FLOAT_EQ(scene.itemTextPause, 0.0f);
+  EXPECT_FLOAT_EQ(scene.items.textPause, 0.0f);
   EXPECT_NE(Log().find("'artListColor' missing"), std::string::npos);
 }
 
@@ -91,17 +91,17 @@ TEST_F(SceneTest, FirstVisit) {
   EXPECT_EQ(scene->diarySheetAfterDone, "sheet2");
   EXPECT_FALSE(scene->showFinalMessageBox);
   EXPECT_EQ(scene->winScript, "Win()");
-  EXPECT_FLOAT_EQ(scene->typingInterval, 0.25f);
+  EXPECT_FLOAT_EQ(scene->items.typingInterval, 0.25f);
   EXPECT_EQ(scene->genderLettersX, 12);
   EXPECT_EQ(scene->genderLettersY, 34);
   EXPECT_EQ(scene->sceneX, 5);
   EXPECT_EQ(scene->sceneY, 6);
   ASSERT_NE(scene->picts, nullptr);
   EXPECT_EQ(scene->picts->Count(), 9);
-  ASSERT_EQ(scene->lists.size(), 2u);
-  EXPECT_EQ(scene->currentList, 0u);
-  EXPECT_EQ(scene->lists[0]->items.size(), 2u);
-  EXPECT_EQ(scene->lists[1]->items[0]->index + scene->lists[1]->items[1]->index, 2 + 3);
+  ASSERT_EQ(scene->items.lists.size(), 2u);
+  EXPECT_EQ(scene->items.current, 0u);
+  EXPECT_EQ(scene->items.lists[0]->items.size(), 2u);
+  EXPECT_EQ(scene->items.lists[1]->items[0]->index + scene->items.lists[1]->items[1]->index, 2 + 3);
   // The last picture plays the entry effect on the first visit.
   EXPECT_EQ(scene->locationEntryFlag, 1);
   EXPECT_TRUE(scene->picts->FindPict("sign")->visible);
@@ -133,7 +133,7 @@ TEST_F(SceneTest, LaterVisitResumesFromTheRecord) {
   EXPECT_TRUE(set.FindPict("back")->visible);
   EXPECT_EQ(scene->locationEntryFlag, 0);
   // The first list is done: the second is current, and the tutorial heard of it.
-  EXPECT_EQ(scene->currentList, 1u);
+  EXPECT_EQ(scene->items.current, 1u);
   ASSERT_NE(scene->tutor, nullptr);
   EXPECT_EQ(scene->tutor->GetCurrentStep(), 0);
   ASSERT_NE(scene->hintObject, nullptr);
@@ -156,9 +156,9 @@ TEST_F(SceneTest, ALaterVisitWithEveryListDoneKeepsTheLastListCurrent) {
     record.listEntries[size_t(i)].foundInstances = {0};
   }
   auto scene = Load();
-  ASSERT_EQ(scene->lists.size(), 2u);
-  EXPECT_EQ(scene->currentList, 1u);
-  EXPECT_EQ(scene->GetCurrentList(), scene->lists[1]);
+  ASSERT_EQ(scene->items.lists.size(), 2u);
+  EXPECT_EQ(scene->items.current, 1u);
+  EXPECT_EQ(scene->items.Current(), scene->items.lists[1]);
   EXPECT_TRUE(scene->IsLastListDone());
   EXPECT_NE(Log().find("4 of 4 item(s) found"), std::string::npos) << Log();
 }
@@ -242,21 +242,21 @@ TEST_F(SceneTest, LevelsWithMissingParts) {
   WriteFile("levels/bare.xml", R"(<Level><Common/><Pict><Item name="back"/></Pict></Level>)");
   WriteFile("levels/broken.xml", R"(<Level><Pict><Item name="back"/></Pict></Level>)");
   auto bare = Load("bare");
-  ASSERT_EQ(bare->lists.size(), 1u);
-  EXPECT_TRUE(bare->lists[0]->items.empty());
+  ASSERT_EQ(bare->items.lists.size(), 1u);
+  EXPECT_TRUE(bare->items.lists[0]->items.empty());
   EXPECT_NE(bare->tutor, nullptr);
   EXPECT_NE(bare->screenInfo, nullptr);
   EXPECT_NE(bare->toolsPane, nullptr);
   auto broken = Load("broken");
   EXPECT_NE(Log().find("levels/broken.xml has no Common element"), std::string::npos);
   EXPECT_EQ(broken->picts, nullptr);
-  ASSERT_EQ(broken->lists.size(), 1u);
+  ASSERT_EQ(broken->items.lists.size(), 1u);
   EXPECT_NE(broken->tutor, nullptr);
   EXPECT_NE(broken->screenInfo, nullptr);
   EXPECT_NE(broken->toolsPane, nullptr);
   EXPECT_EQ(broken->sounds.size(), 13u);
   auto missing = Load("nowhere");
-  EXPECT_EQ(missing->lists.size(), 1u);
+  EXPECT_EQ(missing->items.lists.size(), 1u);
 }
 
 TEST_F(SceneTest, DestroyingTheSceneSavesTheProgress) {

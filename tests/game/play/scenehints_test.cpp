@@ -140,7 +140,7 @@ TEST_F(SceneHintsTest, InAPairListTheHintPointsAtTheOtherHalf) {
   Make(List("<Item name='shoe,shoe2'/><Item name='cup'/>", "collectMode='MODE_PAIR' CommonString='pairs'"));
   scene->flySpeed = 0;
   scene->OnMouseDown(TPixelPoint(310, 110));  // the first half is picked
-  ASSERT_EQ(scene->GetCurrentList()->pairPicture, Pict("shoe"));
+  ASSERT_EQ(scene->items.Current()->pairPicture, Pict("shoe"));
   scene->hintRandom = [] { return 32767; };
   EXPECT_TRUE(scene->ShowHint());
   EXPECT_EQ(scene->hintTargetName, "shoe2");

@@ -27,7 +27,7 @@ inline void LoadScenePicturesAndLists(MainGameRes_t& scene, TiXmlDocument& pictu
   for (const TiXmlElement* e = listsDoc.RootElement()->FirstChildElement("List"); e; e = e->NextSiblingElement("List")) {
     auto* list = new ItemList_t();
     list->Load(*e, scene.picts, counter);
-    scene.lists.push_back(list);
+    scene.items.lists.push_back(list);
   }
   scene.BuildListCells();
 }

@@ -80,9 +80,9 @@ class ScenePlayTest : public ScenePictTest {
   void Fill(MainGameRes_t& target, const std::string& listsXml) {
     MainGameRes_t* scene = &target;
     active = scene;
-    scene->DeleteListCells();
-    for (ItemList_t* list : scene->lists) delete list;
-    scene->lists.clear();
+    scene->items.DeleteCells();
+    for (ItemList_t* list : scene->items.lists) delete list;
+    scene->items.lists.clear();
     delete scene->picts;
     delete scene->pictDesc;
     scene->locationName = "fixture";
@@ -94,7 +94,7 @@ class ScenePlayTest : public ScenePictTest {
   }
   bool Click(int32_t x, int32_t y) { return scene->OnMouseDown(TPixelPoint(x, y)); }
   PictSmall_t* Pict(const char* name) const { return active->picts->FindPict(name); }
-  ItemList_t* Current() const { return active->GetCurrentList(); }
+  ItemList_t* Current() const { return active->items.Current(); }
   ListItem_t* Item(const char* pictName) const {
     const int32_t i = Current()->FindItemByInstance(pictName);
     return i < 0 ? nullptr : Current()->GetItem(i);
@@ -196,7 +196,7 @@ TEST_F(ScenePlayTest, PairHalves) {
 
 TEST_F(ScenePlayTest, TheFindEndMarksHidesCompanionsAndMovesTheListOn) {
   Make(List("<Item name='cup'/>") + List("<Item name='key'/>"));
-  ASSERT_EQ(scene->listCells.size(), 1u);
+  ASSERT_EQ(scene->items.cells.size(), 1u);
   EXPECT_FALSE(Click(110, 110));
   EXPECT_FALSE(Pict("cup_")->visible);
   EXPECT_FALSE(Pict("cup_reflect")->visible);
@@ -208,13 +208,13 @@ TEST_F(ScenePlayTest, TheFindEndMarksHidesCompanionsAndMovesTheListOn) {
   EXPECT_FALSE(scene->completionPending);  // one more list
   // While the finished list's cell is shown the next list waits.
   scene->AdvanceItemList(0.016f);
-  EXPECT_EQ(scene->currentList, 0u);
-  scene->DeleteListCells();
+  EXPECT_EQ(scene->items.current, 0u);
+  scene->items.DeleteCells();
   watcher.Clear();
   scene->AdvanceItemList(0.016f);
-  EXPECT_EQ(scene->currentList, 1u);
-  ASSERT_EQ(scene->listCells.size(), 1u);
-  EXPECT_EQ(scene->listCells.front()->item, Item("key"));
+  EXPECT_EQ(scene->items.current, 1u);
+  ASSERT_EQ(scene->items.cells.size(), 1u);
+  EXPECT_EQ(scene->items.cells.front()->item, Item("key"));
   EXPECT_EQ(watcher.events, std::vector<std::string>{"OnChangeItemsList(,-2)"});
 }
 

@@ -66,7 +66,7 @@ class SceneCloseUpsTest : public ScenePictTest {
     auto* list = new ItemList_t();
     int32_t counter = 0;
     list->Load(*root->FirstChildElement("List"), scene->picts, counter);
-    scene->lists.push_back(list);
+    scene->items.lists.push_back(list);
     scene->tutor = new GameTutor_t(nullptr, nullptr, scene.get(), "fixture");
     scene->screenInfo = new GameScreenSet_t(scene->picts, root->FirstChildElement("ScreenInfo"), list);
   }
