@@ -83,22 +83,22 @@ bool MainGameRes_t::LoadToolById(ToolsPane_t* pane, const std::string& toolName,
   if (!LoadLevelXml(document) || !document.RootElement()) return false;
   const TiXmlElement* tools =
       document.RootElement()->FirstChildElement(pane == toolsPane ? "Tools" : "SecretTools");
-  if (!pane->LoadTools(toolName, tools, record, ScenePictures())) return false;
+  if (!pane->LoadTools(toolName, tools, record, pictures.All())) return false;
   pane->OnCommand(toolName);
   toolsChanged = true;
   return true;
 }
 
-const std::vector<PictSmall_t*>& MainGameRes_t::ScenePictures() const {
+const std::vector<PictSmall_t*>& ScenePictures_t::All() const {
   static const std::vector<PictSmall_t*> kNone;
-  return picts ? picts->pictures : kNone;
+  return mix ? mix->pictures : kNone;
 }
 
 ToolsPane_t* MainGameRes_t::CreateToolsPane(const TiXmlElement* settings, const char* descriptor,
                                             const TiXmlElement* tools, LocInfo_t& record, bool secret) {
   auto* pane = new ToolsPane_t(window, secret ? this : nullptr);
   if (!pane->Load(Descript(settings, descriptor), Descript(settings, descriptor, "panetoolsplaces"), tools, &record,
-                  ScenePictures()) &&
+                  pictures.All()) &&
       tools)
     LogPrintf("ERROR: %s: the %s descriptors do not parse; the pane stays hidden", kSettingsFile, descriptor);
   // Nothing slides the main pane in: it shows once loaded when it starts
@@ -159,7 +159,7 @@ void MainGameRes_t::Init() {
     LogPrintf("ERROR: levels/%s.xml has no Common element: the location is empty", locationName.c_str());
     items.lists.push_back(new ItemList_t);
     tutor = new GameTutor_t(nullptr, nullptr, this, locationName);
-    screenInfo = new GameScreenSet_t(picts, nullptr, nullptr);
+    screenInfo = new GameScreenSet_t(pictures.mix, nullptr, nullptr);
     toolsPane = CreateToolsPane(settings, "panetools", nullptr, record, false);
     LoadSounds();
     return;
@@ -168,7 +168,7 @@ void MainGameRes_t::Init() {
   // 9-10: the level's options, the secret-tool buttons.
   std::string pane = ReadTextAttr(common, "pane").CStr();
   if (!common->Attribute("pane")) pane = Descript(settings, "pane", "not_timed");
-  if (!pane.empty()) panePict = PanePict_t::Create(pane).release();
+  if (!pane.empty()) pictures.pane = PanePict_t::Create(pane).release();
   ReadCommon(*common, *root);
   const std::string secretDescriptor = Descript(settings, "but_SecretTool");
   if (!secretDescriptor.empty()) {
@@ -186,18 +186,18 @@ void MainGameRes_t::Init() {
 
   // 11: pictures.
   if (const TiXmlElement* pict = root->FirstChildElement("Pict")) {
-    pictDesc = new PictMixDesc_t;
-    pictDesc->Load(*pict);
-    atlasXml = ReadTextAttr(pict, "atlas_xml").CStr();
+    pictures.desc = new PictMixDesc_t;
+    pictures.desc->Load(*pict);
+    pictures.atlasXml = ReadTextAttr(pict, "atlas_xml").CStr();
     if (const char* pos = pict->Attribute("pos")) {
       if (ScanInts(pos, {&sceneX, &sceneY}) != 2) LogPrintf("ERROR: Pict pos '%s' is not x,y", pos);
     }
     ReadFloatAttr(pict, "scale", scale);
-    picts = new PictMix_t(pictDesc, sceneX, sceneY, scale, 0, this);
-    if (picts->Count() > 0 && !pictDesc->startEffectForLastPict.empty()) {
-      PictSmall_t* last = picts->GetPict(picts->Count() - 1);
+    pictures.mix = new PictMix_t(pictures.desc, sceneX, sceneY, scale, 0, this);
+    if (pictures.mix->Count() > 0 && !pictures.desc->startEffectForLastPict.empty()) {
+      PictSmall_t* last = pictures.mix->GetPict(pictures.mix->Count() - 1);
       if (record.firstEntry != 0) {
-        last->SetEffect(pictDesc->startEffectForLastPict, this, nullptr);
+        last->SetEffect(pictures.desc->startEffectForLastPict, this, nullptr);
         locationEntryFlag = 1;
       } else {
         last->visible = false;
@@ -205,7 +205,7 @@ void MainGameRes_t::Init() {
     }
     // Removed pictures are stored by their index in the set.
     for (int32_t index : record.removedPictures) {
-      if (PictSmall_t* removed = picts->GetPict(index)) removed->visible = false;
+      if (PictSmall_t* removed = pictures.mix->GetPict(index)) removed->visible = false;
     }
   }
 
@@ -216,7 +216,7 @@ void MainGameRes_t::Init() {
   for (const TiXmlElement* listElement = root->FirstChildElement("List"); listElement;
        listElement = listElement->NextSiblingElement("List")) {
     auto* list = new ItemList_t;
-    list->Load(*listElement, picts, counter);
+    list->Load(*listElement, pictures.mix, counter);
     items.lists.push_back(list);
   }
   // A saved record is outside input: entries the level does not have (a
@@ -227,7 +227,7 @@ void MainGameRes_t::Init() {
               locationName.c_str(), int(entry.entryIndex), int(counter));
     return true;
   });
-  for (ItemList_t* list : items.lists) list->Prepare(&record.listEntries, 0, picts);
+  for (ItemList_t* list : items.lists) list->Prepare(&record.listEntries, 0, pictures.mix);
   if (items.lists.empty()) items.lists.push_back(new ItemList_t);
   if (record.hintCharge > kHintChargeThreshold && hintObject && hintObject->GetButton())
     hintObject->GetButton()->SetDisabled(true);
@@ -236,7 +236,7 @@ void MainGameRes_t::Init() {
     for (ListItem_t* entry : list->items) {
       for (const ListInstance_t& instance : entry->instances) {
         if (!instance.found) continue;
-        PictSmall_t* pict = picts ? picts->FindPict(instance.name) : nullptr;
+        PictSmall_t* pict = pictures.mix ? pictures.mix->FindPict(instance.name) : nullptr;
         if (pict && (entry->questType == ListItem_t::kOrdinary || entry->questType == ListItem_t::kQuestBeforeAll)) {
           HideFoundPict(pict, entry->leaveVisiblePict);
           HideCompanionPict(pict, &PictSmall_t::tool);
@@ -268,7 +268,7 @@ void MainGameRes_t::Init() {
   // 15: a list that waits before it starts.
   if (ItemList_t* current = items.Current()) {
     if (current->pauseBeforeEnter > 0 && !current->IsStarted()) {
-      current->ShowPictsAtVisibleMoment(picts);
+      current->ShowPictsAtVisibleMoment(pictures.mix);
       if (items.current > 0) {
         --items.current;
       } else {
@@ -280,7 +280,7 @@ void MainGameRes_t::Init() {
   }
 
   // 16-17: close-ups, completion pending.
-  screenInfo = new GameScreenSet_t(picts, root->FirstChildElement("ScreenInfo"), items.Current());
+  screenInfo = new GameScreenSet_t(pictures.mix, root->FirstChildElement("ScreenInfo"), items.Current());
   completionPending = GetGameProgress().needTestFinished;
   if (completionPending) tutor->OnGameEvent(gameevent::kAllItemsFound, "", 1, false, false);
 
@@ -294,7 +294,7 @@ void MainGameRes_t::Init() {
       ReadIntAttr(fx, "x", x);
       ReadIntAttr(fx, "y", y);
       effect->FireAt(static_cast<float>(x), static_cast<float>(y));
-      effects.push_back(effect);
+      pictures.effects.push_back(effect);
     }
   }
 
@@ -323,7 +323,7 @@ void MainGameRes_t::Init() {
     for (ListItem_t* entry : items.lists[l]->items) {
       if (entry->questType == ListItem_t::kQuestIdle) continue;
       for (const ListInstance_t& instance : entry->instances) {
-        PictSmall_t* pict = instance.found && picts ? picts->FindPict(instance.name) : nullptr;
+        PictSmall_t* pict = instance.found && pictures.mix ? pictures.mix->FindPict(instance.name) : nullptr;
         if (!pict) continue;
         // A tool given back already (two pictures naming one tool) is not made twice.
         if (!pict->tool.empty() &&
@@ -363,17 +363,17 @@ void MainGameRes_t::Init() {
     clickPenalty = new ClickPenalty_t;
     clickPenalty->Load(collector);
   }
-  hotSpotInformer.Load(settings ? settings->FirstChildElement("HotSpotInformer") : nullptr, screenInfo, picts);
+  hotSpotInformer.Load(settings ? settings->FirstChildElement("HotSpotInformer") : nullptr, screenInfo, pictures.mix);
 
   // 25: pane consistency and list cells.
   SyncToolPanes();
   StepBackForSecretTool();
   SkipSecretToolLists();
   BuildListCells();
-  if (ItemList_t* current = items.Current()) current->SetupQuestDetectors(picts);
+  if (ItemList_t* current = items.Current()) current->SetupQuestDetectors(pictures.mix);
 
   // 26: portals.
-  portals.Load(root->FirstChildElement("Portals"), picts);
+  portals.Load(root->FirstChildElement("Portals"), pictures.mix);
   record.waitingPortals = portals.CountWaiting(false);
   if (ItemList_t* current = items.Current()) {
     if (!current->items.empty() && current->CompleteIdleQuests() && current->allowAccessToPortal &&
@@ -385,8 +385,8 @@ void MainGameRes_t::Init() {
   // 27: access to the items.
   RefreshItemAccess();
   if (ItemList_t* current = items.Current()) {
-    if (static_cast<int32_t>(items.cells.size()) == record.accessibleCount) current->ShowPictsAtAllItemsAccessible(picts);
-    if (current->IsComplete()) current->HidePictsAtAllItemsDone(picts);
+    if (static_cast<int32_t>(items.cells.size()) == record.accessibleCount) current->ShowPictsAtAllItemsAccessible(pictures.mix);
+    if (current->IsComplete()) current->HidePictsAtAllItemsDone(pictures.mix);
   }
 
   // 28-29: picture text effect, letter.
@@ -407,5 +407,5 @@ void MainGameRes_t::Init() {
         found += instance.found ? 1 : 0;
       }
   LogPrintf("scene: location '%s' loaded: %d picture(s), %d of %d item(s) found", locationName.c_str(),
-            picts ? picts->Count() : 0, found, instances);
+            pictures.mix ? pictures.mix->Count() : 0, found, instances);
 }

@@ -99,15 +99,15 @@ MainGameRes_t::MainGameRes_t() {
 
 MainGameRes_t::~MainGameRes_t() {
   if (HasGameParticlesSystem()) hotSpotInformer.Reset(GetGameParticlesSystem());
-  delete picts;
-  picts = nullptr;
-  delete pictDesc;
-  pictDesc = nullptr;
+  delete pictures.mix;
+  pictures.mix = nullptr;
+  delete pictures.desc;
+  pictures.desc = nullptr;
   for (ItemList_t* list : items.lists) delete list;
   items.lists.clear();
   items.DeleteCells();
 
-  delete panePict;
+  delete pictures.pane;
   if (hintObject && !HasGameParticlesSystem()) hintObject->StopHighlight(false);
   delete hintObject;
   hintObject = nullptr;
@@ -118,9 +118,9 @@ MainGameRes_t::~MainGameRes_t() {
 
   delete infoSchedule;
   delete hintParticles;
-  delete clouds;
-  for (IniParticleSystem_t* effect : effects) delete effect;
-  effects.clear();
+  delete pictures.clouds;
+  for (IniParticleSystem_t* effect : pictures.effects) delete effect;
+  pictures.effects.clear();
   delete screenInfo;
   if (window) window->ClearButtons();
   for (AnimButton_t* button : sceneButtons) delete button;
@@ -144,7 +144,7 @@ MainGameRes_t::~MainGameRes_t() {
   delete letter;
   delete clickPenalty;
 
-  if (!atlasXml.empty()) UnloadAtlases(GetAtlasSet(), atlasXml.c_str());
+  if (!pictures.atlasXml.empty()) UnloadAtlases(GetAtlasSet(), pictures.atlasXml.c_str());
 
   for (MovingEmitter_t* hint : flyingHints) {
     hint->Stop();
@@ -177,8 +177,8 @@ void MainGameRes_t::AttachWindow(TMainGame* newWindow) {
 }
 
 void MainGameRes_t::StopSceneSounds() {
-  if (picts) {
-    for (PictSmall_t* pict : picts->pictures) {
+  if (pictures.mix) {
+    for (PictSmall_t* pict : pictures.mix->pictures) {
       if (pict) pict->Stop();
     }
   }
@@ -186,8 +186,8 @@ void MainGameRes_t::StopSceneSounds() {
 }
 
 void MainGameRes_t::RefreshTextures() {
-  if (picts) {
-    for (PictSmall_t* pict : picts->pictures) {
+  if (pictures.mix) {
+    for (PictSmall_t* pict : pictures.mix->pictures) {
       if (auto* anim = dynamic_cast<PictSmallAnim_t*>(pict)) anim->RecutFrames();
     }
   }
@@ -247,10 +247,10 @@ void MainGameRes_t::ReadCommon(const TiXmlElement& common, const TiXmlElement& l
   flag = 0;
   autoShowSecretTool = ReadIntAttr(&common, "AutoShowSecretTool", flag) && flag != 0;
   if (const TiXmlElement* cloudsElement = levelRoot.FirstChildElement("Clouds")) {
-    clouds = new CloudsLayer_t;
-    if (!clouds->Load(*cloudsElement)) {
-      delete clouds;
-      clouds = nullptr;
+    pictures.clouds = new CloudsLayer_t;
+    if (!pictures.clouds->Load(*cloudsElement)) {
+      delete pictures.clouds;
+      pictures.clouds = nullptr;
     }
   }
   music = ReadTextAttr(&common, "music").CStr();

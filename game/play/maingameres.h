@@ -101,6 +101,23 @@ struct SceneItems_t {
   float textPause = 0, textDelayAfterObliterate = 0;
 };
 
+// What the scene draws of the location itself: its pictures, the pane
+// picture, the free-standing effects and the clouds.
+struct ScenePictures_t {
+  // In drawing order; none before the set exists.
+  const std::vector<PictSmall_t*>& All() const;
+  // The topmost shown picture of the scene (not of a close-up) under the point, or null.
+  PictSmall_t* ShownAt(const TPixelPoint& point) const;
+
+  PictMixDesc_t* desc = nullptr;  // owned
+  PictMix_t* mix = nullptr;       // owned
+  PanePict_t* pane = nullptr;     // owned
+  std::vector<IniParticleSystem_t*> effects;  // owned
+  CloudsLayer_t* clouds = nullptr;            // owned
+  // Kept from loading so that the destructor needs no second parse.
+  std::string atlasXml;
+};
+
 class MainGameRes_t : public CommonSound_t,
                       public TEffHolder_t,
                       public PictAnimationListener_t,
@@ -119,8 +136,6 @@ class MainGameRes_t : public CommonSound_t,
   bool AddToolFromLevel(ToolsPane_t* pane, PictSmall_t* pict, ListItem_t* entry, LocInfo_t* record);
   // Lets the pane load that one tool from the level file.
   bool LoadToolById(ToolsPane_t* pane, const std::string& toolName, LocInfo_t* record);
-  // The scene's pictures in drawing order (none before the set exists).
-  const std::vector<PictSmall_t*>& ScenePictures() const;
   ToolsPane_t* CreateToolsPane(const TiXmlElement* settings, const char* descriptor, const TiXmlElement* tools,
                                LocInfo_t& record, bool secret);
   // The held tool of the tools pane, else of the secret tools pane.
@@ -135,8 +150,6 @@ class MainGameRes_t : public CommonSound_t,
   // The pointer over the scene: the held tool's cursor, and the topmost
   // shown picture under the pointer.
   PictSmall_t* HoverOnScene(const TPixelPoint& point, const Tool_t* tool);
-  // The topmost shown picture of the scene under the point, or null.
-  PictSmall_t* ShownPictAt(const TPixelPoint& point) const;
 
   void AttachWindow(TMainGame* window);
   void StopSceneSounds();
@@ -295,17 +308,15 @@ class MainGameRes_t : public CommonSound_t,
 
   // Fields, in the scene's order.
   SceneItems_t items;
+  ScenePictures_t pictures;
   std::vector<AnimButton_t*> sceneButtons;
   bool updatedOnce = false;
   AnimButton_t* skipVideoButton = nullptr;
   std::string hintTargetName;
   std::string locationName;
-  PictMixDesc_t* pictDesc = nullptr;
-  PictMix_t* picts = nullptr;
   PortalList_t portals;
   TMersenneTwister random;
   Button_t* closeUpCloseButton = nullptr;
-  PanePict_t* panePict = nullptr;
   AnimHintObj_t* hintObject = nullptr;
   std::unique_ptr<class Shaper_t> shaper;
   ToolsPane_t* toolsPane = nullptr;
@@ -319,9 +330,7 @@ class MainGameRes_t : public CommonSound_t,
   std::shared_ptr<TTexture> genderLettersTexture;
   int32_t genderLettersX = 0, genderLettersY = 0;
   std::string finalMessageId;
-  CloudsLayer_t* clouds = nullptr;
   std::map<std::string, std::shared_ptr<TSound>> sounds;
-  std::vector<IniParticleSystem_t*> effects;
   TTextBlock* pauseText = nullptr;
   TPixelRect pauseTextRect;
   int32_t currentScreen = 1;
@@ -367,8 +376,6 @@ class MainGameRes_t : public CommonSound_t,
   bool flyingToButton = false;
   bool showFinalMessageBox = true;
 
-  // Kept from loading so that the destructor needs no second parse.
-  std::string atlasXml;
   bool hideSecretToolButton = false, enableSecretToolButton = false, autoShowSecretTool = false;
 };
 

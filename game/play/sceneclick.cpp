@@ -34,9 +34,9 @@ bool MainGameRes_t::PaneHasToolForScreen(int32_t screen) const {
 }
 
 void MainGameRes_t::HideCompanionPict(PictSmall_t* pict, std::string PictSmall_t::*toolName) {
-  if (!pict || !picts) return;
+  if (!pict || !pictures.mix) return;
   for (const char* suffix : {"_", "__", "_reflect", "_glow"}) {
-    PictSmall_t* companion = picts->FindPict(pict->name + suffix);
+    PictSmall_t* companion = pictures.mix->FindPict(pict->name + suffix);
     if (!companion) continue;
     companion->visible = false;
     (companion->*toolName).clear();
@@ -115,7 +115,7 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
   if (tutor && tutor->OnMouseDown(point)) return true;
   if (currentScreen == 1) {
     // Without a pane picture every point lies outside it.
-    const TPixelRect r = panePict ? panePict->GetRect() : TPixelRect();
+    const TPixelRect r = pictures.pane ? pictures.pane->GetRect() : TPixelRect();
     const bool outside = point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom;
     if (outside && ((tutor && tutor->CloseWindow()) || !pendingTutorEvent.empty())) return true;
   }
@@ -135,13 +135,13 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
   bool hit = false;
   const bool leftOfPanes = (!secretToolsPane || point.x < PaneLeft(secretToolsPane)) &&
                            (!toolsPane || point.x < PaneLeft(toolsPane));
-  if (leftOfPanes && picts) hit = picts->PictAt(point.x, point.y, index, currentScreen);
+  if (leftOfPanes && pictures.mix) hit = pictures.mix->PictAt(point.x, point.y, index, currentScreen);
 
   PictSmall_t* pict = nullptr;
   ListItem_t* item = nullptr;
   ItemList_t* list = items.Current();
-  if (index >= 0 && picts) {
-    pict = picts->GetPict(index);
+  if (index >= 0 && pictures.mix) {
+    pict = pictures.mix->GetPict(index);
     const int32_t itemIndex = list && pict ? list->FindItemByInstance(pict->name) : -1;
     if (pict && ClickPortalItem(pict, itemIndex, point)) return true;
     if (pict && itemIndex == -1) {
@@ -167,7 +167,7 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
         RaiseEvent(kClickOnPict, pict->name, kNoNumber, PanesHaveTool(pict->forTool, true), false);
         return false;
       } else if (list->collectMode == ItemList_t::kPair && listed->questType != ListItem_t::kQuestIdle &&
-                 list->SelectPairHalf(listed, pict, picts, point.x, point.y)) {
+                 list->SelectPairHalf(listed, pict, pictures.mix, point.x, point.y)) {
         PlaySound("item_finding");
         RaiseEvent(kClickOnPict, pict->name, kNoNumber, HasScreenTool() || toolInHand, toolInHand);
         return true;
@@ -181,9 +181,9 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
   const bool result = ClickScene(point, pict, hit, index, item, screenBefore, true);
   if (item && list) {
     const PairState_t pair = list->TakePairState();
-    if (pair.picture && pair.picture != pict && picts) {
+    if (pair.picture && pair.picture != pict && pictures.mix) {
       const TPixelPoint first(pair.data[0], pair.data[1]);
-      ClickScene(first, pair.picture, true, picts->IndexOfPict(pair.picture->name), item, screenBefore, false);
+      ClickScene(first, pair.picture, true, pictures.mix->IndexOfPict(pair.picture->name), item, screenBefore, false);
     }
   }
   return result;
@@ -272,8 +272,8 @@ bool MainGameRes_t::WrongClick(PictSmall_t* pict, ListItem_t* item, bool toolInH
 bool MainGameRes_t::WrongClickEvents(PictSmall_t* pict, ListItem_t* item, bool toolInHand) {
   if (toolInHand) return true;
   bool raise = !pict->forTool.empty() && item;
-  if (!raise && !pict->dependOn.empty() && picts) {
-    const PictSmall_t* blocker = picts->FindPict(pict->dependOn);
+  if (!raise && !pict->dependOn.empty() && pictures.mix) {
+    const PictSmall_t* blocker = pictures.mix->FindPict(pict->dependOn);
     raise = blocker && !blocker->visible && !blocker->forTool.empty();
   }
   if (raise)

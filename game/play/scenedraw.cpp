@@ -38,11 +38,11 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
   }
   TRenderer* renderer = PeekRenderer();
   const bool entered = renderer && !renderer->IsIn2d() && renderer->Begin2d();
-  if (clouds && clouds->DrawsBehindPictures()) clouds->Draw();
+  if (pictures.clouds && pictures.clouds->DrawsBehindPictures()) pictures.clouds->Draw();
 
   std::vector<PictSmall_t*> overAll, afterScreens;
-  if (picts) {
-    for (PictSmall_t* pict : picts->pictures) {
+  if (pictures.mix) {
+    for (PictSmall_t* pict : pictures.mix->pictures) {
       const PictEff_t* effect = pict->GetEffect();
       if (effect && !effect->keepZOrder) {
         (effect->drawOverAll ? overAll : afterScreens).push_back(pict);
@@ -54,15 +54,15 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
   ItemList_t* list = items.Current();
   if (list) list->DrawPairSelection();
   if (currentScreen > 1 || cutScene) screenSwitchOverlay.Draw();
-  if (clouds && !clouds->DrawsBehindPictures()) clouds->Draw();
+  if (pictures.clouds && !pictures.clouds->DrawsBehindPictures()) pictures.clouds->Draw();
   if (screenInfo && currentScreen > 1) screenInfo->Draw(currentScreen, GetSelectedTool());
   for (PictSmall_t* pict : afterScreens) pict->Draw(0, 0);
-  for (IniParticleSystem_t* fx : effects) fx->Render(TVec2());
+  for (IniParticleSystem_t* fx : pictures.effects) fx->Render(TVec2());
   if (HasGameParticlesSystem()) GetGameParticlesSystem()->Draw(currentScreen, 0);
   if (emitterManager) emitterManager->Draw(currentScreen);
   if (secretToolsPane) secretToolsPane->Draw();
   if (hideSecretToolsButton) hideSecretToolsButton->Render();
-  if (panePict) panePict->Draw(1.0f);
+  if (pictures.pane) pictures.pane->Draw(1.0f);
   if (genderLettersTexture)
     genderLettersTexture->DrawAt(static_cast<float>(genderLettersX) + genderLettersTexture->GetWidth() * 0.5f,
                                  static_cast<float>(genderLettersY) + genderLettersTexture->GetHeight() * 0.5f, 1.0f,
@@ -139,7 +139,7 @@ bool MainGameRes_t::OnMouseMove(const TPixelPoint& point) {
   PictSmall_t* under = screenInfo ? screenInfo->OnMouseMove(point.x, point.y, currentScreen, GetSelectedTool())
                                   : HoverOnScene(point, heldTool);
   // A portal is hovered through whatever shown picture lies on top there.
-  if (!under && currentScreen == 1) under = ShownPictAt(point);
+  if (!under && currentScreen == 1) under = pictures.ShownAt(point);
   const ItemList_t* current = items.Current();
   if (current && current->allowAccessToPortal && currentScreen == 1 &&
       portals.OnMouseMove(point, IsLastListDone(), under))

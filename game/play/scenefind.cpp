@@ -29,7 +29,7 @@ void MainGameRes_t::StartFindEffect(PictSmall_t* clicked, ListItem_t* item, bool
   FindEffectInput_t in;
   if (cell) in.slot = cell->Rect();
   if (!item->effFindPictName.empty()) {
-    PictSmall_t* substitute = picts ? picts->FindPict(item->effFindPictName) : nullptr;
+    PictSmall_t* substitute = pictures.mix ? pictures.mix->FindPict(item->effFindPictName) : nullptr;
     if (substitute) {
       substitute->effectPartner = clicked;
       substitute->visible = true;
@@ -79,10 +79,10 @@ void MainGameRes_t::StartFindEffect(PictSmall_t* clicked, ListItem_t* item, bool
     const bool toolInHand = HasToolInHand();
     if (!RaiseEvent(kClickOnPict, pict->name, kNoNumber, HasScreenTool() || toolInHand, toolInHand)) {
       bool whole = item->instances.size() > 1 && RemainingOf(item) == 1;
-      if (!whole && item->instances.size() == 2 && item->HasInstance(pict->name) && picts) {
+      if (!whole && item->instances.size() == 2 && item->HasInstance(pict->name) && pictures.mix) {
         const std::string& other =
             item->instances[0].name == pict->name ? item->instances[1].name : item->instances[0].name;
-        const PictSmall_t* partner = picts->FindPict(other);
+        const PictSmall_t* partner = pictures.mix->FindPict(other);
         whole = partner && partner->GetEffect();
       }
       if (whole) RaiseEvent(kClickOnPict, item->name, kNoNumber, HasScreenTool(), toolInHand);
@@ -109,7 +109,7 @@ void MainGameRes_t::OnEffect(PictSmall_t* pict, const std::string& effectName, b
           if (instance.name == pict->name) instance.touched = false;
     return;
   }
-  if (effectName == "EffEnterToLoc" || (pictDesc && effectName == pictDesc->startEffectForLastPict)) {
+  if (effectName == "EffEnterToLoc" || (pictures.desc && effectName == pictures.desc->startEffectForLastPict)) {
     pict->visible = false;
     locationEntryFlag = 0;
     return;
@@ -135,7 +135,7 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
   const int32_t index = list ? list->FindItemByInstance(pict->name) : -1;
   ListItem_t* item = index >= 0 ? list->GetItem(index) : nullptr;
   if (!(item && item->leaveVisiblePict)) pict->visible = false;
-  if (pict->hideHotspot && picts) picts->TakeHotspotScreen(pict);
+  if (pict->hideHotspot && pictures.mix) pictures.mix->TakeHotspotScreen(pict);
   if (item) {
     ListCell_t* cell = item->showInfo.empty() ? nullptr : items.FindCell(item);
     if (cell && pictTextEffect.GetShowInfoName() == item->showInfo.c_str()) {
@@ -167,7 +167,7 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
       GameScreenSet_t::EventSink raise;
       if (tutor)
         raise = [this](const char* name, int32_t number) { return RaiseEvent(name, "", number, false, false); };
-      handled = screenInfo->UpdateScreenItems(pict->screen, toolsPane, raise, screenHasItems, picts);
+      handled = screenInfo->UpdateScreenItems(pict->screen, toolsPane, raise, screenHasItems, pictures.mix);
     }
     if (!handled && pict->screen > 1 && tutor) tutor->DropStepsOfEmptyScreen(pict->screen);
     list->ActivateWaitingAfter(pict->name);
@@ -190,7 +190,7 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
     AnnounceNewTools(toolsPane);
     const bool toolNoticeShown = keyItemNoticeShown && !noticeBefore;
     if (!item->showInfo.empty() && item->done && !item->instances.empty()) {
-      PictSmall_t* first = picts ? picts->FindPict(item->instances.front().name) : nullptr;
+      PictSmall_t* first = pictures.mix ? pictures.mix->FindPict(item->instances.front().name) : nullptr;
       const bool manyInstances = item->instances.size() >= 2;
       if (first && ((first->tool.empty() && !manyInstances) || (!toolNoticeShown && PanesHaveTool(first->tool, true)))) {
         ShowToolNotice(first->name, item->showInfo, first->tool);
@@ -272,7 +272,7 @@ void MainGameRes_t::OnPictAnimation(PictSmall_t* pict) {
   if (!pict) return;
   if (!pict->showPictOnEndAnimation.empty()) {
     if (pict->hideOnEndAnimation) pict->visible = false;
-    PictSmall_t* shown = picts ? picts->FindPict(pict->showPictOnEndAnimation) : nullptr;
+    PictSmall_t* shown = pictures.mix ? pictures.mix->FindPict(pict->showPictOnEndAnimation) : nullptr;
     if (shown) {
       if (shown->dependOn == pict->name) {
         shown->visible = true;

@@ -60,8 +60,8 @@ bool MainGameRes_t::ClickHintButton(const TPixelPoint& point) {
 }
 
 PictSmall_t* MainGameRes_t::FindHotSpotFor(int32_t screen) const {
-  if (!picts || screen <= 1) return nullptr;
-  for (PictSmall_t* pict : picts->pictures)
+  if (!pictures.mix || screen <= 1) return nullptr;
+  for (PictSmall_t* pict : pictures.mix->pictures)
     if (pict && pict->visible && pict->switchToScreen == screen && pict->screen == currentScreen) return pict;
   return nullptr;
 }
@@ -71,11 +71,11 @@ bool MainGameRes_t::ShowHint() {
   if (shaper && shaper->GetShape()) shaper->Start(nullptr);
   if (hintParticles && hintParticles->GetParticleCount() > 0) return false;
   ItemList_t* list = items.Current();
-  if (!list || !picts) return false;
+  if (!list || !pictures.mix) return false;
   const bool toolInHand = HasToolInHand();
 
   if (list->collectMode == ItemList_t::kPair && list->pairItem) {
-    if (PictSmall_t* partner = picts->FindPict(list->GetPairPartnerName())) {
+    if (PictSmall_t* partner = pictures.mix->FindPict(list->GetPairPartnerName())) {
       FlyHintTo(partner);
       return true;
     }
@@ -102,7 +102,7 @@ bool MainGameRes_t::ShowHint() {
     if (item->questType < ListItem_t::kOrdinary || item->questType > ListItem_t::kQuestBeforeAll) continue;
     for (const ListInstance_t& instance : item->instances) {
       if (instance.found || instance.touched) continue;
-      PictSmall_t* pict = picts->FindPict(instance.name);
+      PictSmall_t* pict = pictures.mix->FindPict(instance.name);
       if (!pict || pict->GetEffect()) continue;
       const bool onScreen =
           pict->screen == currentScreen || (currentScreen == 1 && pict->screen > 1 && CloseUpHasItems(pict->screen));
@@ -126,7 +126,7 @@ bool MainGameRes_t::ShowHint() {
   if (chosen->screen <= 1 || chosen->screen == currentScreen) {
     if (!chosen->visible && chosen->screen <= 1 && !chosen->dependOn.empty()) {
       for (int32_t steps = 0; steps < kMaxDependChain && !target->dependOn.empty(); ++steps) {
-        PictSmall_t* next = picts->FindPict(target->dependOn);
+        PictSmall_t* next = pictures.mix->FindPict(target->dependOn);
         if (!next) break;
         target = next;
       }
@@ -157,7 +157,7 @@ bool MainGameRes_t::ShowHint() {
     const int32_t index = list->FindItemByInstance(target->name);
     if (ListItem_t* item = index >= 0 ? list->GetItem(index) : nullptr) {
       for (const ListInstance_t& instance : item->instances)
-        if (PictSmall_t* half = picts->FindPict(instance.name)) FlyHintTo(half);
+        if (PictSmall_t* half = pictures.mix->FindPict(instance.name)) FlyHintTo(half);
       return true;
     }
   }
@@ -265,10 +265,10 @@ void MainGameRes_t::ChargeHint() {
 
 bool MainGameRes_t::SetQuestHint(bool on, bool immediate) {
   ItemList_t* list = items.Current();
-  if (!list || !picts) return false;
+  if (!list || !pictures.mix) return false;
   std::string instance;
   const std::string emitter = list->GetQuestHintTarget(instance);
-  PictSmall_t* target = instance.empty() ? nullptr : picts->FindPict(instance);
+  PictSmall_t* target = instance.empty() ? nullptr : pictures.mix->FindPict(instance);
   if (!target) return false;
   PictSmall_t* shown = target->screen > 1 ? FindHotSpotFor(target->screen) : target;
   if (!shown) return false;
@@ -326,7 +326,7 @@ bool MainGameRes_t::OfferToTutorStep(const TPixelPoint& point, int32_t phase) {
         // The hit test opens the close-up the point leads to.
         int32_t index = -1;
         const int32_t before = currentScreen;
-        if (picts) picts->PictAt(point.x, point.y, index, currentScreen);
+        if (pictures.mix) pictures.mix->PictAt(point.x, point.y, index, currentScreen);
         if (currentScreen == before) return false;
         tutor->CloseWindow();
         const bool paneShown = toolsPane && toolsPane->IsShown();

@@ -73,8 +73,8 @@ void MainGameRes_t::AddItemCell(ItemList_t* list, ListItem_t* item) {
   TText* normal = MakeCellText(*list, value, item->art ? items.artColor : list->color, false);
   TText* found = MakeCellText(*list, value, items.obliterateColor, false);
   AddListCell(list, item, normal, found, true);
-  if (item->startPictAnimation && !item->instances.empty() && picts)
-    if (PictSmall_t* pict = picts->FindPict(item->instances.front().name)) pict->ShowFrame(false, 0);
+  if (item->startPictAnimation && !item->instances.empty() && pictures.mix)
+    if (PictSmall_t* pict = pictures.mix->FindPict(item->instances.front().name)) pict->ShowFrame(false, 0);
 }
 
 void MainGameRes_t::BuildListCells() {
@@ -104,7 +104,7 @@ void MainGameRes_t::BuildListCells() {
     addAll(list->items);
     addAll(list->waitingItems);
   }
-  if (picts) list->ShowPictsAtVisibleMoment(picts);
+  if (pictures.mix) list->ShowPictsAtVisibleMoment(pictures.mix);
   OpenPortalItemPortal();
   LayoutListCells();
 }
@@ -134,14 +134,14 @@ void MainGameRes_t::LayoutListCells() {
 bool MainGameRes_t::IsPictAccessible(const PictSmall_t* pict, int32_t depth) const {
   if (!pict) return false;
   if (!pict->forTool.empty()) return PanesHaveTool(pict->forTool, true);
-  if (pict->visible && !pict->dependOn.empty() && picts && depth < 64) {
-    const PictSmall_t* q = picts->FindPict(pict->dependOn);
+  if (pict->visible && !pict->dependOn.empty() && pictures.mix && depth < 64) {
+    const PictSmall_t* q = pictures.mix->FindPict(pict->dependOn);
     if (!q) return false;
     if (!q->forTool.empty()) return PanesHaveTool(q->forTool, true);
     // Follow the chain of dependencies to its last picture (bounded: a cycle ends it).
     const PictSmall_t* r = q;
     for (int32_t steps = 0; steps < 64 && !r->dependOn.empty(); ++steps) {
-      const PictSmall_t* next = picts->FindPict(r->dependOn);
+      const PictSmall_t* next = pictures.mix->FindPict(r->dependOn);
       if (!next) break;
       r = next;
     }
@@ -158,7 +158,7 @@ void MainGameRes_t::RefreshItemAccess() {
   record.accessibleCount = 0;
   auto openPict = [&](const ListItem_t* item) -> PictSmall_t* {
     for (const ListInstance_t& instance : item->instances)
-      if (!instance.found && !instance.touched) return picts ? picts->FindPict(instance.name) : nullptr;
+      if (!instance.found && !instance.touched) return pictures.mix ? pictures.mix->FindPict(instance.name) : nullptr;
     return nullptr;
   };
   if (list->collectMode == ItemList_t::kOrdinary) {
@@ -185,7 +185,7 @@ bool MainGameRes_t::AreFreeItemsDone() const {
     if (item->done || item->questType == ListItem_t::kQuest || item->questType == ListItem_t::kQuestIdle) continue;
     for (const ListInstance_t& instance : item->instances) {
       if (instance.found) continue;
-      const PictSmall_t* pict = picts ? picts->FindPict(instance.name) : nullptr;
+      const PictSmall_t* pict = pictures.mix ? pictures.mix->FindPict(instance.name) : nullptr;
       if (pict && pict->forTool.empty() && pict->dependOn.empty()) return false;
     }
   }
@@ -212,7 +212,7 @@ bool MainGameRes_t::OpenPortalItemPortal() {
   if (!list || items.cells.size() != 1 || list->items.empty()) return false;
   const ListItem_t* first = list->items.front();
   if (first->done || first->questType != ListItem_t::kQuestPortal || first->instances.empty()) return false;
-  PictSmall_t* pict = picts ? picts->FindPict(first->instances.front().name) : nullptr;
+  PictSmall_t* pict = pictures.mix ? pictures.mix->FindPict(first->instances.front().name) : nullptr;
   if (!pict || !portals.BlinkPortalOf(pict)) return false;
   return true;
 }
@@ -255,11 +255,11 @@ void MainGameRes_t::AdvanceItemList(float dt) {
     BuildListCells();
     RefreshItemAccess();
     LogPrintf("scene: list %u '%s' comes in", items.current, next->name.c_str());
-    if (screenInfo) screenInfo->SetItemLists(next, picts, toolsPane);
+    if (screenInfo) screenInfo->SetItemLists(next, pictures.mix, toolsPane);
     SetQuestHint(true, false);
     RaiseEvent(kChangeItemsList, next->name, kNoNumber, false, false);
     CurrentRecord().listDone = 0;
-    if (picts) next->SetupQuestDetectors(picts);
+    if (pictures.mix) next->SetupQuestDetectors(pictures.mix);
     return;
   }
   if (items.cells.empty() && items.current + 1 >= items.lists.size() && !items.lists.empty() && !IsSecretPaneMoving()) {
@@ -275,7 +275,7 @@ bool MainGameRes_t::ShowPendingItemInfo() {
   const std::string name = progress.itemMessOnEnterLoc.CStr();
   progress.itemMessOnEnterLoc = TSharedString();
   const int32_t index = list->FindItemByInstance(name);
-  PictSmall_t* pict = picts ? picts->FindPict(name) : nullptr;
+  PictSmall_t* pict = pictures.mix ? pictures.mix->FindPict(name) : nullptr;
   if (index < 0 || !pict) return false;
   ShowToolNotice(pict->name, list->GetItem(index)->showInfo, pict->tool);
   return true;
@@ -290,5 +290,5 @@ void MainGameRes_t::SyncToolPanes() {
     if (pane->IsShown() != freeDone) pane->SetToolsVisible(freeDone, nullptr);
     pane->SortTools("");
   }
-  if (screenInfo) screenInfo->SetItemLists(items.Current(), picts, toolsPane);
+  if (screenInfo) screenInfo->SetItemLists(items.Current(), pictures.mix, toolsPane);
 }

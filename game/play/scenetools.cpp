@@ -45,7 +45,7 @@ bool MainGameRes_t::UseToolAt(const TPixelPoint& point, Tool_t* tool, std::strin
   usedOn.clear();
   if (screenInfo) return screenInfo->UseTool(point, currentScreen, tool, usedOn);
   if (currentScreen > 1 || !tool->IsUsableOnScreen(currentScreen)) return false;
-  return tool->UseAt(point, ScenePictures(), usedOn, currentScreen);
+  return tool->UseAt(point, pictures.All(), usedOn, currentScreen);
 }
 
 void MainGameRes_t::OnToolUsedOn(const std::string& usedOn, const TPixelPoint& point) {
@@ -54,7 +54,7 @@ void MainGameRes_t::OnToolUsedOn(const std::string& usedOn, const TPixelPoint& p
   if (named && named->questType != ListItem_t::kOrdinary) {
     SetQuestHint(false, false);
     named->MarkTouched(usedOn);
-    const PictSmall_t* pict = picts ? picts->FindPict(usedOn) : nullptr;
+    const PictSmall_t* pict = pictures.mix ? pictures.mix->FindPict(usedOn) : nullptr;
     const int32_t target = named->autoSwitchToScreen > 1 ? named->autoSwitchToScreen : pict ? pict->switchToScreen : 1;
     if (target > 1 && (toolsPane->HasToolForScreen(target, false) || (screenInfo && !screenInfo->NeedsTool(target)) ||
                        named->autoSwitchToScreen > 1)) {
@@ -78,11 +78,11 @@ PictSmall_t* MainGameRes_t::HoverOnScene(const TPixelPoint& point, const Tool_t*
         cursor->SetCursorByName(TSharedString(tool->cursorImageAway.c_str()), 3, TSharedString(""));
     }
   }
-  return ShownPictAt(point);
+  return pictures.ShownAt(point);
 }
 
-PictSmall_t* MainGameRes_t::ShownPictAt(const TPixelPoint& point) const {
-  const std::vector<PictSmall_t*>& all = ScenePictures();
+PictSmall_t* ScenePictures_t::ShownAt(const TPixelPoint& point) const {
+  const std::vector<PictSmall_t*>& all = All();
   for (auto it = all.rbegin(); it != all.rend(); ++it) {
     PictSmall_t* pict = *it;
     if (pict && pict->visible && pict->screen <= 1 && pict->HitTest(point.x, point.y)) return pict;

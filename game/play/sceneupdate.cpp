@@ -66,8 +66,8 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
     AnnounceNewTools(toolsPane);
     toolsChanged = false;
   }
-  if (picts && !picts->loaded) {
-    picts->LoadDeferred(picts->Count() - 1, scale);
+  if (pictures.mix && !pictures.mix->loaded) {
+    pictures.mix->LoadDeferred(pictures.mix->Count() - 1, scale);
     if (screenInfo) screenInfo->PlacePictures();
   }
   if (clickPenalty) clickPenalty->Update(seconds);
@@ -76,9 +76,9 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
   StepQuestHintTimer(seconds);
   if (tutor) tutor->Update(seconds);
   Tool_t* heldTool = GetSelectedTool();
-  if (clouds) clouds->Update(seconds);
-  for (IniParticleSystem_t* fx : effects) fx->Update(static_cast<float>(ms));
-  if (picts) picts->Update(seconds);
+  if (pictures.clouds) pictures.clouds->Update(seconds);
+  for (IniParticleSystem_t* fx : pictures.effects) fx->Update(static_cast<float>(ms));
+  if (pictures.mix) pictures.mix->Update(seconds);
   if (hintObject) hintObject->Update(seconds);
   if (keyItemNoticeShown) {
     keyItemNoticeShown = false;
@@ -290,7 +290,7 @@ void MainGameRes_t::AnnounceNewTools(ToolsPane_t* pane) {
       ShowToolNotice(tool->infoName, "", tool->id);
     } else {
       std::string pictName;
-      ListItem_t* entry = list ? ItemList_t::FindItemForTool(list->items, tool->id, picts, pictName) : nullptr;
+      ListItem_t* entry = list ? ItemList_t::FindItemForTool(list->items, tool->id, pictures.mix, pictName) : nullptr;
       if (!entry || entry->showInfo.empty()) continue;
       ShowToolNotice(pictName.empty() ? entry->name : pictName, entry->showInfo, tool->id);
     }

@@ -89,7 +89,7 @@ TEST_F(MainGameTest, TheEntryEffectPlaysOnlyOnTheFirstVisit) {
   SetMainGameRes(nullptr);
   auto again = Load();
   EXPECT_EQ(again->locationEntryFlag, 0);
-  EXPECT_FALSE(again->picts->FindPict("sign")->visible);
+  EXPECT_FALSE(again->pictures.mix->FindPict("sign")->visible);
 }
 
 TEST_F(MainGameTest, PreloadedSceneHandOver) {

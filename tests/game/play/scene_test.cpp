@@ -96,15 +96,15 @@ TEST_F(SceneTest, FirstVisit) {
   EXPECT_EQ(scene->genderLettersY, 34);
   EXPECT_EQ(scene->sceneX, 5);
   EXPECT_EQ(scene->sceneY, 6);
-  ASSERT_NE(scene->picts, nullptr);
-  EXPECT_EQ(scene->picts->Count(), 9);
+  ASSERT_NE(scene->pictures.mix, nullptr);
+  EXPECT_EQ(scene->pictures.mix->Count(), 9);
   ASSERT_EQ(scene->items.lists.size(), 2u);
   EXPECT_EQ(scene->items.current, 0u);
   EXPECT_EQ(scene->items.lists[0]->items.size(), 2u);
   EXPECT_EQ(scene->items.lists[1]->items[0]->index + scene->items.lists[1]->items[1]->index, 2 + 3);
   // The last picture plays the entry effect on the first visit.
   EXPECT_EQ(scene->locationEntryFlag, 1);
-  EXPECT_TRUE(scene->picts->FindPict("sign")->visible);
+  EXPECT_TRUE(scene->pictures.mix->FindPict("sign")->visible);
   ASSERT_NE(scene->tutor, nullptr);
   EXPECT_FALSE(scene->tutor->IsStepShown());  // the first list is "first", the step waits for "second"
   ASSERT_NE(scene->hintObject, nullptr);
@@ -126,7 +126,7 @@ TEST_F(SceneTest, LaterVisitResumesFromTheRecord) {
   record.listEntries[0].foundInstances = {0};
   record.listEntries[1].foundInstances = {0};
   auto scene = Load();
-  PictMix_t& set = *scene->picts;
+  PictMix_t& set = *scene->pictures.mix;
   for (const char* name : {"duck", "duck_", "duck_reflect", "duck_glow", "frog", "boat", "sign"})
     EXPECT_FALSE(set.FindPict(name)->visible) << name;
   EXPECT_TRUE(set.FindPict("lily")->visible);
@@ -221,7 +221,7 @@ TEST_F(SceneTest, ALaterVisitGivesBackTheToolsEarnedBefore) {
     EXPECT_EQ(hook != nullptr && hook->present && hook->button != nullptr, c.hookInPane);
     if (!c.hookInPane) EXPECT_EQ(hook, nullptr);
     EXPECT_EQ(scene->toolsPane->GetTools().size(), c.hookInPane ? 2u : 1u);
-    PictMix_t& set = *scene->picts;
+    PictMix_t& set = *scene->pictures.mix;
     EXPECT_EQ(set.FindPict("plant")->visible, c.plantShown);
     EXPECT_EQ(set.FindPict("flower")->visible, c.flowerShown);
     EXPECT_FALSE(set.FindPict("can")->visible);
@@ -249,7 +249,7 @@ TEST_F(SceneTest, LevelsWithMissingParts) {
   EXPECT_NE(bare->toolsPane, nullptr);
   auto broken = Load("broken");
   EXPECT_NE(Log().find("levels/broken.xml has no Common element"), std::string::npos);
-  EXPECT_EQ(broken->picts, nullptr);
+  EXPECT_EQ(broken->pictures.mix, nullptr);
   ASSERT_EQ(broken->items.lists.size(), 1u);
   EXPECT_NE(broken->tutor, nullptr);
   EXPECT_NE(broken->screenInfo, nullptr);

@@ -91,7 +91,7 @@ class SceneHintsTest : public ScenePictTest {
   static std::string List(const std::string& items, const std::string& extra = "") {
     return "<List " + std::string(kListKeys) + " " + extra + ">" + items + "</List>";
   }
-  PictSmall_t* Pict(const char* name) const { return scene->picts->FindPict(name); }
+  PictSmall_t* Pict(const char* name) const { return scene->pictures.mix->FindPict(name); }
 
   std::unique_ptr<TMainGame> window;
   std::unique_ptr<MainGameRes_t> scene;
@@ -213,9 +213,9 @@ TEST_F(SceneHintsTest, AnItemOutOfSightInACloseUpIsExplainedByTheTools) {
     scene->currentScreen = 3;
     if (*c.tool) {
       scene->toolsPane = new ToolsPane_t(nullptr, nullptr);
-      scene->toolsPane->Load("-;900,0,100,400;0.5", "50,50", nullptr, nullptr, scene->picts->pictures);
+      scene->toolsPane->Load("-;900,0,100,400;0.5", "50,50", nullptr, nullptr, scene->pictures.mix->pictures);
       scene->toolsPane->SetVisible(true);
-      ASSERT_TRUE(scene->toolsPane->LoadTools(c.tool, toolsDoc.RootElement(), nullptr, scene->picts->pictures));
+      ASSERT_TRUE(scene->toolsPane->LoadTools(c.tool, toolsDoc.RootElement(), nullptr, scene->pictures.mix->pictures));
       if (c.inHand) scene->toolsPane->SelectTool(scene->toolsPane->FindTool(c.tool));
       scene->toolsPane->SetToolsVisible(c.paneShown, nullptr);
     }
@@ -313,7 +313,7 @@ class SceneTutorTest : public SceneHintsTest {
     Add("pane", 1000, 200);
     Make(List(items));
     scene->hintRandom = [] { return 0; };
-    scene->panePict = PanePict_t::Create("pane,0,560,pane").release();
+    scene->pictures.pane = PanePict_t::Create("pane,0,560,pane").release();
     tutorial.Parse(("<GameTutor>" + steps + "</GameTutor>").c_str());
     scene->tutor = new GameTutor_t(nullptr, tutorial.RootElement(), scene.get(), "fixture", nullptr);
     scene->tutor->Update(1);

@@ -83,8 +83,8 @@ class ScenePlayTest : public ScenePictTest {
     scene->items.DeleteCells();
     for (ItemList_t* list : scene->items.lists) delete list;
     scene->items.lists.clear();
-    delete scene->picts;
-    delete scene->pictDesc;
+    delete scene->pictures.mix;
+    delete scene->pictures.desc;
     scene->locationName = "fixture";
     scene->observer = &watcher;
     LoadScenePicturesAndLists(*scene, picturesDoc, listsDoc, kPictures, listsXml);
@@ -93,7 +93,7 @@ class ScenePlayTest : public ScenePictTest {
     return "<List " + std::string(kListKeys) + " " + extra + ">" + items + "</List>";
   }
   bool Click(int32_t x, int32_t y) { return scene->OnMouseDown(TPixelPoint(x, y)); }
-  PictSmall_t* Pict(const char* name) const { return active->picts->FindPict(name); }
+  PictSmall_t* Pict(const char* name) const { return active->pictures.mix->FindPict(name); }
   ItemList_t* Current() const { return active->items.Current(); }
   ListItem_t* Item(const char* pictName) const {
     const int32_t i = Current()->FindItemByInstance(pictName);
@@ -101,7 +101,7 @@ class ScenePlayTest : public ScenePictTest {
   }
   // Runs the scene's pictures until every effect has ended.
   void FinishEffects() {
-    for (int i = 0; i < 200; ++i) scene->picts->Update(0.05f);
+    for (int i = 0; i < 200; ++i) scene->pictures.mix->Update(0.05f);
   }
 
   std::unique_ptr<MainGameRes_t> scene;
@@ -368,7 +368,7 @@ TEST_F(ScenePlayTest, DrawingOrder) {
   auto window = std::make_unique<TMainGame>();
   MainGameRes_t* s = window->GetScene();
   Fill(*s, List("<Item name='cup'/><Item name='key'/>"));
-  s->panePict = PanePict_t::Create("pane,600,440").release();
+  s->pictures.pane = PanePict_t::Create("pane,600,440").release();
   s->AttachWindow(window.get());
   const TVec2 target(650, 460);
   // Scene pictures only; the list cells are text, not recorded here.
@@ -400,12 +400,12 @@ TEST_F(ScenePlayTest, AHeldToolActsOnTheSceneAndAPortalWantsItsToolShown) {
   }();
   delete scene->toolsPane;
   scene->toolsPane = new ToolsPane_t(nullptr, nullptr);
-  scene->toolsPane->Load("-;900,0,100,400;0.5", "50,50", nullptr, nullptr, scene->picts->pictures);
+  scene->toolsPane->Load("-;900,0,100,400;0.5", "50,50", nullptr, nullptr, scene->pictures.mix->pictures);
   scene->toolsPane->SetVisible(true);
-  ASSERT_TRUE(scene->toolsPane->LoadTools("DoorKey", &tools, nullptr, scene->picts->pictures));
+  ASSERT_TRUE(scene->toolsPane->LoadTools("DoorKey", &tools, nullptr, scene->pictures.mix->pictures));
   TiXmlDocument portalDoc;
   portalDoc.Parse("<Portals><Item name='shoe' loc='cellar' needTool='DoorKey'/></Portals>");
-  scene->portals.Load(portalDoc.RootElement(), scene->picts);
+  scene->portals.Load(portalDoc.RootElement(), scene->pictures.mix);
 
   // The key held in hand is hidden in the pane: the portal counts it as missing.
   const TPixelRect button = scene->toolsPane->FindTool("DoorKey")->button->GetRect();

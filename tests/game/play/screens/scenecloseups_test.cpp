@@ -60,15 +60,15 @@ class SceneCloseUpsTest : public ScenePictTest {
     scene = std::make_unique<MainGameRes_t>();
     scene->locationName = "fixture";
     scene->observer = &watcher;
-    scene->pictDesc = new PictMixDesc_t();
-    scene->pictDesc->Load(*root->FirstChildElement("Pict"));
-    scene->picts = new PictMix_t(scene->pictDesc, 0, 0, 1.0f, 0, nullptr);
+    scene->pictures.desc = new PictMixDesc_t();
+    scene->pictures.desc->Load(*root->FirstChildElement("Pict"));
+    scene->pictures.mix = new PictMix_t(scene->pictures.desc, 0, 0, 1.0f, 0, nullptr);
     auto* list = new ItemList_t();
     int32_t counter = 0;
-    list->Load(*root->FirstChildElement("List"), scene->picts, counter);
+    list->Load(*root->FirstChildElement("List"), scene->pictures.mix, counter);
     scene->items.lists.push_back(list);
     scene->tutor = new GameTutor_t(nullptr, nullptr, scene.get(), "fixture");
-    scene->screenInfo = new GameScreenSet_t(scene->picts, root->FirstChildElement("ScreenInfo"), list);
+    scene->screenInfo = new GameScreenSet_t(scene->pictures.mix, root->FirstChildElement("ScreenInfo"), list);
   }
   void TearDown() override {
     scene.reset();
@@ -84,16 +84,16 @@ class SceneCloseUpsTest : public ScenePictTest {
     if (ids.empty()) return;
     toolsDoc.Parse(kTools);
     auto* pane = new ToolsPane_t(nullptr, nullptr);
-    pane->Load("-;900,0,100,400;0.5", "50,50", nullptr, nullptr, scene->picts->pictures);
+    pane->Load("-;900,0,100,400;0.5", "50,50", nullptr, nullptr, scene->pictures.mix->pictures);
     pane->SetVisible(true);
     std::istringstream names(ids);
     for (std::string id; names >> id;)
-      EXPECT_TRUE(pane->LoadTools(id, toolsDoc.RootElement(), nullptr, scene->picts->pictures)) << id;
+      EXPECT_TRUE(pane->LoadTools(id, toolsDoc.RootElement(), nullptr, scene->pictures.mix->pictures)) << id;
     pane->SetToolsVisible(shown, nullptr);
     scene->toolsPane = pane;
   }
   void FinishEffects() {
-    for (int i = 0; i < 200; ++i) scene->picts->Update(0.05f);
+    for (int i = 0; i < 200; ++i) scene->pictures.mix->Update(0.05f);
   }
 
   TiXmlDocument document, toolsDoc;
@@ -114,7 +114,7 @@ TEST_F(SceneCloseUpsTest, AHotSpotOpensItsScreenOnlyWhenItMay) {
   EXPECT_TRUE(watcher.sounds.empty());
   // On the close-up the scene's hot spots are not clicked through.
   EXPECT_FALSE(Click(410, 310));
-  EXPECT_NE(scene->picts->FindPict("coin")->GetEffect(), nullptr);
+  EXPECT_NE(scene->pictures.mix->FindPict("coin")->GetEffect(), nullptr);
   EXPECT_EQ(scene->currentScreen, 2);
 }
 
