@@ -81,11 +81,11 @@ bool MainGameRes_t::LoadToolById(ToolsPane_t* pane, const std::string& toolName,
   if (!pane || toolName.empty()) return false;
   TiXmlDocument document;
   if (!LoadLevelXml(document) || !document.RootElement()) return false;
-  const TiXmlElement* tools =
-      document.RootElement()->FirstChildElement(pane == toolsPane ? "Tools" : "SecretTools");
-  if (!pane->LoadTools(toolName, tools, record, pictures.All())) return false;
+  const TiXmlElement* entries =
+      document.RootElement()->FirstChildElement(pane == tools.pane ? "Tools" : "SecretTools");
+  if (!pane->LoadTools(toolName, entries, record, pictures.All())) return false;
   pane->OnCommand(toolName);
-  toolsChanged = true;
+  tools.changed = true;
   return true;
 }
 
@@ -160,7 +160,7 @@ void MainGameRes_t::Init() {
     items.lists.push_back(new ItemList_t);
     tutor = new GameTutor_t(nullptr, nullptr, this, locationName);
     screenInfo = new GameScreenSet_t(pictures.mix, nullptr, nullptr);
-    toolsPane = CreateToolsPane(settings, "panetools", nullptr, record, false);
+    tools.pane = CreateToolsPane(settings, "panetools", nullptr, record, false);
     LoadSounds();
     return;
   }
@@ -172,16 +172,16 @@ void MainGameRes_t::Init() {
   ReadCommon(*common, *root);
   const std::string secretDescriptor = Descript(settings, "but_SecretTool");
   if (!secretDescriptor.empty()) {
-    secretToolButton = CreateSceneButton(secretDescriptor);
-    if (secretToolButton) {
-      secretToolButton->SetDisabled(!enableSecretToolButton);
-      if (hideSecretToolButton) secretToolButton->SetVisible(false);
+    tools.secretButton = CreateSceneButton(secretDescriptor);
+    if (tools.secretButton) {
+      tools.secretButton->SetDisabled(!tools.secretButtonEnabled);
+      if (tools.secretButtonHidden) tools.secretButton->SetVisible(false);
     }
   }
   const std::string hideSecretDescriptor = Descript(settings, "but_HideSecretTool");
   if (!hideSecretDescriptor.empty()) {
-    hideSecretToolsButton = CreateAnimButton(hideSecretDescriptor, nullptr, 5);
-    if (hideSecretToolsButton) hideSecretToolsButton->SetVisible(false);
+    tools.hideSecretButton = CreateAnimButton(hideSecretDescriptor, nullptr, 5);
+    if (tools.hideSecretButton) tools.hideSecretButton->SetVisible(false);
   }
 
   // 11: pictures.
@@ -314,10 +314,10 @@ void MainGameRes_t::Init() {
   }
 
   // 21-22: tool panes and the tools earned on earlier visits.
-  toolsPane = CreateToolsPane(settings, "panetools", root->FirstChildElement("Tools"), record, false);
+  tools.pane = CreateToolsPane(settings, "panetools", root->FirstChildElement("Tools"), record, false);
   if (const TiXmlElement* secret = root->FirstChildElement("SecretTools")) {
-    secretToolsPane = CreateToolsPane(settings, "paneSecretTools", secret, record, true);
-    if (autoShowSecretTool && items.current == 0) OnSecretToolOpened("");
+    tools.secretPane = CreateToolsPane(settings, "paneSecretTools", secret, record, true);
+    if (tools.autoShowSecret && items.current == 0) OnSecretToolOpened("");
   }
   for (uint32_t l = 0; l <= items.current && l < items.lists.size(); ++l) {
     for (ListItem_t* entry : items.lists[l]->items) {
@@ -327,19 +327,19 @@ void MainGameRes_t::Init() {
         if (!pict) continue;
         // A tool given back already (two pictures naming one tool) is not made twice.
         if (!pict->tool.empty() &&
-            (toolsPane->FindTool(pict->tool) || (secretToolsPane && secretToolsPane->FindTool(pict->tool))))
+            (tools.pane->FindTool(pict->tool) || (tools.secretPane && tools.secretPane->FindTool(pict->tool))))
           continue;
-        if (AddToolFromLevel(toolsPane, pict, nullptr, &record) ||
-            AddToolFromLevel(secretToolsPane, pict, nullptr, &record))
+        if (AddToolFromLevel(tools.pane, pict, nullptr, &record) ||
+            AddToolFromLevel(tools.secretPane, pict, nullptr, &record))
           continue;
-        toolsPane->NotifyPictureFound(pict);
+        tools.pane->NotifyPictureFound(pict);
         // A quest picture found before the entry was done keeps its tool's use.
         if (!entry->done && entry->questType == ListItem_t::kQuest && !pict->forTool.empty())
-          if (Tool_t* tool = toolsPane->FindTool(pict->forTool)) tool->ApplyTo(pict, false);
+          if (Tool_t* tool = tools.pane->FindTool(pict->forTool)) tool->ApplyTo(pict, false);
       }
       if (entry->done) {
-        if (!AddToolFromLevel(toolsPane, nullptr, entry, &record))
-          AddToolFromLevel(secretToolsPane, nullptr, entry, &record);
+        if (!AddToolFromLevel(tools.pane, nullptr, entry, &record))
+          AddToolFromLevel(tools.secretPane, nullptr, entry, &record);
       }
     }
   }

@@ -112,9 +112,9 @@ MainGameRes_t::~MainGameRes_t() {
   delete hintObject;
   hintObject = nullptr;
   shaper.reset();
-  delete toolsPane;
-  delete secretToolsPane;
-  toolsPane = secretToolsPane = nullptr;
+  delete tools.pane;
+  delete tools.secretPane;
+  tools.pane = tools.secretPane = nullptr;
 
   delete infoSchedule;
   delete hintParticles;
@@ -125,7 +125,7 @@ MainGameRes_t::~MainGameRes_t() {
   if (window) window->ClearButtons();
   for (AnimButton_t* button : sceneButtons) delete button;
   sceneButtons.clear();
-  secretToolButton = menuButton = nullptr;
+  tools.secretButton = menuButton = nullptr;
   delete closeUpCloseButton;
 
   delete tutor;
@@ -151,18 +151,18 @@ MainGameRes_t::~MainGameRes_t() {
     delete hint;
   }
   flyingHints.clear();
-  delete hideSecretToolsButton;
+  delete tools.hideSecretButton;
   delete skipVideoButton;
   delete pauseText;
 }
 
 void MainGameRes_t::AttachWindow(TMainGame* newWindow) {
   window = newWindow;
-  if (secretToolButton) secretToolButton->SetOwner(window);
+  if (tools.secretButton) tools.secretButton->SetOwner(window);
   if (skipVideoButton) skipVideoButton->SetOwner(window);
   if (infoSchedule) infoSchedule->owner = window;
-  if (toolsPane) toolsPane->SetOwner(window);
-  if (secretToolsPane) secretToolsPane->SetOwner(window);
+  if (tools.pane) tools.pane->SetOwner(window);
+  if (tools.secretPane) tools.secretPane->SetOwner(window);
   if (closeUpCloseButton) closeUpCloseButton->SetOwner(window);
   if (hintObject && hintObject->GetButton()) hintObject->GetButton()->SetOwner(window);
   if (tutor) tutor->SetButtonsTarget(window);
@@ -241,11 +241,11 @@ void MainGameRes_t::ReadCommon(const TiXmlElement& common, const TiXmlElement& l
   flag = 1;
   if (ReadIntAttr(&common, "ShowFinalMessageBox", flag)) showFinalMessageBox = flag != 0;
   flag = 0;
-  hideSecretToolButton = ReadIntAttr(&common, "HideButtonSecretTool", flag) && flag != 0;
+  tools.secretButtonHidden = ReadIntAttr(&common, "HideButtonSecretTool", flag) && flag != 0;
   flag = 0;
-  enableSecretToolButton = ReadIntAttr(&common, "EnableButtonSecretTool", flag) && flag != 0;
+  tools.secretButtonEnabled = ReadIntAttr(&common, "EnableButtonSecretTool", flag) && flag != 0;
   flag = 0;
-  autoShowSecretTool = ReadIntAttr(&common, "AutoShowSecretTool", flag) && flag != 0;
+  tools.autoShowSecret = ReadIntAttr(&common, "AutoShowSecretTool", flag) && flag != 0;
   if (const TiXmlElement* cloudsElement = levelRoot.FirstChildElement("Clouds")) {
     pictures.clouds = new CloudsLayer_t;
     if (!pictures.clouds->Load(*cloudsElement)) {

@@ -118,6 +118,30 @@ struct ScenePictures_t {
   std::string atlasXml;
 };
 
+// The tools pane and the secret tools pane with their buttons.
+struct SceneTools_t {
+  // The held tool of the tools pane, else of the secret tools pane.
+  Tool_t* Selected() const;
+  bool InHand() const { return Selected() != nullptr; }
+  bool Have(const std::string& toolName, bool present) const;
+  // A tool appears, the secret pane slides or a found tool flies to its button.
+  bool IsBusy() const;
+  bool Click(const TPixelPoint& point);
+  bool IsSecretOpen() const;
+  bool IsSecretMoving() const;
+  bool IsSecret(const GamePane_t* pane) const;
+
+  ToolsPane_t* pane = nullptr;        // owned
+  ToolsPane_t* secretPane = nullptr;  // owned
+  AnimButton_t* secretButton = nullptr;
+  AnimButton_t* hideSecretButton = nullptr;
+  // A tool was loaded since the last update.
+  bool changed = false;
+  bool flyingToButton = false;
+  // The level's settings for the secret tools button and pane.
+  bool secretButtonHidden = false, secretButtonEnabled = false, autoShowSecret = false;
+};
+
 class MainGameRes_t : public CommonSound_t,
                       public TEffHolder_t,
                       public PictAnimationListener_t,
@@ -138,8 +162,6 @@ class MainGameRes_t : public CommonSound_t,
   bool LoadToolById(ToolsPane_t* pane, const std::string& toolName, LocInfo_t* record);
   ToolsPane_t* CreateToolsPane(const TiXmlElement* settings, const char* descriptor, const TiXmlElement* tools,
                                LocInfo_t& record, bool secret);
-  // The held tool of the tools pane, else of the secret tools pane.
-  Tool_t* GetSelectedTool() const;
   // The tools pane holds the tool the picture needs, hidden (in hand).
   bool HeldHiddenFor(const PictSmall_t* pict) const;
   // Uses the held tool at the point of the current screen.
@@ -204,11 +226,7 @@ class MainGameRes_t : public CommonSound_t,
   bool CloseUpHasItems(int32_t screen) const;
   // The tools pane holds a present tool usable on that screen.
   bool PaneHasToolForScreen(int32_t screen) const;
-  bool IsToolPaneBusy() const;
-  bool HasToolInHand() const;
   bool HasScreenTool() const;
-  bool PanesHaveTool(const std::string& toolName, bool present) const;
-  bool ClickToolPanes(const TPixelPoint& point);
   bool OfferToTutorStep(const TPixelPoint& point, int32_t phase);
   bool ClickHintButton(const TPixelPoint& point);
   void ClearHint();
@@ -258,9 +276,6 @@ class MainGameRes_t : public CommonSound_t,
   void UpdateSecretToolButton();
   bool GetSceneButtonPos(const std::string& buttonName, float& x, float& y) const;
   void ResetParticles();
-  bool IsSecretPaneOpen() const;
-  bool IsSecretPaneMoving() const;
-  bool IsSecretPane(const GamePane_t* pane) const;
   bool PaneContains(const ToolsPane_t* pane, const TPixelPoint& point) const;
   int32_t PaneLeft(const ToolsPane_t* pane) const;
   void SlideSecretPane(bool open, const std::string& toolName);
@@ -309,6 +324,7 @@ class MainGameRes_t : public CommonSound_t,
   // Fields, in the scene's order.
   SceneItems_t items;
   ScenePictures_t pictures;
+  SceneTools_t tools;
   std::vector<AnimButton_t*> sceneButtons;
   bool updatedOnce = false;
   AnimButton_t* skipVideoButton = nullptr;
@@ -319,8 +335,6 @@ class MainGameRes_t : public CommonSound_t,
   Button_t* closeUpCloseButton = nullptr;
   AnimHintObj_t* hintObject = nullptr;
   std::unique_ptr<class Shaper_t> shaper;
-  ToolsPane_t* toolsPane = nullptr;
-  ToolsPane_t* secretToolsPane = nullptr;
   bool completionPending = false;
   bool levelFinished = false;
   bool finalSequenceDone = false;
@@ -337,8 +351,6 @@ class MainGameRes_t : public CommonSound_t,
   int32_t lastFindScreen = -1;
   ShadowOverlay_t screenSwitchOverlay;
   GameScreenSet_t* screenInfo = nullptr;
-  AnimButton_t* secretToolButton = nullptr;
-  AnimButton_t* hideSecretToolsButton = nullptr;
   AnimButton_t* menuButton = nullptr;
   TMainGame* window = nullptr;
   int32_t sceneX = 0, sceneY = 0;
@@ -355,7 +367,6 @@ class MainGameRes_t : public CommonSound_t,
   InfogameLetter_t* letter = nullptr;
   bool keyItemNoticeShown = false;
   int32_t locationEntryFlag = 0;
-  bool toolsChanged = false;
   bool autoExitWithPortal = false;
   bool exitPending = false;
   bool keepMusicForCutScenes = false;
@@ -373,10 +384,8 @@ class MainGameRes_t : public CommonSound_t,
   float questHintTimer = 0;
   bool questHintArmed = false, questHintRunning = false;
   bool scenePaused = false;
-  bool flyingToButton = false;
   bool showFinalMessageBox = true;
 
-  bool hideSecretToolButton = false, enableSecretToolButton = false, autoShowSecretTool = false;
 };
 
 // The main game's one particle system, built from "scripts/maingameres.xml" on demand.

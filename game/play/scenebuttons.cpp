@@ -49,8 +49,8 @@ bool MainGameRes_t::OnMessage(TMessage* message) {
     LogPrintf("scene: close-up %d closed", currentScreen);
     currentScreen = 1;
     if (screenInfo) screenInfo->StopScreenSound();
-    if (toolsPane) toolsPane->Deselect(true);
-    if (secretToolsPane) secretToolsPane->Deselect(true);
+    if (tools.pane) tools.pane->Deselect(true);
+    if (tools.secretPane) tools.secretPane->Deselect(true);
     ClearHint();
     return true;
   }
@@ -66,8 +66,8 @@ bool MainGameRes_t::OnMessage(TMessage* message) {
     return false;
   }
   if (name == "but_SecretTool") {
-    if (!secretToolsPane) return false;
-    if (IsSecretPaneOpen())
+    if (!tools.secretPane) return false;
+    if (tools.IsSecretOpen())
       HideSecretTools();
     else
       OnSecretToolOpened("");
@@ -87,9 +87,9 @@ bool MainGameRes_t::OnMessage(TMessage* message) {
   return false;
 }
 
-bool MainGameRes_t::IsSecretPaneOpen() const { return secretToolsPane && secretToolsPane->IsOpen(); }
-bool MainGameRes_t::IsSecretPaneMoving() const { return secretToolsPane && secretToolsPane->IsSliding(); }
-bool MainGameRes_t::IsSecretPane(const GamePane_t* pane) const { return pane && pane == secretToolsPane; }
+bool SceneTools_t::IsSecretOpen() const { return secretPane && secretPane->IsOpen(); }
+bool SceneTools_t::IsSecretMoving() const { return secretPane && secretPane->IsSliding(); }
+bool SceneTools_t::IsSecret(const GamePane_t* pane) const { return pane && pane == secretPane; }
 bool MainGameRes_t::PaneContains(const ToolsPane_t* pane, const TPixelPoint& point) const {
   return pane && pane->Contains(point.x, point.y);
 }
@@ -98,29 +98,29 @@ int32_t MainGameRes_t::PaneLeft(const ToolsPane_t* pane) const {
   return pane && pane->IsVisible() ? pane->GetRect().left : INT32_MAX;
 }
 void MainGameRes_t::SlideSecretPane(bool open, const std::string& toolName) {
-  if (!secretToolsPane) return;
+  if (!tools.secretPane) return;
   if (open)
-    secretToolsPane->SlideBack(toolName);
+    tools.secretPane->SlideBack(toolName);
   else
-    secretToolsPane->SlideOut();
+    tools.secretPane->SlideOut();
 }
 
 void MainGameRes_t::HideSecretTools() {
-  if (secretToolsPane) SlideSecretPane(false, "");
-  if (hideSecretToolsButton) hideSecretToolsButton->SetVisible(false);
+  if (tools.secretPane) SlideSecretPane(false, "");
+  if (tools.hideSecretButton) tools.hideSecretButton->SetVisible(false);
 }
 
 void MainGameRes_t::OnSecretToolOpened(const std::string& toolName) {
-  if (!secretToolsPane) return;
+  if (!tools.secretPane) return;
   SlideSecretPane(true, toolName);
   UpdateSecretToolButton();
 }
 
 void MainGameRes_t::UpdateSecretToolButton() {
-  if (!secretToolButton || secretToolButton->IsDisabled() || !secretToolsPane) return;
-  if (!IsSecretPaneMoving() || !IsSecretPaneOpen()) return;
-  secretToolButton->SetHighlight(true);
-  if (hideSecretToolsButton) secretToolButton->SetDisabled(true);
+  if (!tools.secretButton || tools.secretButton->IsDisabled() || !tools.secretPane) return;
+  if (!tools.IsSecretMoving() || !tools.IsSecretOpen()) return;
+  tools.secretButton->SetHighlight(true);
+  if (tools.hideSecretButton) tools.secretButton->SetDisabled(true);
 }
 
 bool MainGameRes_t::GetSceneButtonPos(const std::string& buttonName, float& x, float& y) const {
@@ -135,14 +135,14 @@ bool MainGameRes_t::GetSceneButtonPos(const std::string& buttonName, float& x, f
 }
 
 void MainGameRes_t::DropUsedTool() {
-  if (toolsPane) toolsPane->DropUsedTool();
-  if (secretToolsPane) secretToolsPane->DropUsedTool();
+  if (tools.pane) tools.pane->DropUsedTool();
+  if (tools.secretPane) tools.secretPane->DropUsedTool();
 }
 
 void MainGameRes_t::DeselectToolsOnModal() {
-  if (!GetSelectedTool()) return;
-  if (toolsPane) toolsPane->Deselect(true);
-  if (secretToolsPane) secretToolsPane->Deselect(true);
+  if (!tools.Selected()) return;
+  if (tools.pane) tools.pane->Deselect(true);
+  if (tools.secretPane) tools.secretPane->Deselect(true);
 }
 
 void MainGameRes_t::PlayLevelMusic() { PlayMusicAndAmbient(music, ambient, false); }

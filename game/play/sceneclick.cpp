@@ -30,7 +30,7 @@ bool MainGameRes_t::RaiseEvent(const std::string& name, const std::string& value
 }
 
 bool MainGameRes_t::PaneHasToolForScreen(int32_t screen) const {
-  return toolsPane && toolsPane->HasToolForScreen(screen, false);
+  return tools.pane && tools.pane->HasToolForScreen(screen, false);
 }
 
 void MainGameRes_t::HideCompanionPict(PictSmall_t* pict, std::string PictSmall_t::*toolName) {
@@ -51,9 +51,9 @@ void MainGameRes_t::EnterScreen(const TPixelPoint& point, bool toolInHand, int32
   } else {
     // The tutorial hears whether the pane holds a tool for the close-up; a
     // hidden pane that shows one such tool and hides another has its own event.
-    const bool hiddenPaneHoldsOne = toolsPane && !toolsPane->IsShown() && PaneHasToolForScreen(currentScreen) &&
-                                    toolsPane->HasShownToolForScreen(currentScreen) &&
-                                    toolsPane->HasHeldToolForScreen(currentScreen, std::string());
+    const bool hiddenPaneHoldsOne = tools.pane && !tools.pane->IsShown() && PaneHasToolForScreen(currentScreen) &&
+                                    tools.pane->HasShownToolForScreen(currentScreen) &&
+                                    tools.pane->HasHeldToolForScreen(currentScreen, std::string());
     if (hiddenPaneHoldsOne) {
       RaiseEvent(kOpenedHotSpotScreenHasInvisibleTool, "", currentScreen, false, toolInHand);
     } else {
@@ -69,7 +69,7 @@ void MainGameRes_t::EnterScreen(const TPixelPoint& point, bool toolInHand, int32
   } else {
     screenInfo->StopScreenSound();
   }
-  screenInfo->OnMouseMove(point.x, point.y, currentScreen, GetSelectedTool());
+  screenInfo->OnMouseMove(point.x, point.y, currentScreen, tools.Selected());
 }
 
 bool MainGameRes_t::ClickPortalItem(PictSmall_t* pict, int32_t itemIndex, const TPixelPoint& point) {
@@ -107,7 +107,7 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
     }
     return true;
   }
-  if (IsToolPaneBusy()) return true;
+  if (tools.IsBusy()) return true;
   if (IsLetterOpen()) {
     letter->OnMouseDown(point);
     return true;
@@ -122,19 +122,19 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
   const int32_t screenBefore = currentScreen;
   if (tutor && tutor->IsWindowShown() && OfferToTutorStep(point, 1)) return true;
   if (IsPortalOpening() || IsEmitterManagerRunning()) return true;
-  const Tool_t* heldTool = GetSelectedTool();
+  const Tool_t* heldTool = tools.Selected();
   if (heldTool && heldTool->running) return true;
   const bool toolInHand = heldTool != nullptr;
   if (currentScreen > 1 && closeUpCloseButton && closeUpCloseButton->OnMouseDown(point.x, point.y)) return true;
-  if (!toolInHand && hideSecretToolsButton && hideSecretToolsButton->OnMouseDown(point.x, point.y)) return true;
+  if (!toolInHand && tools.hideSecretButton && tools.hideSecretButton->OnMouseDown(point.x, point.y)) return true;
   if (CursorManager_t* cursor = GetCursorManager()) cursor->SetPosOnMouseDown(point.x, point.y);
   if (!toolInHand && ClickHintButton(point)) return true;
 
   // Hit test, only left of the panes.
   int32_t index = -1;
   bool hit = false;
-  const bool leftOfPanes = (!secretToolsPane || point.x < PaneLeft(secretToolsPane)) &&
-                           (!toolsPane || point.x < PaneLeft(toolsPane));
+  const bool leftOfPanes = (!tools.secretPane || point.x < PaneLeft(tools.secretPane)) &&
+                           (!tools.pane || point.x < PaneLeft(tools.pane));
   if (leftOfPanes && pictures.mix) hit = pictures.mix->PictAt(point.x, point.y, index, currentScreen);
 
   PictSmall_t* pict = nullptr;
@@ -164,7 +164,7 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
         return false;
       } else if (!toolInHand && listed->questType == ListItem_t::kQuestIdle &&
                  list->HasOpenItemOtherThan(ListItem_t::kQuestIdle) && listed->detectAsQuest == 1) {
-        RaiseEvent(kClickOnPict, pict->name, kNoNumber, PanesHaveTool(pict->forTool, true), false);
+        RaiseEvent(kClickOnPict, pict->name, kNoNumber, tools.Have(pict->forTool, true), false);
         return false;
       } else if (list->collectMode == ItemList_t::kPair && listed->questType != ListItem_t::kQuestIdle &&
                  list->SelectPairHalf(listed, pict, pictures.mix, point.x, point.y)) {
@@ -191,11 +191,11 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
 
 bool MainGameRes_t::ClickScene(const TPixelPoint& point, PictSmall_t* pict, bool hit, int32_t index,
                                ListItem_t* item, int32_t screenBefore, bool primary) {
-  Tool_t* tool = GetSelectedTool();
+  Tool_t* tool = tools.Selected();
   const bool toolInHand = tool != nullptr;
   bool toolUsed = false;
-  if (toolsPane) {
-    if (tool && !tool->IsUsableOnScreen(currentScreen) && ClickToolPanes(point)) return true;
+  if (tools.pane) {
+    if (tool && !tool->IsUsableOnScreen(currentScreen) && tools.Click(point)) return true;
     std::string usedOn;
     if (tool && currentScreen == screenBefore && UseToolAt(point, tool, usedOn)) {
       toolUsed = true;
@@ -208,15 +208,15 @@ bool MainGameRes_t::ClickScene(const TPixelPoint& point, PictSmall_t* pict, bool
       }
       LogPrintf("scene: tool '%s' used on '%s'", tool->id.c_str(), usedOn.c_str());
       RaiseEvent(kUseTool, tool->id, kNoNumber, HasScreenTool(), false);
-      if (secretToolsPane && secretToolButton && secretToolButton->IsHighlighted()) HideSecretTools();
+      if (tools.secretPane && tools.secretButton && tools.secretButton->IsHighlighted()) HideSecretTools();
       DropUsedTool();
       if (!item) {
         OnToolUsedOn(usedOn, point);
         return true;
       }
-      tool = GetSelectedTool();
+      tool = tools.Selected();
     }
-    if (ClickToolPanes(point)) return true;
+    if (tools.Click(point)) return true;
   }
 
   ItemList_t* list = items.Current();
@@ -232,8 +232,8 @@ bool MainGameRes_t::ClickScene(const TPixelPoint& point, PictSmall_t* pict, bool
         return true;
       }
       if (currentScreen < 2) {
-        if (toolsPane) toolsPane->Deselect(true);
-        if (secretToolsPane) secretToolsPane->Deselect(true);
+        if (tools.pane) tools.pane->Deselect(true);
+        if (tools.secretPane) tools.secretPane->Deselect(true);
       }
       EnterScreen(point, toolInHand, screenBefore);
       if (clickPenalty) clickPenalty->Reset();
@@ -284,7 +284,7 @@ bool MainGameRes_t::WrongClickEvents(PictSmall_t* pict, ListItem_t* item, bool t
 
 bool MainGameRes_t::MayTakeByHand(const PictSmall_t* pict, bool toolInHand) const {
   if (pict->screen > 1 && pict->screen != currentScreen) return false;
-  const Tool_t* tool = toolInHand ? GetSelectedTool() : nullptr;
+  const Tool_t* tool = toolInHand ? tools.Selected() : nullptr;
   // A scene not loaded from a level has no close-ups: the picture's own tool decides.
   if (!screenInfo) return pict->forTool.empty() || (tool && tool->id == pict->forTool);
   return screenInfo->MatchesTool(currentScreen, pict, tool);
@@ -301,13 +301,13 @@ const char* MainGameRes_t::UnsettledReason() const {
   if (IsPictTextEffectRunning()) return "a found item's caption";
   if (levelFinished && !letter) return "the finished location leaves";
   if (cutScene && cutScene->ShowsLoadingBar()) return "a cut-scene loads";
-  if (IsToolPaneBusy()) return "a tools pane moves";
+  if (tools.IsBusy()) return "a tools pane moves";
   const TutorWindow_t* panel = tutor ? tutor->GetWindow() : nullptr;
   if (panel && panel->IsWantedShown() && !panel->IsFullyShown()) return "the tutorial panel comes in";
   if (panel && panel->GetShadow() && panel->GetShadow()->IsRunning()) return "the tutorial's shadow darkens or lightens";
   if (IsPortalOpening()) return "a portal opens";
   if (IsEmitterManagerRunning()) return "the leaving effect";
-  const Tool_t* heldTool = GetSelectedTool();
+  const Tool_t* heldTool = tools.Selected();
   if (heldTool && heldTool->running) return "a tool is at work";
   return nullptr;
 }

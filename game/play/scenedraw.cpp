@@ -55,13 +55,13 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
   if (list) list->DrawPairSelection();
   if (currentScreen > 1 || cutScene) screenSwitchOverlay.Draw();
   if (pictures.clouds && !pictures.clouds->DrawsBehindPictures()) pictures.clouds->Draw();
-  if (screenInfo && currentScreen > 1) screenInfo->Draw(currentScreen, GetSelectedTool());
+  if (screenInfo && currentScreen > 1) screenInfo->Draw(currentScreen, tools.Selected());
   for (PictSmall_t* pict : afterScreens) pict->Draw(0, 0);
   for (IniParticleSystem_t* fx : pictures.effects) fx->Render(TVec2());
   if (HasGameParticlesSystem()) GetGameParticlesSystem()->Draw(currentScreen, 0);
   if (emitterManager) emitterManager->Draw(currentScreen);
-  if (secretToolsPane) secretToolsPane->Draw();
-  if (hideSecretToolsButton) hideSecretToolsButton->Render();
+  if (tools.secretPane) tools.secretPane->Draw();
+  if (tools.hideSecretButton) tools.hideSecretButton->Render();
   if (pictures.pane) pictures.pane->Draw(1.0f);
   if (genderLettersTexture)
     genderLettersTexture->DrawAt(static_cast<float>(genderLettersX) + genderLettersTexture->GetWidth() * 0.5f,
@@ -75,7 +75,7 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
       for (ListCell_t* cell : items.cells) cell->Draw(cell->item && cell->item->done, renderer);
     }
   }
-  if (toolsPane) toolsPane->Draw();
+  if (tools.pane) tools.pane->Draw();
   pictTextEffect.Draw();
   if (hintParticles) hintParticles->Render(TVec2());
   for (AnimButton_t* button : sceneButtons) button->Render();
@@ -109,7 +109,7 @@ bool MainGameRes_t::OnMouseMove(const TPixelPoint& point) {
     if (skipVideoButton) skipVideoButton->OnMouseMove(point.x, point.y);
     return true;
   }
-  if (IsToolPaneBusy()) return true;
+  if (tools.IsBusy()) return true;
   if (IsLetterOpen()) {
     letter->OnMouseMove(point);
     return true;
@@ -117,7 +117,7 @@ bool MainGameRes_t::OnMouseMove(const TPixelPoint& point) {
   if (tutor && tutor->OnMouseMove(point)) return true;
   if (tutor && tutor->IsWindowShown() && OfferToTutorStep(point, 2)) return true;
   if (IsPortalOpening() || IsEmitterManagerRunning()) return true;
-  const Tool_t* heldTool = GetSelectedTool();
+  const Tool_t* heldTool = tools.Selected();
   if (heldTool && heldTool->running) return true;
   CursorManager_t* cursor = GetCursorManager();
   if (currentScreen > 1 && closeUpCloseButton && closeUpCloseButton->OnMouseMove(point.x, point.y)) {
@@ -125,18 +125,18 @@ bool MainGameRes_t::OnMouseMove(const TPixelPoint& point) {
     return false;
   }
   const bool toolInHand = heldTool != nullptr;
-  if (!toolInHand && hideSecretToolsButton) hideSecretToolsButton->OnMouseMove(point.x, point.y);
+  if (!toolInHand && tools.hideSecretButton) tools.hideSecretButton->OnMouseMove(point.x, point.y);
   if (cursor) cursor->SetPos(point.x, point.y);
   // The tools pane hovers too, so its hover box names the tool under the pointer.
   const TVec2 at(static_cast<float>(point.x), static_cast<float>(point.y));
-  const bool overToolsPane = toolsPane && toolsPane->IsVisible() && toolsPane->OnMouseMove(at);
-  if ((secretToolsPane && secretToolsPane->OnMouseMove(at)) || overToolsPane) {
+  const bool overToolsPane = tools.pane && tools.pane->IsVisible() && tools.pane->OnMouseMove(at);
+  if ((tools.secretPane && tools.secretPane->OnMouseMove(at)) || overToolsPane) {
     if (pointerOverScene && !toolInHand && cursor) cursor->ResetCursor(false);
     pointerOverScene = false;
     return false;
   }
   pointerOverScene = true;
-  PictSmall_t* under = screenInfo ? screenInfo->OnMouseMove(point.x, point.y, currentScreen, GetSelectedTool())
+  PictSmall_t* under = screenInfo ? screenInfo->OnMouseMove(point.x, point.y, currentScreen, tools.Selected())
                                   : HoverOnScene(point, heldTool);
   // A portal is hovered through whatever shown picture lies on top there.
   if (!under && currentScreen == 1) under = pictures.ShownAt(point);
@@ -154,19 +154,19 @@ bool MainGameRes_t::OnMouseUp(const TPixelPoint& point) {
   if (cutScene && (cutScene->ShowsLoadingBar() ||
                    (skipVideoButton && skipVideoButton->OnMouseUp(point.x, point.y))))
     return true;
-  if (IsToolPaneBusy()) return true;
+  if (tools.IsBusy()) return true;
   if (IsLetterOpen()) {
     letter->OnMouseUp(point);
     return true;
   }
   if (tutor && tutor->OnMouseUp(point)) return true;
   if (screenInfo) screenInfo->OnMouseUp();
-  const Tool_t* heldTool = GetSelectedTool();
+  const Tool_t* heldTool = tools.Selected();
   if (heldTool && heldTool->running) return true;
   const bool toolInHand = heldTool != nullptr;
   if (currentScreen > 1 && closeUpCloseButton && closeUpCloseButton->OnMouseUp(point.x, point.y)) return true;
   if (toolInHand) return true;
-  if (hideSecretToolsButton && hideSecretToolsButton->OnMouseUp(point.x, point.y)) return true;
+  if (tools.hideSecretButton && tools.hideSecretButton->OnMouseUp(point.x, point.y)) return true;
   if (hintObject && hintObject->OnMouseUp(point.x, point.y)) return true;
   if (CursorManager_t* cursor = GetCursorManager()) cursor->SetPosOnMouseUp(point.x, point.y);
   return false;

@@ -48,7 +48,7 @@ void MainGameRes_t::StartFindEffect(PictSmall_t* clicked, ListItem_t* item, bool
   }
   in.mainScreen = pict->screen <= 1;
   const FindEffectPlan_t plan = PlanFindEffect(in);
-  if (plan.flyToButton) flyingToButton = true;
+  if (plan.flyToButton) tools.flyingToButton = true;
   if (plan.fall && !pict->effectPartner) pict->visible = true;
   if (plan.sparkle) {
     if (HasGameParticlesSystem()) {
@@ -76,7 +76,7 @@ void MainGameRes_t::StartFindEffect(PictSmall_t* clicked, ListItem_t* item, bool
   ItemList_t* list = items.Current();
   if (list && list->HasWaitingItemFor(pict->name)) ShowToolNotice(pict->name, pict->name + "_back", "");
   if (primary) {
-    const bool toolInHand = HasToolInHand();
+    const bool toolInHand = tools.InHand();
     if (!RaiseEvent(kClickOnPict, pict->name, kNoNumber, HasScreenTool() || toolInHand, toolInHand)) {
       bool whole = item->instances.size() > 1 && RemainingOf(item) == 1;
       if (!whole && item->instances.size() == 2 && item->HasInstance(pict->name) && pictures.mix) {
@@ -90,7 +90,7 @@ void MainGameRes_t::StartFindEffect(PictSmall_t* clicked, ListItem_t* item, bool
   }
   if (shaper && list && shaper->GetShape() && list->GetSilhouetteOf(pict->name) == shaper->GetShape())
     shaper->Start(nullptr);
-  if (Tool_t* held = GetSelectedTool()) held->OnPictureFound(pict);
+  if (Tool_t* held = tools.Selected()) held->OnPictureFound(pict);
   lastFindScreen = currentScreen;
 }
 
@@ -151,7 +151,7 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
     if (tutor) tutor->OnPictureClicked(pict->name);
     list->MarkFound(pict->name);
     if (!item->showButton.empty()) {
-      flyingToButton = false;
+      tools.flyingToButton = false;
       ShowSceneButton(item->showButton);
       item->showButton.clear();
       if (tutor && tutor->IsWindowShown()) {
@@ -167,7 +167,7 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
       GameScreenSet_t::EventSink raise;
       if (tutor)
         raise = [this](const char* name, int32_t number) { return RaiseEvent(name, "", number, false, false); };
-      handled = screenInfo->UpdateScreenItems(pict->screen, toolsPane, raise, screenHasItems, pictures.mix);
+      handled = screenInfo->UpdateScreenItems(pict->screen, tools.pane, raise, screenHasItems, pictures.mix);
     }
     if (!handled && pict->screen > 1 && tutor) tutor->DropStepsOfEmptyScreen(pict->screen);
     list->ActivateWaitingAfter(pict->name);
@@ -175,26 +175,26 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
     RefreshListDisplay(item);
     if (item->questType == ListItem_t::kOrdinary) PlaySound("item_obliterating");
     LocInfo_t* record = &CurrentRecord();
-    bool toolAdded = AddToolFromLevel(toolsPane, pict, nullptr, record) ||
-                     AddToolFromLevel(secretToolsPane, pict, nullptr, record);
+    bool toolAdded = AddToolFromLevel(tools.pane, pict, nullptr, record) ||
+                     AddToolFromLevel(tools.secretPane, pict, nullptr, record);
     if (!toolAdded && item->done)
-      toolAdded = AddToolFromLevel(toolsPane, nullptr, item, record) ||
-                  AddToolFromLevel(secretToolsPane, nullptr, item, record);
+      toolAdded = AddToolFromLevel(tools.pane, nullptr, item, record) ||
+                  AddToolFromLevel(tools.secretPane, nullptr, item, record);
     (void)toolAdded;
     // Tools show once the items that need none are all found.
     const bool freeDone = AreFreeItemsDone();
-    for (ToolsPane_t* pane : {toolsPane, secretToolsPane})
+    for (ToolsPane_t* pane : {tools.pane, tools.secretPane})
       if (pane && pane->IsShown() != freeDone) pane->SetToolsVisible(freeDone, nullptr);
     RefreshItemAccess();
     const bool noticeBefore = keyItemNoticeShown;
-    AnnounceNewTools(toolsPane);
+    AnnounceNewTools(tools.pane);
     const bool toolNoticeShown = keyItemNoticeShown && !noticeBefore;
     if (!item->showInfo.empty() && item->done && !item->instances.empty()) {
       PictSmall_t* first = pictures.mix ? pictures.mix->FindPict(item->instances.front().name) : nullptr;
       const bool manyInstances = item->instances.size() >= 2;
-      if (first && ((first->tool.empty() && !manyInstances) || (!toolNoticeShown && PanesHaveTool(first->tool, true)))) {
+      if (first && ((first->tool.empty() && !manyInstances) || (!toolNoticeShown && tools.Have(first->tool, true)))) {
         ShowToolNotice(first->name, item->showInfo, first->tool);
-        for (ToolsPane_t* pane : {toolsPane, secretToolsPane})
+        for (ToolsPane_t* pane : {tools.pane, tools.secretPane})
           if (pane) pane->MarkInfoShown(first->tool);
       }
     }
@@ -292,8 +292,8 @@ void MainGameRes_t::OnTutorNotify() {
   pendingTutorEvent.clear();
   pendingTutorPict = nullptr;
   if (event == kToolAppearanceEndEff) {
-    if (secretToolsPane) SlideSecretPane(false, "");
-    if (hideSecretToolsButton) hideSecretToolsButton->SetVisible(false);
+    if (tools.secretPane) SlideSecretPane(false, "");
+    if (tools.hideSecretButton) tools.hideSecretButton->SetVisible(false);
   } else if (event == kClickOnPict && pict) {
     bool keep = true;
     OnEffect(pict, "EffFind", keep);
@@ -315,14 +315,14 @@ void MainGameRes_t::OnToolAppearanceEnd(PictSmall_t* appearance, bool& out) {
 }
 
 void MainGameRes_t::OnPaneMoved(bool opened, GamePane_t* pane, const std::string& paneName) {
-  if (!pane || !IsSecretPane(pane)) return;
+  if (!pane || !tools.IsSecret(pane)) return;
   if (opened) {
-    if (paneName.empty() && hideSecretToolsButton) hideSecretToolsButton->SetVisible(true);
+    if (paneName.empty() && tools.hideSecretButton) tools.hideSecretButton->SetVisible(true);
     return;
   }
-  if (secretToolButton) {
-    secretToolButton->SetHighlight(false);
-    if (hideSecretToolsButton) secretToolButton->SetDisabled(false);
+  if (tools.secretButton) {
+    tools.secretButton->SetHighlight(false);
+    if (tools.hideSecretButton) tools.secretButton->SetDisabled(false);
   }
 }
 

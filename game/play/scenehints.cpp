@@ -72,7 +72,7 @@ bool MainGameRes_t::ShowHint() {
   if (hintParticles && hintParticles->GetParticleCount() > 0) return false;
   ItemList_t* list = items.Current();
   if (!list || !pictures.mix) return false;
-  const bool toolInHand = HasToolInHand();
+  const bool toolInHand = tools.InHand();
 
   if (list->collectMode == ItemList_t::kPair && list->pairItem) {
     if (PictSmall_t* partner = pictures.mix->FindPict(list->GetPairPartnerName())) {
@@ -107,7 +107,7 @@ bool MainGameRes_t::ShowHint() {
       const bool onScreen =
           pict->screen == currentScreen || (currentScreen == 1 && pict->screen > 1 && CloseUpHasItems(pict->screen));
       if (!onScreen) continue;
-      const bool reachable = pict->active && (pict->forTool.empty() || PanesHaveTool(pict->forTool, true));
+      const bool reachable = pict->active && (pict->forTool.empty() || tools.Have(pict->forTool, true));
       (reachable ? ready : blocked).push_back(pict);
     }
   }
@@ -167,19 +167,19 @@ bool MainGameRes_t::ShowHint() {
 
 bool MainGameRes_t::PaneHasHintToolForScreen() const {
   // The flash light only lights a close-up: it is not what finds its items.
-  return toolsPane &&
-         (toolsPane->HasIndirectToolForScreen(currentScreen) || toolsPane->HasToolForScreen(currentScreen, true));
+  return tools.pane &&
+         (tools.pane->HasIndirectToolForScreen(currentScreen) || tools.pane->HasToolForScreen(currentScreen, true));
 }
 
 bool MainGameRes_t::ExplainHiddenHintTarget(bool toolInHand) {
-  const Tool_t* held = GetSelectedTool();
+  const Tool_t* held = tools.Selected();
   if (held && held->IsUsableOnScreen(currentScreen)) {
     RaiseEvent(kHintInvisibleItemSelectTool, "", currentScreen, true, true);
     return false;
   }
   // A tool the player has for this close-up is the answer: the press counts
   // as a hint while the tutorial points at the tool.
-  if (toolsPane && toolsPane->HasHeldToolForScreen(currentScreen, std::string())) {
+  if (tools.pane && tools.pane->HasHeldToolForScreen(currentScreen, std::string())) {
     RaiseEvent(kHintInvisibleItemHasInvisibleTool, "", currentScreen, true, toolInHand);
     return true;
   }
@@ -285,7 +285,7 @@ bool MainGameRes_t::SetQuestHint(bool on, bool immediate) {
     return true;
   }
   if (currentScreen > 1 && target->screen != currentScreen) return false;
-  if (!target->forTool.empty() && !PanesHaveTool(target->forTool, true) && !HasToolInHand()) return false;
+  if (!target->forTool.empty() && !tools.Have(target->forTool, true) && !tools.InHand()) return false;
   if (!immediate && list->timedHintQuest) {
     questHintArmed = true;
   } else {
@@ -329,8 +329,8 @@ bool MainGameRes_t::OfferToTutorStep(const TPixelPoint& point, int32_t phase) {
         if (pictures.mix) pictures.mix->PictAt(point.x, point.y, index, currentScreen);
         if (currentScreen == before) return false;
         tutor->CloseWindow();
-        const bool paneShown = toolsPane && toolsPane->IsShown();
-        RaiseEvent(kOpenedHotSpotScreen, "", currentScreen, paneShown && HasScreenTool(), HasToolInHand());
+        const bool paneShown = tools.pane && tools.pane->IsShown();
+        RaiseEvent(kOpenedHotSpotScreen, "", currentScreen, paneShown && HasScreenTool(), tools.InHand());
         screenSwitchOverlay.StartHiding();
         // The press has opened the close-up: going on, the scene's own hit
         // test would take the hot spot again from inside the close-up and
@@ -338,14 +338,14 @@ bool MainGameRes_t::OfferToTutorStep(const TPixelPoint& point, int32_t phase) {
         return true;
       }
       case kTutorTool:
-        if (ClickToolPanes(point)) tutor->CloseWindow();
+        if (tools.Click(point)) tutor->CloseWindow();
         return true;
       default:
         return false;
     }
   }
   if (phase != 2 || kind != kTutorHotSpot) return false;
-  Tool_t* tool = GetSelectedTool();
+  Tool_t* tool = tools.Selected();
   if (!(tool && tool->running) && screenInfo) screenInfo->OnMouseMove(point.x, point.y, currentScreen, tool);
   if (CursorManager_t* cursor = GetCursorManager()) cursor->SetPos(point.x, point.y);
   return true;

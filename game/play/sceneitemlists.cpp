@@ -133,11 +133,11 @@ void MainGameRes_t::LayoutListCells() {
 
 bool MainGameRes_t::IsPictAccessible(const PictSmall_t* pict, int32_t depth) const {
   if (!pict) return false;
-  if (!pict->forTool.empty()) return PanesHaveTool(pict->forTool, true);
+  if (!pict->forTool.empty()) return tools.Have(pict->forTool, true);
   if (pict->visible && !pict->dependOn.empty() && pictures.mix && depth < 64) {
     const PictSmall_t* q = pictures.mix->FindPict(pict->dependOn);
     if (!q) return false;
-    if (!q->forTool.empty()) return PanesHaveTool(q->forTool, true);
+    if (!q->forTool.empty()) return tools.Have(q->forTool, true);
     // Follow the chain of dependencies to its last picture (bounded: a cycle ends it).
     const PictSmall_t* r = q;
     for (int32_t steps = 0; steps < 64 && !r->dependOn.empty(); ++steps) {
@@ -145,13 +145,13 @@ bool MainGameRes_t::IsPictAccessible(const PictSmall_t* pict, int32_t depth) con
       if (!next) break;
       r = next;
     }
-    return r->forTool.empty() || PanesHaveTool(r->forTool, true);
+    return r->forTool.empty() || tools.Have(r->forTool, true);
   }
   return pict->active;
 }
 
 void MainGameRes_t::RefreshItemAccess() {
-  if (!toolsPane) return;
+  if (!tools.pane) return;
   ItemList_t* list = items.Current();
   if (!list) return;
   LocInfo_t& record = CurrentRecord();
@@ -200,8 +200,8 @@ bool MainGameRes_t::IsLastListDone() {
 void MainGameRes_t::RefreshPortals(bool someAccessible) {
   if (portals.Empty()) return;
   if (IsLastListDone() && portals.BlinkAfterAllItems()) return;
-  if (toolsPane)
-    for (const Tool_t* tool : toolsPane->GetTools())
+  if (tools.pane)
+    for (const Tool_t* tool : tools.pane->GetTools())
       if (tool->button && tool->button->IsVisible() && portals.BlinkForTool(tool->id)) return;
   if (someAccessible) return;
   if (!portals.BlinkFreeOfTool(items.Current())) portals.BlinkAny();
@@ -218,18 +218,18 @@ bool MainGameRes_t::OpenPortalItemPortal() {
 }
 
 void MainGameRes_t::SkipSecretToolLists() {
-  while (secretToolsPane && items.current + 1 < items.lists.size()) {
+  while (tools.secretPane && items.current + 1 < items.lists.size()) {
     ItemList_t* list = items.Current();
-    if (!list || list->showIfAbsentTool.empty() || !secretToolsPane->HasTool(list->showIfAbsentTool, false)) return;
+    if (!list || list->showIfAbsentTool.empty() || !tools.secretPane->HasTool(list->showIfAbsentTool, false)) return;
     for (ListItem_t* item : list->items) item->MarkAllFound();
     ++items.current;
   }
 }
 
 void MainGameRes_t::StepBackForSecretTool() {
-  if (!secretToolsPane || items.current == 0 || items.current > items.lists.size()) return;
+  if (!tools.secretPane || items.current == 0 || items.current > items.lists.size()) return;
   ItemList_t* previous = items.lists[items.current - 1];
-  if (previous->showIfAbsentTool.empty() || secretToolsPane->HasTool(previous->showIfAbsentTool, false)) return;
+  if (previous->showIfAbsentTool.empty() || tools.secretPane->HasTool(previous->showIfAbsentTool, false)) return;
   for (ListItem_t* item : previous->items) item->ResetFound();
   --items.current;
 }
@@ -255,14 +255,14 @@ void MainGameRes_t::AdvanceItemList(float dt) {
     BuildListCells();
     RefreshItemAccess();
     LogPrintf("scene: list %u '%s' comes in", items.current, next->name.c_str());
-    if (screenInfo) screenInfo->SetItemLists(next, pictures.mix, toolsPane);
+    if (screenInfo) screenInfo->SetItemLists(next, pictures.mix, tools.pane);
     SetQuestHint(true, false);
     RaiseEvent(kChangeItemsList, next->name, kNoNumber, false, false);
     CurrentRecord().listDone = 0;
     if (pictures.mix) next->SetupQuestDetectors(pictures.mix);
     return;
   }
-  if (items.cells.empty() && items.current + 1 >= items.lists.size() && !items.lists.empty() && !IsSecretPaneMoving()) {
+  if (items.cells.empty() && items.current + 1 >= items.lists.size() && !items.lists.empty() && !tools.IsSecretMoving()) {
     const ItemList_t* current = items.Current();
     RaiseEvent(kFinishItemsList, current ? current->name : std::string(), kNoNumber, false, false);
   }
@@ -284,11 +284,11 @@ bool MainGameRes_t::ShowPendingItemInfo() {
 void MainGameRes_t::SyncToolPanes() {
   const bool freeDone = AreFreeItemsDone();
   CurrentRecord().freeItemsDone = freeDone ? 1 : 0;
-  for (ToolsPane_t* pane : {toolsPane, secretToolsPane}) {
+  for (ToolsPane_t* pane : {tools.pane, tools.secretPane}) {
     if (!pane) continue;
     pane->CheckPresence();
     if (pane->IsShown() != freeDone) pane->SetToolsVisible(freeDone, nullptr);
     pane->SortTools("");
   }
-  if (screenInfo) screenInfo->SetItemLists(items.Current(), pictures.mix, toolsPane);
+  if (screenInfo) screenInfo->SetItemLists(items.Current(), pictures.mix, tools.pane);
 }

@@ -8,37 +8,34 @@
 #include "game/play/tools/toolspane.h"
 #include "game/ui/cursormanager.h"
 
-bool MainGameRes_t::IsToolPaneBusy() const {
-  const bool appearing = (toolsPane && toolsPane->IsAnyToolAppearing()) ||
-                         (secretToolsPane && (secretToolsPane->IsAnyToolAppearing() || secretToolsPane->IsSliding()));
+bool SceneTools_t::IsBusy() const {
+  const bool appearing = (pane && pane->IsAnyToolAppearing()) ||
+                         (secretPane && (secretPane->IsAnyToolAppearing() || secretPane->IsSliding()));
   return appearing || flyingToButton;
 }
 
-Tool_t* MainGameRes_t::GetSelectedTool() const {
-  Tool_t* tool = toolsPane ? toolsPane->GetSelectedTool() : nullptr;
-  if (!tool && secretToolsPane) tool = secretToolsPane->GetSelectedTool();
+Tool_t* SceneTools_t::Selected() const {
+  Tool_t* tool = pane ? pane->GetSelectedTool() : nullptr;
+  if (!tool && secretPane) tool = secretPane->GetSelectedTool();
   return tool;
 }
 
-bool MainGameRes_t::HasToolInHand() const { return GetSelectedTool() != nullptr; }
-
 bool MainGameRes_t::HasScreenTool() const {
-  return toolsPane &&
-         (toolsPane->HasIndirectToolForScreen(currentScreen) || toolsPane->HasToolForScreen(currentScreen, false));
+  return tools.pane &&
+         (tools.pane->HasIndirectToolForScreen(currentScreen) || tools.pane->HasToolForScreen(currentScreen, false));
 }
 
-bool MainGameRes_t::PanesHaveTool(const std::string& toolName, bool present) const {
-  return (toolsPane && toolsPane->HasTool(toolName, present)) ||
-         (secretToolsPane && secretToolsPane->HasTool(toolName, present));
+bool SceneTools_t::Have(const std::string& toolName, bool present) const {
+  return (pane && pane->HasTool(toolName, present)) || (secretPane && secretPane->HasTool(toolName, present));
 }
 
-bool MainGameRes_t::ClickToolPanes(const TPixelPoint& point) {
+bool SceneTools_t::Click(const TPixelPoint& point) {
   const TVec2 at(static_cast<float>(point.x), static_cast<float>(point.y));
-  return (toolsPane && toolsPane->OnMouseDown(at)) || (secretToolsPane && secretToolsPane->OnMouseDown(at));
+  return (pane && pane->OnMouseDown(at)) || (secretPane && secretPane->OnMouseDown(at));
 }
 
 bool MainGameRes_t::HeldHiddenFor(const PictSmall_t* pict) const {
-  return !pict->forTool.empty() && toolsPane && toolsPane->HasHeldToolForScreen(currentScreen, pict->forTool);
+  return !pict->forTool.empty() && tools.pane && tools.pane->HasHeldToolForScreen(currentScreen, pict->forTool);
 }
 
 bool MainGameRes_t::UseToolAt(const TPixelPoint& point, Tool_t* tool, std::string& usedOn) {
@@ -56,11 +53,11 @@ void MainGameRes_t::OnToolUsedOn(const std::string& usedOn, const TPixelPoint& p
     named->MarkTouched(usedOn);
     const PictSmall_t* pict = pictures.mix ? pictures.mix->FindPict(usedOn) : nullptr;
     const int32_t target = named->autoSwitchToScreen > 1 ? named->autoSwitchToScreen : pict ? pict->switchToScreen : 1;
-    if (target > 1 && (toolsPane->HasToolForScreen(target, false) || (screenInfo && !screenInfo->NeedsTool(target)) ||
+    if (target > 1 && (tools.pane->HasToolForScreen(target, false) || (screenInfo && !screenInfo->NeedsTool(target)) ||
                        named->autoSwitchToScreen > 1)) {
       const int32_t previous = currentScreen;
       currentScreen = target;
-      EnterScreen(point, HasToolInHand(), previous);
+      EnterScreen(point, tools.InHand(), previous);
     }
   }
   RefreshItemAccess();

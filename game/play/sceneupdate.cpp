@@ -42,7 +42,7 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
     if (!tutor || !tutor->IsStepShown()) OnTutorNotify();
     return;
   }
-  if (!IsToolPaneBusy()) {
+  if (!tools.IsBusy()) {
     if (ShowPendingItemInfo()) return;
     StartPendingCutScene();
   }
@@ -62,9 +62,9 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
     if (skipVideoButton) skipVideoButton->SetVisible(false);
   }
   if (portalTarget.empty()) AdvanceItemList(seconds);
-  if (toolsChanged) {
-    AnnounceNewTools(toolsPane);
-    toolsChanged = false;
+  if (tools.changed) {
+    AnnounceNewTools(tools.pane);
+    tools.changed = false;
   }
   if (pictures.mix && !pictures.mix->loaded) {
     pictures.mix->LoadDeferred(pictures.mix->Count() - 1, scale);
@@ -75,7 +75,7 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
                          HasGameParticlesSystem() ? GetGameParticlesSystem() : nullptr);
   StepQuestHintTimer(seconds);
   if (tutor) tutor->Update(seconds);
-  Tool_t* heldTool = GetSelectedTool();
+  Tool_t* heldTool = tools.Selected();
   if (pictures.clouds) pictures.clouds->Update(seconds);
   for (IniParticleSystem_t* fx : pictures.effects) fx->Update(static_cast<float>(ms));
   if (pictures.mix) pictures.mix->Update(seconds);
@@ -115,12 +115,12 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
   if (hintParticles) hintParticles->Update(static_cast<float>(ms));
   if (shaper) shaper->Update(seconds);
   if (currentScreen > 1) screenSwitchOverlay.Update(seconds);
-  if (toolsPane) toolsPane->Update(seconds);
-  if (secretToolsPane) secretToolsPane->Update(seconds);
-  if (hideSecretToolsButton) hideSecretToolsButton->Update();
+  if (tools.pane) tools.pane->Update(seconds);
+  if (tools.secretPane) tools.secretPane->Update(seconds);
+  if (tools.hideSecretButton) tools.hideSecretButton->Update();
   if (heldTool) heldTool->Update(seconds);
   // A timed use put back in its pane mid-way (a right click) still ends.
-  for (ToolsPane_t* pane : {toolsPane, secretToolsPane})
+  for (ToolsPane_t* pane : {tools.pane, tools.secretPane})
     if (pane)
       for (Tool_t* tool : pane->GetTools())
         if (tool != heldTool && tool->running && tool->Update(seconds) && !tool->present) pane->RemoveTool(tool);
@@ -159,7 +159,7 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
     }
   } else {
     const ItemList_t* list = items.Current();
-    const bool lastCell = items.cells.size() <= 1 && list && list->IsComplete() && IsToolPaneBusy();
+    const bool lastCell = items.cells.size() <= 1 && list && list->IsComplete() && tools.IsBusy();
     if (!lastCell) portals.Update(seconds);
   }
   UpdateHintGlow(seconds);
@@ -170,7 +170,7 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
 bool MainGameRes_t::StepWinning(float seconds) {
   if (emitterManager && emitterManager->StartForWindow(1)) return false;
   const bool tutorTook = tutor && tutor->OnAllItemsFound();
-  levelFinished = !tutorTook && (!portals.Empty() || !IsToolPaneBusy());
+  levelFinished = !tutorTook && (!portals.Empty() || !tools.IsBusy());
   if (!levelFinished) return false;
   if (items.cells.size() == 1 && items.cells.front()->HasPendingLetters()) {
     items.cells.front()->Update(seconds, scenePaused);
@@ -228,9 +228,9 @@ void MainGameRes_t::SaveLocationState() {
         if (committed->needItemMessOnEnter && !committed->showInfo.empty() && !committed->instances.empty())
           GetGameProgress().itemMessOnEnterLoc = TSharedString(committed->instances.front().name.c_str());
       }
-      if (committed->done && !committed->tool.empty() && toolsPane && !toolsPane->FindTool(committed->tool))
-        AddToolFromLevel(toolsPane, nullptr, committed, &record);
-      Tool_t* tool = toolsPane && committed->done ? toolsPane->FindTool(committed->tool) : nullptr;
+      if (committed->done && !committed->tool.empty() && tools.pane && !tools.pane->FindTool(committed->tool))
+        AddToolFromLevel(tools.pane, nullptr, committed, &record);
+      Tool_t* tool = tools.pane && committed->done ? tools.pane->FindTool(committed->tool) : nullptr;
       if (tool && AreFreeItemsDone()) {
         tool->present = false;
         tool->usedUp = true;
@@ -251,9 +251,9 @@ void MainGameRes_t::SaveLocationState() {
     save(list->items);
     save(list->waitingItems);
   }
-  const Tool_t* held = GetSelectedTool();
-  if (toolsPane) toolsPane->SaveState(record, held, true);
-  if (secretToolsPane) secretToolsPane->SaveState(record, held, false);
+  const Tool_t* held = tools.Selected();
+  if (tools.pane) tools.pane->SaveState(record, held, true);
+  if (tools.secretPane) tools.secretPane->SaveState(record, held, false);
   if (tutor) tutor->SaveProgress();
   GameProgress_t& progress = GetGameProgress();
   progress.needTestFinished = completionPending;
@@ -299,8 +299,8 @@ void MainGameRes_t::AnnounceNewTools(ToolsPane_t* pane) {
 }
 
 void MainGameRes_t::ShowToolNotice(const std::string& first, const std::string& second, const std::string& key) {
-  if (!key.empty() && toolsPane && !toolsPane->FindTool(key) && secretToolsPane)
-    LoadToolById(secretToolsPane, key, &CurrentRecord());
+  if (!key.empty() && tools.pane && !tools.pane->FindTool(key) && tools.secretPane)
+    LoadToolById(tools.secretPane, key, &CurrentRecord());
   if (tutor && !tutor->IsItemAllowed(key)) return;
   if (!window) return;
   if (CursorManager_t* cursor = GetCursorManager()) cursor->ResetCursor(false);
@@ -323,8 +323,8 @@ bool MainGameRes_t::ClickPortal(PictSmall_t* pict, const TPixelPoint& point) {
     return false;
   };
   // A needed tool counts only while the pane shows its tools.
-  if (!needTool.empty() && !(toolsPane && toolsPane->HasTool(needTool, false) && toolsPane->IsShown())) {
-    const bool held = toolsPane && toolsPane->HasHeldToolForScreen(currentScreen, "");
+  if (!needTool.empty() && !(tools.pane && tools.pane->HasTool(needTool, false) && tools.pane->IsShown())) {
+    const bool held = tools.pane && tools.pane->HasHeldToolForScreen(currentScreen, "");
     return refuse(held ? kClickOnPictHasInvisibleTool : kClickOnPictPortal);
   }
   if (needsFreeItems && !AreFreeItemsDone()) return refuse(kClickOnPictPortal);

@@ -111,8 +111,8 @@ TEST_F(SceneTest, FirstVisit) {
   EXPECT_TRUE(scene->hintObject->IsFull());
   ASSERT_NE(scene->menuButton, nullptr);
   EXPECT_EQ(scene->sceneButtons.size(), 1u);
-  EXPECT_NE(scene->toolsPane, nullptr);
-  EXPECT_EQ(scene->secretToolsPane, nullptr);
+  EXPECT_NE(scene->tools.pane, nullptr);
+  EXPECT_EQ(scene->tools.secretPane, nullptr);
   EXPECT_NE(Log().find("scene: location 'pond' loaded: 9 picture(s), 0 of 4 item(s) found"), std::string::npos);
 }
 
@@ -213,14 +213,14 @@ TEST_F(SceneTest, ALaterVisitGivesBackTheToolsEarnedBefore) {
     for (int32_t entry : c.found) record.listEntries[size_t(entry)].foundInstances = {0};
     if (c.canUsed) record.usedTools.push_back(ToolUse_t{"WateringCan", 1});
     auto scene = Load("quay");
-    ASSERT_NE(scene->toolsPane, nullptr);
-    const Tool_t* can = scene->toolsPane->FindTool("WateringCan");
-    const Tool_t* hook = scene->toolsPane->FindTool("HookReachObject");
+    ASSERT_NE(scene->tools.pane, nullptr);
+    const Tool_t* can = scene->tools.pane->FindTool("WateringCan");
+    const Tool_t* hook = scene->tools.pane->FindTool("HookReachObject");
     ASSERT_NE(can, nullptr);
     EXPECT_EQ(can->present && can->button != nullptr, c.canInPane);
     EXPECT_EQ(hook != nullptr && hook->present && hook->button != nullptr, c.hookInPane);
     if (!c.hookInPane) EXPECT_EQ(hook, nullptr);
-    EXPECT_EQ(scene->toolsPane->GetTools().size(), c.hookInPane ? 2u : 1u);
+    EXPECT_EQ(scene->tools.pane->GetTools().size(), c.hookInPane ? 2u : 1u);
     PictMix_t& set = *scene->pictures.mix;
     EXPECT_EQ(set.FindPict("plant")->visible, c.plantShown);
     EXPECT_EQ(set.FindPict("flower")->visible, c.flowerShown);
@@ -246,14 +246,14 @@ TEST_F(SceneTest, LevelsWithMissingParts) {
   EXPECT_TRUE(bare->items.lists[0]->items.empty());
   EXPECT_NE(bare->tutor, nullptr);
   EXPECT_NE(bare->screenInfo, nullptr);
-  EXPECT_NE(bare->toolsPane, nullptr);
+  EXPECT_NE(bare->tools.pane, nullptr);
   auto broken = Load("broken");
   EXPECT_NE(Log().find("levels/broken.xml has no Common element"), std::string::npos);
   EXPECT_EQ(broken->pictures.mix, nullptr);
   ASSERT_EQ(broken->items.lists.size(), 1u);
   EXPECT_NE(broken->tutor, nullptr);
   EXPECT_NE(broken->screenInfo, nullptr);
-  EXPECT_NE(broken->toolsPane, nullptr);
+  EXPECT_NE(broken->tools.pane, nullptr);
   EXPECT_EQ(broken->sounds.size(), 13u);
   auto missing = Load("nowhere");
   EXPECT_EQ(missing->items.lists.size(), 1u);

@@ -212,12 +212,12 @@ TEST_F(SceneHintsTest, AnItemOutOfSightInACloseUpIsExplainedByTheTools) {
     Pict("gem")->screen = 3;  // out of sight in the dark corner's close-up
     scene->currentScreen = 3;
     if (*c.tool) {
-      scene->toolsPane = new ToolsPane_t(nullptr, nullptr);
-      scene->toolsPane->Load("-;900,0,100,400;0.5", "50,50", nullptr, nullptr, scene->pictures.mix->pictures);
-      scene->toolsPane->SetVisible(true);
-      ASSERT_TRUE(scene->toolsPane->LoadTools(c.tool, toolsDoc.RootElement(), nullptr, scene->pictures.mix->pictures));
-      if (c.inHand) scene->toolsPane->SelectTool(scene->toolsPane->FindTool(c.tool));
-      scene->toolsPane->SetToolsVisible(c.paneShown, nullptr);
+      scene->tools.pane = new ToolsPane_t(nullptr, nullptr);
+      scene->tools.pane->Load("-;900,0,100,400;0.5", "50,50", nullptr, nullptr, scene->pictures.mix->pictures);
+      scene->tools.pane->SetVisible(true);
+      ASSERT_TRUE(scene->tools.pane->LoadTools(c.tool, toolsDoc.RootElement(), nullptr, scene->pictures.mix->pictures));
+      if (c.inHand) scene->tools.pane->SelectTool(scene->tools.pane->FindTool(c.tool));
+      scene->tools.pane->SetToolsVisible(c.paneShown, nullptr);
     }
     watcher.flagged.clear();
     if (c.inHand) {

@@ -152,7 +152,7 @@ TEST_F(ScenePlayTest, GatesSwallowEveryClick) {
   } gates[] = {
       {"location entry effect", [](MainGameRes_t& s) { s.locationEntryFlag = 1; }},
       {"level finished without a letter", [](MainGameRes_t& s) { s.levelFinished = true; }},
-      {"an item flying to a button", [](MainGameRes_t& s) { s.flyingToButton = true; }},
+      {"an item flying to a button", [](MainGameRes_t& s) { s.tools.flyingToButton = true; }},
   };
   for (const Gate& g : gates) {
     Make(List("<Item name='cup'/>"));
@@ -272,10 +272,10 @@ TEST_F(ScenePlayTest, ClicksRightOfAPaneNeverReachThePictures) {
       }
       return pane;
     };
-    delete scene->toolsPane;
-    scene->toolsPane = paneAt(c.toolsLeft);
-    delete scene->secretToolsPane;
-    scene->secretToolsPane = paneAt(c.secretLeft);
+    delete scene->tools.pane;
+    scene->tools.pane = paneAt(c.toolsLeft);
+    delete scene->tools.secretPane;
+    scene->tools.secretPane = paneAt(c.secretLeft);
     watcher.Clear();
     Click(510, 110);
     EXPECT_EQ(Pict("key")->GetEffect() != nullptr, c.found) << c.what;
@@ -398,20 +398,20 @@ TEST_F(ScenePlayTest, AHeldToolActsOnTheSceneAndAPortalWantsItsToolShown) {
     doc.Parse("<Tools><Tool id='DoorKey' useForScreen='1' button='DoorKey;0,0,40,40;;;'/></Tools>");
     return doc.RootElement();
   }();
-  delete scene->toolsPane;
-  scene->toolsPane = new ToolsPane_t(nullptr, nullptr);
-  scene->toolsPane->Load("-;900,0,100,400;0.5", "50,50", nullptr, nullptr, scene->pictures.mix->pictures);
-  scene->toolsPane->SetVisible(true);
-  ASSERT_TRUE(scene->toolsPane->LoadTools("DoorKey", &tools, nullptr, scene->pictures.mix->pictures));
+  delete scene->tools.pane;
+  scene->tools.pane = new ToolsPane_t(nullptr, nullptr);
+  scene->tools.pane->Load("-;900,0,100,400;0.5", "50,50", nullptr, nullptr, scene->pictures.mix->pictures);
+  scene->tools.pane->SetVisible(true);
+  ASSERT_TRUE(scene->tools.pane->LoadTools("DoorKey", &tools, nullptr, scene->pictures.mix->pictures));
   TiXmlDocument portalDoc;
   portalDoc.Parse("<Portals><Item name='shoe' loc='cellar' needTool='DoorKey'/></Portals>");
   scene->portals.Load(portalDoc.RootElement(), scene->pictures.mix);
 
   // The key held in hand is hidden in the pane: the portal counts it as missing.
-  const TPixelRect button = scene->toolsPane->FindTool("DoorKey")->button->GetRect();
+  const TPixelRect button = scene->tools.pane->FindTool("DoorKey")->button->GetRect();
   EXPECT_TRUE(Click(button.left + 5, button.top + 5));
-  ASSERT_NE(scene->GetSelectedTool(), nullptr);
-  scene->toolsPane->SetToolsVisible(false, nullptr);
+  ASSERT_NE(scene->tools.Selected(), nullptr);
+  scene->tools.pane->SetToolsVisible(false, nullptr);
   watcher.Clear();
   Click(310, 110);
   EXPECT_TRUE(scene->portalTarget.empty());
@@ -419,18 +419,18 @@ TEST_F(ScenePlayTest, AHeldToolActsOnTheSceneAndAPortalWantsItsToolShown) {
   EXPECT_EQ(watcher.events.front(), "nameAfterClickOnPictHasInvisibleTool(shoe,-2)");
 
   // Shown again, the pane's key opens the way.
-  scene->toolsPane->SetToolsVisible(true, nullptr);
+  scene->tools.pane->SetToolsVisible(true, nullptr);
   EXPECT_TRUE(Click(310, 110));
   EXPECT_EQ(scene->portalTarget, "cellar");
   scene->portalTarget.clear();
 
   // The held key turns in the lock on the scene, and the used-up key is dropped.
-  ASSERT_TRUE(scene->toolsPane->Deselect(false));
+  ASSERT_TRUE(scene->tools.pane->Deselect(false));
   ASSERT_TRUE(Click(button.left + 5, button.top + 5));
   EXPECT_TRUE(Click(460, 410));
   EXPECT_FALSE(Pict("stone")->visible);
-  EXPECT_EQ(scene->GetSelectedTool(), nullptr);
-  EXPECT_EQ(scene->toolsPane->FindTool("DoorKey")->button, nullptr);
+  EXPECT_EQ(scene->tools.Selected(), nullptr);
+  EXPECT_EQ(scene->tools.pane->FindTool("DoorKey")->button, nullptr);
 }
 
 }  // namespace

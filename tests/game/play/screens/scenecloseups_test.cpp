@@ -79,8 +79,8 @@ class SceneCloseUpsTest : public ScenePictTest {
   // A tools pane at the right holding the tools named (blank-separated),
   // showing its tools or not.
   void GiveTools(const std::string& ids, bool shown) {
-    delete scene->toolsPane;
-    scene->toolsPane = nullptr;
+    delete scene->tools.pane;
+    scene->tools.pane = nullptr;
     if (ids.empty()) return;
     toolsDoc.Parse(kTools);
     auto* pane = new ToolsPane_t(nullptr, nullptr);
@@ -90,7 +90,7 @@ class SceneCloseUpsTest : public ScenePictTest {
     for (std::string id; names >> id;)
       EXPECT_TRUE(pane->LoadTools(id, toolsDoc.RootElement(), nullptr, scene->pictures.mix->pictures)) << id;
     pane->SetToolsVisible(shown, nullptr);
-    scene->toolsPane = pane;
+    scene->tools.pane = pane;
   }
   void FinishEffects() {
     for (int i = 0; i < 200; ++i) scene->pictures.mix->Update(0.05f);
