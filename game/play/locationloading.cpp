@@ -373,12 +373,12 @@ void MainGameRes_t::Init() {
   if (ItemList_t* current = items.Current()) current->SetupQuestDetectors(pictures.mix);
 
   // 26: portals.
-  portals.Load(root->FirstChildElement("Portals"), pictures.mix);
-  record.waitingPortals = portals.CountWaiting(false);
+  portals.list.Load(root->FirstChildElement("Portals"), pictures.mix);
+  record.waitingPortals = portals.list.CountWaiting(false);
   if (ItemList_t* current = items.Current()) {
     if (!current->items.empty() && current->CompleteIdleQuests() && current->allowAccessToPortal &&
         record.waitingPortals > 0)
-      tutor->OnGameEvent(gameevent::kAllItemsDoneHasPortal, "", portals.IsLastWaiting() ? 1 : record.waitingPortals,
+      tutor->OnGameEvent(gameevent::kAllItemsDoneHasPortal, "", portals.list.IsLastWaiting() ? 1 : record.waitingPortals,
                          false, false);
   }
 

@@ -235,7 +235,7 @@ void MainGameRes_t::ReadCommon(const TiXmlElement& common, const TiXmlElement& l
   diarySheetAfterDone = ReadTextAttr(&common, "DiarySheetNameAfterDone").CStr();
   ReadIntAttr(&common, "OpenDiaryPage", openDiaryPage);
   int32_t flag = 0;
-  if (ReadIntAttr(&common, "AutoExitAfterAllItemsDoneAndHasPortal", flag)) autoExitWithPortal = flag != 0;
+  if (ReadIntAttr(&common, "AutoExitAfterAllItemsDoneAndHasPortal", flag)) portals.autoExit = flag != 0;
   flag = 0;
   if (ReadIntAttr(&common, "ContinueMusicSoundForCutScene", flag)) keepMusicForCutScenes = flag != 0;
   flag = 1;

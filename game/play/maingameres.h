@@ -142,6 +142,17 @@ struct SceneTools_t {
   bool secretButtonHidden = false, secretButtonEnabled = false, autoShowSecret = false;
 };
 
+// The portals of the location and the way out through them.
+struct ScenePortals_t {
+  PortalList_t list;
+  // The location a portal leads to, once clicked; the scene leaves for it.
+  std::string target;
+  // The level leaves by itself through its portal once all items are done.
+  bool autoExit = false;
+  // That leave is due at the next update.
+  bool exitPending = false;
+};
+
 class MainGameRes_t : public CommonSound_t,
                       public TEffHolder_t,
                       public PictAnimationListener_t,
@@ -303,7 +314,7 @@ class MainGameRes_t : public CommonSound_t,
   // Shows the letter flying in at the win; true once it has arrived and opened.
   bool StepLetter(float seconds);
   // A portal plays its opening effect: the scene waits for it.
-  bool IsPortalOpening() const { return portals.IsAnyOpening(); }
+  bool IsPortalOpening() const { return portals.list.IsAnyOpening(); }
   bool IsEmitterManagerRunning() const;
   // Why a click would be swallowed now by something that ends by itself (an
   // entry effect, a caption, a tool or pane in motion, the leave after the
@@ -325,12 +336,12 @@ class MainGameRes_t : public CommonSound_t,
   SceneItems_t items;
   ScenePictures_t pictures;
   SceneTools_t tools;
+  ScenePortals_t portals;
   std::vector<AnimButton_t*> sceneButtons;
   bool updatedOnce = false;
   AnimButton_t* skipVideoButton = nullptr;
   std::string hintTargetName;
   std::string locationName;
-  PortalList_t portals;
   TMersenneTwister random;
   Button_t* closeUpCloseButton = nullptr;
   AnimHintObj_t* hintObject = nullptr;
@@ -362,13 +373,10 @@ class MainGameRes_t : public CommonSound_t,
   TimedAmbient_t* secondAmbient = nullptr;
   std::string winScript = "DoModal('scripts/infogamewin.lua')";
   EmitterManager_t* emitterManager = nullptr;
-  std::string portalTarget;
   float hintGlowTime = -1.0f;
   InfogameLetter_t* letter = nullptr;
   bool keyItemNoticeShown = false;
   int32_t locationEntryFlag = 0;
-  bool autoExitWithPortal = false;
-  bool exitPending = false;
   bool keepMusicForCutScenes = false;
   std::string music, ambient;
   ClickPenalty_t* clickPenalty = nullptr;

@@ -82,11 +82,11 @@ bool MainGameRes_t::ClickPortalItem(PictSmall_t* pict, int32_t itemIndex, const 
   ListItem_t* item = list->GetItem(itemIndex);
   if (!item) return false;
   const bool taken = (item->questType == ListItem_t::kQuestPortal && ClickPortal(pict, point)) ||
-                     portals.StartOpening(pict);
+                     portals.list.StartOpening(pict);
   if (!taken) return false;
   item->MarkFound(pict->name);
   item->CountRemaining();
-  portals.StopBlink(pict);
+  portals.list.StopBlink(pict);
   if (items.current + 1 >= items.lists.size() && list->CountRemaining() == 1) CurrentRecord().state = 1;
   return true;
 }

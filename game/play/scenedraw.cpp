@@ -142,7 +142,7 @@ bool MainGameRes_t::OnMouseMove(const TPixelPoint& point) {
   if (!under && currentScreen == 1) under = pictures.ShownAt(point);
   const ItemList_t* current = items.Current();
   if (current && current->allowAccessToPortal && currentScreen == 1 &&
-      portals.OnMouseMove(point, IsLastListDone(), under))
+      portals.list.OnMouseMove(point, IsLastListDone(), under))
     return true;
   if (toolInHand) return true;
   if (hintObject) hintObject->OnMouseMove(point.x, point.y);

@@ -214,9 +214,9 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
     CurrentRecord().listDone = 1;
     if (CursorManager_t* cursor = GetCursorManager()) cursor->ResetCursor(false);
     const bool last = items.current + 1 >= items.lists.size();
-    if (last || (autoExitWithPortal && list->allowExitToCutScene)) {
-      const int32_t waiting = portals.CountWaiting(false);
-      if (waiting == 0 && !(portals.IsLastWaiting() && !letter)) {
+    if (last || (portals.autoExit && list->allowExitToCutScene)) {
+      const int32_t waiting = portals.list.CountWaiting(false);
+      if (waiting == 0 && !(portals.list.IsLastWaiting() && !letter)) {
         completionPending = true;
         RaiseEvent(kAllItemsFound, "", 1, false, false);
         if (!letter) currentScreen = screenAtStart;
@@ -225,9 +225,9 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
           CurrentRecord().state = 2;
           CurrentRecord().waitingPortals = waiting;
         }
-        if (portals.IsLastWaiting()) {
-          if (autoExitWithPortal && list->allowExitToCutScene)
-            exitPending = true;
+        if (portals.list.IsLastWaiting()) {
+          if (portals.autoExit && list->allowExitToCutScene)
+            portals.exitPending = true;
           else if (list->allowAccessToPortal)
             RaiseEvent(kAllItemsDoneHasPortal, "", waiting, false, false);
         } else if (list->allowAccessToPortal) {

@@ -198,13 +198,13 @@ bool MainGameRes_t::IsLastListDone() {
 }
 
 void MainGameRes_t::RefreshPortals(bool someAccessible) {
-  if (portals.Empty()) return;
-  if (IsLastListDone() && portals.BlinkAfterAllItems()) return;
+  if (portals.list.Empty()) return;
+  if (IsLastListDone() && portals.list.BlinkAfterAllItems()) return;
   if (tools.pane)
     for (const Tool_t* tool : tools.pane->GetTools())
-      if (tool->button && tool->button->IsVisible() && portals.BlinkForTool(tool->id)) return;
+      if (tool->button && tool->button->IsVisible() && portals.list.BlinkForTool(tool->id)) return;
   if (someAccessible) return;
-  if (!portals.BlinkFreeOfTool(items.Current())) portals.BlinkAny();
+  if (!portals.list.BlinkFreeOfTool(items.Current())) portals.list.BlinkAny();
 }
 
 bool MainGameRes_t::OpenPortalItemPortal() {
@@ -213,7 +213,7 @@ bool MainGameRes_t::OpenPortalItemPortal() {
   const ListItem_t* first = list->items.front();
   if (first->done || first->questType != ListItem_t::kQuestPortal || first->instances.empty()) return false;
   PictSmall_t* pict = pictures.mix ? pictures.mix->FindPict(first->instances.front().name) : nullptr;
-  if (!pict || !portals.BlinkPortalOf(pict)) return false;
+  if (!pict || !portals.list.BlinkPortalOf(pict)) return false;
   return true;
 }
 

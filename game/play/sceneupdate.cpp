@@ -61,7 +61,7 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
     LogPrintf("scene: cut-scene ended");
     if (skipVideoButton) skipVideoButton->SetVisible(false);
   }
-  if (portalTarget.empty()) AdvanceItemList(seconds);
+  if (portals.target.empty()) AdvanceItemList(seconds);
   if (tools.changed) {
     AnnounceNewTools(tools.pane);
     tools.changed = false;
@@ -90,7 +90,7 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
     const bool wasRunning = emitterManager->IsAnyRunning();
     if (emitterManager->Update(seconds)) return;
     ItemList_t* list = items.Current();
-    if (wasRunning && portals.IsLastWaiting() && list && list->allowAccessToPortal && !cutScene)
+    if (wasRunning && portals.list.IsLastWaiting() && list && list->allowAccessToPortal && !cutScene)
       RaiseEvent(kAllItemsDoneHasPortal, "", 1, false, false);
   }
   if (completionPending && !StepWinning(seconds)) return;
@@ -101,13 +101,13 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
     return;
   }
   if (letter && !completionPending) letter->Update(seconds);
-  if (exitPending) {
+  if (portals.exitPending) {
     if (keepMusicForCutScenes) SetCurrentMusic(2);
     if (window) window->GoToNextLocation();
     SaveLocationState();
-    exitPending = false;
+    portals.exitPending = false;
     if (ItemList_t* list = items.Current(); list && list->CompleteIdleQuests()) {
-      if (portals.IsLastWaiting() && list->allowAccessToPortal && !cutScene)
+      if (portals.list.IsLastWaiting() && list->allowAccessToPortal && !cutScene)
         RaiseEvent(kAllItemsDoneHasPortal, "", 1, false, false);
       if (items.cells.size() == 1) items.DeleteCells();
     }
@@ -145,11 +145,11 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
     GetGameParticlesSystem()->RemoveFinished();
     GetGameParticlesSystem()->Update(seconds);
   }
-  if (!portalTarget.empty()) {
-    if (!portals.IsAnyOpening() && window) {
-      const TSharedString target(portalTarget.c_str());
-      portalTarget.clear();
-      if (!portals.FirstNeedsAllItems(0) && !portals.IsDirectAccessForbidden(target.CStr())) {
+  if (!portals.target.empty()) {
+    if (!portals.list.IsAnyOpening() && window) {
+      const TSharedString target(portals.target.c_str());
+      portals.target.clear();
+      if (!portals.list.FirstNeedsAllItems(0) && !portals.list.IsDirectAccessForbidden(target.CStr())) {
         window->GoToLocation(target);
       } else {
         SetNextLocName(target);
@@ -160,7 +160,7 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
   } else {
     const ItemList_t* list = items.Current();
     const bool lastCell = items.cells.size() <= 1 && list && list->IsComplete() && tools.IsBusy();
-    if (!lastCell) portals.Update(seconds);
+    if (!lastCell) portals.list.Update(seconds);
   }
   UpdateHintGlow(seconds);
   UpdateSecretToolButton();
@@ -170,7 +170,7 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
 bool MainGameRes_t::StepWinning(float seconds) {
   if (emitterManager && emitterManager->StartForWindow(1)) return false;
   const bool tutorTook = tutor && tutor->OnAllItemsFound();
-  levelFinished = !tutorTook && (!portals.Empty() || !tools.IsBusy());
+  levelFinished = !tutorTook && (!portals.list.Empty() || !tools.IsBusy());
   if (!levelFinished) return false;
   if (items.cells.size() == 1 && items.cells.front()->HasPendingLetters()) {
     items.cells.front()->Update(seconds, scenePaused);
@@ -222,8 +222,8 @@ void MainGameRes_t::SaveLocationState() {
   if (ItemList_t* list = items.Current()) {
     if (ListItem_t* committed = list->CommitTouched()) {
       const bool last = items.current + 1 >= items.lists.size();
-      if (last && list->CompleteIdleQuests() && portals.CountWaiting(true) == 0 &&
-          (!portals.IsLastWaiting() || letter)) {
+      if (last && list->CompleteIdleQuests() && portals.list.CountWaiting(true) == 0 &&
+          (!portals.list.IsLastWaiting() || letter)) {
         completionPending = true;
         if (committed->needItemMessOnEnter && !committed->showInfo.empty() && !committed->instances.empty())
           GetGameProgress().itemMessOnEnterLoc = TSharedString(committed->instances.front().name.c_str());
@@ -311,14 +311,14 @@ void MainGameRes_t::ShowToolNotice(const std::string& first, const std::string& 
 }
 
 bool MainGameRes_t::ClickPortal(PictSmall_t* pict, const TPixelPoint& point) {
-  if (!pict || portals.Empty()) return false;
-  if (portals.NeedsAllItems(pict) && !IsLastListDone()) return false;
+  if (!pict || portals.list.Empty()) return false;
+  if (portals.list.NeedsAllItems(pict) && !IsLastListDone()) return false;
   std::string needTool;
   bool needsFreeItems = false;
-  portalTarget = portals.FindPortalAt(pict, point, needTool, needsFreeItems);
-  if (portalTarget.empty()) return false;
+  portals.target = portals.list.FindPortalAt(pict, point, needTool, needsFreeItems);
+  if (portals.target.empty()) return false;
   auto refuse = [&](const char* event) {
-    portalTarget.clear();
+    portals.target.clear();
     RaiseEvent(event, pict->name, kNoNumber, false, false);
     return false;
   };
@@ -328,10 +328,10 @@ bool MainGameRes_t::ClickPortal(PictSmall_t* pict, const TPixelPoint& point) {
     return refuse(held ? kClickOnPictHasInvisibleTool : kClickOnPictPortal);
   }
   if (needsFreeItems && !AreFreeItemsDone()) return refuse(kClickOnPictPortal);
-  if (!portals.IsDependencyDone(pict)) return refuse(kClickOnPictPortal);
-  if (portals.IsClosedByLock(pict, items.Current())) return refuse(kClickOnPictClosedPortal);
-  portals.StartOpening(pict);
-  if (portals.IsLastWaiting() && IsLastListDone()) {
+  if (!portals.list.IsDependencyDone(pict)) return refuse(kClickOnPictPortal);
+  if (portals.list.IsClosedByLock(pict, items.Current())) return refuse(kClickOnPictClosedPortal);
+  portals.list.StartOpening(pict);
+  if (portals.list.IsLastWaiting() && IsLastListDone()) {
     LocInfo_t& record = CurrentRecord();
     record.state = 1;
     record.waitingPortals = 0;

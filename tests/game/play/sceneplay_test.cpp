@@ -405,7 +405,7 @@ TEST_F(ScenePlayTest, AHeldToolActsOnTheSceneAndAPortalWantsItsToolShown) {
   ASSERT_TRUE(scene->tools.pane->LoadTools("DoorKey", &tools, nullptr, scene->pictures.mix->pictures));
   TiXmlDocument portalDoc;
   portalDoc.Parse("<Portals><Item name='shoe' loc='cellar' needTool='DoorKey'/></Portals>");
-  scene->portals.Load(portalDoc.RootElement(), scene->pictures.mix);
+  scene->portals.list.Load(portalDoc.RootElement(), scene->pictures.mix);
 
   // The key held in hand is hidden in the pane: the portal counts it as missing.
   const TPixelRect button = scene->tools.pane->FindTool("DoorKey")->button->GetRect();
@@ -414,15 +414,15 @@ TEST_F(ScenePlayTest, AHeldToolActsOnTheSceneAndAPortalWantsItsToolShown) {
   scene->tools.pane->SetToolsVisible(false, nullptr);
   watcher.Clear();
   Click(310, 110);
-  EXPECT_TRUE(scene->portalTarget.empty());
+  EXPECT_TRUE(scene->portals.target.empty());
   ASSERT_FALSE(watcher.events.empty());
   EXPECT_EQ(watcher.events.front(), "nameAfterClickOnPictHasInvisibleTool(shoe,-2)");
 
   // Shown again, the pane's key opens the way.
   scene->tools.pane->SetToolsVisible(true, nullptr);
   EXPECT_TRUE(Click(310, 110));
-  EXPECT_EQ(scene->portalTarget, "cellar");
-  scene->portalTarget.clear();
+  EXPECT_EQ(scene->portals.target, "cellar");
+  scene->portals.target.clear();
 
   // The held key turns in the lock on the scene, and the used-up key is dropped.
   ASSERT_TRUE(scene->tools.pane->Deselect(false));
