@@ -159,7 +159,7 @@ void MainGameRes_t::Init() {
     LogPrintf("ERROR: levels/%s.xml has no Common element: the location is empty", locationName.c_str());
     items.lists.push_back(new ItemList_t);
     tutor = new GameTutor_t(nullptr, nullptr, this, locationName);
-    screenInfo = new GameScreenSet_t(pictures.mix, nullptr, nullptr);
+    screens.set = new GameScreenSet_t(pictures.mix, nullptr, nullptr);
     tools.pane = CreateToolsPane(settings, "panetools", nullptr, record, false);
     LoadSounds();
     return;
@@ -280,7 +280,7 @@ void MainGameRes_t::Init() {
   }
 
   // 16-17: close-ups, completion pending.
-  screenInfo = new GameScreenSet_t(pictures.mix, root->FirstChildElement("ScreenInfo"), items.Current());
+  screens.set = new GameScreenSet_t(pictures.mix, root->FirstChildElement("ScreenInfo"), items.Current());
   completionPending = GetGameProgress().needTestFinished;
   if (completionPending) tutor->OnGameEvent(gameevent::kAllItemsFound, "", 1, false, false);
 
@@ -348,10 +348,10 @@ void MainGameRes_t::Init() {
   // 23-24: sounds, buttons and objects of the screen-wide settings.
   LoadSounds();
   const std::string overlay = Descript(settings, "shadow_switch_screen");
-  if (!overlay.empty() && !screenSwitchOverlay.Load(overlay))
+  if (!overlay.empty() && !screens.switchOverlay.Load(overlay))
     LogPrintf("ERROR: %s: shadow_switch_screen '%s' does not parse", kSettingsFile, overlay.c_str());
   const std::string closeButton = Descript(settings, "but_x");
-  if (!closeButton.empty()) closeUpCloseButton = CreateButton(closeButton, nullptr);
+  if (!closeButton.empty()) screens.closeButton = CreateButton(closeButton, nullptr);
   const std::string skipVideo = Descript(settings, "butSkipVideo");
   if (!skipVideo.empty()) {
     skipVideoButton = CreateAnimButton(skipVideo, nullptr, 5);
@@ -363,7 +363,7 @@ void MainGameRes_t::Init() {
     clickPenalty = new ClickPenalty_t;
     clickPenalty->Load(collector);
   }
-  hotSpotInformer.Load(settings ? settings->FirstChildElement("HotSpotInformer") : nullptr, screenInfo, pictures.mix);
+  screens.hotSpots.Load(settings ? settings->FirstChildElement("HotSpotInformer") : nullptr, screens.set, pictures.mix);
 
   // 25: pane consistency and list cells.
   SyncToolPanes();

@@ -98,7 +98,7 @@ MainGameRes_t::MainGameRes_t() {
 }
 
 MainGameRes_t::~MainGameRes_t() {
-  if (HasGameParticlesSystem()) hotSpotInformer.Reset(GetGameParticlesSystem());
+  if (HasGameParticlesSystem()) screens.hotSpots.Reset(GetGameParticlesSystem());
   delete pictures.mix;
   pictures.mix = nullptr;
   delete pictures.desc;
@@ -121,12 +121,12 @@ MainGameRes_t::~MainGameRes_t() {
   delete pictures.clouds;
   for (IniParticleSystem_t* effect : pictures.effects) delete effect;
   pictures.effects.clear();
-  delete screenInfo;
+  delete screens.set;
   if (window) window->ClearButtons();
   for (AnimButton_t* button : sceneButtons) delete button;
   sceneButtons.clear();
   tools.secretButton = menuButton = nullptr;
-  delete closeUpCloseButton;
+  delete screens.closeButton;
 
   delete tutor;
   tutor = nullptr;
@@ -163,7 +163,7 @@ void MainGameRes_t::AttachWindow(TMainGame* newWindow) {
   if (infoSchedule) infoSchedule->owner = window;
   if (tools.pane) tools.pane->SetOwner(window);
   if (tools.secretPane) tools.secretPane->SetOwner(window);
-  if (closeUpCloseButton) closeUpCloseButton->SetOwner(window);
+  if (screens.closeButton) screens.closeButton->SetOwner(window);
   if (hintObject && hintObject->GetButton()) hintObject->GetButton()->SetOwner(window);
   if (tutor) tutor->SetButtonsTarget(window);
   if (!window) return;

@@ -153,6 +153,18 @@ struct ScenePortals_t {
   bool exitPending = false;
 };
 
+// The screens of the location: the scene itself (1) and its close-ups.
+struct SceneScreens_t {
+  int32_t current = 1;
+  // The screen of the last find; -1 once its close-up was left.
+  int32_t lastFind = -1;
+  GameScreenSet_t* set = nullptr;  // owned
+  // Darkens the scene under an open close-up.
+  ShadowOverlay_t switchOverlay;
+  Button_t* closeButton = nullptr;  // owned
+  HotSpotInformer_t hotSpots;
+};
+
 class MainGameRes_t : public CommonSound_t,
                       public TEffHolder_t,
                       public PictAnimationListener_t,
@@ -337,13 +349,13 @@ class MainGameRes_t : public CommonSound_t,
   ScenePictures_t pictures;
   SceneTools_t tools;
   ScenePortals_t portals;
+  SceneScreens_t screens;
   std::vector<AnimButton_t*> sceneButtons;
   bool updatedOnce = false;
   AnimButton_t* skipVideoButton = nullptr;
   std::string hintTargetName;
   std::string locationName;
   TMersenneTwister random;
-  Button_t* closeUpCloseButton = nullptr;
   AnimHintObj_t* hintObject = nullptr;
   std::unique_ptr<class Shaper_t> shaper;
   bool completionPending = false;
@@ -358,10 +370,6 @@ class MainGameRes_t : public CommonSound_t,
   std::map<std::string, std::shared_ptr<TSound>> sounds;
   TTextBlock* pauseText = nullptr;
   TPixelRect pauseTextRect;
-  int32_t currentScreen = 1;
-  int32_t lastFindScreen = -1;
-  ShadowOverlay_t screenSwitchOverlay;
-  GameScreenSet_t* screenInfo = nullptr;
   AnimButton_t* menuButton = nullptr;
   TMainGame* window = nullptr;
   int32_t sceneX = 0, sceneY = 0;
@@ -380,7 +388,6 @@ class MainGameRes_t : public CommonSound_t,
   bool keepMusicForCutScenes = false;
   std::string music, ambient;
   ClickPenalty_t* clickPenalty = nullptr;
-  HotSpotInformer_t hotSpotInformer;
   std::vector<MovingEmitter_t*> flyingHints;
   float flySpeed = 500.0f;
   std::string pendingCutScene;

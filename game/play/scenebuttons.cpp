@@ -46,9 +46,9 @@ bool MainGameRes_t::OnMessage(TMessage* message) {
     return true;
   }
   if (name == "but_x") {
-    LogPrintf("scene: close-up %d closed", currentScreen);
-    currentScreen = 1;
-    if (screenInfo) screenInfo->StopScreenSound();
+    LogPrintf("scene: close-up %d closed", screens.current);
+    screens.current = 1;
+    if (screens.set) screens.set->StopScreenSound();
     if (tools.pane) tools.pane->Deselect(true);
     if (tools.secretPane) tools.secretPane->Deselect(true);
     ClearHint();
@@ -150,7 +150,7 @@ void MainGameRes_t::PlayLevelMusic() { PlayMusicAndAmbient(music, ambient, false
 void MainGameRes_t::ResetParticles() {
   if (!HasGameParticlesSystem()) return;
   GetGameParticlesSystem()->Reset();
-  hotSpotInformer.Reset(GetGameParticlesSystem());
+  screens.hotSpots.Reset(GetGameParticlesSystem());
 }
 
 void MainGameRes_t::FinishAllItems() {

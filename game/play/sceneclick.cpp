@@ -46,30 +46,30 @@ void MainGameRes_t::HideCompanionPict(PictSmall_t* pict, std::string PictSmall_t
 
 void MainGameRes_t::EnterScreen(const TPixelPoint& point, bool toolInHand, int32_t previousScreen) {
   ClearHint();
-  if (currentScreen <= 1) {
-    screenSwitchOverlay.StartLighting();
+  if (screens.current <= 1) {
+    screens.switchOverlay.StartLighting();
   } else {
     // The tutorial hears whether the pane holds a tool for the close-up; a
     // hidden pane that shows one such tool and hides another has its own event.
-    const bool hiddenPaneHoldsOne = tools.pane && !tools.pane->IsShown() && PaneHasToolForScreen(currentScreen) &&
-                                    tools.pane->HasShownToolForScreen(currentScreen) &&
-                                    tools.pane->HasHeldToolForScreen(currentScreen, std::string());
+    const bool hiddenPaneHoldsOne = tools.pane && !tools.pane->IsShown() && PaneHasToolForScreen(screens.current) &&
+                                    tools.pane->HasShownToolForScreen(screens.current) &&
+                                    tools.pane->HasHeldToolForScreen(screens.current, std::string());
     if (hiddenPaneHoldsOne) {
-      RaiseEvent(kOpenedHotSpotScreenHasInvisibleTool, "", currentScreen, false, toolInHand);
+      RaiseEvent(kOpenedHotSpotScreenHasInvisibleTool, "", screens.current, false, toolInHand);
     } else {
-      RaiseEvent(kOpenedHotSpotScreen, "", currentScreen, PaneHasToolForScreen(currentScreen), toolInHand);
+      RaiseEvent(kOpenedHotSpotScreen, "", screens.current, PaneHasToolForScreen(screens.current), toolInHand);
     }
-    screenSwitchOverlay.StartHiding();
+    screens.switchOverlay.StartHiding();
   }
-  if (tutor && previousScreen > 1 && previousScreen != currentScreen) tutor->OnHotSpotClosed(previousScreen);
-  if (!screenInfo) return;
-  if (currentScreen > 1) {
-    LogPrintf("scene: close-up %d opened", currentScreen);
-    screenInfo->PlayScreenSound(currentScreen);
+  if (tutor && previousScreen > 1 && previousScreen != screens.current) tutor->OnHotSpotClosed(previousScreen);
+  if (!screens.set) return;
+  if (screens.current > 1) {
+    LogPrintf("scene: close-up %d opened", screens.current);
+    screens.set->PlayScreenSound(screens.current);
   } else {
-    screenInfo->StopScreenSound();
+    screens.set->StopScreenSound();
   }
-  screenInfo->OnMouseMove(point.x, point.y, currentScreen, tools.Selected());
+  screens.set->OnMouseMove(point.x, point.y, screens.current, tools.Selected());
 }
 
 bool MainGameRes_t::ClickPortalItem(PictSmall_t* pict, int32_t itemIndex, const TPixelPoint& point) {
@@ -113,19 +113,19 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
     return true;
   }
   if (tutor && tutor->OnMouseDown(point)) return true;
-  if (currentScreen == 1) {
+  if (screens.current == 1) {
     // Without a pane picture every point lies outside it.
     const TPixelRect r = pictures.pane ? pictures.pane->GetRect() : TPixelRect();
     const bool outside = point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom;
     if (outside && ((tutor && tutor->CloseWindow()) || !pendingTutorEvent.empty())) return true;
   }
-  const int32_t screenBefore = currentScreen;
+  const int32_t screenBefore = screens.current;
   if (tutor && tutor->IsWindowShown() && OfferToTutorStep(point, 1)) return true;
   if (IsPortalOpening() || IsEmitterManagerRunning()) return true;
   const Tool_t* heldTool = tools.Selected();
   if (heldTool && heldTool->running) return true;
   const bool toolInHand = heldTool != nullptr;
-  if (currentScreen > 1 && closeUpCloseButton && closeUpCloseButton->OnMouseDown(point.x, point.y)) return true;
+  if (screens.current > 1 && screens.closeButton && screens.closeButton->OnMouseDown(point.x, point.y)) return true;
   if (!toolInHand && tools.hideSecretButton && tools.hideSecretButton->OnMouseDown(point.x, point.y)) return true;
   if (CursorManager_t* cursor = GetCursorManager()) cursor->SetPosOnMouseDown(point.x, point.y);
   if (!toolInHand && ClickHintButton(point)) return true;
@@ -135,7 +135,7 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
   bool hit = false;
   const bool leftOfPanes = (!tools.secretPane || point.x < PaneLeft(tools.secretPane)) &&
                            (!tools.pane || point.x < PaneLeft(tools.pane));
-  if (leftOfPanes && pictures.mix) hit = pictures.mix->PictAt(point.x, point.y, index, currentScreen);
+  if (leftOfPanes && pictures.mix) hit = pictures.mix->PictAt(point.x, point.y, index, screens.current);
 
   PictSmall_t* pict = nullptr;
   ListItem_t* item = nullptr;
@@ -153,7 +153,7 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
       }
     } else if (pict) {
       ListItem_t* listed = list->GetItem(itemIndex);
-      const bool screenChanged = currentScreen != screenBefore;
+      const bool screenChanged = screens.current != screenBefore;
       if (screenChanged && !listed->showExplainingText) {
         // The click opened a close-up: no item is taken with it.
       } else if (listed->done) {
@@ -171,7 +171,7 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
         PlaySound("item_finding");
         RaiseEvent(kClickOnPict, pict->name, kNoNumber, HasScreenTool() || toolInHand, toolInHand);
         return true;
-      } else if (!heldTool || heldTool->CanUseOn(currentScreen, pict->forTool)) {
+      } else if (!heldTool || heldTool->CanUseOn(screens.current, pict->forTool)) {
         item = listed;
       }
       // A held tool that does not fit makes this a click on an unlisted picture.
@@ -195,9 +195,9 @@ bool MainGameRes_t::ClickScene(const TPixelPoint& point, PictSmall_t* pict, bool
   const bool toolInHand = tool != nullptr;
   bool toolUsed = false;
   if (tools.pane) {
-    if (tool && !tool->IsUsableOnScreen(currentScreen) && tools.Click(point)) return true;
+    if (tool && !tool->IsUsableOnScreen(screens.current) && tools.Click(point)) return true;
     std::string usedOn;
-    if (tool && currentScreen == screenBefore && UseToolAt(point, tool, usedOn)) {
+    if (tool && screens.current == screenBefore && UseToolAt(point, tool, usedOn)) {
       toolUsed = true;
       LogPrintf("scene: tool '%s' used on '%s'", tool->id.c_str(), usedOn.c_str());
       if (item) {
@@ -221,32 +221,32 @@ bool MainGameRes_t::ClickScene(const TPixelPoint& point, PictSmall_t* pict, bool
 
   ItemList_t* list = items.Current();
   if (hit && index >= 0 && pict) {
-    if (currentScreen != screenBefore) {
+    if (screens.current != screenBefore) {
       // A close-up that needs a tool opens only while the pane holds one for it.
-      const bool refused = currentScreen > 1 && (!screenInfo || !screenInfo->HasItems(currentScreen) ||
-                                                 (screenInfo->NeedsTool(currentScreen) &&
-                                                  !PaneHasToolForScreen(currentScreen)));
+      const bool refused = screens.current > 1 && (!screens.set || !screens.set->HasItems(screens.current) ||
+                                                 (screens.set->NeedsTool(screens.current) &&
+                                                  !PaneHasToolForScreen(screens.current)));
       if (refused) {
-        currentScreen = screenBefore;
+        screens.current = screenBefore;
         PlaySound("item_wrong");
         return true;
       }
-      if (currentScreen < 2) {
+      if (screens.current < 2) {
         if (tools.pane) tools.pane->Deselect(true);
         if (tools.secretPane) tools.secretPane->Deselect(true);
       }
       EnterScreen(point, toolInHand, screenBefore);
       if (clickPenalty) clickPenalty->Reset();
-      hotSpotInformer.Reset(HasGameParticlesSystem() ? GetGameParticlesSystem() : nullptr);
+      screens.hotSpots.Reset(HasGameParticlesSystem() ? GetGameParticlesSystem() : nullptr);
       if (!item || !item->showExplainingText) return true;
     }
     if (!item) return WrongClick(pict, item, toolInHand);
     if (pict->GetEffect()) return WrongClickEvents(pict, item, toolInHand);
     if (clickPenalty) clickPenalty->Reset();
-    hotSpotInformer.Reset(HasGameParticlesSystem() ? GetGameParticlesSystem() : nullptr);
+    screens.hotSpots.Reset(HasGameParticlesSystem() ? GetGameParticlesSystem() : nullptr);
     if (!toolUsed && !MayTakeByHand(pict, toolInHand)) {
       // Blocked: only a picture that needs a tool tells the tutorial.
-      if (currentScreen > 1 || !pict->forTool.empty())
+      if (screens.current > 1 || !pict->forTool.empty())
         RaiseEvent(HeldHiddenFor(pict) ? kClickOnPictHasInvisibleTool : kClickOnPict, pict->name, kNoNumber,
                    HasScreenTool(), false);
       PlaySound("item_wrong");
@@ -283,15 +283,15 @@ bool MainGameRes_t::WrongClickEvents(PictSmall_t* pict, ListItem_t* item, bool t
 }
 
 bool MainGameRes_t::MayTakeByHand(const PictSmall_t* pict, bool toolInHand) const {
-  if (pict->screen > 1 && pict->screen != currentScreen) return false;
+  if (pict->screen > 1 && pict->screen != screens.current) return false;
   const Tool_t* tool = toolInHand ? tools.Selected() : nullptr;
   // A scene not loaded from a level has no close-ups: the picture's own tool decides.
-  if (!screenInfo) return pict->forTool.empty() || (tool && tool->id == pict->forTool);
-  return screenInfo->MatchesTool(currentScreen, pict, tool);
+  if (!screens.set) return pict->forTool.empty() || (tool && tool->id == pict->forTool);
+  return screens.set->MatchesTool(screens.current, pict, tool);
 }
 
 bool MainGameRes_t::CloseUpHasItems(int32_t screen) const {
-  return screenInfo && screenInfo->RefreshHasItems(screen);
+  return screens.set && screens.set->RefreshHasItems(screen);
 }
 
 const char* MainGameRes_t::UnsettledReason() const {

@@ -53,13 +53,13 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
   }
   ItemList_t* list = items.Current();
   if (list) list->DrawPairSelection();
-  if (currentScreen > 1 || cutScene) screenSwitchOverlay.Draw();
+  if (screens.current > 1 || cutScene) screens.switchOverlay.Draw();
   if (pictures.clouds && !pictures.clouds->DrawsBehindPictures()) pictures.clouds->Draw();
-  if (screenInfo && currentScreen > 1) screenInfo->Draw(currentScreen, tools.Selected());
+  if (screens.set && screens.current > 1) screens.set->Draw(screens.current, tools.Selected());
   for (PictSmall_t* pict : afterScreens) pict->Draw(0, 0);
   for (IniParticleSystem_t* fx : pictures.effects) fx->Render(TVec2());
-  if (HasGameParticlesSystem()) GetGameParticlesSystem()->Draw(currentScreen, 0);
-  if (emitterManager) emitterManager->Draw(currentScreen);
+  if (HasGameParticlesSystem()) GetGameParticlesSystem()->Draw(screens.current, 0);
+  if (emitterManager) emitterManager->Draw(screens.current);
   if (tools.secretPane) tools.secretPane->Draw();
   if (tools.hideSecretButton) tools.hideSecretButton->Render();
   if (pictures.pane) pictures.pane->Draw(1.0f);
@@ -67,7 +67,7 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
     genderLettersTexture->DrawAt(static_cast<float>(genderLettersX) + genderLettersTexture->GetWidth() * 0.5f,
                                  static_cast<float>(genderLettersY) + genderLettersTexture->GetHeight() * 0.5f, 1.0f,
                                  1.0f, 0, 0);
-  if (currentScreen > 1 && closeUpCloseButton) closeUpCloseButton->Render();
+  if (screens.current > 1 && screens.closeButton) screens.closeButton->Render();
   if (!items.lists.empty() && locationEntryFlag != 1) {
     if (list && (list->collectMode == ItemList_t::kPair || list->collectMode == ItemList_t::kSolvePuzzle)) {
       if (!items.cells.empty()) items.cells.front()->Draw(list->CountRemaining() == 0, renderer);
@@ -81,7 +81,7 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
   for (AnimButton_t* button : sceneButtons) button->Render();
   if (hintObject) hintObject->Draw();
   if (shaper) shaper->Draw();
-  if (HasGameParticlesSystem()) GetGameParticlesSystem()->Draw(currentScreen, 1);
+  if (HasGameParticlesSystem()) GetGameParticlesSystem()->Draw(screens.current, 1);
   if (tutor) tutor->Draw();
   for (PictSmall_t* pict : overAll) pict->Draw(0, 0);
   if (letter) letter->Draw();
@@ -120,7 +120,7 @@ bool MainGameRes_t::OnMouseMove(const TPixelPoint& point) {
   const Tool_t* heldTool = tools.Selected();
   if (heldTool && heldTool->running) return true;
   CursorManager_t* cursor = GetCursorManager();
-  if (currentScreen > 1 && closeUpCloseButton && closeUpCloseButton->OnMouseMove(point.x, point.y)) {
+  if (screens.current > 1 && screens.closeButton && screens.closeButton->OnMouseMove(point.x, point.y)) {
     if (cursor) cursor->ResetCursor(false);
     return false;
   }
@@ -136,12 +136,12 @@ bool MainGameRes_t::OnMouseMove(const TPixelPoint& point) {
     return false;
   }
   pointerOverScene = true;
-  PictSmall_t* under = screenInfo ? screenInfo->OnMouseMove(point.x, point.y, currentScreen, tools.Selected())
+  PictSmall_t* under = screens.set ? screens.set->OnMouseMove(point.x, point.y, screens.current, tools.Selected())
                                   : HoverOnScene(point, heldTool);
   // A portal is hovered through whatever shown picture lies on top there.
-  if (!under && currentScreen == 1) under = pictures.ShownAt(point);
+  if (!under && screens.current == 1) under = pictures.ShownAt(point);
   const ItemList_t* current = items.Current();
-  if (current && current->allowAccessToPortal && currentScreen == 1 &&
+  if (current && current->allowAccessToPortal && screens.current == 1 &&
       portals.list.OnMouseMove(point, IsLastListDone(), under))
     return true;
   if (toolInHand) return true;
@@ -160,11 +160,11 @@ bool MainGameRes_t::OnMouseUp(const TPixelPoint& point) {
     return true;
   }
   if (tutor && tutor->OnMouseUp(point)) return true;
-  if (screenInfo) screenInfo->OnMouseUp();
+  if (screens.set) screens.set->OnMouseUp();
   const Tool_t* heldTool = tools.Selected();
   if (heldTool && heldTool->running) return true;
   const bool toolInHand = heldTool != nullptr;
-  if (currentScreen > 1 && closeUpCloseButton && closeUpCloseButton->OnMouseUp(point.x, point.y)) return true;
+  if (screens.current > 1 && screens.closeButton && screens.closeButton->OnMouseUp(point.x, point.y)) return true;
   if (toolInHand) return true;
   if (tools.hideSecretButton && tools.hideSecretButton->OnMouseUp(point.x, point.y)) return true;
   if (hintObject && hintObject->OnMouseUp(point.x, point.y)) return true;

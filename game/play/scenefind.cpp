@@ -54,7 +54,7 @@ void MainGameRes_t::StartFindEffect(PictSmall_t* clicked, ListItem_t* item, bool
     if (HasGameParticlesSystem()) {
       const float cx = static_cast<float>(pict->screenRect.left + pict->screenRect.right) * 0.5f;
       const float cy = static_cast<float>(pict->screenRect.top + pict->screenRect.bottom) * 0.5f;
-      GetGameParticlesSystem()->StartCopyAt("mg6_2", cx, cy, currentScreen, 1);
+      GetGameParticlesSystem()->StartCopyAt("mg6_2", cx, cy, screens.current, 1);
     }
   } else if (plan.disableMenu && menuButton) {
     menuButton->SetDisabled(true);
@@ -91,7 +91,7 @@ void MainGameRes_t::StartFindEffect(PictSmall_t* clicked, ListItem_t* item, bool
   if (shaper && list && shaper->GetShape() && list->GetSilhouetteOf(pict->name) == shaper->GetShape())
     shaper->Start(nullptr);
   if (Tool_t* held = tools.Selected()) held->OnPictureFound(pict);
-  lastFindScreen = currentScreen;
+  screens.lastFind = screens.current;
 }
 
 int32_t MainGameRes_t::RemainingOf(ListItem_t* item) {
@@ -125,7 +125,7 @@ void MainGameRes_t::OnEffect(PictSmall_t* pict, const std::string& effectName, b
 }
 
 void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
-  const int32_t screenAtStart = currentScreen;
+  const int32_t screenAtStart = screens.current;
   if (pict->effectPartner) {
     keep = pict->hideAfterEndEffectPartOnly;
     pict->visible = !pict->hideAfterEndEffectPartOnly;
@@ -162,12 +162,12 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
     }
     LogPrintf("scene: '%s' found", pict->name.c_str());
     bool handled = false;
-    if (screenInfo) {
+    if (screens.set) {
       bool screenHasItems = false;
       GameScreenSet_t::EventSink raise;
       if (tutor)
         raise = [this](const char* name, int32_t number) { return RaiseEvent(name, "", number, false, false); };
-      handled = screenInfo->UpdateScreenItems(pict->screen, tools.pane, raise, screenHasItems, pictures.mix);
+      handled = screens.set->UpdateScreenItems(pict->screen, tools.pane, raise, screenHasItems, pictures.mix);
     }
     if (!handled && pict->screen > 1 && tutor) tutor->DropStepsOfEmptyScreen(pict->screen);
     list->ActivateWaitingAfter(pict->name);
@@ -198,15 +198,15 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
           if (pane) pane->MarkInfoShown(first->tool);
       }
     }
-    if (lastFindScreen > 1 && !CloseUpHasItems(lastFindScreen)) {
-      if (lastFindScreen == currentScreen) {
-        LogPrintf("scene: close-up %d is empty, back on the scene", currentScreen);
-        currentScreen = 1;
+    if (screens.lastFind > 1 && !CloseUpHasItems(screens.lastFind)) {
+      if (screens.lastFind == screens.current) {
+        LogPrintf("scene: close-up %d is empty, back on the scene", screens.current);
+        screens.current = 1;
         if (CursorManager_t* cursor = GetCursorManager()) cursor->ResetCursor(false);
-        screenSwitchOverlay.StartLighting();
-        if (screenInfo) screenInfo->StopScreenSound();
+        screens.switchOverlay.StartLighting();
+        if (screens.set) screens.set->StopScreenSound();
       }
-      lastFindScreen = -1;
+      screens.lastFind = -1;
     }
     pendingCutScene = item->showScriptVideo;
   }
@@ -219,7 +219,7 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
       if (waiting == 0 && !(portals.list.IsLastWaiting() && !letter)) {
         completionPending = true;
         RaiseEvent(kAllItemsFound, "", 1, false, false);
-        if (!letter) currentScreen = screenAtStart;
+        if (!letter) screens.current = screenAtStart;
       } else {
         if (last) {
           CurrentRecord().state = 2;
@@ -280,7 +280,7 @@ void MainGameRes_t::OnPictAnimation(PictSmall_t* pict) {
         shown->dependOn.clear();
         RefreshItemAccess();
       }
-      if (shown->screen == 1 && currentScreen != 1) currentScreen = 1;
+      if (shown->screen == 1 && screens.current != 1) screens.current = 1;
     }
   }
   RaiseEvent(kEndPictSmallAnimation, pict->name, kNoNumber, false, false);
@@ -335,8 +335,8 @@ void MainGameRes_t::StartPendingCutScene() {
   cutScene = std::move(player);
   LogPrintf("scene: cut-scene '%s' plays", name.c_str());
   if (cutScene->NeedsBackgroundShadow()) {
-    screenSwitchOverlay.SetFadeTime(cutScene->EntryTime());
-    screenSwitchOverlay.StartHiding();
+    screens.switchOverlay.SetFadeTime(cutScene->EntryTime());
+    screens.switchOverlay.StartHiding();
   }
   if (skipVideoButton) skipVideoButton->SetVisible(!cutScene->NeedsBackgroundShadow());
 }

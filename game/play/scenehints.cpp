@@ -62,7 +62,7 @@ bool MainGameRes_t::ClickHintButton(const TPixelPoint& point) {
 PictSmall_t* MainGameRes_t::FindHotSpotFor(int32_t screen) const {
   if (!pictures.mix || screen <= 1) return nullptr;
   for (PictSmall_t* pict : pictures.mix->pictures)
-    if (pict && pict->visible && pict->switchToScreen == screen && pict->screen == currentScreen) return pict;
+    if (pict && pict->visible && pict->switchToScreen == screen && pict->screen == screens.current) return pict;
   return nullptr;
 }
 
@@ -93,7 +93,7 @@ bool MainGameRes_t::ShowHint() {
     candidates.push_back(item);
   }
   if (candidates.empty()) {
-    RaiseEvent(kHintHasNotEnabledItems, "", currentScreen, false, toolInHand);
+    RaiseEvent(kHintHasNotEnabledItems, "", screens.current, false, toolInHand);
     return false;
   }
 
@@ -105,14 +105,14 @@ bool MainGameRes_t::ShowHint() {
       PictSmall_t* pict = pictures.mix->FindPict(instance.name);
       if (!pict || pict->GetEffect()) continue;
       const bool onScreen =
-          pict->screen == currentScreen || (currentScreen == 1 && pict->screen > 1 && CloseUpHasItems(pict->screen));
+          pict->screen == screens.current || (screens.current == 1 && pict->screen > 1 && CloseUpHasItems(pict->screen));
       if (!onScreen) continue;
       const bool reachable = pict->active && (pict->forTool.empty() || tools.Have(pict->forTool, true));
       (reachable ? ready : blocked).push_back(pict);
     }
   }
   if (ready.empty() && blocked.empty()) {
-    RaiseEvent(kHintHasNotEnabledItems, "", currentScreen, false, toolInHand);
+    RaiseEvent(kHintHasNotEnabledItems, "", screens.current, false, toolInHand);
     return false;
   }
   const std::vector<PictSmall_t*>& pool = ready.empty() ? blocked : ready;
@@ -123,7 +123,7 @@ bool MainGameRes_t::ShowHint() {
   PictSmall_t* chosen = pool[static_cast<size_t>(chosenIndex)];
 
   PictSmall_t* target = chosen;
-  if (chosen->screen <= 1 || chosen->screen == currentScreen) {
+  if (chosen->screen <= 1 || chosen->screen == screens.current) {
     if (!chosen->visible && chosen->screen <= 1 && !chosen->dependOn.empty()) {
       for (int32_t steps = 0; steps < kMaxDependChain && !target->dependOn.empty(); ++steps) {
         PictSmall_t* next = pictures.mix->FindPict(target->dependOn);
@@ -142,13 +142,13 @@ bool MainGameRes_t::ShowHint() {
       if (item->questType == ListItem_t::kQuest && item->HasInstance(target->name)) quest = true;
     if (!target->visible || !target->active || quest) return ExplainHiddenHintTarget(toolInHand);
   }
-  if (target->screen != currentScreen && target->screen > 1) {
+  if (target->screen != screens.current && target->screen > 1) {
     if (chosen->forTool.empty()) {
       RaiseEvent(kClickOnPict, chosen->name, kNoNumber, false, false);
     } else if (PaneHasHintToolForScreen()) {
-      RaiseEvent(kHintInvisibleItemHasTool, "", currentScreen, true, toolInHand);
+      RaiseEvent(kHintInvisibleItemHasTool, "", screens.current, true, toolInHand);
     } else {
-      RaiseEvent(kHintInvisibleItem, "", currentScreen, false, toolInHand);
+      RaiseEvent(kHintInvisibleItem, "", screens.current, false, toolInHand);
     }
     return false;
   }
@@ -168,26 +168,26 @@ bool MainGameRes_t::ShowHint() {
 bool MainGameRes_t::PaneHasHintToolForScreen() const {
   // The flash light only lights a close-up: it is not what finds its items.
   return tools.pane &&
-         (tools.pane->HasIndirectToolForScreen(currentScreen) || tools.pane->HasToolForScreen(currentScreen, true));
+         (tools.pane->HasIndirectToolForScreen(screens.current) || tools.pane->HasToolForScreen(screens.current, true));
 }
 
 bool MainGameRes_t::ExplainHiddenHintTarget(bool toolInHand) {
   const Tool_t* held = tools.Selected();
-  if (held && held->IsUsableOnScreen(currentScreen)) {
-    RaiseEvent(kHintInvisibleItemSelectTool, "", currentScreen, true, true);
+  if (held && held->IsUsableOnScreen(screens.current)) {
+    RaiseEvent(kHintInvisibleItemSelectTool, "", screens.current, true, true);
     return false;
   }
   // A tool the player has for this close-up is the answer: the press counts
   // as a hint while the tutorial points at the tool.
-  if (tools.pane && tools.pane->HasHeldToolForScreen(currentScreen, std::string())) {
-    RaiseEvent(kHintInvisibleItemHasInvisibleTool, "", currentScreen, true, toolInHand);
+  if (tools.pane && tools.pane->HasHeldToolForScreen(screens.current, std::string())) {
+    RaiseEvent(kHintInvisibleItemHasInvisibleTool, "", screens.current, true, toolInHand);
     return true;
   }
   if (PaneHasHintToolForScreen()) {
-    RaiseEvent(kHintInvisibleItemHasTool, "", currentScreen, true, toolInHand);
+    RaiseEvent(kHintInvisibleItemHasTool, "", screens.current, true, toolInHand);
     return true;
   }
-  RaiseEvent(kHintInvisibleItem, "", currentScreen, false, toolInHand);
+  RaiseEvent(kHintInvisibleItem, "", screens.current, false, toolInHand);
   return false;
 }
 
@@ -198,13 +198,13 @@ void MainGameRes_t::FlyHintTo(PictSmall_t* pict) {
   const TVec2 centre = CentreOf(pict->screenRect);
   ParticlesSystem_t* system = GetGameParticlesSystem();
   if (flySpeed <= 0) {
-    system->StartAt(kHintEmitter, centre.x, centre.y, currentScreen, 1);
+    system->StartAt(kHintEmitter, centre.x, centre.y, screens.current, 1);
     return;
   }
-  system->StartCopyAt(kHintEmitter, centre.x, centre.y, currentScreen, 0);
+  system->StartCopyAt(kHintEmitter, centre.x, centre.y, screens.current, 0);
   const TVec2 from =
       hintObject && hintObject->GetButton() ? CentreOf(hintObject->GetButton()->GetRect()) : centre;
-  auto* flying = new MovingEmitter_t(system, kFlyingEmitter, from, centre, flySpeed, currentScreen);
+  auto* flying = new MovingEmitter_t(system, kFlyingEmitter, from, centre, flySpeed, screens.current);
   flyingHints.push_back(flying);
   flying->index = flying->index2 = static_cast<int32_t>(flyingHints.size()) - 1;
   system->SetEmitterState(kFlyingEmitter, 1, 1, flying->index);
@@ -284,13 +284,13 @@ bool MainGameRes_t::SetQuestHint(bool on, bool immediate) {
     questHintTimer = 0;
     return true;
   }
-  if (currentScreen > 1 && target->screen != currentScreen) return false;
+  if (screens.current > 1 && target->screen != screens.current) return false;
   if (!target->forTool.empty() && !tools.Have(target->forTool, true) && !tools.InHand()) return false;
   if (!immediate && list->timedHintQuest) {
     questHintArmed = true;
   } else {
     const TVec2 centre = CentreOf(shown->screenRect);
-    if (!emitter.empty()) system->StartAt(emitter.c_str(), centre.x, centre.y, currentScreen, 1);
+    if (!emitter.empty()) system->StartAt(emitter.c_str(), centre.x, centre.y, screens.current, 1);
     if (!emitter.empty() && !questHintRunning) LogPrintf("scene: quest glow at '%s'", instance.c_str());
     questHintRunning = true;
   }
@@ -325,13 +325,13 @@ bool MainGameRes_t::OfferToTutorStep(const TPixelPoint& point, int32_t phase) {
       case kTutorHotSpot: {
         // The hit test opens the close-up the point leads to.
         int32_t index = -1;
-        const int32_t before = currentScreen;
-        if (pictures.mix) pictures.mix->PictAt(point.x, point.y, index, currentScreen);
-        if (currentScreen == before) return false;
+        const int32_t before = screens.current;
+        if (pictures.mix) pictures.mix->PictAt(point.x, point.y, index, screens.current);
+        if (screens.current == before) return false;
         tutor->CloseWindow();
         const bool paneShown = tools.pane && tools.pane->IsShown();
-        RaiseEvent(kOpenedHotSpotScreen, "", currentScreen, paneShown && HasScreenTool(), tools.InHand());
-        screenSwitchOverlay.StartHiding();
+        RaiseEvent(kOpenedHotSpotScreen, "", screens.current, paneShown && HasScreenTool(), tools.InHand());
+        screens.switchOverlay.StartHiding();
         // The press has opened the close-up: going on, the scene's own hit
         // test would take the hot spot again from inside the close-up and
         // return to the scene.
@@ -346,7 +346,7 @@ bool MainGameRes_t::OfferToTutorStep(const TPixelPoint& point, int32_t phase) {
   }
   if (phase != 2 || kind != kTutorHotSpot) return false;
   Tool_t* tool = tools.Selected();
-  if (!(tool && tool->running) && screenInfo) screenInfo->OnMouseMove(point.x, point.y, currentScreen, tool);
+  if (!(tool && tool->running) && screens.set) screens.set->OnMouseMove(point.x, point.y, screens.current, tool);
   if (CursorManager_t* cursor = GetCursorManager()) cursor->SetPos(point.x, point.y);
   return true;
 }

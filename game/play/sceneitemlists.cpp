@@ -244,7 +244,7 @@ void MainGameRes_t::AdvanceItemList(float dt) {
     ItemList_t* next = items.Current();
     if (next->CompleteIdleQuests()) continue;
     const bool paused = next->pauseBeforeEnter > 0 && next->pauseTimer < next->pauseBeforeEnter;
-    const bool elsewhere = next->numScreenToEnter > 0 && next->numScreenToEnter != currentScreen;
+    const bool elsewhere = next->numScreenToEnter > 0 && next->numScreenToEnter != screens.current;
     if (items.current != 0 && (paused || elsewhere)) {
       if (next->tutorMayShowBeforeList && next->pauseTimer == 0)
         RaiseEvent(kChangeItemsList, next->name, kNoNumber, false, false);
@@ -255,7 +255,7 @@ void MainGameRes_t::AdvanceItemList(float dt) {
     BuildListCells();
     RefreshItemAccess();
     LogPrintf("scene: list %u '%s' comes in", items.current, next->name.c_str());
-    if (screenInfo) screenInfo->SetItemLists(next, pictures.mix, tools.pane);
+    if (screens.set) screens.set->SetItemLists(next, pictures.mix, tools.pane);
     SetQuestHint(true, false);
     RaiseEvent(kChangeItemsList, next->name, kNoNumber, false, false);
     CurrentRecord().listDone = 0;
@@ -290,5 +290,5 @@ void MainGameRes_t::SyncToolPanes() {
     if (pane->IsShown() != freeDone) pane->SetToolsVisible(freeDone, nullptr);
     pane->SortTools("");
   }
-  if (screenInfo) screenInfo->SetItemLists(items.Current(), pictures.mix, tools.pane);
+  if (screens.set) screens.set->SetItemLists(items.Current(), pictures.mix, tools.pane);
 }

@@ -22,7 +22,7 @@ Tool_t* SceneTools_t::Selected() const {
 
 bool MainGameRes_t::HasScreenTool() const {
   return tools.pane &&
-         (tools.pane->HasIndirectToolForScreen(currentScreen) || tools.pane->HasToolForScreen(currentScreen, false));
+         (tools.pane->HasIndirectToolForScreen(screens.current) || tools.pane->HasToolForScreen(screens.current, false));
 }
 
 bool SceneTools_t::Have(const std::string& toolName, bool present) const {
@@ -35,14 +35,14 @@ bool SceneTools_t::Click(const TPixelPoint& point) {
 }
 
 bool MainGameRes_t::HeldHiddenFor(const PictSmall_t* pict) const {
-  return !pict->forTool.empty() && tools.pane && tools.pane->HasHeldToolForScreen(currentScreen, pict->forTool);
+  return !pict->forTool.empty() && tools.pane && tools.pane->HasHeldToolForScreen(screens.current, pict->forTool);
 }
 
 bool MainGameRes_t::UseToolAt(const TPixelPoint& point, Tool_t* tool, std::string& usedOn) {
   usedOn.clear();
-  if (screenInfo) return screenInfo->UseTool(point, currentScreen, tool, usedOn);
-  if (currentScreen > 1 || !tool->IsUsableOnScreen(currentScreen)) return false;
-  return tool->UseAt(point, pictures.All(), usedOn, currentScreen);
+  if (screens.set) return screens.set->UseTool(point, screens.current, tool, usedOn);
+  if (screens.current > 1 || !tool->IsUsableOnScreen(screens.current)) return false;
+  return tool->UseAt(point, pictures.All(), usedOn, screens.current);
 }
 
 void MainGameRes_t::OnToolUsedOn(const std::string& usedOn, const TPixelPoint& point) {
@@ -53,10 +53,10 @@ void MainGameRes_t::OnToolUsedOn(const std::string& usedOn, const TPixelPoint& p
     named->MarkTouched(usedOn);
     const PictSmall_t* pict = pictures.mix ? pictures.mix->FindPict(usedOn) : nullptr;
     const int32_t target = named->autoSwitchToScreen > 1 ? named->autoSwitchToScreen : pict ? pict->switchToScreen : 1;
-    if (target > 1 && (tools.pane->HasToolForScreen(target, false) || (screenInfo && !screenInfo->NeedsTool(target)) ||
+    if (target > 1 && (tools.pane->HasToolForScreen(target, false) || (screens.set && !screens.set->NeedsTool(target)) ||
                        named->autoSwitchToScreen > 1)) {
-      const int32_t previous = currentScreen;
-      currentScreen = target;
+      const int32_t previous = screens.current;
+      screens.current = target;
       EnterScreen(point, tools.InHand(), previous);
     }
   }
@@ -65,10 +65,10 @@ void MainGameRes_t::OnToolUsedOn(const std::string& usedOn, const TPixelPoint& p
 
 PictSmall_t* MainGameRes_t::HoverOnScene(const TPixelPoint& point, const Tool_t* tool) {
   // Only for a scene without its close-up screens; the screen set answers otherwise.
-  if (currentScreen > 1) return nullptr;
+  if (screens.current > 1) return nullptr;
   if (tool) {
     if (CursorManager_t* cursor = GetCursorManager()) {
-      if (tool->HitTest(point.x, point.y, currentScreen, nullptr))
+      if (tool->HitTest(point.x, point.y, screens.current, nullptr))
         cursor->SetCursorByName(TSharedString(tool->cursorImage.c_str()), tool->pointMode,
                                 TSharedString(tool->cursorImageEmpty.c_str()));
       else

@@ -50,11 +50,11 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
     const bool playing = cutScene->Update(seconds);
     if (skipVideoButton) skipVideoButton->Update();
     if (playing) {
-      if (cutScene->AtLastEntry() && !screenSwitchOverlay.IsRunning()) {
-        screenSwitchOverlay.SetFadeTime(cutScene->EntryTime());
-        screenSwitchOverlay.StartLighting();
+      if (cutScene->AtLastEntry() && !screens.switchOverlay.IsRunning()) {
+        screens.switchOverlay.SetFadeTime(cutScene->EntryTime());
+        screens.switchOverlay.StartLighting();
       }
-      screenSwitchOverlay.Update(seconds);
+      screens.switchOverlay.Update(seconds);
       return;
     }
     cutScene.reset();
@@ -68,10 +68,10 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
   }
   if (pictures.mix && !pictures.mix->loaded) {
     pictures.mix->LoadDeferred(pictures.mix->Count() - 1, scale);
-    if (screenInfo) screenInfo->PlacePictures();
+    if (screens.set) screens.set->PlacePictures();
   }
   if (clickPenalty) clickPenalty->Update(seconds);
-  hotSpotInformer.Update(seconds, currentScreen, items.Current(),
+  screens.hotSpots.Update(seconds, screens.current, items.Current(),
                          HasGameParticlesSystem() ? GetGameParticlesSystem() : nullptr);
   StepQuestHintTimer(seconds);
   if (tutor) tutor->Update(seconds);
@@ -114,7 +114,7 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
   }
   if (hintParticles) hintParticles->Update(static_cast<float>(ms));
   if (shaper) shaper->Update(seconds);
-  if (currentScreen > 1) screenSwitchOverlay.Update(seconds);
+  if (screens.current > 1) screens.switchOverlay.Update(seconds);
   if (tools.pane) tools.pane->Update(seconds);
   if (tools.secretPane) tools.secretPane->Update(seconds);
   if (tools.hideSecretButton) tools.hideSecretButton->Update();
@@ -324,7 +324,7 @@ bool MainGameRes_t::ClickPortal(PictSmall_t* pict, const TPixelPoint& point) {
   };
   // A needed tool counts only while the pane shows its tools.
   if (!needTool.empty() && !(tools.pane && tools.pane->HasTool(needTool, false) && tools.pane->IsShown())) {
-    const bool held = tools.pane && tools.pane->HasHeldToolForScreen(currentScreen, "");
+    const bool held = tools.pane && tools.pane->HasHeldToolForScreen(screens.current, "");
     return refuse(held ? kClickOnPictHasInvisibleTool : kClickOnPictPortal);
   }
   if (needsFreeItems && !AreFreeItemsDone()) return refuse(kClickOnPictPortal);

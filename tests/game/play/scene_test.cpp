@@ -245,14 +245,14 @@ TEST_F(SceneTest, LevelsWithMissingParts) {
   ASSERT_EQ(bare->items.lists.size(), 1u);
   EXPECT_TRUE(bare->items.lists[0]->items.empty());
   EXPECT_NE(bare->tutor, nullptr);
-  EXPECT_NE(bare->screenInfo, nullptr);
+  EXPECT_NE(bare->screens.set, nullptr);
   EXPECT_NE(bare->tools.pane, nullptr);
   auto broken = Load("broken");
   EXPECT_NE(Log().find("levels/broken.xml has no Common element"), std::string::npos);
   EXPECT_EQ(broken->pictures.mix, nullptr);
   ASSERT_EQ(broken->items.lists.size(), 1u);
   EXPECT_NE(broken->tutor, nullptr);
-  EXPECT_NE(broken->screenInfo, nullptr);
+  EXPECT_NE(broken->screens.set, nullptr);
   EXPECT_NE(broken->tools.pane, nullptr);
   EXPECT_EQ(broken->sounds.size(), 13u);
   auto missing = Load("nowhere");

@@ -210,7 +210,7 @@ TEST_F(SceneHintsTest, AnItemOutOfSightInACloseUpIsExplainedByTheTools) {
   for (const Case& c : cases) {
     Make(List("<Item name='gem'/>"));
     Pict("gem")->screen = 3;  // out of sight in the dark corner's close-up
-    scene->currentScreen = 3;
+    scene->screens.current = 3;
     if (*c.tool) {
       scene->tools.pane = new ToolsPane_t(nullptr, nullptr);
       scene->tools.pane->Load("-;900,0,100,400;0.5", "50,50", nullptr, nullptr, scene->pictures.mix->pictures);

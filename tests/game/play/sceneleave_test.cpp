@@ -192,10 +192,10 @@ TEST_F(SceneLeaveTest, ButtonMessages) {
   };
   for (const Case& c : cases) {
     scene->levelFinished = c.finished;
-    scene->currentScreen = 2;
+    scene->screens.current = 2;
     TMessage message(c.type, c.name);
     EXPECT_EQ(scene->OnMessage(&message), c.handled) << c.name;
-    if (std::string(c.name) == "but_x") EXPECT_EQ(scene->currentScreen, 1);
+    if (std::string(c.name) == "but_x") EXPECT_EQ(scene->screens.current, 1);
   }
   scene->AttachWindow(nullptr);
   TMessage message(3, "options");

@@ -68,7 +68,7 @@ class SceneCloseUpsTest : public ScenePictTest {
     list->Load(*root->FirstChildElement("List"), scene->pictures.mix, counter);
     scene->items.lists.push_back(list);
     scene->tutor = new GameTutor_t(nullptr, nullptr, scene.get(), "fixture");
-    scene->screenInfo = new GameScreenSet_t(scene->pictures.mix, root->FirstChildElement("ScreenInfo"), list);
+    scene->screens.set = new GameScreenSet_t(scene->pictures.mix, root->FirstChildElement("ScreenInfo"), list);
   }
   void TearDown() override {
     scene.reset();
@@ -104,36 +104,36 @@ class SceneCloseUpsTest : public ScenePictTest {
 TEST_F(SceneCloseUpsTest, AHotSpotOpensItsScreenOnlyWhenItMay) {
   // The dark corner's screen needs a tool and no pane holds one.
   EXPECT_TRUE(Click(310, 110));
-  EXPECT_EQ(scene->currentScreen, 1);
+  EXPECT_EQ(scene->screens.current, 1);
   EXPECT_EQ(watcher.sounds, std::vector<std::string>{"item_wrong"});
   // The chest's screen needs none.
   watcher.sounds.clear();
   EXPECT_TRUE(Click(110, 110));
-  EXPECT_EQ(scene->currentScreen, 2);
+  EXPECT_EQ(scene->screens.current, 2);
   EXPECT_EQ(watcher.Count("OnOpenedHotSpotScreen(,2)"), 1);
   EXPECT_TRUE(watcher.sounds.empty());
   // On the close-up the scene's hot spots are not clicked through.
   EXPECT_FALSE(Click(410, 310));
   EXPECT_NE(scene->pictures.mix->FindPict("coin")->GetEffect(), nullptr);
-  EXPECT_EQ(scene->currentScreen, 2);
+  EXPECT_EQ(scene->screens.current, 2);
 }
 
 TEST_F(SceneCloseUpsTest, TheLastFindOnACloseUpReturnsToTheSceneAndTellsOnce) {
   ASSERT_TRUE(Click(110, 110));
-  ASSERT_EQ(scene->currentScreen, 2);
+  ASSERT_EQ(scene->screens.current, 2);
   Click(410, 310);
   FinishEffects();
-  EXPECT_EQ(scene->currentScreen, 2);
+  EXPECT_EQ(scene->screens.current, 2);
   EXPECT_EQ(watcher.Count("OnAllItemsFoundInHotSpot(,2)"), 0);
   Click(460, 310);
   FinishEffects();
-  EXPECT_EQ(scene->currentScreen, 1);
+  EXPECT_EQ(scene->screens.current, 1);
   EXPECT_EQ(watcher.Count("OnAllItemsFoundInHotSpot(,2)"), 1);
-  EXPECT_FALSE(scene->screenInfo->HasItems(2));
+  EXPECT_FALSE(scene->screens.set->HasItems(2));
   // An emptied close-up no longer opens; a find on the scene tells nothing about it.
   watcher.sounds.clear();
   EXPECT_TRUE(Click(110, 110));
-  EXPECT_EQ(scene->currentScreen, 1);
+  EXPECT_EQ(scene->screens.current, 1);
   EXPECT_EQ(watcher.sounds, std::vector<std::string>{"item_wrong"});
   Click(510, 110);
   FinishEffects();
@@ -161,16 +161,16 @@ TEST_F(SceneCloseUpsTest, OpeningACloseUpTellsTheTutorialAboutItsTools) {
   for (const Case& c : cases) {
     GiveTools(c.tools, c.paneShown);
     watcher.flagged.clear();
-    scene->currentScreen = 3;
+    scene->screens.current = 3;
     scene->EnterScreen(TPixelPoint(310, 110), c.inHand, 1);
     EXPECT_EQ(watcher.flagged, std::vector<std::string>{c.event}) << c.what;
   }
   // The same through a click: the pane's lamp lets the dark corner open.
   GiveTools("Lamp", true);
-  scene->currentScreen = 1;
+  scene->screens.current = 1;
   watcher.flagged.clear();
   EXPECT_TRUE(Click(310, 110));
-  EXPECT_EQ(scene->currentScreen, 3);
+  EXPECT_EQ(scene->screens.current, 3);
   EXPECT_EQ(watcher.flagged, std::vector<std::string>{"OnOpenedHotSpotScreen(3) tool=1 hand=0"});
 }
 
@@ -184,14 +184,14 @@ TEST_F(SceneCloseUpsTest, AStepTeachingAHotSpotLetsItOpenAndItsStepFollows) {
   scene->tutor->Update(1);
   ASSERT_EQ(scene->tutor->GetInteractKind(), 5);
   Click(110, 110);
-  EXPECT_EQ(scene->currentScreen, 2);
+  EXPECT_EQ(scene->screens.current, 2);
   EXPECT_EQ(watcher.Count("OnOpenedHotSpotScreen(,2)"), 1);
   scene->tutor->Update(0.1f);
   EXPECT_EQ(scene->tutor->GetCurrentStep(), 1);
   EXPECT_EQ(scene->tutor->GetInteractKind(), 0);
   // Leaving the close-up closes the step that waits for it.
   scene->tutor->Update(1);
-  scene->currentScreen = 1;
+  scene->screens.current = 1;
   scene->EnterScreen(TPixelPoint(0, 0), false, 2);
   scene->tutor->Update(0.1f);
   EXPECT_FALSE(scene->tutor->IsWindowShown());
