@@ -116,8 +116,8 @@ void MainGameRes_t::Init() {
     platform->AddRestoreTask(refreshTask);
   }
   IniFile_t hintIni;
-  hintStarTexture = TTexture::Get("icons/particle_star.png");
-  if (LoadHintIni(hintIni)) hintParticles = new IniParticleSystem_t(hintIni, "hint", hintStarTexture);
+  hints.starTexture = TTexture::Get("icons/particle_star.png");
+  if (LoadHintIni(hintIni)) hints.particles = new IniParticleSystem_t(hintIni, "hint", hints.starTexture);
 
   // 4-7: game mode, screen-wide settings, location name, colours.
   GetGameProgress().isTimedGame = 0;
@@ -130,12 +130,12 @@ void MainGameRes_t::Init() {
     ReadSettings(*settings);
     const std::string hintDescriptor = Descript(settings, "hintdef");
     if (!hintDescriptor.empty())
-      hintObject = AnimHintObj_t::Create(hintDescriptor, Descript(settings, "hintdef", "buthint"), nullptr, true);
+      hints.button = AnimHintObj_t::Create(hintDescriptor, Descript(settings, "hintdef", "buthint"), nullptr, true);
     if (const TiXmlElement* cursorQuest = settings->FirstChildElement("CursorQuest")) {
       if (CursorManager_t* cursor = GetCursorManager()) cursor->SetCursorPict(cursorQuest);
     }
     const std::string shapeDescriptor = Descript(settings, "shapedef");
-    if (!shapeDescriptor.empty()) shaper = CreateShaper(shapeDescriptor.c_str(), true);
+    if (!shapeDescriptor.empty()) hints.shaper = CreateShaper(shapeDescriptor.c_str(), true);
   } else {
     LogPrintf("ERROR: %s has no root element: the scene uses its defaults", kSettingsFile);
   }
@@ -229,8 +229,8 @@ void MainGameRes_t::Init() {
   });
   for (ItemList_t* list : items.lists) list->Prepare(&record.listEntries, 0, pictures.mix);
   if (items.lists.empty()) items.lists.push_back(new ItemList_t);
-  if (record.hintCharge > kHintChargeThreshold && hintObject && hintObject->GetButton())
-    hintObject->GetButton()->SetDisabled(true);
+  if (record.hintCharge > kHintChargeThreshold && hints.button && hints.button->GetButton())
+    hints.button->GetButton()->SetDisabled(true);
   items.current = 0;
   for (ItemList_t* list : items.lists) {
     for (ListItem_t* entry : list->items) {
@@ -308,9 +308,9 @@ void MainGameRes_t::Init() {
   }
 
   // 20: hint recharge.
-  if (record.hintCharge > kHintChargeThreshold && hintObject) {
-    hintObject->SetFull(false);
-    hintObject->SetCharge(record.hintCharge);
+  if (record.hintCharge > kHintChargeThreshold && hints.button) {
+    hints.button->SetFull(false);
+    hints.button->SetCharge(record.hintCharge);
   }
 
   // 21-22: tool panes and the tools earned on earlier visits.

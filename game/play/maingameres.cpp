@@ -108,16 +108,16 @@ MainGameRes_t::~MainGameRes_t() {
   items.DeleteCells();
 
   delete pictures.pane;
-  if (hintObject && !HasGameParticlesSystem()) hintObject->StopHighlight(false);
-  delete hintObject;
-  hintObject = nullptr;
-  shaper.reset();
+  if (hints.button && !HasGameParticlesSystem()) hints.button->StopHighlight(false);
+  delete hints.button;
+  hints.button = nullptr;
+  hints.shaper.reset();
   delete tools.pane;
   delete tools.secretPane;
   tools.pane = tools.secretPane = nullptr;
 
   delete infoSchedule;
-  delete hintParticles;
+  delete hints.particles;
   delete pictures.clouds;
   for (IniParticleSystem_t* effect : pictures.effects) delete effect;
   pictures.effects.clear();
@@ -146,11 +146,11 @@ MainGameRes_t::~MainGameRes_t() {
 
   if (!pictures.atlasXml.empty()) UnloadAtlases(GetAtlasSet(), pictures.atlasXml.c_str());
 
-  for (MovingEmitter_t* hint : flyingHints) {
+  for (MovingEmitter_t* hint : hints.flying) {
     hint->Stop();
     delete hint;
   }
-  flyingHints.clear();
+  hints.flying.clear();
   delete tools.hideSecretButton;
   delete skipVideoButton;
   delete pauseText;
@@ -164,11 +164,11 @@ void MainGameRes_t::AttachWindow(TMainGame* newWindow) {
   if (tools.pane) tools.pane->SetOwner(window);
   if (tools.secretPane) tools.secretPane->SetOwner(window);
   if (screens.closeButton) screens.closeButton->SetOwner(window);
-  if (hintObject && hintObject->GetButton()) hintObject->GetButton()->SetOwner(window);
+  if (hints.button && hints.button->GetButton()) hints.button->GetButton()->SetOwner(window);
   if (tutor) tutor->SetButtonsTarget(window);
   if (!window) return;
   SetQuestHint(true, false);
-  if (hintObject) hintObject->SetParticles(GetGameParticlesSystem());
+  if (hints.button) hints.button->SetParticles(GetGameParticlesSystem());
   if (!locationName.empty()) GetGameProgress().GetLocInfo(locationName.c_str()).firstEntry = 0;
   if (emitterManager) {
     emitterManager->Update(0.2f);
@@ -211,9 +211,9 @@ void MainGameRes_t::ReadSettings(const TiXmlElement& root) {
   if (ReadIntAttr(&root, "autotyping_interval", ms)) items.typingInterval = static_cast<float>(ms) / 1000.0f;
   items.textPause = MsToSeconds(root, "ShowItemTextPauseTime", 0);
   items.textDelayAfterObliterate = MsToSeconds(root, "showItemTextAfterObliterateTime", 0);
-  ReadFloatAttr(&root, "speedFlyHintEff", flySpeed);
-  ReadFloatAttr(&root, "testHintQuestTime", testHintQuestTime);
-  ReadFloatAttr(&root, "infoHintQuestTime", infoHintQuestTime);
+  ReadFloatAttr(&root, "speedFlyHintEff", hints.flySpeed);
+  ReadFloatAttr(&root, "testHintQuestTime", hints.testQuestTime);
+  ReadFloatAttr(&root, "infoHintQuestTime", hints.infoQuestTime);
   if (const char* pos = root.Attribute("GenderLettersImgPos")) {
     int x = 0, y = 0;
     if (ScanInts(pos, {&x, &y}) == 2) {

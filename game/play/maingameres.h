@@ -165,6 +165,26 @@ struct SceneScreens_t {
   HotSpotInformer_t hotSpots;
 };
 
+// The hint button and what a hint shows: the flying sparks, the glow at the
+// target, the item's shape, and the quest hint's timing.
+struct SceneHints_t {
+  AnimHintObj_t* button = nullptr;  // owned
+  // The picture the last hint pointed at.
+  std::string targetName;
+  IniParticleSystem_t* particles = nullptr;  // owned
+  std::shared_ptr<TTexture> starTexture;
+  // Seconds the glow at the target has shown; -1 when none shows.
+  float glowTime = -1.0f;
+  std::vector<MovingEmitter_t*> flying;  // owned
+  float flySpeed = 500.0f;
+  std::unique_ptr<class Shaper_t> shaper;
+  float testQuestTime = 20.0f, infoQuestTime = 3.0f;
+  float questTimer = 0;
+  bool questArmed = false, questRunning = false;
+  // 0..32767, as the classic C library draws; tests replace it.
+  std::function<int32_t()> random;
+};
+
 class MainGameRes_t : public CommonSound_t,
                       public TEffHolder_t,
                       public PictAnimationListener_t,
@@ -317,8 +337,6 @@ class MainGameRes_t : public CommonSound_t,
   bool ClickListCell(const TPixelPoint& point);
   // The picture of the current screen that opens that close-up; null when none.
   PictSmall_t* FindHotSpotFor(int32_t screen) const;
-  // 0..32767, as the classic C library draws; tests replace it.
-  std::function<int32_t()> hintRandom;
   // --- end hints ---
   bool IsPictTextEffectRunning() const { return pictTextEffect.IsRunning(); }
   // The letter is flying in or open (sceneletter.cpp).
@@ -350,20 +368,16 @@ class MainGameRes_t : public CommonSound_t,
   SceneTools_t tools;
   ScenePortals_t portals;
   SceneScreens_t screens;
+  SceneHints_t hints;
   std::vector<AnimButton_t*> sceneButtons;
   bool updatedOnce = false;
   AnimButton_t* skipVideoButton = nullptr;
-  std::string hintTargetName;
   std::string locationName;
   TMersenneTwister random;
-  AnimHintObj_t* hintObject = nullptr;
-  std::unique_ptr<class Shaper_t> shaper;
   bool completionPending = false;
   bool levelFinished = false;
   bool finalSequenceDone = false;
   InfoSchedule_t* infoSchedule = nullptr;
-  IniParticleSystem_t* hintParticles = nullptr;
-  std::shared_ptr<TTexture> hintStarTexture;
   std::shared_ptr<TTexture> genderLettersTexture;
   int32_t genderLettersX = 0, genderLettersY = 0;
   std::string finalMessageId;
@@ -381,23 +395,17 @@ class MainGameRes_t : public CommonSound_t,
   TimedAmbient_t* secondAmbient = nullptr;
   std::string winScript = "DoModal('scripts/infogamewin.lua')";
   EmitterManager_t* emitterManager = nullptr;
-  float hintGlowTime = -1.0f;
   InfogameLetter_t* letter = nullptr;
   bool keyItemNoticeShown = false;
   int32_t locationEntryFlag = 0;
   bool keepMusicForCutScenes = false;
   std::string music, ambient;
   ClickPenalty_t* clickPenalty = nullptr;
-  std::vector<MovingEmitter_t*> flyingHints;
-  float flySpeed = 500.0f;
   std::string pendingCutScene;
   PictTextEffect_t pictTextEffect;
   std::string pendingTutorEvent;
   PictSmall_t* pendingTutorPict = nullptr;
   bool pointerOverScene = true;
-  float testHintQuestTime = 20.0f, infoHintQuestTime = 3.0f;
-  float questHintTimer = 0;
-  bool questHintArmed = false, questHintRunning = false;
   bool scenePaused = false;
   bool showFinalMessageBox = true;
 

@@ -55,7 +55,7 @@ bool MainGameRes_t::OnMessage(TMessage* message) {
     return true;
   }
   if (name == "list") {
-    if (shaper) shaper->Start(nullptr);
+    if (hints.shaper) hints.shaper->Start(nullptr);
     return true;
   }
   if (name == "butLetter_ok") {

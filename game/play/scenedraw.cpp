@@ -77,10 +77,10 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
   }
   if (tools.pane) tools.pane->Draw();
   pictTextEffect.Draw();
-  if (hintParticles) hintParticles->Render(TVec2());
+  if (hints.particles) hints.particles->Render(TVec2());
   for (AnimButton_t* button : sceneButtons) button->Render();
-  if (hintObject) hintObject->Draw();
-  if (shaper) shaper->Draw();
+  if (hints.button) hints.button->Draw();
+  if (hints.shaper) hints.shaper->Draw();
   if (HasGameParticlesSystem()) GetGameParticlesSystem()->Draw(screens.current, 1);
   if (tutor) tutor->Draw();
   for (PictSmall_t* pict : overAll) pict->Draw(0, 0);
@@ -145,7 +145,7 @@ bool MainGameRes_t::OnMouseMove(const TPixelPoint& point) {
       portals.list.OnMouseMove(point, IsLastListDone(), under))
     return true;
   if (toolInHand) return true;
-  if (hintObject) hintObject->OnMouseMove(point.x, point.y);
+  if (hints.button) hints.button->OnMouseMove(point.x, point.y);
   return false;
 }
 
@@ -167,7 +167,7 @@ bool MainGameRes_t::OnMouseUp(const TPixelPoint& point) {
   if (screens.current > 1 && screens.closeButton && screens.closeButton->OnMouseUp(point.x, point.y)) return true;
   if (toolInHand) return true;
   if (tools.hideSecretButton && tools.hideSecretButton->OnMouseUp(point.x, point.y)) return true;
-  if (hintObject && hintObject->OnMouseUp(point.x, point.y)) return true;
+  if (hints.button && hints.button->OnMouseUp(point.x, point.y)) return true;
   if (CursorManager_t* cursor = GetCursorManager()) cursor->SetPosOnMouseUp(point.x, point.y);
   return false;
 }

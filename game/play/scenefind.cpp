@@ -72,7 +72,7 @@ void MainGameRes_t::StartFindEffect(PictSmall_t* clicked, ListItem_t* item, bool
     LogPrintf("Scene: find effect '%s' of '%s' did not start", plan.effectName.c_str(), pict->name.c_str());
   }
   if (item->questType != ListItem_t::kOrdinary) SetQuestHint(false, false);
-  if (hintTargetName == pict->name) ClearHint();
+  if (hints.targetName == pict->name) ClearHint();
   ItemList_t* list = items.Current();
   if (list && list->HasWaitingItemFor(pict->name)) ShowToolNotice(pict->name, pict->name + "_back", "");
   if (primary) {
@@ -88,8 +88,8 @@ void MainGameRes_t::StartFindEffect(PictSmall_t* clicked, ListItem_t* item, bool
       if (whole) RaiseEvent(kClickOnPict, item->name, kNoNumber, HasScreenTool(), toolInHand);
     }
   }
-  if (shaper && list && shaper->GetShape() && list->GetSilhouetteOf(pict->name) == shaper->GetShape())
-    shaper->Start(nullptr);
+  if (hints.shaper && list && hints.shaper->GetShape() && list->GetSilhouetteOf(pict->name) == hints.shaper->GetShape())
+    hints.shaper->Start(nullptr);
   if (Tool_t* held = tools.Selected()) held->OnPictureFound(pict);
   screens.lastFind = screens.current;
 }

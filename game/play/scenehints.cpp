@@ -41,18 +41,18 @@ TVec2 CentreOf(const TPixelRect& r) {
 }  // namespace
 
 bool MainGameRes_t::ClickHintButton(const TPixelPoint& point) {
-  if (!hintObject || !hintObject->GetButton()) return false;
-  AnimButton_t* button = hintObject->GetButton();
+  if (!hints.button || !hints.button->GetButton()) return false;
+  AnimButton_t* button = hints.button->GetButton();
   if (!button->OnMouseDown(point.x, point.y)) return false;
-  if (!hintObject->IsFull()) return true;
+  if (!hints.button->IsFull()) return true;
   if (ShowHint()) {
-    if (hintTargetName.empty()) {
+    if (hints.targetName.empty()) {
       LogPrintf("scene: hint given by the tutorial");
     } else {
-      LogPrintf("scene: hint shown at '%s'", hintTargetName.c_str());
+      LogPrintf("scene: hint shown at '%s'", hints.targetName.c_str());
     }
     PlaySound("hint_show");
-    hintObject->Reset();
+    hints.button->Reset();
   } else {
     button->OnMouseUp(point.x, point.y);
   }
@@ -68,8 +68,8 @@ PictSmall_t* MainGameRes_t::FindHotSpotFor(int32_t screen) const {
 
 bool MainGameRes_t::ShowHint() {
   if (!window) return false;
-  if (shaper && shaper->GetShape()) shaper->Start(nullptr);
-  if (hintParticles && hintParticles->GetParticleCount() > 0) return false;
+  if (hints.shaper && hints.shaper->GetShape()) hints.shaper->Start(nullptr);
+  if (hints.particles && hints.particles->GetParticleCount() > 0) return false;
   ItemList_t* list = items.Current();
   if (!list || !pictures.mix) return false;
   const bool toolInHand = tools.InHand();
@@ -117,7 +117,7 @@ bool MainGameRes_t::ShowHint() {
   }
   const std::vector<PictSmall_t*>& pool = ready.empty() ? blocked : ready;
   const int32_t n = static_cast<int32_t>(pool.size());
-  const int32_t draw = hintRandom ? hintRandom() : (std::rand() & 0x7fff);
+  const int32_t draw = hints.random ? hints.random() : (std::rand() & 0x7fff);
   int32_t chosenIndex = static_cast<int32_t>(static_cast<double>(draw) * (n / 32767.0));
   if (chosenIndex >= n || chosenIndex < 0) chosenIndex = 0;
   PictSmall_t* chosen = pool[static_cast<size_t>(chosenIndex)];
@@ -193,28 +193,28 @@ bool MainGameRes_t::ExplainHiddenHintTarget(bool toolInHand) {
 
 void MainGameRes_t::FlyHintTo(PictSmall_t* pict) {
   if (!pict) return;
-  hintTargetName = pict->name;
-  if (GetGameProgress().hintShowingTime > 0) hintGlowTime = 0;
+  hints.targetName = pict->name;
+  if (GetGameProgress().hintShowingTime > 0) hints.glowTime = 0;
   const TVec2 centre = CentreOf(pict->screenRect);
   ParticlesSystem_t* system = GetGameParticlesSystem();
-  if (flySpeed <= 0) {
+  if (hints.flySpeed <= 0) {
     system->StartAt(kHintEmitter, centre.x, centre.y, screens.current, 1);
     return;
   }
   system->StartCopyAt(kHintEmitter, centre.x, centre.y, screens.current, 0);
   const TVec2 from =
-      hintObject && hintObject->GetButton() ? CentreOf(hintObject->GetButton()->GetRect()) : centre;
-  auto* flying = new MovingEmitter_t(system, kFlyingEmitter, from, centre, flySpeed, screens.current);
-  flyingHints.push_back(flying);
-  flying->index = flying->index2 = static_cast<int32_t>(flyingHints.size()) - 1;
+      hints.button && hints.button->GetButton() ? CentreOf(hints.button->GetButton()->GetRect()) : centre;
+  auto* flying = new MovingEmitter_t(system, kFlyingEmitter, from, centre, hints.flySpeed, screens.current);
+  hints.flying.push_back(flying);
+  flying->index = flying->index2 = static_cast<int32_t>(hints.flying.size()) - 1;
   system->SetEmitterState(kFlyingEmitter, 1, 1, flying->index);
 }
 
 void MainGameRes_t::UpdateFlyingHints(float seconds) {
-  if (flyingHints.empty()) return;
+  if (hints.flying.empty()) return;
   ParticlesSystem_t* system = GetGameParticlesSystem();
-  for (size_t i = 0; i < flyingHints.size();) {
-    MovingEmitter_t* flying = flyingHints[i];
+  for (size_t i = 0; i < hints.flying.size();) {
+    MovingEmitter_t* flying = hints.flying[i];
     TVec2 point;
     if (!flying->Update(seconds, point)) {
       ++i;
@@ -230,37 +230,37 @@ void MainGameRes_t::UpdateFlyingHints(float seconds) {
     }
     flying->Stop();
     delete flying;
-    flyingHints.erase(flyingHints.begin() + static_cast<std::ptrdiff_t>(i));
+    hints.flying.erase(hints.flying.begin() + static_cast<std::ptrdiff_t>(i));
   }
-  for (size_t i = 0; i < flyingHints.size(); ++i)
-    flyingHints[i]->index = flyingHints[i]->index2 = static_cast<int32_t>(i);
+  for (size_t i = 0; i < hints.flying.size(); ++i)
+    hints.flying[i]->index = hints.flying[i]->index2 = static_cast<int32_t>(i);
 }
 
 void MainGameRes_t::UpdateHintGlow(float seconds) {
   const int32_t limit = GetGameProgress().hintShowingTime;
-  if (!flyingHints.empty() || limit <= 0 || hintGlowTime <= -1.0f) return;
-  hintGlowTime += seconds;
-  if (hintGlowTime < static_cast<float>(limit)) return;
+  if (!hints.flying.empty() || limit <= 0 || hints.glowTime <= -1.0f) return;
+  hints.glowTime += seconds;
+  if (hints.glowTime < static_cast<float>(limit)) return;
   if (HasGameParticlesSystem()) GetGameParticlesSystem()->StopEmitter(kHintEmitter, true);
-  hintGlowTime = -1.0f;
+  hints.glowTime = -1.0f;
 }
 
 void MainGameRes_t::ClearHint() {
-  hintTargetName.clear();
+  hints.targetName.clear();
   if (HasGameParticlesSystem()) GetGameParticlesSystem()->StopEmitter(kHintEmitter, true);
-  for (MovingEmitter_t* flying : flyingHints) {
+  for (MovingEmitter_t* flying : hints.flying) {
     flying->Stop();
     delete flying;
   }
-  flyingHints.clear();
+  hints.flying.clear();
 }
 
 void MainGameRes_t::ChargeHint() {
-  if (GetGameProgress().hintShowingTime > 0 && hintGlowTime > -1.0f) {
+  if (GetGameProgress().hintShowingTime > 0 && hints.glowTime > -1.0f) {
     if (HasGameParticlesSystem()) GetGameParticlesSystem()->StopEmitter(kHintEmitter, true);
-    hintGlowTime = -1.0f;
+    hints.glowTime = -1.0f;
   }
-  if (hintObject && !hintObject->IsFull()) hintObject->SetCharge(hintObject->GetRechargeTime() - 0.1f);
+  if (hints.button && !hints.button->IsFull()) hints.button->SetCharge(hints.button->GetRechargeTime() - 0.1f);
 }
 
 bool MainGameRes_t::SetQuestHint(bool on, bool immediate) {
@@ -273,38 +273,38 @@ bool MainGameRes_t::SetQuestHint(bool on, bool immediate) {
   PictSmall_t* shown = target->screen > 1 ? FindHotSpotFor(target->screen) : target;
   if (!shown) return false;
   if (!HasGameParticlesSystem()) {
-    questHintTimer = 0;
+    hints.questTimer = 0;
     return true;
   }
   ParticlesSystem_t* system = GetGameParticlesSystem();
   if (!on) {
     if (!emitter.empty()) system->StopEmitter(emitter.c_str(), false);
-    if (!immediate) questHintArmed = false;
-    questHintRunning = false;
-    questHintTimer = 0;
+    if (!immediate) hints.questArmed = false;
+    hints.questRunning = false;
+    hints.questTimer = 0;
     return true;
   }
   if (screens.current > 1 && target->screen != screens.current) return false;
   if (!target->forTool.empty() && !tools.Have(target->forTool, true) && !tools.InHand()) return false;
   if (!immediate && list->timedHintQuest) {
-    questHintArmed = true;
+    hints.questArmed = true;
   } else {
     const TVec2 centre = CentreOf(shown->screenRect);
     if (!emitter.empty()) system->StartAt(emitter.c_str(), centre.x, centre.y, screens.current, 1);
-    if (!emitter.empty() && !questHintRunning) LogPrintf("scene: quest glow at '%s'", instance.c_str());
-    questHintRunning = true;
+    if (!emitter.empty() && !hints.questRunning) LogPrintf("scene: quest glow at '%s'", instance.c_str());
+    hints.questRunning = true;
   }
-  questHintTimer = 0;
+  hints.questTimer = 0;
   return true;
 }
 
 bool MainGameRes_t::ClickListCell(const TPixelPoint& point) {
-  if (!shaper || shaper->GetShape()) return false;
+  if (!hints.shaper || hints.shaper->GetShape()) return false;
   for (ListCell_t* cell : items.cells) {
     if (!cell->item || cell->item->done) continue;
     const TPixelRect r = cell->Rect();
     if (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom) continue;
-    shaper->Advance(cell->item->FirstOpenSilhouette());
+    hints.shaper->Advance(cell->item->FirstOpenSilhouette());
     return true;
   }
   return false;

@@ -79,7 +79,7 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
   if (pictures.clouds) pictures.clouds->Update(seconds);
   for (IniParticleSystem_t* fx : pictures.effects) fx->Update(static_cast<float>(ms));
   if (pictures.mix) pictures.mix->Update(seconds);
-  if (hintObject) hintObject->Update(seconds);
+  if (hints.button) hints.button->Update(seconds);
   if (keyItemNoticeShown) {
     keyItemNoticeShown = false;
     return;
@@ -112,8 +112,8 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
       if (items.cells.size() == 1) items.DeleteCells();
     }
   }
-  if (hintParticles) hintParticles->Update(static_cast<float>(ms));
-  if (shaper) shaper->Update(seconds);
+  if (hints.particles) hints.particles->Update(static_cast<float>(ms));
+  if (hints.shaper) hints.shaper->Update(seconds);
   if (screens.current > 1) screens.switchOverlay.Update(seconds);
   if (tools.pane) tools.pane->Update(seconds);
   if (tools.secretPane) tools.secretPane->Update(seconds);
@@ -263,22 +263,22 @@ void MainGameRes_t::SaveLocationState() {
 }
 
 float MainGameRes_t::HintChargeForRecord() const {
-  if (!hintObject || hintObject->IsFull()) return 0;
-  return hintObject->GetCharge();
+  if (!hints.button || hints.button->IsFull()) return 0;
+  return hints.button->GetCharge();
 }
 
 void MainGameRes_t::StepQuestHintTimer(float seconds) {
-  if (!questHintArmed) return;
-  if (questHintRunning) {
-    if (questHintTimer >= infoHintQuestTime) {
+  if (!hints.questArmed) return;
+  if (hints.questRunning) {
+    if (hints.questTimer >= hints.infoQuestTime) {
       SetQuestHint(false, true);
       return;
     }
-  } else if (questHintTimer >= testHintQuestTime) {
+  } else if (hints.questTimer >= hints.testQuestTime) {
     SetQuestHint(true, true);
     return;
   }
-  questHintTimer += seconds;
+  hints.questTimer += seconds;
 }
 
 void MainGameRes_t::AnnounceNewTools(ToolsPane_t* pane) {

@@ -37,11 +37,11 @@ TEST_F(SceneTest, ScreenWideSettingsAndTheirDefaults) {
     scene.ReadColours(*doc.RootElement());
     EXPECT_FLOAT_EQ(scene.items.typingInterval, c.typing) << c.root;
     EXPECT_FLOAT_EQ(scene.items.textPause, c.itemPause) << c.root;
-    EXPECT_FLOAT_EQ(scene.flySpeed, c.fly) << c.root;
+    EXPECT_FLOAT_EQ(scene.hints.flySpeed, c.fly) << c.root;
     EXPECT_FLOAT_EQ(scene.items.obliterateColor.r, c.obliterate.r) << c.root;
     EXPECT_FLOAT_EQ(scene.items.obliterateColor.g, c.obliterate.g) << c.root;
-    EXPECT_FLOAT_EQ(scene.testHintQuestTime, 20.0f);
-    EXPECT_FLOAT_EQ(scene.infoHintQuestTime, 3.0f);
+    EXPECT_FLOAT_EQ(scene.hints.testQuestTime, 20.0f);
+    EXPECT_FLOAT_EQ(scene.hints.infoQuestTime, 3.0f);
     EXPECT_EQ(scene.winScript, "DoModal('scripts/infogamewin.lua')");
   }
   // A pause time read once is not kept by a later file without it.
@@ -107,8 +107,8 @@ TEST_F(SceneTest, FirstVisit) {
   EXPECT_TRUE(scene->pictures.mix->FindPict("sign")->visible);
   ASSERT_NE(scene->tutor, nullptr);
   EXPECT_FALSE(scene->tutor->IsStepShown());  // the first list is "first", the step waits for "second"
-  ASSERT_NE(scene->hintObject, nullptr);
-  EXPECT_TRUE(scene->hintObject->IsFull());
+  ASSERT_NE(scene->hints.button, nullptr);
+  EXPECT_TRUE(scene->hints.button->IsFull());
   ASSERT_NE(scene->menuButton, nullptr);
   EXPECT_EQ(scene->sceneButtons.size(), 1u);
   EXPECT_NE(scene->tools.pane, nullptr);
@@ -136,10 +136,10 @@ TEST_F(SceneTest, LaterVisitResumesFromTheRecord) {
   EXPECT_EQ(scene->items.current, 1u);
   ASSERT_NE(scene->tutor, nullptr);
   EXPECT_EQ(scene->tutor->GetCurrentStep(), 0);
-  ASSERT_NE(scene->hintObject, nullptr);
-  EXPECT_FALSE(scene->hintObject->IsFull());
-  EXPECT_FLOAT_EQ(scene->hintObject->GetCharge(), 0.5f);
-  EXPECT_TRUE(scene->hintObject->GetButton()->IsDisabled());
+  ASSERT_NE(scene->hints.button, nullptr);
+  EXPECT_FALSE(scene->hints.button->IsFull());
+  EXPECT_FLOAT_EQ(scene->hints.button->GetCharge(), 0.5f);
+  EXPECT_TRUE(scene->hints.button->GetButton()->IsDisabled());
   // The log tells what the player comes back to.
   EXPECT_NE(Log().find("scene: location 'pond' loaded: 9 picture(s), 2 of 4 item(s) found"), std::string::npos)
       << Log();
@@ -233,9 +233,9 @@ TEST_F(SceneTest, ALaterVisitGivesBackTheToolsEarnedBefore) {
 TEST_F(SceneTest, HintChargeAtTheThresholdKeepsTheButtonUsable) {
   GetGameProgress().GetLocInfo("pond").hintCharge = 0.005f;
   auto scene = Load();
-  ASSERT_NE(scene->hintObject, nullptr);
-  EXPECT_TRUE(scene->hintObject->IsFull());
-  EXPECT_FALSE(scene->hintObject->GetButton()->IsDisabled());
+  ASSERT_NE(scene->hints.button, nullptr);
+  EXPECT_TRUE(scene->hints.button->IsFull());
+  EXPECT_FALSE(scene->hints.button->GetButton()->IsDisabled());
 }
 
 TEST_F(SceneTest, LevelsWithMissingParts) {

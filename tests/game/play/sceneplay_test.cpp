@@ -288,16 +288,16 @@ TEST_F(ScenePlayTest, QuestHintTimer) {
   GetGameParticlesSystem();  // the quest hint blinks only with particles to show
   scene->SetQuestHint(true, false);
   for (int i = 0; i < 19; ++i) scene->StepQuestHintTimer(1.0f);
-  EXPECT_FALSE(scene->questHintRunning);
+  EXPECT_FALSE(scene->hints.questRunning);
   scene->StepQuestHintTimer(1.0f);
   scene->StepQuestHintTimer(1.0f);
-  EXPECT_TRUE(scene->questHintRunning);  // on after 20 s of armed play
+  EXPECT_TRUE(scene->hints.questRunning);  // on after 20 s of armed play
   for (int i = 0; i < 4; ++i) scene->StepQuestHintTimer(1.0f);
-  EXPECT_FALSE(scene->questHintRunning);  // off again after 3 s
-  EXPECT_TRUE(scene->questHintArmed);
+  EXPECT_FALSE(scene->hints.questRunning);  // off again after 3 s
+  EXPECT_TRUE(scene->hints.questArmed);
   scene->SetQuestHint(false, false);
   for (int i = 0; i < 40; ++i) scene->StepQuestHintTimer(1.0f);
-  EXPECT_FALSE(scene->questHintRunning);
+  EXPECT_FALSE(scene->hints.questRunning);
   FreeGameParticlesSystem();
 }
 
