@@ -161,7 +161,7 @@ void MainGameRes_t::Init() {
     tutor = new GameTutor_t(nullptr, nullptr, this, locationName);
     screens.set = new GameScreenSet_t(pictures.mix, nullptr, nullptr);
     tools.pane = CreateToolsPane(settings, "panetools", nullptr, record, false);
-    LoadSounds();
+    sounds.Load();
     return;
   }
 
@@ -346,7 +346,7 @@ void MainGameRes_t::Init() {
   for (PictSmall_t* pict : foundPicts) pict->tool.clear();
 
   // 23-24: sounds, buttons and objects of the screen-wide settings.
-  LoadSounds();
+  sounds.Load();
   const std::string overlay = Descript(settings, "shadow_switch_screen");
   if (!overlay.empty() && !screens.switchOverlay.Load(overlay))
     LogPrintf("ERROR: %s: shadow_switch_screen '%s' does not parse", kSettingsFile, overlay.c_str());

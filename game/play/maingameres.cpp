@@ -136,7 +136,7 @@ MainGameRes_t::~MainGameRes_t() {
     if (platform && platform->RemoveRestoreTask(refreshTask)) delete refreshTask;
     refreshTask = nullptr;
   }
-  delete secondAmbient;
+  delete sounds.secondAmbient;
 
   if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveProgress();
 
@@ -182,7 +182,7 @@ void MainGameRes_t::StopSceneSounds() {
       if (pict) pict->Stop();
     }
   }
-  if (secondAmbient) secondAmbient->Stop();
+  if (sounds.secondAmbient) sounds.secondAmbient->Stop();
 }
 
 void MainGameRes_t::RefreshTextures() {
@@ -196,13 +196,13 @@ void MainGameRes_t::RefreshTextures() {
   pictTextEffect.DrawCaption();
 }
 
-std::shared_ptr<TSound> MainGameRes_t::GetSceneSound(const std::string& soundName) const {
-  auto it = sounds.find(soundName);
-  return it == sounds.end() ? nullptr : it->second;
+std::shared_ptr<TSound> SceneSounds_t::Get(const std::string& soundName) const {
+  auto it = named.find(soundName);
+  return it == named.end() ? nullptr : it->second;
 }
 
-void MainGameRes_t::LoadSounds() {
-  for (const SceneSoundName_t& entry : kSceneSounds) sounds[entry.name] = TSound::Get(entry.file, true, 1000);
+void SceneSounds_t::Load() {
+  for (const SceneSoundName_t& entry : kSceneSounds) named[entry.name] = TSound::Get(entry.file, true, 1000);
 }
 
 void MainGameRes_t::ReadSettings(const TiXmlElement& root) {
@@ -237,7 +237,7 @@ void MainGameRes_t::ReadCommon(const TiXmlElement& common, const TiXmlElement& l
   int32_t flag = 0;
   if (ReadIntAttr(&common, "AutoExitAfterAllItemsDoneAndHasPortal", flag)) portals.autoExit = flag != 0;
   flag = 0;
-  if (ReadIntAttr(&common, "ContinueMusicSoundForCutScene", flag)) keepMusicForCutScenes = flag != 0;
+  if (ReadIntAttr(&common, "ContinueMusicSoundForCutScene", flag)) sounds.keepMusicForCutScenes = flag != 0;
   flag = 1;
   if (ReadIntAttr(&common, "ShowFinalMessageBox", flag)) showFinalMessageBox = flag != 0;
   flag = 0;
@@ -253,12 +253,12 @@ void MainGameRes_t::ReadCommon(const TiXmlElement& common, const TiXmlElement& l
       pictures.clouds = nullptr;
     }
   }
-  music = ReadTextAttr(&common, "music").CStr();
-  ambient = ReadTextAttr(&common, "ambient").CStr();
-  PlayMusicAndAmbient(music, ambient, true);
+  sounds.music = ReadTextAttr(&common, "music").CStr();
+  sounds.ambient = ReadTextAttr(&common, "ambient").CStr();
+  PlayMusicAndAmbient(sounds.music, sounds.ambient, true);
   if (const char* second = common.Attribute("ambient2")) {
-    secondAmbient = new TimedAmbient_t;
-    secondAmbient->Load(second, 2, &common);
+    sounds.secondAmbient = new TimedAmbient_t;
+    sounds.secondAmbient->Load(second, 2, &common);
   }
   if (const char* script = common.Attribute("InfoGameWinScript")) winScript = script;
   if (const char* letters = common.Attribute("GenderLettersImg")) genderLettersTexture = TTexture::Get(letters);

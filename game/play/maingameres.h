@@ -185,6 +185,20 @@ struct SceneHints_t {
   std::function<int32_t()> random;
 };
 
+// The level's music and ambient sounds and the scene's named sounds.
+struct SceneSounds_t {
+  // The named sounds of the sound table.
+  void Load();
+  // The shared sound of that name from the sound table; null when unknown.
+  std::shared_ptr<TSound> Get(const std::string& soundName) const;
+
+  std::map<std::string, std::shared_ptr<TSound>> named;
+  std::string music, ambient;
+  TimedAmbient_t* secondAmbient = nullptr;  // owned
+  // The music goes on into the cut-scene the level leaves for.
+  bool keepMusicForCutScenes = false;
+};
+
 class MainGameRes_t : public CommonSound_t,
                       public TEffHolder_t,
                       public PictAnimationListener_t,
@@ -219,8 +233,6 @@ class MainGameRes_t : public CommonSound_t,
   void AttachWindow(TMainGame* window);
   void StopSceneSounds();
   void RefreshTextures();
-  // The shared sound of that name from the sound table; null when unknown.
-  std::shared_ptr<TSound> GetSceneSound(const std::string& soundName) const;
   void ShowSceneButton(const std::string& buttonName);
   // A scene button from a descriptor, kept with the scene buttons; null when it does not parse.
   AnimButton_t* CreateSceneButton(const std::string& descriptor);
@@ -230,7 +242,6 @@ class MainGameRes_t : public CommonSound_t,
   void ReadColours(const TiXmlElement& root);
   // The level's Common attributes.
   void ReadCommon(const TiXmlElement& common, const TiXmlElement& levelRoot);
-  void LoadSounds();
 
   TMainGame* GetWindow() const { return window; }
   const std::string& GetLocationName() const { return locationName; }
@@ -369,6 +380,7 @@ class MainGameRes_t : public CommonSound_t,
   ScenePortals_t portals;
   SceneScreens_t screens;
   SceneHints_t hints;
+  SceneSounds_t sounds;
   std::vector<AnimButton_t*> sceneButtons;
   bool updatedOnce = false;
   AnimButton_t* skipVideoButton = nullptr;
@@ -381,7 +393,6 @@ class MainGameRes_t : public CommonSound_t,
   std::shared_ptr<TTexture> genderLettersTexture;
   int32_t genderLettersX = 0, genderLettersY = 0;
   std::string finalMessageId;
-  std::map<std::string, std::shared_ptr<TSound>> sounds;
   TTextBlock* pauseText = nullptr;
   TPixelRect pauseTextRect;
   AnimButton_t* menuButton = nullptr;
@@ -392,14 +403,11 @@ class MainGameRes_t : public CommonSound_t,
   GameTutor_t* tutor = nullptr;
   std::string diarySheetAfterDone;
   int32_t openDiaryPage = -1;
-  TimedAmbient_t* secondAmbient = nullptr;
   std::string winScript = "DoModal('scripts/infogamewin.lua')";
   EmitterManager_t* emitterManager = nullptr;
   InfogameLetter_t* letter = nullptr;
   bool keyItemNoticeShown = false;
   int32_t locationEntryFlag = 0;
-  bool keepMusicForCutScenes = false;
-  std::string music, ambient;
   ClickPenalty_t* clickPenalty = nullptr;
   std::string pendingCutScene;
   PictTextEffect_t pictTextEffect;

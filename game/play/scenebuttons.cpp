@@ -145,7 +145,7 @@ void MainGameRes_t::DeselectToolsOnModal() {
   if (tools.secretPane) tools.secretPane->Deselect(true);
 }
 
-void MainGameRes_t::PlayLevelMusic() { PlayMusicAndAmbient(music, ambient, false); }
+void MainGameRes_t::PlayLevelMusic() { PlayMusicAndAmbient(sounds.music, sounds.ambient, false); }
 
 void MainGameRes_t::ResetParticles() {
   if (!HasGameParticlesSystem()) return;

@@ -316,8 +316,8 @@ bool MainGameRes_t::IsEmitterManagerRunning() const { return emitterManager && e
 
 bool MainGameRes_t::PlaySound(const std::string& soundName) {
   if (observer) observer->OnSound(soundName);
-  const auto found = sounds.find(soundName);
-  if (found == sounds.end() || !found->second) return false;
+  const auto found = sounds.named.find(soundName);
+  if (found == sounds.named.end() || !found->second) return false;
   found->second->Play(false);
   return true;
 }

@@ -102,7 +102,7 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
   }
   if (letter && !completionPending) letter->Update(seconds);
   if (portals.exitPending) {
-    if (keepMusicForCutScenes) SetCurrentMusic(2);
+    if (sounds.keepMusicForCutScenes) SetCurrentMusic(2);
     if (window) window->GoToNextLocation();
     SaveLocationState();
     portals.exitPending = false;
@@ -140,7 +140,7 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
     if (removed) LayoutListCells();
     UpdateFlyingHints(seconds);
   }
-  if (secondAmbient) secondAmbient->Update(seconds);
+  if (sounds.secondAmbient) sounds.secondAmbient->Update(seconds);
   if (HasGameParticlesSystem()) {
     GetGameParticlesSystem()->RemoveFinished();
     GetGameParticlesSystem()->Update(seconds);

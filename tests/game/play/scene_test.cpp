@@ -76,9 +76,9 @@ TEST_F(SceneTest, SoundTable) {
   EXPECT_EQ(files["tool_add"], "audio/sfx/tools.ogg");
   EXPECT_EQ(files["item_finding"], "audio/sfx/item_finding.ogg");
   auto scene = Load();
-  ASSERT_EQ(scene->sounds.size(), 13u);
-  EXPECT_NE(scene->GetSceneSound("level_complete"), nullptr);
-  EXPECT_EQ(scene->GetSceneSound("Level_complete"), nullptr);
+  ASSERT_EQ(scene->sounds.named.size(), 13u);
+  EXPECT_NE(scene->sounds.Get("level_complete"), nullptr);
+  EXPECT_EQ(scene->sounds.Get("Level_complete"), nullptr);
   EXPECT_EQ(sounds.created["audio/sfx/wrong.ogg"], 1);
 }
 
@@ -254,7 +254,7 @@ TEST_F(SceneTest, LevelsWithMissingParts) {
   EXPECT_NE(broken->tutor, nullptr);
   EXPECT_NE(broken->screens.set, nullptr);
   EXPECT_NE(broken->tools.pane, nullptr);
-  EXPECT_EQ(broken->sounds.size(), 13u);
+  EXPECT_EQ(broken->sounds.named.size(), 13u);
   auto missing = Load("nowhere");
   EXPECT_EQ(missing->items.lists.size(), 1u);
 }
