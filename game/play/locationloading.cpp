@@ -140,7 +140,7 @@ void MainGameRes_t::Init() {
     LogPrintf("ERROR: %s has no root element: the scene uses its defaults", kSettingsFile);
   }
   locationName = GetNextLocName().CStr();
-  finalMessageId = "finmsg_" + locationName;
+  win.finalMessageId = "finmsg_" + locationName;
   if (settings) {
     const datanumber::FileScope numbers(kSettingsFile);
     ReadColours(*settings);
@@ -281,8 +281,8 @@ void MainGameRes_t::Init() {
 
   // 16-17: close-ups, completion pending.
   screens.set = new GameScreenSet_t(pictures.mix, root->FirstChildElement("ScreenInfo"), items.Current());
-  completionPending = GetGameProgress().needTestFinished;
-  if (completionPending) tutor->OnGameEvent(gameevent::kAllItemsFound, "", 1, false, false);
+  win.completionPending = GetGameProgress().needTestFinished;
+  if (win.completionPending) tutor->OnGameEvent(gameevent::kAllItemsFound, "", 1, false, false);
 
   // 18: free-standing effects.
   if (const TiXmlElement* fxs = root->FirstChildElement("FXs")) {
@@ -392,10 +392,10 @@ void MainGameRes_t::Init() {
   // 28-29: picture text effect, letter.
   pictTextEffect.Load(root->FirstChildElement("PictTextEffect"));
   if (const TiXmlElement* element = root->FirstChildElement("InfogameLetter")) {
-    letter = new InfogameLetter_t();
-    if (!letter->Load(*element)) {
-      delete letter;
-      letter = nullptr;
+    win.letter = new InfogameLetter_t();
+    if (!win.letter->Load(*element)) {
+      delete win.letter;
+      win.letter = nullptr;
     }
   }
   // What an earlier visit left: the finds a player comes back to.

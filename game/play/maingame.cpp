@@ -318,5 +318,5 @@ void TMainGame::ProcessGameReplay() {
 }
 
 void TMainGame::SetGameVFFin() {
-  if (scene_) scene_->finalSequenceDone = true;
+  if (scene_) scene_->win.finalSequenceDone = true;
 }

@@ -141,7 +141,7 @@ MainGameRes_t::~MainGameRes_t() {
   if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveProgress();
 
   delete emitterManager;
-  delete letter;
+  delete win.letter;
   delete clickPenalty;
 
   if (!pictures.atlasXml.empty()) UnloadAtlases(GetAtlasSet(), pictures.atlasXml.c_str());
@@ -232,14 +232,14 @@ void MainGameRes_t::ReadColours(const TiXmlElement& root) {
 }
 
 void MainGameRes_t::ReadCommon(const TiXmlElement& common, const TiXmlElement& levelRoot) {
-  diarySheetAfterDone = ReadTextAttr(&common, "DiarySheetNameAfterDone").CStr();
-  ReadIntAttr(&common, "OpenDiaryPage", openDiaryPage);
+  win.diarySheetAfterDone = ReadTextAttr(&common, "DiarySheetNameAfterDone").CStr();
+  ReadIntAttr(&common, "OpenDiaryPage", win.openDiaryPage);
   int32_t flag = 0;
   if (ReadIntAttr(&common, "AutoExitAfterAllItemsDoneAndHasPortal", flag)) portals.autoExit = flag != 0;
   flag = 0;
   if (ReadIntAttr(&common, "ContinueMusicSoundForCutScene", flag)) sounds.keepMusicForCutScenes = flag != 0;
   flag = 1;
-  if (ReadIntAttr(&common, "ShowFinalMessageBox", flag)) showFinalMessageBox = flag != 0;
+  if (ReadIntAttr(&common, "ShowFinalMessageBox", flag)) win.showFinalMessageBox = flag != 0;
   flag = 0;
   tools.secretButtonHidden = ReadIntAttr(&common, "HideButtonSecretTool", flag) && flag != 0;
   flag = 0;
@@ -260,6 +260,6 @@ void MainGameRes_t::ReadCommon(const TiXmlElement& common, const TiXmlElement& l
     sounds.secondAmbient = new TimedAmbient_t;
     sounds.secondAmbient->Load(second, 2, &common);
   }
-  if (const char* script = common.Attribute("InfoGameWinScript")) winScript = script;
+  if (const char* script = common.Attribute("InfoGameWinScript")) win.script = script;
   if (const char* letters = common.Attribute("GenderLettersImg")) genderLettersTexture = TTexture::Get(letters);
 }

@@ -199,6 +199,22 @@ struct SceneSounds_t {
   bool keepMusicForCutScenes = false;
 };
 
+// The end of the level: finishing it, the letter and the final message,
+// and where the diary opens afterwards.
+struct SceneWin_t {
+  // The last list is done: the level is finished.
+  bool finished = false;
+  // The win still plays (the letter, then the completion); kept in the record.
+  bool completionPending = false;
+  bool finalSequenceDone = false;
+  InfogameLetter_t* letter = nullptr;  // owned
+  std::string script = "DoModal('scripts/infogamewin.lua')";
+  std::string finalMessageId;
+  bool showFinalMessageBox = true;
+  std::string diarySheetAfterDone;
+  int32_t openDiaryPage = -1;
+};
+
 class MainGameRes_t : public CommonSound_t,
                       public TEffHolder_t,
                       public PictAnimationListener_t,
@@ -381,18 +397,15 @@ class MainGameRes_t : public CommonSound_t,
   SceneScreens_t screens;
   SceneHints_t hints;
   SceneSounds_t sounds;
+  SceneWin_t win;
   std::vector<AnimButton_t*> sceneButtons;
   bool updatedOnce = false;
   AnimButton_t* skipVideoButton = nullptr;
   std::string locationName;
   TMersenneTwister random;
-  bool completionPending = false;
-  bool levelFinished = false;
-  bool finalSequenceDone = false;
   InfoSchedule_t* infoSchedule = nullptr;
   std::shared_ptr<TTexture> genderLettersTexture;
   int32_t genderLettersX = 0, genderLettersY = 0;
-  std::string finalMessageId;
   TTextBlock* pauseText = nullptr;
   TPixelRect pauseTextRect;
   AnimButton_t* menuButton = nullptr;
@@ -401,11 +414,7 @@ class MainGameRes_t : public CommonSound_t,
   float scale = 1.0f;
   MainGameTextureRefreshTask_t* refreshTask = nullptr;
   GameTutor_t* tutor = nullptr;
-  std::string diarySheetAfterDone;
-  int32_t openDiaryPage = -1;
-  std::string winScript = "DoModal('scripts/infogamewin.lua')";
   EmitterManager_t* emitterManager = nullptr;
-  InfogameLetter_t* letter = nullptr;
   bool keyItemNoticeShown = false;
   int32_t locationEntryFlag = 0;
   ClickPenalty_t* clickPenalty = nullptr;
@@ -415,7 +424,6 @@ class MainGameRes_t : public CommonSound_t,
   PictSmall_t* pendingTutorPict = nullptr;
   bool pointerOverScene = true;
   bool scenePaused = false;
-  bool showFinalMessageBox = true;
 
 };
 

@@ -26,12 +26,12 @@ bool MainGameRes_t::OnMessage(TMessage* message) {
     return true;
   }
   if (name == "map") {
-    if (!levelFinished)
+    if (!win.finished)
       if (ModalStack_t* stack = GetModalStack()) stack->PushWithShadow(window, "TestGameAsk2Map()", 3);
     return true;
   }
   if (name == "menu") {
-    if (!levelFinished) {
+    if (!win.finished) {
       SetListCellsFlag(true);
       if (ModalStack_t* stack = GetModalStack()) stack->DoModalScript(window, "scripts/LocMenu.lua", 3);
     }
@@ -42,7 +42,7 @@ bool MainGameRes_t::OnMessage(TMessage* message) {
     return true;
   }
   if (name == "pause") {
-    if (!levelFinished) window->StartHiding("pause", false);
+    if (!win.finished) window->StartHiding("pause", false);
     return true;
   }
   if (name == "but_x") {
@@ -59,9 +59,9 @@ bool MainGameRes_t::OnMessage(TMessage* message) {
     return true;
   }
   if (name == "butLetter_ok") {
-    if (letter) {
-      letter->SetState(InfogameLetter_t::kClosed);
-      finalSequenceDone = true;
+    if (win.letter) {
+      win.letter->SetState(InfogameLetter_t::kClosed);
+      win.finalSequenceDone = true;
     }
     return false;
   }
@@ -165,9 +165,9 @@ void MainGameRes_t::FinishAllItems() {
       }
     }
   }
-  levelFinished = true;
-  if (letter)
-    completionPending = true;
+  win.finished = true;
+  if (win.letter)
+    win.completionPending = true;
   else
     CompleteLevel(true);
 }

@@ -95,7 +95,7 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
   if (locationEntryFlag == 1) return true;
   if (clickPenalty && clickPenalty->IsActive()) return true;
   if (IsPictTextEffectRunning()) return true;
-  if (levelFinished && !letter) return true;
+  if (win.finished && !win.letter) return true;
   if (cutScene) {
     if (cutScene->ShowsLoadingBar()) return true;
     if (skipVideoButton && skipVideoButton->OnMouseDown(point.x, point.y)) return true;
@@ -109,7 +109,7 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
   }
   if (tools.IsBusy()) return true;
   if (IsLetterOpen()) {
-    letter->OnMouseDown(point);
+    win.letter->OnMouseDown(point);
     return true;
   }
   if (tutor && tutor->OnMouseDown(point)) return true;
@@ -299,7 +299,7 @@ const char* MainGameRes_t::UnsettledReason() const {
   if (locationEntryFlag == 1) return "the location's entry effect";
   if (clickPenalty && clickPenalty->IsActive()) return "the click penalty";
   if (IsPictTextEffectRunning()) return "a found item's caption";
-  if (levelFinished && !letter) return "the finished location leaves";
+  if (win.finished && !win.letter) return "the finished location leaves";
   if (cutScene && cutScene->ShowsLoadingBar()) return "a cut-scene loads";
   if (tools.IsBusy()) return "a tools pane moves";
   const TutorWindow_t* panel = tutor ? tutor->GetWindow() : nullptr;

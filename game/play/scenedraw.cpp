@@ -84,7 +84,7 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
   if (HasGameParticlesSystem()) GetGameParticlesSystem()->Draw(screens.current, 1);
   if (tutor) tutor->Draw();
   for (PictSmall_t* pict : overAll) pict->Draw(0, 0);
-  if (letter) letter->Draw();
+  if (win.letter) win.letter->Draw();
   if (cutScene) {
     cutScene->Draw();
     if (skipVideoButton) skipVideoButton->Render();
@@ -100,7 +100,7 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
 
 bool MainGameRes_t::IsMoveGated() const {
   return locationEntryFlag == 1 || (clickPenalty && clickPenalty->IsActive()) || IsPictTextEffectRunning() ||
-         (levelFinished && !letter);
+         (win.finished && !win.letter);
 }
 
 bool MainGameRes_t::OnMouseMove(const TPixelPoint& point) {
@@ -111,7 +111,7 @@ bool MainGameRes_t::OnMouseMove(const TPixelPoint& point) {
   }
   if (tools.IsBusy()) return true;
   if (IsLetterOpen()) {
-    letter->OnMouseMove(point);
+    win.letter->OnMouseMove(point);
     return true;
   }
   if (tutor && tutor->OnMouseMove(point)) return true;
@@ -156,7 +156,7 @@ bool MainGameRes_t::OnMouseUp(const TPixelPoint& point) {
     return true;
   if (tools.IsBusy()) return true;
   if (IsLetterOpen()) {
-    letter->OnMouseUp(point);
+    win.letter->OnMouseUp(point);
     return true;
   }
   if (tutor && tutor->OnMouseUp(point)) return true;

@@ -216,10 +216,10 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
     const bool last = items.current + 1 >= items.lists.size();
     if (last || (portals.autoExit && list->allowExitToCutScene)) {
       const int32_t waiting = portals.list.CountWaiting(false);
-      if (waiting == 0 && !(portals.list.IsLastWaiting() && !letter)) {
-        completionPending = true;
+      if (waiting == 0 && !(portals.list.IsLastWaiting() && !win.letter)) {
+        win.completionPending = true;
         RaiseEvent(kAllItemsFound, "", 1, false, false);
-        if (!letter) screens.current = screenAtStart;
+        if (!win.letter) screens.current = screenAtStart;
       } else {
         if (last) {
           CurrentRecord().state = 2;

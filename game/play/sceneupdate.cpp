@@ -93,14 +93,14 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
     if (wasRunning && portals.list.IsLastWaiting() && list && list->allowAccessToPortal && !cutScene)
       RaiseEvent(kAllItemsDoneHasPortal, "", 1, false, false);
   }
-  if (completionPending && !StepWinning(seconds)) return;
-  if (finalSequenceDone) {
-    completionPending = false;
-    finalSequenceDone = false;
+  if (win.completionPending && !StepWinning(seconds)) return;
+  if (win.finalSequenceDone) {
+    win.completionPending = false;
+    win.finalSequenceDone = false;
     if (window) window->LeaveLocation();
     return;
   }
-  if (letter && !completionPending) letter->Update(seconds);
+  if (win.letter && !win.completionPending) win.letter->Update(seconds);
   if (portals.exitPending) {
     if (sounds.keepMusicForCutScenes) SetCurrentMusic(2);
     if (window) window->GoToNextLocation();
@@ -170,21 +170,21 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
 bool MainGameRes_t::StepWinning(float seconds) {
   if (emitterManager && emitterManager->StartForWindow(1)) return false;
   const bool tutorTook = tutor && tutor->OnAllItemsFound();
-  levelFinished = !tutorTook && (!portals.list.Empty() || !tools.IsBusy());
-  if (!levelFinished) return false;
+  win.finished = !tutorTook && (!portals.list.Empty() || !tools.IsBusy());
+  if (!win.finished) return false;
   if (items.cells.size() == 1 && items.cells.front()->HasPendingLetters()) {
     items.cells.front()->Update(seconds, scenePaused);
     return false;
   }
-  if (letter && !StepLetter(seconds)) return false;
-  completionPending = false;
+  if (win.letter && !StepLetter(seconds)) return false;
+  win.completionPending = false;
   RaiseEvent(kLevelEnd, "", 1, false, false);
-  CompleteLevel(!letter);
+  CompleteLevel(!win.letter);
   return true;
 }
 
 void MainGameRes_t::CompleteLevel(bool runWinScript) {
-  completionPending = false;
+  win.completionPending = false;
   if (!window) return;
   LocInfo_t& record = CurrentRecord();
   record.state = 1;
@@ -195,21 +195,21 @@ void MainGameRes_t::CompleteLevel(bool runWinScript) {
     progress.AddArtName(record.artName);
     record.artName = TSharedString();
   }
-  finalMessageId = "finmsg_" + locationName;
-  SetGameFinMsgId(TSharedString(finalMessageId.c_str()));
+  win.finalMessageId = "finmsg_" + locationName;
+  SetGameFinMsgId(TSharedString(win.finalMessageId.c_str()));
   if (CursorManager_t* cursor = GetCursorManager()) cursor->ResetCursor(false);
-  if (showFinalMessageBox) PlaySound("level_complete");
+  if (win.showFinalMessageBox) PlaySound("level_complete");
   // The passed location reaches the preferences file now: a kill later loses nothing.
   if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveProgress();
   if (runWinScript) {
-    if (showFinalMessageBox) {
+    if (win.showFinalMessageBox) {
       if (TWindowManager* manager = GetWindowManager())
-        manager->RunLuaForWindow(window, TSharedString(winScript.c_str()));
+        manager->RunLuaForWindow(window, TSharedString(win.script.c_str()));
     } else {
-      finalSequenceDone = true;
+      win.finalSequenceDone = true;
     }
-  } else if (!showFinalMessageBox) {
-    finalSequenceDone = true;
+  } else if (!win.showFinalMessageBox) {
+    win.finalSequenceDone = true;
   }
 }
 
@@ -223,8 +223,8 @@ void MainGameRes_t::SaveLocationState() {
     if (ListItem_t* committed = list->CommitTouched()) {
       const bool last = items.current + 1 >= items.lists.size();
       if (last && list->CompleteIdleQuests() && portals.list.CountWaiting(true) == 0 &&
-          (!portals.list.IsLastWaiting() || letter)) {
-        completionPending = true;
+          (!portals.list.IsLastWaiting() || win.letter)) {
+        win.completionPending = true;
         if (committed->needItemMessOnEnter && !committed->showInfo.empty() && !committed->instances.empty())
           GetGameProgress().itemMessOnEnterLoc = TSharedString(committed->instances.front().name.c_str());
       }
@@ -256,7 +256,7 @@ void MainGameRes_t::SaveLocationState() {
   if (tools.secretPane) tools.secretPane->SaveState(record, held, false);
   if (tutor) tutor->SaveProgress();
   GameProgress_t& progress = GetGameProgress();
-  progress.needTestFinished = completionPending;
+  progress.needTestFinished = win.completionPending;
   ClearHint();
   progress.lastNotCompletedLocation = record.state == 1 ? TSharedString() : TSharedString(locationName.c_str());
   if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveProgress();

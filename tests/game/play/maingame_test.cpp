@@ -62,7 +62,7 @@ TEST_F(MainGameTest, TwoWindowsKeepTheGlobalsUntilTheLastGoes) {
     EXPECT_FALSE(GlobalIsNil(name)) << name;
   EXPECT_TRUE(HasGameParticlesSystem());
   EXPECT_TRUE(Run("SetGameVFFin()"));
-  EXPECT_TRUE(second->GetScene()->finalSequenceDone);
+  EXPECT_TRUE(second->GetScene()->win.finalSequenceDone);
   delete second;
   EXPECT_EQ(GetMainGameWindowCount(), 0);
   for (const char* name : {"ProcessGameClose", "ProcessGameReplay", "SetGameVFFin"})

@@ -42,7 +42,7 @@ TEST_F(SceneTest, ScreenWideSettingsAndTheirDefaults) {
     EXPECT_FLOAT_EQ(scene.items.obliterateColor.g, c.obliterate.g) << c.root;
     EXPECT_FLOAT_EQ(scene.hints.testQuestTime, 20.0f);
     EXPECT_FLOAT_EQ(scene.hints.infoQuestTime, 3.0f);
-    EXPECT_EQ(scene.winScript, "DoModal('scripts/infogamewin.lua')");
+    EXPECT_EQ(scene.win.script, "DoModal('scripts/infogamewin.lua')");
   }
   // A pause time read once is not kept by a later file without it.
   TiXmlDocument with, without;
@@ -86,11 +86,11 @@ TEST_F(SceneTest, FirstVisit) {
   GetGameProgress().isTimedGame = 1;
   auto scene = Load();
   EXPECT_EQ(GetGameProgress().isTimedGame, 0);
-  EXPECT_EQ(scene->finalMessageId, "finmsg_pond");
-  EXPECT_EQ(scene->openDiaryPage, 3);
-  EXPECT_EQ(scene->diarySheetAfterDone, "sheet2");
-  EXPECT_FALSE(scene->showFinalMessageBox);
-  EXPECT_EQ(scene->winScript, "Win()");
+  EXPECT_EQ(scene->win.finalMessageId, "finmsg_pond");
+  EXPECT_EQ(scene->win.openDiaryPage, 3);
+  EXPECT_EQ(scene->win.diarySheetAfterDone, "sheet2");
+  EXPECT_FALSE(scene->win.showFinalMessageBox);
+  EXPECT_EQ(scene->win.script, "Win()");
   EXPECT_FLOAT_EQ(scene->items.typingInterval, 0.25f);
   EXPECT_EQ(scene->genderLettersX, 12);
   EXPECT_EQ(scene->genderLettersY, 34);

@@ -103,11 +103,11 @@ TEST_F(SceneLeaveTest, CompletionWithAndWithoutTheFinalMessage) {
     Reset();
     UseLevels("<Level id='1'><Chapt id='1'><Loc filename='a'/><Loc filename='b'/></Chapt></Level>");
     MainGameRes_t* scene = Open("a");
-    scene->showFinalMessageBox = message;
-    scene->completionPending = true;
+    scene->win.showFinalMessageBox = message;
+    scene->win.completionPending = true;
     scene->Update(0.016f, 16);
-    EXPECT_TRUE(scene->levelFinished) << message;
-    EXPECT_FALSE(scene->completionPending) << message;
+    EXPECT_TRUE(scene->win.finished) << message;
+    EXPECT_FALSE(scene->win.completionPending) << message;
     EXPECT_EQ(GetGameProgress().GetLocInfo("a").state, 1) << message;
     EXPECT_EQ(GetGameFinMsgId(), TSharedString("finmsg_a")) << message;
     const bool chimed = std::count(sounds.played.begin(), sounds.played.end(), "level_complete") == 1;
@@ -116,7 +116,7 @@ TEST_F(SceneLeaveTest, CompletionWithAndWithoutTheFinalMessage) {
     EXPECT_EQ(calls.Has("location game"), !message) << message;
     scene->Update(0.016f, 16);
     EXPECT_EQ(calls.Has("location game"), !message) << message;
-    scene->finalSequenceDone = true;  // what the message's OK does
+    scene->win.finalSequenceDone = true;  // what the message's OK does
     scene->Update(0.016f, 16);
     EXPECT_TRUE(calls.Has("location game")) << message;
   }
@@ -163,11 +163,11 @@ TEST_F(SceneLeaveTest, WhereTheGameGoesAfterAWonLocation) {
 TEST_F(SceneLeaveTest, FinishingEveryItemCompletesAtOnceWithoutALetter) {
   UseLevels("<Level id='1'><Chapt id='1'><Loc filename='a'/><Loc filename='b'/></Chapt></Level>");
   MainGameRes_t* scene = Open("a");
-  scene->showFinalMessageBox = false;
+  scene->win.showFinalMessageBox = false;
   scene->FinishAllItems();
-  EXPECT_TRUE(scene->levelFinished);
+  EXPECT_TRUE(scene->win.finished);
   EXPECT_EQ(GetGameProgress().GetLocInfo("a").state, 1);
-  EXPECT_TRUE(scene->finalSequenceDone);
+  EXPECT_TRUE(scene->win.finalSequenceDone);
   scene->Update(0.016f, 16);
   EXPECT_TRUE(calls.Has("location game"));
 }
@@ -191,7 +191,7 @@ TEST_F(SceneLeaveTest, ButtonMessages) {
       {"butSkipVideo", 3, false, false}, {"nothing", 3, false, false}, {"menu", 1, false, false},
   };
   for (const Case& c : cases) {
-    scene->levelFinished = c.finished;
+    scene->win.finished = c.finished;
     scene->screens.current = 2;
     TMessage message(c.type, c.name);
     EXPECT_EQ(scene->OnMessage(&message), c.handled) << c.name;

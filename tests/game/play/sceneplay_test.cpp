@@ -151,7 +151,7 @@ TEST_F(ScenePlayTest, GatesSwallowEveryClick) {
     std::function<void(MainGameRes_t&)> set;
   } gates[] = {
       {"location entry effect", [](MainGameRes_t& s) { s.locationEntryFlag = 1; }},
-      {"level finished without a letter", [](MainGameRes_t& s) { s.levelFinished = true; }},
+      {"level finished without a letter", [](MainGameRes_t& s) { s.win.finished = true; }},
       {"an item flying to a button", [](MainGameRes_t& s) { s.tools.flyingToButton = true; }},
   };
   for (const Gate& g : gates) {
@@ -205,7 +205,7 @@ TEST_F(ScenePlayTest, TheFindEndMarksHidesCompanionsAndMovesTheListOn) {
   EXPECT_FALSE(Pict("cup")->visible);
   EXPECT_TRUE(Item("cup")->done);
   EXPECT_EQ(watcher.sounds, std::vector<std::string>{"item_obliterating"});
-  EXPECT_FALSE(scene->completionPending);  // one more list
+  EXPECT_FALSE(scene->win.completionPending);  // one more list
   // While the finished list's cell is shown the next list waits.
   scene->AdvanceItemList(0.016f);
   EXPECT_EQ(scene->items.current, 0u);
@@ -222,11 +222,11 @@ TEST_F(ScenePlayTest, TheLastFindMakesTheCompletionPending) {
   Make(List("<Item name='cup'/><Item name='key'/>"));
   Click(110, 110);
   FinishEffects();
-  EXPECT_FALSE(scene->completionPending);
+  EXPECT_FALSE(scene->win.completionPending);
   EXPECT_NE(std::find(watcher.events.begin(), watcher.events.end(), "OnItemsFoundCount(,1)"), watcher.events.end());
   Click(510, 110);
   FinishEffects();
-  EXPECT_TRUE(scene->completionPending);
+  EXPECT_TRUE(scene->win.completionPending);
   EXPECT_NE(std::find(watcher.events.begin(), watcher.events.end(), "OnAllItemsFound(,1)"), watcher.events.end());
 }
 
