@@ -158,7 +158,7 @@ void MainGameRes_t::Init() {
     // The parts every other piece relies on still exist.
     LogPrintf("ERROR: levels/%s.xml has no Common element: the location is empty", locationName.c_str());
     items.lists.push_back(new ItemList_t);
-    tutor = new GameTutor_t(nullptr, nullptr, this, locationName);
+    tutorial.tutor = new GameTutor_t(nullptr, nullptr, this, locationName);
     screens.set = new GameScreenSet_t(pictures.mix, nullptr, nullptr);
     tools.pane = CreateToolsPane(settings, "panetools", nullptr, record, false);
     sounds.Load();
@@ -261,9 +261,9 @@ void MainGameRes_t::Init() {
   }
 
   // 14: tutorial.
-  tutor = new GameTutor_t(nullptr, root->FirstChildElement("GameTutor"), this, locationName);
+  tutorial.tutor = new GameTutor_t(nullptr, root->FirstChildElement("GameTutor"), this, locationName);
   if (ItemList_t* current = items.Current())
-    tutor->OnGameEvent(gameevent::kChangeItemsList, current->name, gameevent::kNoNumber, false, false);
+    tutorial.tutor->OnGameEvent(gameevent::kChangeItemsList, current->name, gameevent::kNoNumber, false, false);
 
   // 15: a list that waits before it starts.
   if (ItemList_t* current = items.Current()) {
@@ -282,7 +282,7 @@ void MainGameRes_t::Init() {
   // 16-17: close-ups, completion pending.
   screens.set = new GameScreenSet_t(pictures.mix, root->FirstChildElement("ScreenInfo"), items.Current());
   win.completionPending = GetGameProgress().needTestFinished;
-  if (win.completionPending) tutor->OnGameEvent(gameevent::kAllItemsFound, "", 1, false, false);
+  if (win.completionPending) tutorial.tutor->OnGameEvent(gameevent::kAllItemsFound, "", 1, false, false);
 
   // 18: free-standing effects.
   if (const TiXmlElement* fxs = root->FirstChildElement("FXs")) {
@@ -378,7 +378,7 @@ void MainGameRes_t::Init() {
   if (ItemList_t* current = items.Current()) {
     if (!current->items.empty() && current->CompleteIdleQuests() && current->allowAccessToPortal &&
         record.waitingPortals > 0)
-      tutor->OnGameEvent(gameevent::kAllItemsDoneHasPortal, "", portals.list.IsLastWaiting() ? 1 : record.waitingPortals,
+      tutorial.tutor->OnGameEvent(gameevent::kAllItemsDoneHasPortal, "", portals.list.IsLastWaiting() ? 1 : record.waitingPortals,
                          false, false);
   }
 

@@ -217,7 +217,7 @@ const char* TMainGame::UnsettledReason() const {
 bool TMainGame::OnMouseDown(const TPixelPoint& point) {
   if (paused_ || !scene_) return false;
   if (scene_->OnMouseDown(point)) return true;
-  if (scene_->IsTutorHoldingScene()) return false;
+  if (scene_->tutorial.HoldsScene()) return false;
   return TBoardWidget::OnMouseDown(point);
 }
 

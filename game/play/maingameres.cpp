@@ -128,8 +128,8 @@ MainGameRes_t::~MainGameRes_t() {
   tools.secretButton = menuButton = nullptr;
   delete screens.closeButton;
 
-  delete tutor;
-  tutor = nullptr;
+  delete tutorial.tutor;
+  tutorial.tutor = nullptr;
   if (refreshTask) {
     // A task handed back by the list is ours; one the list no longer holds it deleted.
     TPlatform* platform = TPlatform::Get();
@@ -165,7 +165,7 @@ void MainGameRes_t::AttachWindow(TMainGame* newWindow) {
   if (tools.secretPane) tools.secretPane->SetOwner(window);
   if (screens.closeButton) screens.closeButton->SetOwner(window);
   if (hints.button && hints.button->GetButton()) hints.button->GetButton()->SetOwner(window);
-  if (tutor) tutor->SetButtonsTarget(window);
+  if (tutorial.tutor) tutorial.tutor->SetButtonsTarget(window);
   if (!window) return;
   SetQuestHint(true, false);
   if (hints.button) hints.button->SetParticles(GetGameParticlesSystem());

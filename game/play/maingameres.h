@@ -215,6 +215,16 @@ struct SceneWin_t {
   int32_t openDiaryPage = -1;
 };
 
+// The location's tutorial and the event it is still to be told.
+struct SceneTutorial_t {
+  // An event waits to be told to the tutorial (after an effect ends).
+  bool HoldsScene() const { return !pendingEvent.empty(); }
+
+  GameTutor_t* tutor = nullptr;  // owned
+  std::string pendingEvent;
+  PictSmall_t* pendingPict = nullptr;
+};
+
 class MainGameRes_t : public CommonSound_t,
                       public TEffHolder_t,
                       public PictAnimationListener_t,
@@ -276,7 +286,6 @@ class MainGameRes_t : public CommonSound_t,
   void PlayLevelMusic();
   void FinishAllItems();
   void ChargeHint();
-  bool IsTutorHoldingScene() const;
   bool SetQuestHint(bool on, bool immediate);
   void SyncToolPanes();
   void StepBackForSecretTool();
@@ -398,6 +407,7 @@ class MainGameRes_t : public CommonSound_t,
   SceneHints_t hints;
   SceneSounds_t sounds;
   SceneWin_t win;
+  SceneTutorial_t tutorial;
   std::vector<AnimButton_t*> sceneButtons;
   bool updatedOnce = false;
   AnimButton_t* skipVideoButton = nullptr;
@@ -413,15 +423,12 @@ class MainGameRes_t : public CommonSound_t,
   int32_t sceneX = 0, sceneY = 0;
   float scale = 1.0f;
   MainGameTextureRefreshTask_t* refreshTask = nullptr;
-  GameTutor_t* tutor = nullptr;
   EmitterManager_t* emitterManager = nullptr;
   bool keyItemNoticeShown = false;
   int32_t locationEntryFlag = 0;
   ClickPenalty_t* clickPenalty = nullptr;
   std::string pendingCutScene;
   PictTextEffect_t pictTextEffect;
-  std::string pendingTutorEvent;
-  PictSmall_t* pendingTutorPict = nullptr;
   bool pointerOverScene = true;
   bool scenePaused = false;
 

@@ -173,8 +173,6 @@ void MainGameRes_t::FinishAllItems() {
 }
 
 
-bool MainGameRes_t::IsTutorHoldingScene() const { return !pendingTutorEvent.empty(); }
-
 AnimButton_t* MainGameRes_t::CreateSceneButton(const std::string& descriptor) {
   AnimButton_t* button = CreateAnimButton(descriptor, nullptr, 5);
   if (button) sceneButtons.push_back(button);

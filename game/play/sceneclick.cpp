@@ -26,7 +26,7 @@ using namespace gameevent;
 bool MainGameRes_t::RaiseEvent(const std::string& name, const std::string& value, int32_t number,
                                bool screenTool, bool toolInHand) {
   if (observer) observer->OnEvent(name, value, number, screenTool, toolInHand);
-  return tutor && tutor->OnGameEvent(name, value, number, screenTool, toolInHand);
+  return tutorial.tutor && tutorial.tutor->OnGameEvent(name, value, number, screenTool, toolInHand);
 }
 
 bool MainGameRes_t::PaneHasToolForScreen(int32_t screen) const {
@@ -61,7 +61,7 @@ void MainGameRes_t::EnterScreen(const TPixelPoint& point, bool toolInHand, int32
     }
     screens.switchOverlay.StartHiding();
   }
-  if (tutor && previousScreen > 1 && previousScreen != screens.current) tutor->OnHotSpotClosed(previousScreen);
+  if (tutorial.tutor && previousScreen > 1 && previousScreen != screens.current) tutorial.tutor->OnHotSpotClosed(previousScreen);
   if (!screens.set) return;
   if (screens.current > 1) {
     LogPrintf("scene: close-up %d opened", screens.current);
@@ -112,15 +112,15 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
     win.letter->OnMouseDown(point);
     return true;
   }
-  if (tutor && tutor->OnMouseDown(point)) return true;
+  if (tutorial.tutor && tutorial.tutor->OnMouseDown(point)) return true;
   if (screens.current == 1) {
     // Without a pane picture every point lies outside it.
     const TPixelRect r = pictures.pane ? pictures.pane->GetRect() : TPixelRect();
     const bool outside = point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom;
-    if (outside && ((tutor && tutor->CloseWindow()) || !pendingTutorEvent.empty())) return true;
+    if (outside && ((tutorial.tutor && tutorial.tutor->CloseWindow()) || !tutorial.pendingEvent.empty())) return true;
   }
   const int32_t screenBefore = screens.current;
-  if (tutor && tutor->IsWindowShown() && OfferToTutorStep(point, 1)) return true;
+  if (tutorial.tutor && tutorial.tutor->IsWindowShown() && OfferToTutorStep(point, 1)) return true;
   if (IsPortalOpening() || IsEmitterManagerRunning()) return true;
   const Tool_t* heldTool = tools.Selected();
   if (heldTool && heldTool->running) return true;
@@ -302,7 +302,7 @@ const char* MainGameRes_t::UnsettledReason() const {
   if (win.finished && !win.letter) return "the finished location leaves";
   if (cutScene && cutScene->ShowsLoadingBar()) return "a cut-scene loads";
   if (tools.IsBusy()) return "a tools pane moves";
-  const TutorWindow_t* panel = tutor ? tutor->GetWindow() : nullptr;
+  const TutorWindow_t* panel = tutorial.tutor ? tutorial.tutor->GetWindow() : nullptr;
   if (panel && panel->IsWantedShown() && !panel->IsFullyShown()) return "the tutorial panel comes in";
   if (panel && panel->GetShadow() && panel->GetShadow()->IsRunning()) return "the tutorial's shadow darkens or lightens";
   if (IsPortalOpening()) return "a portal opens";

@@ -82,7 +82,7 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
   if (hints.button) hints.button->Draw();
   if (hints.shaper) hints.shaper->Draw();
   if (HasGameParticlesSystem()) GetGameParticlesSystem()->Draw(screens.current, 1);
-  if (tutor) tutor->Draw();
+  if (tutorial.tutor) tutorial.tutor->Draw();
   for (PictSmall_t* pict : overAll) pict->Draw(0, 0);
   if (win.letter) win.letter->Draw();
   if (cutScene) {
@@ -104,7 +104,7 @@ bool MainGameRes_t::IsMoveGated() const {
 }
 
 bool MainGameRes_t::OnMouseMove(const TPixelPoint& point) {
-  if (IsMoveGated() || !pendingTutorEvent.empty()) return true;
+  if (IsMoveGated() || !tutorial.pendingEvent.empty()) return true;
   if (cutScene) {
     if (skipVideoButton) skipVideoButton->OnMouseMove(point.x, point.y);
     return true;
@@ -114,8 +114,8 @@ bool MainGameRes_t::OnMouseMove(const TPixelPoint& point) {
     win.letter->OnMouseMove(point);
     return true;
   }
-  if (tutor && tutor->OnMouseMove(point)) return true;
-  if (tutor && tutor->IsWindowShown() && OfferToTutorStep(point, 2)) return true;
+  if (tutorial.tutor && tutorial.tutor->OnMouseMove(point)) return true;
+  if (tutorial.tutor && tutorial.tutor->IsWindowShown() && OfferToTutorStep(point, 2)) return true;
   if (IsPortalOpening() || IsEmitterManagerRunning()) return true;
   const Tool_t* heldTool = tools.Selected();
   if (heldTool && heldTool->running) return true;
@@ -159,7 +159,7 @@ bool MainGameRes_t::OnMouseUp(const TPixelPoint& point) {
     win.letter->OnMouseUp(point);
     return true;
   }
-  if (tutor && tutor->OnMouseUp(point)) return true;
+  if (tutorial.tutor && tutorial.tutor->OnMouseUp(point)) return true;
   if (screens.set) screens.set->OnMouseUp();
   const Tool_t* heldTool = tools.Selected();
   if (heldTool && heldTool->running) return true;

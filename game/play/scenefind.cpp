@@ -148,15 +148,15 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
         return;
       }
     }
-    if (tutor) tutor->OnPictureClicked(pict->name);
+    if (tutorial.tutor) tutorial.tutor->OnPictureClicked(pict->name);
     list->MarkFound(pict->name);
     if (!item->showButton.empty()) {
       tools.flyingToButton = false;
       ShowSceneButton(item->showButton);
       item->showButton.clear();
-      if (tutor && tutor->IsWindowShown()) {
-        pendingTutorEvent = kClickOnPict;
-        pendingTutorPict = pict;
+      if (tutorial.tutor && tutorial.tutor->IsWindowShown()) {
+        tutorial.pendingEvent = kClickOnPict;
+        tutorial.pendingPict = pict;
         return;
       }
     }
@@ -165,11 +165,11 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
     if (screens.set) {
       bool screenHasItems = false;
       GameScreenSet_t::EventSink raise;
-      if (tutor)
+      if (tutorial.tutor)
         raise = [this](const char* name, int32_t number) { return RaiseEvent(name, "", number, false, false); };
       handled = screens.set->UpdateScreenItems(pict->screen, tools.pane, raise, screenHasItems, pictures.mix);
     }
-    if (!handled && pict->screen > 1 && tutor) tutor->DropStepsOfEmptyScreen(pict->screen);
+    if (!handled && pict->screen > 1 && tutorial.tutor) tutorial.tutor->DropStepsOfEmptyScreen(pict->screen);
     list->ActivateWaitingAfter(pict->name);
     AddCellsForNewItems();
     RefreshListDisplay(item);
@@ -287,19 +287,19 @@ void MainGameRes_t::OnPictAnimation(PictSmall_t* pict) {
 }
 
 void MainGameRes_t::OnTutorNotify() {
-  const std::string event = pendingTutorEvent;
-  PictSmall_t* pict = pendingTutorPict;
-  pendingTutorEvent.clear();
-  pendingTutorPict = nullptr;
+  const std::string event = tutorial.pendingEvent;
+  PictSmall_t* pict = tutorial.pendingPict;
+  tutorial.pendingEvent.clear();
+  tutorial.pendingPict = nullptr;
   if (event == kToolAppearanceEndEff) {
     if (tools.secretPane) SlideSecretPane(false, "");
     if (tools.hideSecretButton) tools.hideSecretButton->SetVisible(false);
   } else if (event == kClickOnPict && pict) {
     bool keep = true;
     OnEffect(pict, "EffFind", keep);
-    if (tutor) {
-      tutor->EndCurrentStep();
-      tutor->Update(0);
+    if (tutorial.tutor) {
+      tutorial.tutor->EndCurrentStep();
+      tutorial.tutor->Update(0);
     }
   }
 }
@@ -307,8 +307,8 @@ void MainGameRes_t::OnTutorNotify() {
 void MainGameRes_t::OnToolAppearanceEnd(PictSmall_t* appearance, bool& out) {
   if (RaiseEvent(kToolAppearanceEndEff, appearance ? appearance->name : std::string(), kNoNumber, false, false)) {
     out = false;
-    pendingTutorEvent = kToolAppearanceEndEff;
-    pendingTutorPict = nullptr;
+    tutorial.pendingEvent = kToolAppearanceEndEff;
+    tutorial.pendingPict = nullptr;
   } else {
     out = true;
   }

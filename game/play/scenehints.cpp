@@ -312,15 +312,15 @@ bool MainGameRes_t::ClickListCell(const TPixelPoint& point) {
 
 // While a step teaches one control, only that control reacts to the press.
 bool MainGameRes_t::OfferToTutorStep(const TPixelPoint& point, int32_t phase) {
-  if (!tutor) return false;
-  const int32_t kind = tutor->GetInteractKind();
+  if (!tutorial.tutor) return false;
+  const int32_t kind = tutorial.tutor->GetInteractKind();
   if (phase == 1) {
     switch (kind) {
       case kTutorHintButton:
-        if (ClickHintButton(point)) tutor->CloseWindow();
+        if (ClickHintButton(point)) tutorial.tutor->CloseWindow();
         return true;
       case kTutorListEntry:
-        if (ClickListCell(point)) tutor->CloseWindow();
+        if (ClickListCell(point)) tutorial.tutor->CloseWindow();
         return true;
       case kTutorHotSpot: {
         // The hit test opens the close-up the point leads to.
@@ -328,7 +328,7 @@ bool MainGameRes_t::OfferToTutorStep(const TPixelPoint& point, int32_t phase) {
         const int32_t before = screens.current;
         if (pictures.mix) pictures.mix->PictAt(point.x, point.y, index, screens.current);
         if (screens.current == before) return false;
-        tutor->CloseWindow();
+        tutorial.tutor->CloseWindow();
         const bool paneShown = tools.pane && tools.pane->IsShown();
         RaiseEvent(kOpenedHotSpotScreen, "", screens.current, paneShown && HasScreenTool(), tools.InHand());
         screens.switchOverlay.StartHiding();
@@ -338,7 +338,7 @@ bool MainGameRes_t::OfferToTutorStep(const TPixelPoint& point, int32_t phase) {
         return true;
       }
       case kTutorTool:
-        if (tools.Click(point)) tutor->CloseWindow();
+        if (tools.Click(point)) tutorial.tutor->CloseWindow();
         return true;
       default:
         return false;

@@ -35,11 +35,11 @@ using namespace gameevent;
 void MainGameRes_t::Update(float seconds, int32_t ms) {
   if (!window) return;
   updatedOnce = true;
-  if (!pendingTutorEvent.empty()) {
-    if (tutor) tutor->Update(seconds);
+  if (!tutorial.pendingEvent.empty()) {
+    if (tutorial.tutor) tutorial.tutor->Update(seconds);
     // A step that asks for no notice would hold the scene for ever: its
     // panel gone, the waiting work goes on.
-    if (!tutor || !tutor->IsStepShown()) OnTutorNotify();
+    if (!tutorial.tutor || !tutorial.tutor->IsStepShown()) OnTutorNotify();
     return;
   }
   if (!tools.IsBusy()) {
@@ -74,7 +74,7 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
   screens.hotSpots.Update(seconds, screens.current, items.Current(),
                          HasGameParticlesSystem() ? GetGameParticlesSystem() : nullptr);
   StepQuestHintTimer(seconds);
-  if (tutor) tutor->Update(seconds);
+  if (tutorial.tutor) tutorial.tutor->Update(seconds);
   Tool_t* heldTool = tools.Selected();
   if (pictures.clouds) pictures.clouds->Update(seconds);
   for (IniParticleSystem_t* fx : pictures.effects) fx->Update(static_cast<float>(ms));
@@ -169,7 +169,7 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
 
 bool MainGameRes_t::StepWinning(float seconds) {
   if (emitterManager && emitterManager->StartForWindow(1)) return false;
-  const bool tutorTook = tutor && tutor->OnAllItemsFound();
+  const bool tutorTook = tutorial.tutor && tutorial.tutor->OnAllItemsFound();
   win.finished = !tutorTook && (!portals.list.Empty() || !tools.IsBusy());
   if (!win.finished) return false;
   if (items.cells.size() == 1 && items.cells.front()->HasPendingLetters()) {
@@ -254,7 +254,7 @@ void MainGameRes_t::SaveLocationState() {
   const Tool_t* held = tools.Selected();
   if (tools.pane) tools.pane->SaveState(record, held, true);
   if (tools.secretPane) tools.secretPane->SaveState(record, held, false);
-  if (tutor) tutor->SaveProgress();
+  if (tutorial.tutor) tutorial.tutor->SaveProgress();
   GameProgress_t& progress = GetGameProgress();
   progress.needTestFinished = win.completionPending;
   ClearHint();
@@ -301,7 +301,7 @@ void MainGameRes_t::AnnounceNewTools(ToolsPane_t* pane) {
 void MainGameRes_t::ShowToolNotice(const std::string& first, const std::string& second, const std::string& key) {
   if (!key.empty() && tools.pane && !tools.pane->FindTool(key) && tools.secretPane)
     LoadToolById(tools.secretPane, key, &CurrentRecord());
-  if (tutor && !tutor->IsItemAllowed(key)) return;
+  if (tutorial.tutor && !tutorial.tutor->IsItemAllowed(key)) return;
   if (!window) return;
   if (CursorManager_t* cursor = GetCursorManager()) cursor->ResetCursor(false);
   KeyItemWin_t::ShowKeyItem(window, TSharedString(first.c_str()));

@@ -105,8 +105,8 @@ TEST_F(SceneTest, FirstVisit) {
   // The last picture plays the entry effect on the first visit.
   EXPECT_EQ(scene->locationEntryFlag, 1);
   EXPECT_TRUE(scene->pictures.mix->FindPict("sign")->visible);
-  ASSERT_NE(scene->tutor, nullptr);
-  EXPECT_FALSE(scene->tutor->IsStepShown());  // the first list is "first", the step waits for "second"
+  ASSERT_NE(scene->tutorial.tutor, nullptr);
+  EXPECT_FALSE(scene->tutorial.tutor->IsStepShown());  // the first list is "first", the step waits for "second"
   ASSERT_NE(scene->hints.button, nullptr);
   EXPECT_TRUE(scene->hints.button->IsFull());
   ASSERT_NE(scene->menuButton, nullptr);
@@ -134,8 +134,8 @@ TEST_F(SceneTest, LaterVisitResumesFromTheRecord) {
   EXPECT_EQ(scene->locationEntryFlag, 0);
   // The first list is done: the second is current, and the tutorial heard of it.
   EXPECT_EQ(scene->items.current, 1u);
-  ASSERT_NE(scene->tutor, nullptr);
-  EXPECT_EQ(scene->tutor->GetCurrentStep(), 0);
+  ASSERT_NE(scene->tutorial.tutor, nullptr);
+  EXPECT_EQ(scene->tutorial.tutor->GetCurrentStep(), 0);
   ASSERT_NE(scene->hints.button, nullptr);
   EXPECT_FALSE(scene->hints.button->IsFull());
   EXPECT_FLOAT_EQ(scene->hints.button->GetCharge(), 0.5f);
@@ -244,14 +244,14 @@ TEST_F(SceneTest, LevelsWithMissingParts) {
   auto bare = Load("bare");
   ASSERT_EQ(bare->items.lists.size(), 1u);
   EXPECT_TRUE(bare->items.lists[0]->items.empty());
-  EXPECT_NE(bare->tutor, nullptr);
+  EXPECT_NE(bare->tutorial.tutor, nullptr);
   EXPECT_NE(bare->screens.set, nullptr);
   EXPECT_NE(bare->tools.pane, nullptr);
   auto broken = Load("broken");
   EXPECT_NE(Log().find("levels/broken.xml has no Common element"), std::string::npos);
   EXPECT_EQ(broken->pictures.mix, nullptr);
   ASSERT_EQ(broken->items.lists.size(), 1u);
-  EXPECT_NE(broken->tutor, nullptr);
+  EXPECT_NE(broken->tutorial.tutor, nullptr);
   EXPECT_NE(broken->screens.set, nullptr);
   EXPECT_NE(broken->tools.pane, nullptr);
   EXPECT_EQ(broken->sounds.named.size(), 13u);

@@ -315,23 +315,23 @@ class SceneTutorTest : public SceneHintsTest {
     scene->hints.random = [] { return 0; };
     scene->pictures.pane = PanePict_t::Create("pane,0,560,pane").release();
     tutorial.Parse(("<GameTutor>" + steps + "</GameTutor>").c_str());
-    scene->tutor = new GameTutor_t(nullptr, tutorial.RootElement(), scene.get(), "fixture", nullptr);
-    scene->tutor->Update(1);
+    scene->tutorial.tutor = new GameTutor_t(nullptr, tutorial.RootElement(), scene.get(), "fixture", nullptr);
+    scene->tutorial.tutor->Update(1);
   }
   TiXmlDocument tutorial;
 };
 
 TEST_F(SceneTutorTest, AStepTeachingTheHintButtonHoldsThePaneUntilItIsPressed) {
   MakeWithTutorial("<item id='h' TutorInteractDesc='PRESS_HINTBUT'><text name='t'/></item>");
-  ASSERT_EQ(scene->tutor->GetInteractKind(), 1);
+  ASSERT_EQ(scene->tutorial.tutor->GetInteractKind(), 1);
   EXPECT_TRUE(scene->OnMouseDown(TPixelPoint(500, 650)));  // in the pane, beside the button: held
-  EXPECT_TRUE(scene->tutor->IsWindowShown());
+  EXPECT_TRUE(scene->tutorial.tutor->IsWindowShown());
   EXPECT_TRUE(scene->OnMouseDown(TPixelPoint(950, 650)));
   EXPECT_EQ(scene->hints.targetName, "cup");
-  scene->tutor->Update(0.1f);
-  EXPECT_FALSE(scene->tutor->IsWindowShown());
-  EXPECT_TRUE(scene->tutor->GetSteps()[0].done);
-  EXPECT_EQ(scene->tutor->GetInteractKind(), 0);
+  scene->tutorial.tutor->Update(0.1f);
+  EXPECT_FALSE(scene->tutorial.tutor->IsWindowShown());
+  EXPECT_TRUE(scene->tutorial.tutor->GetSteps()[0].done);
+  EXPECT_EQ(scene->tutorial.tutor->GetInteractKind(), 0);
 }
 
 TEST_F(SceneTutorTest, APressOnTheSceneClosesThePanelAndGoesOnOnlyAfterTheLastStep) {
@@ -340,14 +340,14 @@ TEST_F(SceneTutorTest, APressOnTheSceneClosesThePanelAndGoesOnOnlyAfterTheLastSt
   // A step follows: the press only closes the panel.
   EXPECT_TRUE(scene->OnMouseDown(onCup));
   EXPECT_EQ(Pict("cup")->GetEffect(), nullptr);
-  scene->tutor->Update(0.1f);
-  EXPECT_EQ(scene->tutor->GetCurrentStep(), 1);
-  scene->tutor->Update(1);
+  scene->tutorial.tutor->Update(0.1f);
+  EXPECT_EQ(scene->tutorial.tutor->GetCurrentStep(), 1);
+  scene->tutorial.tutor->Update(1);
   // The last step: the panel closes and the press finds the cup.
   scene->OnMouseDown(onCup);
   EXPECT_NE(Pict("cup")->GetEffect(), nullptr);
-  scene->tutor->Update(0.1f);
-  EXPECT_FALSE(scene->tutor->IsWindowShown());
+  scene->tutorial.tutor->Update(0.1f);
+  EXPECT_FALSE(scene->tutorial.tutor->IsWindowShown());
 }
 
 TEST_F(SceneTutorTest, AFindWaitingForThePanelGoesOnOnceItsStepLeaves) {
@@ -355,14 +355,14 @@ TEST_F(SceneTutorTest, AFindWaitingForThePanelGoesOnOnceItsStepLeaves) {
   MakeWithTutorial("<item id='c' nameAfterClickOnPict='cup'><text name='t'/></item><item id='k' OnUseTool='x'/>",
                    "<Item name='cup' ShowButton='bag'/><Item name='key'/>");
   scene->OnMouseDown(TPixelPoint(120, 120));
-  EXPECT_EQ(scene->tutor->GetCurrentStep(), 0);
-  for (int i = 0; i < 100 && scene->pendingTutorEvent.empty(); ++i) scene->Update(0.05f, 50);
-  EXPECT_EQ(scene->pendingTutorEvent, "nameAfterClickOnPict");
-  EXPECT_TRUE(scene->IsTutorHoldingScene());
-  scene->tutor->CloseWindow();
+  EXPECT_EQ(scene->tutorial.tutor->GetCurrentStep(), 0);
+  for (int i = 0; i < 100 && scene->tutorial.pendingEvent.empty(); ++i) scene->Update(0.05f, 50);
+  EXPECT_EQ(scene->tutorial.pendingEvent, "nameAfterClickOnPict");
+  EXPECT_TRUE(scene->tutorial.HoldsScene());
+  scene->tutorial.tutor->CloseWindow();
   scene->Update(0.05f, 50);
-  EXPECT_FALSE(scene->IsTutorHoldingScene());
-  EXPECT_TRUE(scene->tutor->GetSteps()[0].done);
+  EXPECT_FALSE(scene->tutorial.HoldsScene());
+  EXPECT_TRUE(scene->tutorial.tutor->GetSteps()[0].done);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ class SceneCloseUpsTest : public ScenePictTest {
     int32_t counter = 0;
     list->Load(*root->FirstChildElement("List"), scene->pictures.mix, counter);
     scene->items.lists.push_back(list);
-    scene->tutor = new GameTutor_t(nullptr, nullptr, scene.get(), "fixture");
+    scene->tutorial.tutor = new GameTutor_t(nullptr, nullptr, scene.get(), "fixture");
     scene->screens.set = new GameScreenSet_t(scene->pictures.mix, root->FirstChildElement("ScreenInfo"), list);
   }
   void TearDown() override {
@@ -179,22 +179,22 @@ TEST_F(SceneCloseUpsTest, AStepTeachingAHotSpotLetsItOpenAndItsStepFollows) {
   tutorial.Parse(
       "<GameTutor><item id='h' TutorInteractDesc='OPEN_HOTSPOT'><text name='t'/></item>"
       "<item id='s' OnOpenedHotSpotScreen='2' closeAfterCloseHotSpot='2'><text name='t'/></item></GameTutor>");
-  delete scene->tutor;
-  scene->tutor = new GameTutor_t(nullptr, tutorial.RootElement(), scene.get(), "fixture", nullptr);
-  scene->tutor->Update(1);
-  ASSERT_EQ(scene->tutor->GetInteractKind(), 5);
+  delete scene->tutorial.tutor;
+  scene->tutorial.tutor = new GameTutor_t(nullptr, tutorial.RootElement(), scene.get(), "fixture", nullptr);
+  scene->tutorial.tutor->Update(1);
+  ASSERT_EQ(scene->tutorial.tutor->GetInteractKind(), 5);
   Click(110, 110);
   EXPECT_EQ(scene->screens.current, 2);
   EXPECT_EQ(watcher.Count("OnOpenedHotSpotScreen(,2)"), 1);
-  scene->tutor->Update(0.1f);
-  EXPECT_EQ(scene->tutor->GetCurrentStep(), 1);
-  EXPECT_EQ(scene->tutor->GetInteractKind(), 0);
+  scene->tutorial.tutor->Update(0.1f);
+  EXPECT_EQ(scene->tutorial.tutor->GetCurrentStep(), 1);
+  EXPECT_EQ(scene->tutorial.tutor->GetInteractKind(), 0);
   // Leaving the close-up closes the step that waits for it.
-  scene->tutor->Update(1);
+  scene->tutorial.tutor->Update(1);
   scene->screens.current = 1;
   scene->EnterScreen(TPixelPoint(0, 0), false, 2);
-  scene->tutor->Update(0.1f);
-  EXPECT_FALSE(scene->tutor->IsWindowShown());
+  scene->tutorial.tutor->Update(0.1f);
+  EXPECT_FALSE(scene->tutorial.tutor->IsWindowShown());
 }
 
 }  // namespace
