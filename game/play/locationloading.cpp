@@ -354,11 +354,11 @@ void MainGameRes_t::Init() {
   if (!closeButton.empty()) screens.closeButton = CreateButton(closeButton, nullptr);
   const std::string skipVideo = Descript(settings, "butSkipVideo");
   if (!skipVideo.empty()) {
-    skipVideoButton = CreateAnimButton(skipVideo, nullptr, 5);
-    if (skipVideoButton) skipVideoButton->SetVisible(false);
+    buttons.skipVideo = CreateAnimButton(skipVideo, nullptr, 5);
+    if (buttons.skipVideo) buttons.skipVideo->SetVisible(false);
   }
   const std::string menu = Descript(settings, "buttmenu");
-  if (!menu.empty()) menuButton = CreateSceneButton(menu);
+  if (!menu.empty()) buttons.menu = CreateSceneButton(menu);
   if (const TiXmlElement* collector = settings ? settings->FirstChildElement("EmptyClickCollector") : nullptr) {
     clickPenalty = new ClickPenalty_t;
     clickPenalty->Load(collector);

@@ -152,7 +152,7 @@ void TMainGame::Init(const TWindowStyle& style) {
 void TMainGame::PostInit(const TWindowStyle& style) {
   TBoardWidget::PostInit(style);
   if (!scene_) return;
-  AdoptButtons(scene_->sceneButtons, false);
+  AdoptButtons(scene_->buttons.all, false);
   scene_->AttachWindow(this);
 }
 

@@ -123,9 +123,9 @@ MainGameRes_t::~MainGameRes_t() {
   pictures.effects.clear();
   delete screens.set;
   if (window) window->ClearButtons();
-  for (AnimButton_t* button : sceneButtons) delete button;
-  sceneButtons.clear();
-  tools.secretButton = menuButton = nullptr;
+  for (AnimButton_t* button : buttons.all) delete button;
+  buttons.all.clear();
+  tools.secretButton = buttons.menu = nullptr;
   delete screens.closeButton;
 
   delete tutorial.tutor;
@@ -152,14 +152,14 @@ MainGameRes_t::~MainGameRes_t() {
   }
   hints.flying.clear();
   delete tools.hideSecretButton;
-  delete skipVideoButton;
+  delete buttons.skipVideo;
   delete pauseText;
 }
 
 void MainGameRes_t::AttachWindow(TMainGame* newWindow) {
   window = newWindow;
   if (tools.secretButton) tools.secretButton->SetOwner(window);
-  if (skipVideoButton) skipVideoButton->SetOwner(window);
+  if (buttons.skipVideo) buttons.skipVideo->SetOwner(window);
   if (infoSchedule) infoSchedule->owner = window;
   if (tools.pane) tools.pane->SetOwner(window);
   if (tools.secretPane) tools.secretPane->SetOwner(window);

@@ -225,6 +225,14 @@ struct SceneTutorial_t {
   PictSmall_t* pendingPict = nullptr;
 };
 
+// The scene's buttons.
+struct SceneButtons_t {
+  // Those made from descriptors (CreateSceneButton), the menu button among them.
+  std::vector<AnimButton_t*> all;  // owned
+  AnimButton_t* menu = nullptr;
+  AnimButton_t* skipVideo = nullptr;  // owned
+};
+
 class MainGameRes_t : public CommonSound_t,
                       public TEffHolder_t,
                       public PictAnimationListener_t,
@@ -408,9 +416,8 @@ class MainGameRes_t : public CommonSound_t,
   SceneSounds_t sounds;
   SceneWin_t win;
   SceneTutorial_t tutorial;
-  std::vector<AnimButton_t*> sceneButtons;
+  SceneButtons_t buttons;
   bool updatedOnce = false;
-  AnimButton_t* skipVideoButton = nullptr;
   std::string locationName;
   TMersenneTwister random;
   InfoSchedule_t* infoSchedule = nullptr;
@@ -418,7 +425,6 @@ class MainGameRes_t : public CommonSound_t,
   int32_t genderLettersX = 0, genderLettersY = 0;
   TTextBlock* pauseText = nullptr;
   TPixelRect pauseTextRect;
-  AnimButton_t* menuButton = nullptr;
   TMainGame* window = nullptr;
   int32_t sceneX = 0, sceneY = 0;
   float scale = 1.0f;

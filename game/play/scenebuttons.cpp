@@ -124,7 +124,7 @@ void MainGameRes_t::UpdateSecretToolButton() {
 }
 
 bool MainGameRes_t::GetSceneButtonPos(const std::string& buttonName, float& x, float& y) const {
-  for (const AnimButton_t* button : sceneButtons) {
+  for (const AnimButton_t* button : buttons.all) {
     if (std::string(button->GetName().CStr()) != buttonName) continue;
     const TPixelRect& r = button->GetRect();
     x = static_cast<float>(r.left) + static_cast<float>(r.right - r.left) * 0.5f;
@@ -175,12 +175,12 @@ void MainGameRes_t::FinishAllItems() {
 
 AnimButton_t* MainGameRes_t::CreateSceneButton(const std::string& descriptor) {
   AnimButton_t* button = CreateAnimButton(descriptor, nullptr, 5);
-  if (button) sceneButtons.push_back(button);
+  if (button) buttons.all.push_back(button);
   return button;
 }
 
 void MainGameRes_t::ShowSceneButton(const std::string& buttonName) {
-  for (AnimButton_t* button : sceneButtons) {
+  for (AnimButton_t* button : buttons.all) {
     if (std::string(button->GetName().CStr()) != buttonName) continue;
     button->SetVisible(true);
     if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();

@@ -98,7 +98,7 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
   if (win.finished && !win.letter) return true;
   if (cutScene) {
     if (cutScene->ShowsLoadingBar()) return true;
-    if (skipVideoButton && skipVideoButton->OnMouseDown(point.x, point.y)) return true;
+    if (buttons.skipVideo && buttons.skipVideo->OnMouseDown(point.x, point.y)) return true;
     if (cutScene->SkipToNextPoint()) {
       LogPrintf("scene: a click moved the cut-scene on");
     } else {

@@ -78,7 +78,7 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
   if (tools.pane) tools.pane->Draw();
   pictTextEffect.Draw();
   if (hints.particles) hints.particles->Render(TVec2());
-  for (AnimButton_t* button : sceneButtons) button->Render();
+  for (AnimButton_t* button : buttons.all) button->Render();
   if (hints.button) hints.button->Draw();
   if (hints.shaper) hints.shaper->Draw();
   if (HasGameParticlesSystem()) GetGameParticlesSystem()->Draw(screens.current, 1);
@@ -87,7 +87,7 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
   if (win.letter) win.letter->Draw();
   if (cutScene) {
     cutScene->Draw();
-    if (skipVideoButton) skipVideoButton->Render();
+    if (buttons.skipVideo) buttons.skipVideo->Render();
   }
   if (window->GetOverlay()) window->GetOverlay()->Draw();
   if (paused && pauseText)
@@ -106,7 +106,7 @@ bool MainGameRes_t::IsMoveGated() const {
 bool MainGameRes_t::OnMouseMove(const TPixelPoint& point) {
   if (IsMoveGated() || !tutorial.pendingEvent.empty()) return true;
   if (cutScene) {
-    if (skipVideoButton) skipVideoButton->OnMouseMove(point.x, point.y);
+    if (buttons.skipVideo) buttons.skipVideo->OnMouseMove(point.x, point.y);
     return true;
   }
   if (tools.IsBusy()) return true;
@@ -152,7 +152,7 @@ bool MainGameRes_t::OnMouseMove(const TPixelPoint& point) {
 bool MainGameRes_t::OnMouseUp(const TPixelPoint& point) {
   if (IsMoveGated()) return true;
   if (cutScene && (cutScene->ShowsLoadingBar() ||
-                   (skipVideoButton && skipVideoButton->OnMouseUp(point.x, point.y))))
+                   (buttons.skipVideo && buttons.skipVideo->OnMouseUp(point.x, point.y))))
     return true;
   if (tools.IsBusy()) return true;
   if (IsLetterOpen()) {

@@ -56,8 +56,8 @@ void MainGameRes_t::StartFindEffect(PictSmall_t* clicked, ListItem_t* item, bool
       const float cy = static_cast<float>(pict->screenRect.top + pict->screenRect.bottom) * 0.5f;
       GetGameParticlesSystem()->StartCopyAt("mg6_2", cx, cy, screens.current, 1);
     }
-  } else if (plan.disableMenu && menuButton) {
-    menuButton->SetDisabled(true);
+  } else if (plan.disableMenu && buttons.menu) {
+    buttons.menu->SetDisabled(true);
   }
   // Saving before the effect ends keeps the find.
   item->MarkTouched(clicked->name);
@@ -338,5 +338,5 @@ void MainGameRes_t::StartPendingCutScene() {
     screens.switchOverlay.SetFadeTime(cutScene->EntryTime());
     screens.switchOverlay.StartHiding();
   }
-  if (skipVideoButton) skipVideoButton->SetVisible(!cutScene->NeedsBackgroundShadow());
+  if (buttons.skipVideo) buttons.skipVideo->SetVisible(!cutScene->NeedsBackgroundShadow());
 }

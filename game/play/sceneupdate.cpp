@@ -48,7 +48,7 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
   }
   if (cutScene) {
     const bool playing = cutScene->Update(seconds);
-    if (skipVideoButton) skipVideoButton->Update();
+    if (buttons.skipVideo) buttons.skipVideo->Update();
     if (playing) {
       if (cutScene->AtLastEntry() && !screens.switchOverlay.IsRunning()) {
         screens.switchOverlay.SetFadeTime(cutScene->EntryTime());
@@ -59,7 +59,7 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
     }
     cutScene.reset();
     LogPrintf("scene: cut-scene ended");
-    if (skipVideoButton) skipVideoButton->SetVisible(false);
+    if (buttons.skipVideo) buttons.skipVideo->SetVisible(false);
   }
   if (portals.target.empty()) AdvanceItemList(seconds);
   if (tools.changed) {

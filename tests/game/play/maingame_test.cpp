@@ -28,9 +28,9 @@ TEST_F(MainGameTest, PausesWhileInactiveAndTheFirstButtonUpOnlyResumes) {
   EXPECT_EQ(scene->GetWindow(), window);
   window->Update();
   EXPECT_TRUE(scene->updatedOnce);
-  ASSERT_NE(scene->menuButton, nullptr);
+  ASSERT_NE(scene->buttons.menu, nullptr);
   // The menu button was pressed before the pause.
-  EXPECT_TRUE(scene->menuButton->OnMouseDown(910, 710));
+  EXPECT_TRUE(scene->buttons.menu->OnMouseDown(910, 710));
 
   SetAppActive(false);
   window->Update();
@@ -44,7 +44,7 @@ TEST_F(MainGameTest, PausesWhileInactiveAndTheFirstButtonUpOnlyResumes) {
   EXPECT_FALSE(window->IsPaused());
   EXPECT_FALSE(scene->scenePaused);
   // The button-up that resumed never reached the button.
-  EXPECT_TRUE(scene->menuButton->GetPressedFlag());
+  EXPECT_TRUE(scene->buttons.menu->GetPressedFlag());
   delete window;
 }
 

@@ -109,8 +109,8 @@ TEST_F(SceneTest, FirstVisit) {
   EXPECT_FALSE(scene->tutorial.tutor->IsStepShown());  // the first list is "first", the step waits for "second"
   ASSERT_NE(scene->hints.button, nullptr);
   EXPECT_TRUE(scene->hints.button->IsFull());
-  ASSERT_NE(scene->menuButton, nullptr);
-  EXPECT_EQ(scene->sceneButtons.size(), 1u);
+  ASSERT_NE(scene->buttons.menu, nullptr);
+  EXPECT_EQ(scene->buttons.all.size(), 1u);
   EXPECT_NE(scene->tools.pane, nullptr);
   EXPECT_EQ(scene->tools.secretPane, nullptr);
   EXPECT_NE(Log().find("scene: location 'pond' loaded: 9 picture(s), 0 of 4 item(s) found"), std::string::npos);
