@@ -301,9 +301,9 @@ void MainGameRes_t::Init() {
   // 19: pause text.
   {
     TextDescriptor_t text;
-    ParseTextDescriptor(Descript(settings, "pausetext").c_str(), 5, pauseTextRect, text);
-    pauseText = new TTextBlock(GetGameHost().GetString("GamePaused"), pauseTextRect.right - pauseTextRect.left,
-                               pauseTextRect.bottom - pauseTextRect.top, text.alignFlags, text.font, text.fontSize,
+    ParseTextDescriptor(Descript(settings, "pausetext").c_str(), 5, pause.textRect, text);
+    pause.text = new TTextBlock(GetGameHost().GetString("GamePaused"), pause.textRect.right - pause.textRect.left,
+                               pause.textRect.bottom - pause.textRect.top, text.alignFlags, text.font, text.fontSize,
                                text.color);
   }
 

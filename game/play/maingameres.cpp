@@ -153,7 +153,7 @@ MainGameRes_t::~MainGameRes_t() {
   hints.flying.clear();
   delete tools.hideSecretButton;
   delete buttons.skipVideo;
-  delete pauseText;
+  delete pause.text;
 }
 
 void MainGameRes_t::AttachWindow(TMainGame* newWindow) {

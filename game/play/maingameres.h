@@ -233,6 +233,13 @@ struct SceneButtons_t {
   AnimButton_t* skipVideo = nullptr;  // owned
 };
 
+// The game's pause as the scene shows it.
+struct ScenePause_t {
+  bool on = false;
+  TTextBlock* text = nullptr;  // owned
+  TPixelRect textRect;
+};
+
 class MainGameRes_t : public CommonSound_t,
                       public TEffHolder_t,
                       public PictAnimationListener_t,
@@ -417,14 +424,13 @@ class MainGameRes_t : public CommonSound_t,
   SceneWin_t win;
   SceneTutorial_t tutorial;
   SceneButtons_t buttons;
+  ScenePause_t pause;
   bool updatedOnce = false;
   std::string locationName;
   TMersenneTwister random;
   InfoSchedule_t* infoSchedule = nullptr;
   std::shared_ptr<TTexture> genderLettersTexture;
   int32_t genderLettersX = 0, genderLettersY = 0;
-  TTextBlock* pauseText = nullptr;
-  TPixelRect pauseTextRect;
   TMainGame* window = nullptr;
   int32_t sceneX = 0, sceneY = 0;
   float scale = 1.0f;
@@ -436,7 +442,6 @@ class MainGameRes_t : public CommonSound_t,
   std::string pendingCutScene;
   PictTextEffect_t pictTextEffect;
   bool pointerOverScene = true;
-  bool scenePaused = false;
 
 };
 

@@ -90,8 +90,8 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
     if (buttons.skipVideo) buttons.skipVideo->Render();
   }
   if (window->GetOverlay()) window->GetOverlay()->Draw();
-  if (paused && pauseText)
-    DrawTextInRect(pauseText, pauseTextRect, 1.0f, 0, 1.0f, false, nullptr);
+  if (paused && pause.text)
+    DrawTextInRect(pause.text, pause.textRect, 1.0f, 0, 1.0f, false, nullptr);
   const bool penaltyDrew = clickPenalty && clickPenalty->IsActive() && clickPenalty->Draw();
   if (!penaltyDrew)
     if (CursorManager_t* cursor = GetCursorManager()) cursor->Draw();
@@ -173,6 +173,6 @@ bool MainGameRes_t::OnMouseUp(const TPixelPoint& point) {
 }
 
 void MainGameRes_t::SetListCellsFlag(bool paused) {
-  scenePaused = paused;
+  pause.on = paused;
   for (ListCell_t* cell : items.cells) cell->PauseSound(paused);
 }

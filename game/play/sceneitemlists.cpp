@@ -61,7 +61,7 @@ ListCell_t* MainGameRes_t::AddListCell(ItemList_t* list, ListItem_t* item, TText
   cell->SetTypingSound(items.typingInterval, items.typingSound);
   cell->SetTyping(typed);
   cell->SetTimes(0, items.textDelayAfterObliterate, list->pauseBeforeObliterating);
-  if (scenePaused) cell->PauseSound(true);
+  if (pause.on) cell->PauseSound(true);
   items.cells.push_back(cell);
   return cell;
 }

@@ -128,7 +128,7 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
     bool removed = false;
     const bool captionBusy = pictTextEffect.Update(seconds);
     for (size_t i = 0; !captionBusy && i < items.cells.size();) {
-      if (items.cells[i]->Update(seconds, scenePaused)) break;
+      if (items.cells[i]->Update(seconds, pause.on)) break;
       if (items.cells[i]->IsFadeDone()) {
         delete items.cells[i];
         items.cells.erase(items.cells.begin() + static_cast<std::ptrdiff_t>(i));
@@ -173,7 +173,7 @@ bool MainGameRes_t::StepWinning(float seconds) {
   win.finished = !tutorTook && (!portals.list.Empty() || !tools.IsBusy());
   if (!win.finished) return false;
   if (items.cells.size() == 1 && items.cells.front()->HasPendingLetters()) {
-    items.cells.front()->Update(seconds, scenePaused);
+    items.cells.front()->Update(seconds, pause.on);
     return false;
   }
   if (win.letter && !StepLetter(seconds)) return false;

@@ -35,14 +35,14 @@ TEST_F(MainGameTest, PausesWhileInactiveAndTheFirstButtonUpOnlyResumes) {
   SetAppActive(false);
   window->Update();
   EXPECT_TRUE(window->IsPaused());
-  EXPECT_TRUE(scene->scenePaused);
+  EXPECT_TRUE(scene->pause.on);
   window->Update();  // paused frames only run the overlay
   EXPECT_TRUE(window->IsPaused());
   SetAppActive(true);
   EXPECT_FALSE(window->OnMouseDown(TPixelPoint{910, 710}));
   EXPECT_FALSE(window->OnMouseUp(TPixelPoint{910, 710}));
   EXPECT_FALSE(window->IsPaused());
-  EXPECT_FALSE(scene->scenePaused);
+  EXPECT_FALSE(scene->pause.on);
   // The button-up that resumed never reached the button.
   EXPECT_TRUE(scene->buttons.menu->GetPressedFlag());
   delete window;
@@ -136,10 +136,10 @@ TEST_F(MainGameTest, ScriptFunctionsAndDialogResults) {
   const Case cases[] = {{"YesNo", 2, false}, {"LocMenu", 5, false}, {"KeyItemWin", 0, false},
                         {"YesNo", 4, true},  {"Other", 2, true}};
   for (const Case& c : cases) {
-    scene->scenePaused = true;
+    scene->pause.on = true;
     dialog.SetName(c.name);
     window->OnModalClosed(&dialog, c.result);
-    EXPECT_EQ(scene->scenePaused, c.cellsPaused) << c.name << " " << c.result;
+    EXPECT_EQ(scene->pause.on, c.cellsPaused) << c.name << " " << c.result;
   }
   // Swallowed message types.
   TMessage swallowed(1001, "x");
