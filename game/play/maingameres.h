@@ -413,7 +413,7 @@ class MainGameRes_t : public CommonSound_t,
   void OnPaneMoved(bool opened, GamePane_t* pane, const std::string& paneName) override;
   void OnTutorNotify() override;
 
-  // Fields, in the scene's order.
+  // The scene's state by concern, then what belongs to no group.
   SceneItems_t items;
   ScenePictures_t pictures;
   SceneTools_t tools;
@@ -442,7 +442,6 @@ class MainGameRes_t : public CommonSound_t,
   std::string pendingCutScene;
   PictTextEffect_t pictTextEffect;
   bool pointerOverScene = true;
-
 };
 
 // The main game's one particle system, built from "scripts/maingameres.xml" on demand.
