@@ -68,7 +68,9 @@ const char* SkipBlanks(const char* p) {
 
 }  // namespace
 
-FileScope::FileScope(const char* file) : previous_(tCurrentFile) { tCurrentFile = file; }
+FileScope::FileScope(const char* file) : previous_(tCurrentFile) {
+  if (file && *file) tCurrentFile = file;
+}
 FileScope::~FileScope() { tCurrentFile = previous_; }
 
 int32_t Bound(int64_t value, IntRange range, const Source& where) {

@@ -40,7 +40,8 @@ struct Source {
 
 // While one lives, numbers read with no file named are told as this file's:
 // a reader that hands pieces of a file's text to helpers (descriptors,
-// lists) names the file once. Scopes nest; each thread has its own.
+// lists) names the file once. Scopes nest; each thread has its own; one
+// without a file (null or empty) leaves the outer one's.
 class FileScope {
  public:
   explicit FileScope(const char* file);

@@ -1,6 +1,7 @@
 #include "core/files/file.h"
 
 #include "backend/posix/posixfiles.h"
+#include "core/files/datanames.h"
 #include "core/files/filepath.h"
 #include "core/files/packfile.h"
 
@@ -26,6 +27,9 @@ void MakeParentFolders(const std::string& target) {
 
 bool TFile::Open(const std::string& path, int32_t mode) {
   data_.reset();
+  // Every mode but the four writing ones reads (an unknown one as text).
+  const bool writes = mode >= kFileWriteBinary && mode <= kFileAppendText;
+  if (!writes && !MayReadByName(path)) return false;
   TFileTarget target = TranslatePath(path, IsReadMode(mode));
   switch (target.kind) {
     case TFileTarget::kNone:
@@ -95,7 +99,7 @@ char* FileGets(TFile* file, char* buffer, int32_t size) {
 
 int FileNotOpen(TFile* file) { return file && file->IsOpen() ? 0 : 1; }
 
-bool FileExists(const std::string& path) { return !TranslatePath(path, true).empty(); }
+bool FileExists(const std::string& path) { return MayReadByName(path) && !TranslatePath(path, true).empty(); }
 
 bool FileDelete(const std::string& path) {
   TFileTarget target = TranslatePath(path, true);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "backend/posix/posixfiles.h"
+#include "core/files/datanames.h"
 #include "core/files/file.h"
 #include "core/files/filepath.h"
 #include "core/files/folderiterator.h"
@@ -114,6 +115,7 @@ void OpenPackFile(TPathMap& map, const std::string& path) {
     // A missing or empty file, or another magic, is not a pack: stay silent.
     TFile probe;
     char magic[4];
+    const TOwnFiles own;
     if (!probe.Open("::" + path, kFileReadBinary) || probe.Read(magic, 4) != 4 ||
         std::memcmp(magic, "QXPK", 4) != 0)
       return;

@@ -8,6 +8,7 @@
 #include "backend/posix/filelock.h"
 #include "backend/posix/posixfiles.h"
 #include "backend/posix/process.h"
+#include "core/files/datanames.h"
 #include "core/files/file.h"
 #include "core/files/filepath.h"
 #include "core/files/filesettings.h"
@@ -169,6 +170,7 @@ void TPrefs::Load() {
   SelectSection();
 
   std::string bytes;
+  const TOwnFiles own;
   if (!FileReadAll(path_, bytes, kFileReadBinary, 1u << 30)) {
     // A file that is there but cannot be read is moved aside, never overwritten.
     TFileTarget target = TranslatePath(path_, false);
@@ -274,6 +276,7 @@ TPrefs::RecordsRead TPrefs::ReadRecords(const std::string& bytes, std::map<std::
 
 void TPrefs::TakeOtherSectionsFromDisk() {
   std::string bytes;
+  const TOwnFiles own;
   if (!FileReadAll(path_, bytes, kFileReadBinary, 1u << 30) || bytes.empty()) return;
   std::map<std::string, Section> onDisk;
   std::string firstKey;

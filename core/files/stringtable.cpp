@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/files/datanames.h"
 #include "core/files/file.h"
 #include "core/files/fileindex.h"
 #include "core/files/filesettings.h"
@@ -39,6 +40,8 @@ bool TStringTable::LoadFile(const std::string& path) {
 
 bool TStringTable::AddFile(const std::string& path) {
   std::string bytes;
+  // Tables come from the player's and the common folder too.
+  const TOwnFiles own;
   if (!FileReadAll(path, bytes)) return false;
   return AddText(bytes);
 }

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "core/files/datanames.h"
 #include "core/files/file.h"
 #include "core/files/log.h"
 #include "core/files/xmlnode.h"
@@ -77,7 +76,6 @@ TPixelPoint TAnimatedTexture::GetFrameRegistration(int32_t index) const {
 
 bool TAnimatedTexture::Load(const TSharedString& imageName, const TSharedString& maskName) {
   TAnimationData& data = *animation_;
-  if (!IsDataFolderName(data.fileName.CStr(), "animation")) return false;
   TSharedString path = data.fileName;
   if (!FileExists(path.CStr())) {
     path = data.fileName + ".xml";

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "core/files/datanames.h"
 #include "core/files/file.h"
 
 namespace {
@@ -35,6 +36,7 @@ bool TDisplayHost::GetSettingFlag(const std::string& key) {
 void TDisplayHost::ExitProcess(int code) { std::exit(code); }
 
 bool TDisplayHost::ReadDisplaySettings(std::string& text) {
+  const TOwnFiles own;
   return FileReadAll("common:display.xml", text, kFileReadText, 1u << 16);
 }
 

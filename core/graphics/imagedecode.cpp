@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/base/sharedstring.h"
-#include "core/files/datanames.h"
 #include "core/files/file.h"
 #include "core/files/log.h"
 
@@ -75,7 +74,6 @@ using TSourceDecoder = bool (*)(TImageSource&, TDecodedImage&, int32_t, std::str
 
 bool DecodeFile(const char* what, const TSharedString& name, TDecodedImage& out, TSourceDecoder decode) {
   out.Reset();
-  if (!IsDataFolderName(name.CStr(), what)) return false;
   TFile file;
   if (!file.Open(name.CStr(), kFileReadBinary)) {
     LogPrintf("%s: cannot open %s", what, name.CStr());

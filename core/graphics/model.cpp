@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "core/files/datanames.h"
 #include "core/files/file.h"
 #include "core/files/log.h"
 #include "core/graphics/assetmanager.h"
@@ -67,7 +66,6 @@ void TModel::Clear() { mesh_.reset(); }
 bool TModel::Init(const TSharedString& fileName) {
   Clear();
   if (fileName.Find(".mesh") < 0) return false;
-  if (!IsDataFolderName(fileName.CStr(), "mesh")) return false;
   std::string bytes;
   if (!FileReadAll(fileName.CStr(), bytes, kFileReadBinary, kMaxMeshFile)) {
     LogPrintf("TModel::Init: Failed to load %s", fileName.CStr());

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "core/files/datanames.h"
 #include "core/files/file.h"
 #include "lua/chunkfile.h"
 #include "lua/lauxlib.h"
@@ -12,10 +11,6 @@ using namespace qxlua;
 namespace {
 
 void* OpenFile(void*, const char* name, int mode, std::string* error) {
-  if (!IsDataFolderName(name, "script")) {
-    *error = "outside the data folder";
-    return nullptr;
-  }
   TFile* file = FileOpen(name, mode == 1 ? kFileReadText : kFileReadBinary);
   if (!file) *error = "No such file or directory";
   return file;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/files/datanames.h"
 #include "core/files/file.h"
 #include "core/files/fileindex.h"
 #include "core/files/filepath.h"
@@ -86,6 +87,7 @@ TPlatform::TPlatform(std::unique_ptr<TAppObject> app, const TSharedString& comma
 // so its hooks apply. A damaged file gives what was read before the damage.
 void TPlatform::LoadSettingsFile() {
   std::string text;
+  const TOwnFiles own;
   if (!FileReadAll("::assets/settings.xml", text, kFileReadBinary, 1u << 20)) return;
   TSettingsList settings;
   if (!ReadSettingsXml(text, settings))

@@ -1,6 +1,5 @@
 #include "core/sound/soundservices.h"
 
-#include "core/files/datanames.h"
 #include "core/files/file.h"
 #include "core/runtime/platform.h"
 #include "core/runtime/services.h"
@@ -55,7 +54,6 @@ void InstallSoundServices(TPlatformServices& services) {
 }
 
 std::unique_ptr<TSoundFile> OpenSoundFile(const std::string& path) {
-  if (!IsDataFolderName(path, "sound")) return nullptr;
   auto f = std::make_unique<LayerSoundFile>();
   if (!f->file.Open(path, kFileReadBinary)) return nullptr;
   return f;

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "core/files/datanames.h"
 #include "core/files/file.h"
 #include "core/files/log.h"
 #include "core/text/builtinfont.h"
@@ -17,7 +16,6 @@ bool IsUsable(const TVecFont& font) { return font.GetCount() > 0 && font.GetLine
 
 std::unique_ptr<TVecFont> LoadFile(const std::string& path) {
   std::string bytes;
-  if (!IsDataFolderName(path, "font")) return nullptr;
   if (!FileExists(path) || !FileReadAll(path, bytes, kFileReadBinary, kMaxFontFileSize)) return nullptr;
   auto font = std::make_unique<TVecFont>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   if (!IsUsable(*font)) {

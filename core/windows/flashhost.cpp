@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "backend/movie/movieplayer.h"
+#include "core/files/datanames.h"
 #include "core/files/file.h"
 #include "core/files/log.h"
 #include "core/windows/flashhostsite.h"
@@ -86,8 +87,13 @@ bool TFlashHost::Play(bool loop, bool translate, bool allowInput) {
 }
 
 bool TFlashHost::LoadMovie(bool loop, bool translate) {
-  // The control opens the movie itself, so only plain disk files count.
-  auto onDisk = [](const std::string& path) { return !path.empty() && FileExists("::" + path); };
+  // The control opens the movie itself, so only plain disk files count: the
+  // name the data gives is checked here, and its full path read as our own.
+  if (!IsDataFolderName(mFileName, "movie")) return false;
+  auto onDisk = [](const std::string& path) {
+    const TOwnFiles own;
+    return !path.empty() && FileExists("::" + path);
+  };
   std::string path = GetFullPath("assets/" + mFileName);
   if (!onDisk(path)) {
     path = GetFullPath(mFileName);

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "backend/datafile/xmlcaps.h"
-#include "core/files/datanames.h"
 #include "core/files/file.h"
 #include "core/files/log.h"
 
@@ -23,7 +22,6 @@ bool LoadXmlFile(TiXmlDocument& document, const TSharedString& path) {
   document.Clear();
   document.ClearError();
   std::string bytes;
-  if (!IsDataFolderName(path.CStr(), "XML file")) return false;
   if (!FileReadAll(path.CStr(), bytes, kFileReadBinary, datafile::kMaxXmlBytes)) {
     LogPrintf("ERROR: cannot read XML file %s", path.CStr());
     return false;

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "core/base/vec.h"
-#include "core/files/datanames.h"
 #include "core/files/file.h"
 #include "core/files/log.h"
 #include "core/graphics/renderer.h"
@@ -139,7 +138,6 @@ void TCredits::ReadFile() {
   rightText_ = "\n";
   fullText_ = "\n";
   std::string content;
-  if (!IsDataFolderName(file_.CStr(), "credits")) return;
   if (file_.IsEmpty() || !FileReadAll(file_.CStr(), content, kFileReadBinary, kMaxCreditsFileBytes)) {
     LogPrintf("TCredits: cannot read the credits file '%s'", file_.CStr());
     return;

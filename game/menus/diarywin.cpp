@@ -125,7 +125,7 @@ void DiaryWin_t::Init(const TWindowStyle& style) {
     hintPicture_ = hintButton_->GetPicture(Button_t::kDisabled);
   }
   const TSharedString pane = style.GetString("pane1", "");
-  if (!pane.IsEmpty()) pane_ = PanePict_t::Create(pane.CStr());
+  if (!pane.IsEmpty()) pane_ = PanePict_t::Create(pane.CStr(), "scripts/diarywin.lua");
   if (CursorManager_t* cursors = GetCursorManager()) {
     cursors->SetCursorByName(CursorManager_t::GetDefaultCursorName(), 0, TSharedString());
   }
@@ -219,10 +219,15 @@ void DiaryWin_t::OpenPage(const TSharedString& name, int32_t state) {
   if (photo_ && colourPhoto_ && colourPhoto_->GetWidth() > 0) {
     photoRatio_ = float(photo_->GetWidth()) / float(colourPhoto_->GetWidth());
   }
-  GetGameProgress().lastDiaryLocation = page.name;
+  // Play comes back to the diary at the page the game goes on from: a page
+  // revealed first is the location just won, so the next page is kept.
+  const DiaryOpenParams_t& params = GetDiaryOpenParams();
+  const bool revealed = state == kEntering && !params.nextPage.IsEmpty();
+  GetGameProgress().lastDiaryLocation = revealed ? params.nextPage : page.name;
+  LogPrintf("diary: page '%s' %s", page.name.CStr(),
+            state == kEntering ? "revealed" : state == kTurning ? "turned to" : "opened");
   pageIndex_ = int32_t(index);
   RenderPage();
-  const DiaryOpenParams_t& params = GetDiaryOpenParams();
   if (!params.nextPage.IsEmpty() &&
       ((state == kEntering && !fadingIn_) || (state == kIdle && params.revealPage.IsEmpty()))) {
     Preloader()(params.nextPage);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/files/datanames.h"
 #include "core/files/file.h"
 #include "core/files/log.h"
 #include "core/graphics/renderer.h"
@@ -32,6 +33,12 @@
 constinit const TClassDescriptor kMainMenuClass{"TMainMenu", &kBoardWidgetClass, &MakeInstance<TWindow, TMainMenu>};
 
 namespace {
+
+// The marker is the game's own file in the player's folder.
+bool FirstRunMarked() {
+  const TOwnFiles own;
+  return FileExists(TMainMenu::FirstRunMarker());
+}
 
 const char kName[] = "MainMenu";
 // Shared by every main menu.
@@ -109,7 +116,7 @@ void TMainMenu::PostInit(const TWindowStyle& style) {
   }
   ReloadGameData();
   ParseTextDescriptor(style.GetString("usernamedef", TSharedString()), 5, nameRect_, nameStyle_);
-  pane_ = PanePict_t::Create(style.GetString("pane3", TSharedString()).CStr());
+  pane_ = PanePict_t::Create(style.GetString("pane3", TSharedString()).CStr(), "scripts/mainmenu.lua");
   PlayMusicAndAmbient(style.GetString("music", TSharedString()), style.GetString("ambient", TSharedString()), true);
   welcome_ = GetGameText("welcome");
   ParseTextDescriptor(style.GetString("welcometext", TSharedString()), 5, welcomeRect_, welcomeStyle_);
@@ -190,7 +197,7 @@ bool TMainMenu::Update() {
   if (profiles && profiles->GetNumUsers() == 0 && !askingFirstName_) {
     askingFirstName_ = true;
     GetModalStack()->DoModalScript(this, "scripts/firstentername.lua", 4);
-    if (FileExists(FirstRunMarker())) {
+    if (FirstRunMarked()) {
       if (TWindowManager* manager = GetWindowManager())
         manager->RunLuaForWindow(this, "DoModal('scripts/CorruptProfilewindow.lua')");
     }
@@ -331,7 +338,7 @@ bool TMainMenu::OnKeyDown(uint8_t key, uint32_t) {
 }
 
 bool TMainMenu::MarkFirstRun() {
-  if (FileExists(FirstRunMarker())) return false;
+  if (FirstRunMarked()) return false;
   TFile* file = FileOpen(FirstRunMarker(), kFileWriteBinary);
   if (file) {
     FileClose(file);

@@ -1,5 +1,6 @@
 #include "game/menus/playroute.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/files/file.h"
@@ -42,6 +43,43 @@ void ForgetUnknownLocation(TSharedString& saved, const char* key) {
   saved = TSharedString();
 }
 
+// True when the player's record of the location says it is won. Looked up
+// without adding a record.
+bool IsWon(const GameProgress_t& progress, const TSharedString& name) {
+  for (const LocInfo_t& record : progress.locations)
+    if (record.name == name) return record.state == 1;
+  return false;
+}
+
+// A save made between a location's win and the record of where the game
+// went next can still name the won location; loading it would leave the
+// player in a scene with nothing to find. Play goes on past it instead.
+void ForgetWonLocation(const GameProgress_t& progress, TSharedString& saved, const char* key) {
+  if (saved.IsEmpty() || !IsWon(progress, saved)) return;
+  LogPrintf("play: the saved %s '%s' is already won; play goes on to the next open location", key, saved.CStr());
+  saved = TSharedString();
+}
+
+// The current chapter stays the passed one when its last location was won
+// and saved but the game did not move on (a kill in between): the level's
+// next chapter with an open location takes over. A level whose chapters are
+// all passed is left to end as it does after its last location.
+void MoveOnFromPassedChapter(GameProgress_t& progress) {
+  const LevelDesc_t* level = FindLevel(progress.levelId);
+  if (!level) return;
+  // 64-bit so that a last id of INT32_MAX ends the walk.
+  for (int64_t id = progress.chapterId; id <= level->lastChapter; ++id) {
+    const int32_t chapterId = static_cast<int32_t>(id);
+    if (!FindChapter(progress.levelId, chapterId) || progress.IsChapterComplete(progress.levelId, chapterId)) continue;
+    if (chapterId != progress.chapterId) {
+      LogPrintf("play: chapter %d of level %d is passed; on to chapter %d", progress.chapterId, progress.levelId,
+                chapterId);
+      progress.chapterId = chapterId;
+    }
+    return;
+  }
+}
+
 // The first location of chapter 1 of level 1.
 TSharedString FirstLocation() {
   const ChapterDesc_t* chapter = FindChapter(1, 1);
@@ -73,6 +111,8 @@ PlayRoute_t ChoosePlayRoute(GameProgress_t& progress) {
   }
   ForgetUnknownLocation(progress.lastDiaryLocation, "diary location");
   ForgetUnknownLocation(progress.lastNotCompletedLocation, "unfinished location");
+  ForgetWonLocation(progress, progress.lastDiaryLocation, "diary location");
+  ForgetWonLocation(progress, progress.lastNotCompletedLocation, "unfinished location");
   if (progress.firstRun == 1) {
     route.kind = PlayRoute_t::kFirstLocation;
     route.location = FirstLocation();
@@ -88,6 +128,7 @@ PlayRoute_t ChoosePlayRoute(GameProgress_t& progress) {
     route.script = kMainGameScript;
     progress.lastNotCompletedLocation = TSharedString();
   } else {
+    MoveOnFromPassedChapter(progress);
     route.kind = PlayRoute_t::kNextLocation;
     route.script = kMainGameScript;
   }

@@ -15,5 +15,7 @@ struct PlayRoute_t {
 };
 
 // Decides the route and applies what the decision changes in the progress
-// (a new game is no longer new; an unfinished location is taken once).
+// (a new game is no longer new; an unfinished location is taken once; a
+// saved diary page or unfinished location that is already won is dropped;
+// a passed chapter gives way to the level's next open one).
 PlayRoute_t ChoosePlayRoute(GameProgress_t& progress);

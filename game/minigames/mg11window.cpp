@@ -86,7 +86,7 @@ void TMG11Window::PostInit(const TWindowStyle& style) {
   // The level's own pane; without one the settings file's stays, so the
   // field and the pane stay apart.
   if (!levelPane_.IsEmpty()) {
-    if (std::unique_ptr<PanePict_t> pane = PanePict_t::Create(levelPane_.CStr())) {
+    if (std::unique_ptr<PanePict_t> pane = PanePict_t::Create(levelPane_.CStr(), gameXmlPath_.CStr())) {
       ReplacePane(std::move(pane));
     } else {
       LogPrintf("ERROR: MG11Window: the level's pane \"%s\" cannot be made; the common pane stays", levelPane_.CStr());

@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* const kSettingsPath = "scripts/minigame.xml";
+const char* const kSettingsPath = kMiniGameSettingsFile;
 
 const TiXmlElement* Child(const TiXmlElement* root, const char* name) {
   return root ? root->FirstChildElement(name) : nullptr;

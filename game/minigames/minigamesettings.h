@@ -53,7 +53,10 @@ struct MiniGameSettings_t {
 // complete false; the rest keeps its defaults.
 MiniGameSettings_t ParseMiniGameSettings(const TiXmlDocument& document, const TSharedString& windowName,
                                          bool timedGame);
-// LoadXmlFile of "scripts/minigame.xml", then ParseMiniGameSettings.
+// The settings file every mini-game shares.
+inline constexpr char kMiniGameSettingsFile[] = "scripts/minigame.xml";
+
+// LoadXmlFile of kMiniGameSettingsFile, then ParseMiniGameSettings.
 MiniGameSettings_t LoadMiniGameSettings(const TSharedString& windowName, bool timedGame);
 
 // The "sound" attribute that names the music: musicDesc when given, else

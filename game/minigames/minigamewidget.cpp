@@ -132,7 +132,7 @@ void TMiniGameWidget::PostInit(const TWindowStyle& style) {
 
   // A missing required button leaves its pointer null; every use checks.
   if (!settings_.menuButton.IsEmpty()) menuButton_ = AddButton(settings_.menuButton.CStr());
-  if (settings_.hasPane) pane_ = PanePict_t::Create(settings_.paneDescriptor.CStr());
+  if (settings_.hasPane) pane_ = PanePict_t::Create(settings_.paneDescriptor.CStr(), kMiniGameSettingsFile);
   panelImagePos_ = {settings_.panelImageX, settings_.panelImageY};
   panelText_ = MakeTextBlock(settings_.panelTextDescriptor, 0, panelTextString_, panelTextRect_);
   swopTime_ = settings_.swopTime;
@@ -147,7 +147,7 @@ void TMiniGameWidget::PostInit(const TWindowStyle& style) {
   }
   if (hintEnabled_ && settings_.hasHintDef) {
     hintObject_.reset(AnimHintObj_t::Create(settings_.hintDescriptor.CStr(), settings_.hintChargeButton.CStr(), this,
-                                            true));
+                                            true, kMiniGameSettingsFile));
     if (hintObject_) {
       if (hintButton_) hintButton_->SetVisible(false);
       hintObject_->SetParticles(particles_);
@@ -159,7 +159,8 @@ void TMiniGameWidget::PostInit(const TWindowStyle& style) {
 
   cheat_ = int32_t(GetCommonFloat("Cheet", 0));
 
-  if (!settings_.shadowDescriptor.IsEmpty()) GetOverlay()->Load(settings_.shadowDescriptor.CStr());
+  if (!settings_.shadowDescriptor.IsEmpty())
+    GetOverlay()->Load(settings_.shadowDescriptor.CStr(), kMiniGameSettingsFile);
 
   if (!gameXmlPath_.IsEmpty()) {
     TiXmlDocument document;

@@ -16,8 +16,9 @@ constexpr int32_t kTopLeft = 8;
 Shaper_t::Shaper_t() = default;
 Shaper_t::~Shaper_t() = default;
 
-std::unique_ptr<Shaper_t> CreateShaper(const char* descriptor, bool showText) {
+std::unique_ptr<Shaper_t> CreateShaper(const char* descriptor, bool showText, const char* file) {
   if (!descriptor || !*descriptor) return nullptr;
+  const datanumber::FileScope numbers(file);
   std::vector<TSharedString> parts;
   if (SplitString(descriptor, ',', parts) < 4) {
     LogPrintf("Invalid Shape Descr %s", descriptor);

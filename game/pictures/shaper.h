@@ -37,7 +37,7 @@ class Shaper_t {
   bool HasBackground() const { return background_ != nullptr; }
 
  private:
-  friend std::unique_ptr<Shaper_t> CreateShaper(const char* descriptor, bool showText);
+  friend std::unique_ptr<Shaper_t> CreateShaper(const char* descriptor, bool showText, const char* file);
 
   int32_t x_ = 0, y_ = 0;
   std::shared_ptr<TTexture> shape_;
@@ -54,5 +54,6 @@ class Shaper_t {
 };
 
 // "x,y,fade time,text delay[,background picture]"; null without a
-// descriptor, and (with a log line) with fewer than four parts.
-std::unique_ptr<Shaper_t> CreateShaper(const char* descriptor, bool showText);
+// descriptor, and (with a log line) with fewer than four parts. file is
+// where the descriptor stands, named with a bounded number.
+std::unique_ptr<Shaper_t> CreateShaper(const char* descriptor, bool showText, const char* file = nullptr);

@@ -294,7 +294,6 @@ void ItemList_t::Prepare(const std::vector<ListEntryState_t>* saved, int32_t fir
         items.erase(items.begin() + static_cast<long>(i));
         continue;
       }
-      entry->done = state->foundInstances.size() == entry->instances.size();
       for (int32_t found : state->foundInstances) {
         if (found < 0 || found >= static_cast<int32_t>(entry->instances.size())) {
           LogPrintf("ERROR: list '%s' entry %d: saved instance %d out of range", name.c_str(), entry->index, found);
@@ -303,8 +302,10 @@ void ItemList_t::Prepare(const std::vector<ListEntryState_t>* saved, int32_t fir
         entry->instances[static_cast<size_t>(found)].found = true;
         foundNames.push_back(entry->instances[static_cast<size_t>(found)].name);
       }
+      // Done by what was found, not by how many indexes the record holds: a
+      // changed level or a damaged record may name one twice or past the end.
       entry->CountRemaining();
-      if (entry->remaining == 0) entry->done = true;
+      entry->done = entry->remaining == 0;
       ++i;
     }
     for (const std::string& found : foundNames) {

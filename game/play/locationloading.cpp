@@ -98,7 +98,7 @@ ToolsPane_t* MainGameRes_t::CreateToolsPane(const TiXmlElement* settings, const 
                                             const TiXmlElement* tools, LocInfo_t& record, bool secret) {
   auto* pane = new ToolsPane_t(window, secret ? this : nullptr);
   if (!pane->Load(Descript(settings, descriptor), Descript(settings, descriptor, "panetoolsplaces"), tools, &record,
-                  pictures.All()) &&
+                  pictures.All(), kSettingsFile) &&
       tools)
     LogPrintf("ERROR: %s: the %s descriptors do not parse; the pane stays hidden", kSettingsFile, descriptor);
   // Nothing slides the main pane in: it shows once loaded when it starts
@@ -130,12 +130,13 @@ void MainGameRes_t::Init() {
     ReadSettings(*settings);
     const std::string hintDescriptor = Descript(settings, "hintdef");
     if (!hintDescriptor.empty())
-      hints.button = AnimHintObj_t::Create(hintDescriptor, Descript(settings, "hintdef", "buthint"), nullptr, true);
+      hints.button =
+          AnimHintObj_t::Create(hintDescriptor, Descript(settings, "hintdef", "buthint"), nullptr, true, kSettingsFile);
     if (const TiXmlElement* cursorQuest = settings->FirstChildElement("CursorQuest")) {
       if (CursorManager_t* cursor = GetCursorManager()) cursor->SetCursorPict(cursorQuest);
     }
     const std::string shapeDescriptor = Descript(settings, "shapedef");
-    if (!shapeDescriptor.empty()) hints.shaper = CreateShaper(shapeDescriptor.c_str(), true);
+    if (!shapeDescriptor.empty()) hints.shaper = CreateShaper(shapeDescriptor.c_str(), true, kSettingsFile);
   } else {
     LogPrintf("ERROR: %s has no root element: the scene uses its defaults", kSettingsFile);
   }
@@ -167,8 +168,12 @@ void MainGameRes_t::Init() {
 
   // 9-10: the level's options, the secret-tool buttons.
   std::string pane = ReadTextAttr(common, "pane").CStr();
-  if (!common->Attribute("pane")) pane = Descript(settings, "pane", "not_timed");
-  if (!pane.empty()) pictures.pane = PanePict_t::Create(pane).release();
+  const char* paneFile = levelDoc.Value();
+  if (!common->Attribute("pane")) {
+    pane = Descript(settings, "pane", "not_timed");
+    paneFile = kSettingsFile;
+  }
+  if (!pane.empty()) pictures.pane = PanePict_t::Create(pane, paneFile).release();
   ReadCommon(*common, *root);
   const std::string secretDescriptor = Descript(settings, "but_SecretTool");
   if (!secretDescriptor.empty()) {
@@ -348,7 +353,7 @@ void MainGameRes_t::Init() {
   // 23-24: sounds, buttons and objects of the screen-wide settings.
   sounds.Load();
   const std::string overlay = Descript(settings, "shadow_switch_screen");
-  if (!overlay.empty() && !screens.switchOverlay.Load(overlay))
+  if (!overlay.empty() && !screens.switchOverlay.Load(overlay, kSettingsFile))
     LogPrintf("ERROR: %s: shadow_switch_screen '%s' does not parse", kSettingsFile, overlay.c_str());
   const std::string closeButton = Descript(settings, "but_x");
   if (!closeButton.empty()) screens.closeButton = CreateButton(closeButton, nullptr);

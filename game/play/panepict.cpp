@@ -7,7 +7,8 @@
 #include "game/data/xmldocs.h"
 #include "game/data/descriptorparts.h"
 
-std::unique_ptr<PanePict_t> PanePict_t::Create(const std::string& descriptor) {
+std::unique_ptr<PanePict_t> PanePict_t::Create(const std::string& descriptor, const char* file) {
+  const datanumber::FileScope numbers(file);
   const std::vector<std::string> parts = SplitDescriptor(descriptor, ',');
   if (parts.size() < 3) {
     LogPrintf("Invalid pane %s", descriptor.c_str());

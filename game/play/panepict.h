@@ -10,8 +10,9 @@ class TTexture;
 
 class PanePict_t {
  public:
-  // Null (with a log line) for a descriptor of fewer than three parts.
-  static std::unique_ptr<PanePict_t> Create(const std::string& descriptor);
+  // Null (with a log line) for a descriptor of fewer than three parts; file
+  // is where the descriptor stands, named with a bounded number.
+  static std::unique_ptr<PanePict_t> Create(const std::string& descriptor, const char* file = nullptr);
   void Draw(float alpha);
 
   const std::string& GetName() const { return name_; }

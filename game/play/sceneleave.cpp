@@ -1,6 +1,7 @@
 // Leaving a location: after a win or through a portal, on to the diary, the
 // next location of the chapter, the level's mini-game or the main menu.
 
+#include "core/files/log.h"
 #include "game/data/gamedata.h"
 #include "game/data/gameprogress.h"
 #include "game/play/maingame.h"
@@ -31,6 +32,7 @@ void TMainGame::LeaveLocation() {
   const TSharedString sheet(scene->win.diarySheetAfterDone.c_str());
   const TSharedString location(scene->locationName.c_str());
   scene->SaveLocationState();
+  LogPrintf("scene: leaving location '%s'", location.CStr());
   SceneHandOver_t& handOver = GetSceneHandOver();
   GameProgress_t& progress = GetGameProgress();
   if (ownsScene_) {

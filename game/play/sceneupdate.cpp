@@ -199,8 +199,12 @@ void MainGameRes_t::CompleteLevel(bool runWinScript) {
   SetGameFinMsgId(TSharedString(win.finalMessageId.c_str()));
   if (CursorManager_t* cursor = GetCursorManager()) cursor->ResetCursor(false);
   if (win.showFinalMessageBox) PlaySound("level_complete");
-  // The passed location reaches the preferences file now: a kill later loses nothing.
+  // The passed location reaches the preferences file now: a kill later loses
+  // nothing, and never brings the player back into it as left unfinished.
+  if (progress.lastNotCompletedLocation == TSharedString(locationName.c_str()))
+    progress.lastNotCompletedLocation = TSharedString();
   if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveProgress();
+  LogPrintf("scene: location '%s' won and saved", locationName.c_str());
   if (runWinScript) {
     if (win.showFinalMessageBox) {
       if (TWindowManager* manager = GetWindowManager())

@@ -6,7 +6,6 @@
 
 #include <tinyxml.h>
 
-#include "core/files/datanames.h"
 #include "core/files/file.h"
 #include "core/files/log.h"
 #include "core/graphics/texture.h"
@@ -115,7 +114,6 @@ CutScenePicture_t* CutScene_t::FindPicture(const TSharedString& name) const {
 
 bool CutScene_t::Load(const char* path) {
   std::string bytes;
-  if (path && !IsDataFolderName(path, "cut-scene")) return false;
   if (!path || !FileReadAll(path, bytes, kFileReadBinary, kMaxFileBytes)) {
     LogPrintf("ERROR: cut-scene %s cannot be read", path ? path : "(none)");
     return false;
@@ -263,7 +261,7 @@ bool CutScene_t::Read(const TiXmlElement& root, const char* name) {
 
   TSharedString overlay = ReadTextAttr(shadows, "descript");
   if (overlay.IsEmpty()) overlay = kDefaultOverlay;
-  if (!shadow_.Load(overlay.CStr())) throw Refusal{std::string("its overlay \"") + overlay.CStr() + "\" cannot be read"};
+  if (!shadow_.Load(overlay.CStr(), name)) throw Refusal{std::string("its overlay \"") + overlay.CStr() + "\" cannot be read"};
   shadowDelay_ = FloatAttr(shadows, "shadowDelay", 0.3f);
   shadowTimer_ = 0;
   for (const TiXmlElement* s = shadows->FirstChildElement("ShadowItem"); s; s = s->NextSiblingElement("ShadowItem")) {

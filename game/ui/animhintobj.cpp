@@ -45,7 +45,8 @@ void AnimHintObj_t::SetParticles(ParticlesSystem_t* system) {
 }
 
 AnimHintObj_t* AnimHintObj_t::Create(const std::string& descriptor, const std::string& buttonDescriptor,
-                                     TWindow* owner, bool) {
+                                     TWindow* owner, bool, const char* file) {
+  const datanumber::FileScope numbers(file);
   const std::vector<std::string> pieces = SplitToStrings(descriptor, ';');
   TPixelRect rect;
   if (pieces.size() < 3 || ParseRectText(pieces[1].c_str(), rect, 4) != 4) {

@@ -21,9 +21,10 @@ class AnimHintObj_t {
  public:
   // descriptor: "recharge s;x,y,w,h;picture[;increment s per chapter[;highlight s]]";
   // buttonDescriptor: an AnimButton_t descriptor. Null (with a log line)
-  // when the descriptor lacks its first three parts.
+  // when the descriptor lacks its first three parts. file is where the
+  // descriptors stand, named with a bounded number.
   static AnimHintObj_t* Create(const std::string& descriptor, const std::string& buttonDescriptor, TWindow* owner,
-                               bool vertical);
+                               bool vertical, const char* file = nullptr);
   virtual ~AnimHintObj_t();
   AnimHintObj_t(const AnimHintObj_t&) = delete;
   AnimHintObj_t& operator=(const AnimHintObj_t&) = delete;

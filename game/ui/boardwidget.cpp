@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "core/graphics/renderer.h"
@@ -75,7 +76,11 @@ void TBoardWidget::PostInit(const TWindowStyle& style) {
   Animate(uint32_t(frameStepMs_), true, true, false);
   frameStep_ = float(frameStepMs_ / 1000.0);
   const TSharedString shadow = style.GetString("shadow", TSharedString());
-  if (!shadow.IsEmpty()) overlay_.Load(shadow.CStr());
+  if (!shadow.IsEmpty()) {
+    // The style comes from the window's screen script, which the window does not know.
+    const std::string from = std::string("the screen script of window ") + GetName().CStr();
+    overlay_.Load(shadow.CStr(), from.c_str());
+  }
 }
 
 void TBoardWidget::DrawButtons() {

@@ -18,7 +18,8 @@ constexpr int32_t kTriangleFan = 6;
 
 }  // namespace
 
-bool ShadowOverlay_t::Load(const std::string& descriptor) {
+bool ShadowOverlay_t::Load(const std::string& descriptor, const char* file) {
+  const datanumber::FileScope numbers(file);
   const std::vector<std::string> parts = SplitDescriptor(descriptor, ';');
   TPixelRect area;
   if (parts.size() < 4 || ParseRectText(parts[1].c_str(), area, 4) != 4) {

@@ -12,8 +12,9 @@ class TWindow;
 
 class ShadowOverlay_t {
  public:
-  // "picture;x,y,w,h;fadeTime;alpha"; false (nothing changed) when a part is missing.
-  bool Load(const std::string& descriptor);
+  // "picture;x,y,w,h;fadeTime;alpha"; false (nothing changed) when a part is
+  // missing. file is where the descriptor stands, named with a bounded number.
+  bool Load(const std::string& descriptor, const char* file = nullptr);
   void StartHiding();
   void StartHidingThen(const std::string& script, bool scriptGlobal);
   void StartLighting();

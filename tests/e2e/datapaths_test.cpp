@@ -1,8 +1,11 @@
 // Files that data files name lie inside the data folder: a picture, the
-// music, a picture set and a script named by the main menu's screen script
-// with a root ("::", "user:", "common:") are refused with a log line and
-// never opened, and the program goes on to its first screen.
+// music, a picture set and a script named by the main menu's screen script,
+// and a picture, the music, a font and the comics named by the game's data
+// files, with a root ("::", "user:", "common:") are refused with a log line
+// and never opened; a named pipe in the data folder is refused, not opened.
+// The program goes on and ends in order.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -69,6 +72,67 @@ TEST(ProgramDataPaths, NamesOutsideTheDataFolderAreRefused) {
         << c.name << "\n" << result.log;
   EXPECT_NE(result.log.find("user:x.lua is outside the data folder; refused"), std::string::npos) << result.log;
   EXPECT_EQ(result.log.find("the outside script ran"), std::string::npos) << result.log;
+}
+
+// Replaces the first quoted `key` of a data file by `name`.
+void Rename(const fs::path& file, const std::string& key, const std::string& name) {
+  std::string text = ReadText(file);
+  const size_t at = text.find("\"" + key + "\"");
+  ASSERT_NE(at, std::string::npos) << key << " in " << file;
+  text.replace(at + 1, key.size(), name);
+  std::ofstream(file, std::ios::trunc | std::ios::binary) << text;
+}
+
+TEST(ProgramDataPaths, NamesInTheGamesDataOutsideTheDataFolderAreRefusedAndPlayGoesOn) {
+  ProgramSandbox sandbox;
+  const fs::path root(sandbox.folder().path());
+  const fs::path data = root / "demo";
+  fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  const fs::path assets = data / "assets";
+  const DemoData demo(assets);
+  // Copies of the demo's own files in the other folders, so that each name
+  // would open if it were followed.
+  const fs::path outside = root / "outside";
+  fs::create_directories(outside);
+  fs::create_directories(sandbox.UserFolder());
+  fs::create_directories(root / "common");
+  fs::copy_file(assets / "decoys" / "garden" / "mushroom.png", outside / "mushroom.png");
+  fs::copy_file(assets / "splash" / "level1.xml", outside / "level1.xml");
+  fs::copy_file(assets / "audio" / "music" / "garden.ogg", fs::path(sandbox.UserFolder()) / "garden.ogg");
+  fs::copy_file(assets / "fonts" / "arialBold.mvec", root / "common" / "arialBold.mvec");
+
+  const struct {
+    const char* file;  // the data file that names it
+    const char* key;   // the name as it stands in the demo
+    std::string name;
+  } cases[] = {
+      {"levels/garden.xml", "decoys/garden/mushroom", "::" + (outside / "mushroom").string()},
+      {"levels/garden.xml", "audio/music/garden.ogg", "user:garden.ogg"},
+      {"levels/garden.xml", "fonts/arialBold.mvec", "common:arialBold.mvec"},
+      {"main.xml", "splash/level1.xml", "::" + (outside / "level1.xml").string()},
+  };
+  for (const auto& c : cases) Rename(assets / c.file, c.key, c.name);
+  // The garden's ambient sound, a named pipe with no writer: opening it
+  // would wait for one.
+  const fs::path pipe = assets / "audio" / "ambient" / "garden.ogg";
+  fs::remove(pipe);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+
+  // A first start: the name, then "play" into the comics, whose file is
+  // refused (its skip button still leads on), and the garden played to its end.
+  const ScreenButton ok = demo.DialogButton("scripts/firstentername.lua", "ok");
+  const ProgramResult result = sandbox.Play(
+      data.string(),
+      "window;" + Settled("FirstEnterName") + "type Robin;" + demo.PressOn("FirstEnterName", ok) +
+          demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", "play")) +
+          demo.PressOn("ComicsSpl", demo.Descriptor("scripts/splashstart.lua", "butskip")) + demo.Arrive("garden") +
+          demo.FindAllItems("garden") + demo.ConfirmWin("garden") + Logged(LoadingLine("library")) + "quit");
+  EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
+  for (const auto& c : cases)
+    EXPECT_NE(result.log.find(c.name + " is outside the data folder; refused"), std::string::npos)
+        << c.file << ": " << c.name << "\n" << result.log;
+  EXPECT_NE(result.log.find("audio/ambient/garden.ogg is not a regular file: refused"), std::string::npos) << result.log;
 }
 
 }  // namespace

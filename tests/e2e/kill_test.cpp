@@ -2,10 +2,15 @@
 // of play and started again: the preferences file always loads, no copy of
 // it is set aside as damaged, and the player's progress is what the last
 // save before the kill wrote (a new player, an unfinished garden, a won
-// garden) and the game goes on from there.
+// garden) and the game goes on from there. A kill anywhere between the
+// garden's win and the library's play never brings the player back into the
+// won garden.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <string>
 
 #include "game/data/gameprogress.h"
@@ -91,5 +96,89 @@ TEST_F(ProgramKill, ProgressSurvivesKillsInTheMenuMidSceneAndAfterLeavingALocati
   saved = Saved(run);
   EXPECT_EQ(saved.GetLocInfo("garden").state, 1);
 }
+
+// A moment between the garden's win and the library's play: the steps from
+// the garden's last find up to it, each waiting for its state.
+struct KillMoment {
+  const char* name;
+  std::function<std::string(const DemoData&)> steps;
+  // The window's close button pressed mid-garden and its question answered
+  // "no": the location is saved as the one in play, and play goes on.
+  bool quitDeclined = false;
+};
+
+void PrintTo(const KillMoment& moment, std::ostream* out) { *out << moment.name; }
+
+class ProgramKillAfterAWin : public ProgramKill, public ::testing::WithParamInterface<KillMoment> {};
+
+std::string Won(const DemoData&) {
+  return Logged("scene: location 'garden' won and saved") + Settled("scripts/infogamewin.lua");
+}
+std::string Left(const DemoData& demo) {
+  return demo.ConfirmWin("garden") + Logged("scene: leaving location 'garden'");
+}
+// The question's 440 x 210 panel is centred on the 1024 x 768 game; its no
+// is 130 x 44 at (240, 140) in it (scripts/quitverifywin.lua).
+std::string DeclineQuit() {
+  return "close;" +
+         ClickWhenSettled("scripts/quitverifywin.lua", {(1024 - 440) / 2 + 240 + 65, (768 - 210) / 2 + 140 + 22}) +
+         Settled("MainGame");
+}
+std::string DiaryShown(const DemoData& demo) { return Left(demo) + Settled("DiaryWin"); }
+
+const KillMoment kKillMoments[] = {
+    {"WinMessageShows", Won},
+    {"WinMessageShowsAfterAQuitWasDeclined", Won, true},
+    {"WinMessageConfirmed", Left},
+    {"DiaryRevealsTheGardensPage",
+     [](const DemoData& demo) { return Left(demo) + Logged("diary: page 'garden' revealed"); }},
+    {"LibraryLoadsBehindTheDiary",
+     [](const DemoData& demo) { return Left(demo) + Logged("scene: loading location 'library'"); }},
+    {"DiaryTurnsToTheLibrarysPage",
+     [](const DemoData& demo) { return Left(demo) + Logged("diary: page 'library' turned to"); }},
+    {"DiaryShowsTheLibrarysPage", DiaryShown},
+    {"LibraryLoaded",
+     [](const DemoData& demo) {
+       return DiaryShown(demo) + demo.PressOn("DiaryWin", demo.DialogButton("scripts/diarywin.lua", "butclose")) +
+              demo.Arrive("library");
+     }},
+};
+
+TEST_P(ProgramKillAfterAWin, PlayGoesOnToTheLibraryNeverBackIntoTheWonGarden) {
+  ProgramResult run = Start(Settled("FirstEnterName") + "type Robin;" +
+                            demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")) +
+                            Play() + IntoGarden(true) + (GetParam().quitDeclined ? DeclineQuit() : "") +
+                            demo.FindAllItems("garden") + GetParam().steps(demo) + "kill");
+  ASSERT_EQ(run.exitCode, kKilled) << run.log << run.output;
+  GameProgress_t saved = Saved(run);
+  ASSERT_EQ(saved.GetLocInfo("garden").state, 1) << run.log;
+  // What the saved record points "play" at, for a failure's message.
+  const std::string record = "diary page '" + std::string(saved.lastDiaryLocation.CStr()) + "', unfinished '" +
+                             saved.lastNotCompletedLocation.CStr() + "', chapter " + std::to_string(saved.chapterId);
+
+  // A normal start: "play" leads to the library, through the diary when
+  // the record goes there (its page shows before the library loads behind it).
+  // The envelope is a find the library's shuffled list always keeps (need="1").
+  const LocationPlan library(demo, "library");
+  // A start that loads another location ends there, at once.
+  run = Start(Play() + Logged("scene: location '") + UnlessLogged("scene: location 'library' loaded", "quit;") +
+              IfLogged("diary: page", demo.PressOn("DiaryWin", demo.DialogButton("scripts/diarywin.lua", "butclose"))) +
+              Settled("MainGame") + demo.SkipTutorial("library") + library.Find("items/envelope") +
+              "quit");
+  ASSERT_EQ(run.exitCode, 0) << record << "\n" << run.log << run.output;
+  EXPECT_EQ(run.log.find(LoadingLine("garden")), std::string::npos) << record << "\n" << run.log;
+  ASSERT_NE(run.log.find("scene: location 'library' loaded"), std::string::npos) << record << "\n" << run.log;
+  saved = Saved(run);
+  EXPECT_EQ(saved.GetLocInfo("garden").state, 1) << record;
+  // The find registered in the library and was kept.
+  EXPECT_EQ(saved.lastNotCompletedLocation, TSharedString("library")) << record << "\n" << run.log;
+  const std::vector<ListEntryState_t>& entries = saved.GetLocInfo("library").listEntries;
+  EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                          [](const ListEntryState_t& e) { return !e.foundInstances.empty(); }))
+      << record << "\n" << run.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, ProgramKillAfterAWin, ::testing::ValuesIn(kKillMoments),
+                         [](const ::testing::TestParamInfo<KillMoment>& info) { return std::string(info.param.name); });
 
 }  // namespace

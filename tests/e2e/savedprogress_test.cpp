@@ -6,13 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/data/gameprogress.h"
 #include "tests/e2e/demoplay.h"
+#include "tests/e2e/frame.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -38,10 +43,33 @@ class ProgramSavedProgress : public ::testing::Test {
     return result;
   }
 
-  // A player made through the name dialog, as a person makes one.
-  void NewPlayer() {
+  // A player made through the name dialog, as a person makes one; with a
+  // shot, a frame of the main menu that greets the player.
+  void NewPlayer(const std::string& shot = {}) {
     const ScreenButton ok = demo.DialogButton("scripts/firstentername.lua", "ok");
-    Start(Settled("FirstEnterName") + "type Robin;" + demo.PressOn("FirstEnterName", ok) + Settled("MainMenu"));
+    Start(Settled("FirstEnterName") + "type Robin;" + demo.PressOn("FirstEnterName", ok) + Settled("MainMenu") +
+          (shot.empty() ? std::string() : "shot " + shot + ";"));
+  }
+
+  // Pixels of the player's name as the main menu draws it: those near the
+  // ink of its "usernamedef" text, inside its box.
+  int NameInk(const Frame& frame) const {
+    std::smatch m;
+    const std::string script = demo.Read("scripts/mainmenu.lua");
+    const std::regex desc(R"(usernamedef = TextDesc\( *\d+, *(\d+), *(\d+), *(\d+), *(\d+), *"(\d+),(\d+),(\d+))");
+    if (!std::regex_search(script, m, desc) || frame.width == 0) {
+      ADD_FAILURE() << "no name box in scripts/mainmenu.lua or no frame";
+      return 0;
+    }
+    const int x = std::stoi(m[1]), y = std::stoi(m[2]), w = std::stoi(m[3]), h = std::stoi(m[4]);
+    const int ink[3] = {std::stoi(m[5]), std::stoi(m[6]), std::stoi(m[7])};
+    int count = 0;
+    for (int py = y; py < y + h && py < frame.height; ++py)
+      for (int px = x; px < x + w && px < frame.width; ++px) {
+        const unsigned char* p = frame.At(px, py);
+        if (std::abs(p[0] - ink[0]) < 40 && std::abs(p[1] - ink[1]) < 40 && std::abs(p[2] - ink[2]) < 40) ++count;
+      }
+    return count;
   }
 
   // A player past the first start, who saw the first level's comics
@@ -60,12 +88,26 @@ class ProgramSavedProgress : public ::testing::Test {
 
 // Every value lies on one path: the main menu's "play" passes the mini-game,
 // the diary and the unfinished location, and ends in the next location of
-// the chapter, whose saved lists are the tampered ones.
+// the chapter (with its menu button), whose saved lists are the tampered ones.
 TEST_F(ProgramSavedProgress, TamperedValuesAreLoggedDroppedAndPlayGoesOnToAFinishableLocation) {
-  NewPlayer();
+  const std::string greeted = sandbox.folder() / "greeted.ppm", fallenBack = sandbox.folder() / "fallenback.ppm";
+  NewPlayer(greeted);
   // A script in the player's folder that "play" must never run.
   fs::create_directories(fs::path(sandbox.UserFolder()) / "scripts");
   std::ofstream(fs::path(sandbox.UserFolder()) / "scripts" / "x.lua") << "_ALERT('the saved script ran')\n";
+  // The garden's lists as the level has them: a record from before they
+  // changed names the second list's entries, nothing found, and none of the first's.
+  const std::regex listPattern("<List name=\"([^\"]+)\"[^>]*>([\\s\\S]*?)</List>");
+  const std::string level = demo.Read("levels/garden.xml");
+  std::vector<std::pair<std::string, int>> lists;  // name, entries
+  for (std::sregex_iterator m(level.begin(), level.end(), listPattern), end; m != end; ++m) {
+    const std::string items = (*m)[2].str();
+    int entries = 0;
+    for (size_t at = items.find("<Item "); at != std::string::npos; at = items.find("<Item ", at + 1)) ++entries;
+    lists.emplace_back((*m)[1].str(), entries);
+  }
+  ASSERT_EQ(lists.size(), 2u) << level;
+  const int firstListEntries = lists[0].second, allEntries = lists[0].second + lists[1].second;
   const struct {
     const char* what;
     std::function<void(GameProgress_t&)> change;
@@ -85,6 +127,12 @@ TEST_F(ProgramSavedProgress, TamperedValuesAreLoggedDroppedAndPlayGoesOnToAFinis
          garden.listEntries.push_back({-3, 1, {}});
        },
        "location 'garden': saved list entry 2147483647 is not in the level"},
+      {"a record from before the lists changed",
+       [&](GameProgress_t& p) {
+         LocInfo_t& garden = p.GetLocInfo("garden");
+         for (int entry = firstListEntries; entry < allEntries; ++entry) garden.listEntries.push_back({entry, 2, {}});
+       },
+       "list '" + lists[0].first + "': the saved entries name none of its items; it is built from the level"},
   };
   ASSERT_TRUE(ChangeSavedProgress(sandbox, demo, [&](GameProgress_t& p) {
     PastTheFirstStart(p);
@@ -94,14 +142,21 @@ TEST_F(ProgramSavedProgress, TamperedValuesAreLoggedDroppedAndPlayGoesOnToAFinis
   ASSERT_TRUE(ChangeSavedCurrentPlayer(sandbox, demo, INT_MAX));
 
   const ProgramResult run =
-      Start(Play() + "waitlog 60000 scene: location 'garden' loaded;" + demo.SkipTutorial("garden") +
-            Settled("MainGame") + demo.FindAllItems("garden") +
+      Start(Settled("MainMenu") + "shot " + fallenBack + ";" + Play() + "waitlog 60000 scene: location 'garden' loaded;" +
+            demo.SkipTutorial("garden") +
+            Settled("MainGame") + demo.Shown(demo.Descriptor("scripts/maingameres.xml", "menu")) +
+            demo.FindAllItems("garden") +
             demo.Press(demo.WindowButton("scripts/infogamewin.lua", "ok"), 0) +
             "waitlog 60000 scene: loading location 'library';");
   for (const auto& c : cases) EXPECT_NE(run.log.find(c.logged), std::string::npos) << c.what << "\n" << run.log;
   EXPECT_NE(run.log.find("the stored current player 2147483647 does not exist"), std::string::npos) << run.log;
   EXPECT_EQ(run.log.find("the saved script ran"), std::string::npos) << run.log;
   EXPECT_EQ(run.log.find("progress not saved"), std::string::npos) << run.log;
+  // The main menu greets the player who took over by name, as it greeted
+  // the player on making them: not "Welcome," alone.
+  const int greetedInk = NameInk(ReadFrame(greeted)), fallenBackInk = NameInk(ReadFrame(fallenBack));
+  EXPECT_GT(greetedInk, 100);
+  EXPECT_GT(fallenBackInk, greetedInk * 8 / 10) << greetedInk;
 
   // The session saved: the first player is current, the garden is won and
   // nothing tampered is kept.
@@ -116,6 +171,41 @@ TEST_F(ProgramSavedProgress, TamperedValuesAreLoggedDroppedAndPlayGoesOnToAFinis
   for (const ListEntryState_t& entry : saved.GetLocInfo("garden").listEntries) {
     EXPECT_GE(entry.entryIndex, 0);
     EXPECT_LT(entry.entryIndex, 1000);
+  }
+}
+
+// A saved mini-game is taken only by a mini-game window's name or by the
+// level's own mini-game script (what the game itself saves on leaving a
+// level): any other name, a file by its full path or an ordinary data
+// script, is logged and cleared, and play goes on into the location.
+TEST_F(ProgramSavedProgress, ASavedMiniGameIsTakenOnlyByTheNamesTheGameSaves) {
+  NewPlayer();
+  const fs::path outside = fs::path(sandbox.UserFolder()) / "scripts" / "x.lua";
+  fs::create_directories(outside.parent_path());
+  std::ofstream(outside) << "_ALERT('the saved script ran')\n";
+  const struct {
+    std::string saved;
+    std::string logged;  // what the run waits for
+  } cases[] = {
+      {"::" + outside.string(), "is not one of the game's mini-games"},
+      {"scripts/mainloop.lua", "is not one of the game's mini-games"},
+      {"MG01Window", "MG01Window: level "},
+      {"scripts/mg01.lua", "MG01Window: level "},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(ChangeSavedProgress(sandbox, demo, [&](GameProgress_t& p) {
+      PastTheFirstStart(p);
+      p.lastMinigame = c.saved.c_str();
+    }));
+    const bool refused = c.logged.find("MG01Window") == std::string::npos;
+    const ProgramResult run = Start(Play() + Logged(c.logged) +
+                                    (refused ? demo.Arrive("garden") : SettledAny()));
+    if (refused) {
+      EXPECT_NE(run.log.find("the saved mini-game '" + c.saved + "' is not one of the game's mini-games; it is cleared"),
+                std::string::npos)
+          << c.saved << "\n" << run.log;
+    }
+    EXPECT_EQ(run.log.find("the saved script ran"), std::string::npos) << c.saved << "\n" << run.log;
   }
 }
 

@@ -49,8 +49,13 @@ ToolsPane_t::~ToolsPane_t() {
 }
 
 bool ToolsPane_t::Load(const std::string& pane, const std::string& places, const TiXmlElement* tools,
-                       LocInfo_t* record, const std::vector<PictSmall_t*>& picts) {
-  const bool laidOut = GamePane_t::Load(pane, places);
+                       LocInfo_t* record, const std::vector<PictSmall_t*>& picts, const char* file) {
+  bool laidOut = false;
+  {
+    // The descriptors' file; the tools' numbers are their element's.
+    const datanumber::FileScope numbers(file);
+    laidOut = GamePane_t::Load(pane, places);
+  }
   if (tools) LoadTools("", tools, record, picts);
   return laidOut;
 }
@@ -84,15 +89,18 @@ Tool_t* ToolsPane_t::CreateTool(const TiXmlElement& element) {
   tool->cursorImageAway = away ? away : CursorManager_t::GetDefaultCursorName();
   const char* empty = element.Attribute("imgCursEmpty");
   tool->cursorImageEmpty = empty ? empty : CursorManager_t::GetEmptyCursorName();
-  if (const char* life = element.Attribute("lifeTime")) tool->lifeTime = static_cast<float>(DataFloat(life));
-  if (const char* blink = element.Attribute("blinkTime")) tool->blinkTime = static_cast<float>(DataFloat(blink));
+  const char* file = XmlFileName(&element);
+  if (const char* life = element.Attribute("lifeTime"))
+    tool->lifeTime = static_cast<float>(DataFloat(life, "lifeTime", kDataFloats, file));
+  if (const char* blink = element.Attribute("blinkTime"))
+    tool->blinkTime = static_cast<float>(DataFloat(blink, "blinkTime", kDataFloats, file));
   tool->ignoreShowCommand = IsTrue(element.Attribute("IgnoreSetVisibleForToolsCommand"));
   tool->saveUse = TrueUnlessOther(element.Attribute("SaveInfo"));
   tool->testPresence = IsTrue(element.Attribute("TestPresence"));
   tool->canBeRemoved = TrueUnlessOther(element.Attribute("CanBeRemovedFromToolsPane"));
   if (const char* screens = element.Attribute("useForScreen")) tool->ParseScreenList(screens);
   if (const char* indirect = element.Attribute("useIndirectlyForScreen"))
-    tool->useIndirectlyForScreen = DataInt(indirect);
+    tool->useIndirectlyForScreen = DataInt(indirect, "useIndirectlyForScreen", kDataInts, file);
   if (const char* sound = element.Attribute("sound"))
     tool->SetSound(TSound::Get(TSharedString(sound), true, kToolSoundGroup));
   tool->infoName = Text(element.Attribute("info"));
@@ -178,7 +186,7 @@ void ToolsPane_t::LoadBorders(const TiXmlElement* element) {
   if (const char* left = element->Attribute("TextureToolLeftBorder")) leftBorder_ = TTexture::Get(TSharedString(left));
   auto number = [&](const char* key, int32_t fallback) {
     const char* value = element->Attribute(key);
-    return value ? DataInt(value) : fallback;
+    return value ? DataInt(value, key, kDataInts, XmlFileName(element)) : fallback;
   };
   borderDist_ = number("BorderDist", 0);
   borderLeft1_ = number("BorderLeft1", rect_.left);

@@ -34,9 +34,10 @@ class ToolsPane_t : public GamePane_t, public TEffHolder_t {
   ToolsPane_t& operator=(const ToolsPane_t&) = delete;
 
   using GamePane_t::Load;
-  // The pane's two descriptors, then the element's autocreate tools.
+  // The pane's two descriptors (file: where they stand, named with a bounded
+  // number), then the element's autocreate tools.
   bool Load(const std::string& pane, const std::string& places, const TiXmlElement* tools, LocInfo_t* record,
-            const std::vector<PictSmall_t*>& picts);
+            const std::vector<PictSmall_t*>& picts, const char* file = nullptr);
   // Creates the element's tool of id `filter`, or with an empty filter every
   // autocreate tool; false when none was created or the element is null.
   bool LoadTools(const std::string& filter, const TiXmlElement* element, LocInfo_t* record,

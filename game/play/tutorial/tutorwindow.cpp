@@ -81,7 +81,7 @@ TutorWindow_t::TutorWindow_t(const TiXmlElement* panel, TWindow* buttonsOwner) {
   if (const TiXmlElement* shadow = panel->FirstChildElement("shadow")) {
     auto overlay = std::make_unique<ShadowOverlay_t>();
     const char* descriptor = shadow->Attribute("description");
-    if (descriptor && overlay->Load(descriptor)) shadow_ = std::move(overlay);
+    if (descriptor && overlay->Load(descriptor, XmlFileName(shadow))) shadow_ = std::move(overlay);
   }
   ShowButtons(false);
 }

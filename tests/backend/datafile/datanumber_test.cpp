@@ -121,8 +121,15 @@ TEST_F(DataNumberTest, AScopeNamesTheFileOfNumbersReadWithoutOne) {
     }
     datanumber::Bound(int64_t{1} << 40, datanumber::kInts, {nullptr, "c"});
     datanumber::Bound(int64_t{1} << 40, datanumber::kInts, {"main.xml", "d"});
+    // A reader given no file keeps the one its caller named.
+    for (const char* none : {static_cast<const char*>(nullptr), ""}) {
+      datanumber::FileScope unnamed(none);
+      datanumber::Bound(int64_t{1} << 40, datanumber::kInts, {nullptr, "e"});
+    }
   }
-  ASSERT_EQ(gLines.size(), 4u);
+  ASSERT_EQ(gLines.size(), 6u);
+  EXPECT_EQ(gLines[4].find("Data: levels/attic.xml: e = "), 0u) << gLines[4];
+  EXPECT_EQ(gLines[5].find("Data: levels/attic.xml: e = "), 0u) << gLines[5];
   EXPECT_EQ(gLines[0].find("Data: a data file: a = "), 0u) << gLines[0];
   EXPECT_EQ(gLines[1].find("Data: atlases/manor.xml: b = "), 0u) << gLines[1];
   EXPECT_EQ(gLines[2].find("Data: levels/attic.xml: c = "), 0u) << gLines[2];

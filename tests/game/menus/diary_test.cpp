@@ -171,7 +171,8 @@ TEST_F(DiaryTest, TheOpeningParametersChooseThePageAndThePreload) {
       {"", "", DiaryWin_t::kIdle, -1, {}, ""},
       {"b", "", DiaryWin_t::kIdle, 1, {"b"}, "b"},
       {"x", "", DiaryWin_t::kIdle, 0, {"x"}, "a"},  // an unknown page opens the first
-      {"b", "a", DiaryWin_t::kEntering, 0, {"b"}, "a"},
+      // The revealed page is the location just won: play would come back to the next one.
+      {"b", "a", DiaryWin_t::kEntering, 0, {"b"}, "b"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.next) + "/" + c.reveal);

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/files/log.h"
 #include "game/data/gameprogress.h"
 #include "game/play/itemlist.h"
 #include "game/play/pictmix.h"
+#include "tests/core/files/tempfolder.h"
 #include "tests/game/support/recordinghost.h"
 
 namespace {
@@ -131,7 +133,8 @@ TEST_F(ItemListTest, RestoreKeepsExactlyTheSavedEntries) {
                        counter);
   std::vector<ListEntryState_t> saved(2);
   saved[0].entryIndex = 1;
-  saved[0].foundInstances = {1};
+  // As many indexes as instances, but one past them: b1 is still to find.
+  saved[0].foundInstances = {1, 5};
   saved[1].entryIndex = 2;
   saved[1].foundInstances = {0, 7};  // an index past the entry's instances is skipped
   list->Prepare(&saved, 0, nullptr);
@@ -144,6 +147,33 @@ TEST_F(ItemListTest, RestoreKeepsExactlyTheSavedEntries) {
   EXPECT_EQ(list->CountDone(), 1);
   // Without a picture set nothing waiting is activated by the found pictures.
   EXPECT_EQ(list->waitingItems.size(), 1u);
+}
+
+// A record from before the level's lists changed: a list none of whose items
+// it names is built from the level, as on a first visit, so it can be won.
+TEST_F(ItemListTest, AListTheRecordDoesNotNameIsBuiltFromTheLevel) {
+  TempFolder logs;
+  SetLogFolder(logs.path().c_str());
+  int32_t counter = 0;
+  auto first = LoadList(R"(name="first")", Items(2, 0), counter);
+  auto second = LoadList(R"(name="second" allnum="2")", Items(3, 0), counter);
+  std::vector<ListEntryState_t> saved(2);
+  saved[0].entryIndex = 1;
+  saved[0].foundInstances = {0};
+  saved[1].entryIndex = 0;
+  first->Prepare(&saved, 0, nullptr);
+  second->Prepare(&saved, 0, nullptr);
+  const std::string log = logs.Read("logfile.txt");
+  SetLogFolder(nullptr);
+  EXPECT_EQ(Names(*first), (std::vector<std::string>{"p0", "p1"}));
+  EXPECT_FALSE(first->items[0]->done);
+  EXPECT_TRUE(first->items[1]->done);
+  ASSERT_EQ(second->items.size(), 2u);
+  for (const ListItem_t* entry : second->items) EXPECT_FALSE(entry->done) << entry->name;
+  EXPECT_NE(log.find("list 'second': the saved entries name none of its items; it is built from the level"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("list 'first'"), std::string::npos) << log;
 }
 
 TEST_F(ItemListTest, QuestHintOrderAndIdleQuests) {

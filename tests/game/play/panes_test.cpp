@@ -1,9 +1,12 @@
 // Sliding panes, pane pictures and fading overlays.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "backend/datafile/datanumber.h"
+#include "game/pictures/shaper.h"
 #include "game/play/gamepane.h"
 #include "game/play/panepict.h"
 #include "game/ui/shadowoverlay.h"
@@ -89,6 +92,31 @@ TEST(PanePict, NeedsThreeParts) {
   EXPECT_EQ(pict->GetName(), "lamp");
   EXPECT_EQ(pict->GetRect().left, 10);  // no picture: an empty rectangle at the place
   EXPECT_EQ(pict->GetRect().right, 10);
+}
+
+std::vector<std::string> gNumberLines;
+
+// A descriptor's number out of range is told as the file its reader was
+// given: the line says where to mend it.
+TEST(PaneDescriptors, ABoundedNumberNamesTheFileOfItsDescriptor) {
+  datanumber::SetReporter([](const char* line) { gNumberLines.push_back(line); });
+  const struct {
+    const char* what;
+    const char* file;
+    std::function<void(const char*)> read;
+  } cases[] = {
+      {"pane picture", "levels/garden.xml", [](const char* file) { PanePict_t::Create("pict,1e9,20", file); }},
+      {"shadow overlay", "scripts/maingameres.xml",
+       [](const char* file) { ShadowOverlay_t().Load("shadow.png;0,0,800,600;1e9;0.6", file); }},
+      {"shaper", "scripts/minigame.xml", [](const char* file) { CreateShaper("5000000000,0,1,3", true, file); }},
+  };
+  for (const auto& c : cases) {
+    gNumberLines.clear();
+    c.read(c.file);
+    ASSERT_EQ(gNumberLines.size(), 1u) << c.what;
+    EXPECT_EQ(gNumberLines[0].find(std::string("Data: ") + c.file + ": "), 0u) << c.what << ": " << gNumberLines[0];
+  }
+  datanumber::SetReporter(nullptr);
 }
 
 class OverlayTest : public WindowTest {

@@ -104,11 +104,14 @@ TEST_F(SceneLeaveTest, CompletionWithAndWithoutTheFinalMessage) {
     UseLevels("<Level id='1'><Chapt id='1'><Loc filename='a'/><Loc filename='b'/></Chapt></Level>");
     MainGameRes_t* scene = Open("a");
     scene->win.showFinalMessageBox = message;
+    GetGameProgress().lastNotCompletedLocation = "a";  // as the saves during play left it
     scene->win.completionPending = true;
     scene->Update(0.016f, 16);
     EXPECT_TRUE(scene->win.finished) << message;
     EXPECT_FALSE(scene->win.completionPending) << message;
     EXPECT_EQ(GetGameProgress().GetLocInfo("a").state, 1) << message;
+    // What the win saves never names the won location as left unfinished.
+    EXPECT_TRUE(GetGameProgress().lastNotCompletedLocation.IsEmpty()) << message;
     EXPECT_EQ(GetGameFinMsgId(), TSharedString("finmsg_a")) << message;
     const bool chimed = std::count(sounds.played.begin(), sounds.played.end(), "level_complete") == 1;
     EXPECT_EQ(chimed, message);

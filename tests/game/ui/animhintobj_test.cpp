@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "backend/datafile/datanumber.h"
 #include "game/ui/animbutton.h"
 #include "game/ui/animhintobj.h"
 #include "game/data/gamechapter.h"
@@ -76,6 +80,17 @@ TEST_F(HintTest, RechargeAndHighlightTimesFromTheDescriptor) {
     EXPECT_FALSE(AnimHintObj_t::Create(bad, kButton, nullptr, true)) << bad;
   }
   EXPECT_TRUE(log.Has("ERROR: Invalid hint description 60;10,20;hint/fill"));
+}
+
+TEST_F(HintTest, ABoundedTimeNamesTheFileOfItsDescriptor) {
+  static std::vector<std::string> lines;
+  datanumber::SetReporter([](const char* line) { lines.push_back(line); });
+  std::unique_ptr<AnimHintObj_t> hint(
+      AnimHintObj_t::Create("5e9;10,20,50,80;hint/fill", kButton, nullptr, true, "scripts/maingameres.xml"));
+  datanumber::SetReporter(nullptr);
+  ASSERT_TRUE(hint);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].find("Data: scripts/maingameres.xml: "), 0u) << lines[0];
 }
 
 TEST_F(HintTest, HalfwayThroughTheRechargeTheTopHalfIsClippedAway) {
