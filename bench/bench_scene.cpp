@@ -70,14 +70,14 @@ class BenchScene {
     pictDoc.Parse(("<Pict name='bench'>" + items + "</Pict>").c_str());
     auto* desc = new PictMixDesc_t();
     desc->Load(*pictDoc.RootElement());
-    scene->pictDesc = desc;
-    scene->picts = new PictMix_t(desc, 0, 0, 1.0f, 0, nullptr);
+    scene->pictures.desc = desc;
+    scene->pictures.mix = new PictMix_t(desc, 0, 0, 1.0f, 0, nullptr);
     listDoc.Parse(("<List lineHeight='24' lineShiftY='30' lineShiftX='215' numRows='3' fontname='' "
                    "color='70,45,20,255' rect='40,640,200,26'>" + list + "</List>").c_str());
     int32_t counter = 0;
     auto* itemList = new ItemList_t();
-    itemList->Load(*listDoc.RootElement(), scene->picts, counter);
-    scene->lists.push_back(itemList);
+    itemList->Load(*listDoc.RootElement(), scene->pictures.mix, counter);
+    scene->items.lists.push_back(itemList);
     scene->BuildListCells();
     scene->AttachWindow(window.get());
   }
@@ -95,7 +95,7 @@ class BenchScene {
   // A few pictures always fly, as after quick finds; they come back when they land.
   void Frame(TRenderer* renderer, bool present) {
     for (int k = 0; k < kInFlight; ++k) {
-      PictSmall_t* pict = scene->picts->GetPict(1 + (next + k) % kPictures);
+      PictSmall_t* pict = scene->pictures.mix->GetPict(1 + (next + k) % kPictures);
       if (!pict->GetEffect()) {
         const TVec2 target(140, 650);
         pict->SetEffect("EffFind", nullptr, &target);

@@ -81,24 +81,24 @@ bool MainGameRes_t::LoadToolById(ToolsPane_t* pane, const std::string& toolName,
   if (!pane || toolName.empty()) return false;
   TiXmlDocument document;
   if (!LoadLevelXml(document) || !document.RootElement()) return false;
-  const TiXmlElement* tools =
-      document.RootElement()->FirstChildElement(pane == toolsPane ? "Tools" : "SecretTools");
-  if (!pane->LoadTools(toolName, tools, record, ScenePictures())) return false;
+  const TiXmlElement* entries =
+      document.RootElement()->FirstChildElement(pane == tools.pane ? "Tools" : "SecretTools");
+  if (!pane->LoadTools(toolName, entries, record, pictures.All())) return false;
   pane->OnCommand(toolName);
-  toolsChanged = true;
+  tools.changed = true;
   return true;
 }
 
-const std::vector<PictSmall_t*>& MainGameRes_t::ScenePictures() const {
+const std::vector<PictSmall_t*>& ScenePictures_t::All() const {
   static const std::vector<PictSmall_t*> kNone;
-  return picts ? picts->pictures : kNone;
+  return mix ? mix->pictures : kNone;
 }
 
 ToolsPane_t* MainGameRes_t::CreateToolsPane(const TiXmlElement* settings, const char* descriptor,
                                             const TiXmlElement* tools, LocInfo_t& record, bool secret) {
   auto* pane = new ToolsPane_t(window, secret ? this : nullptr);
   if (!pane->Load(Descript(settings, descriptor), Descript(settings, descriptor, "panetoolsplaces"), tools, &record,
-                  ScenePictures(), kSettingsFile) &&
+                  pictures.All(), kSettingsFile) &&
       tools)
     LogPrintf("ERROR: %s: the %s descriptors do not parse; the pane stays hidden", kSettingsFile, descriptor);
   // Nothing slides the main pane in: it shows once loaded when it starts
@@ -116,8 +116,8 @@ void MainGameRes_t::Init() {
     platform->AddRestoreTask(refreshTask);
   }
   IniFile_t hintIni;
-  hintStarTexture = TTexture::Get("icons/particle_star.png");
-  if (LoadHintIni(hintIni)) hintParticles = new IniParticleSystem_t(hintIni, "hint", hintStarTexture);
+  hints.starTexture = TTexture::Get("icons/particle_star.png");
+  if (LoadHintIni(hintIni)) hints.particles = new IniParticleSystem_t(hintIni, "hint", hints.starTexture);
 
   // 4-7: game mode, screen-wide settings, location name, colours.
   GetGameProgress().isTimedGame = 0;
@@ -130,18 +130,18 @@ void MainGameRes_t::Init() {
     ReadSettings(*settings);
     const std::string hintDescriptor = Descript(settings, "hintdef");
     if (!hintDescriptor.empty())
-      hintObject =
+      hints.button =
           AnimHintObj_t::Create(hintDescriptor, Descript(settings, "hintdef", "buthint"), nullptr, true, kSettingsFile);
     if (const TiXmlElement* cursorQuest = settings->FirstChildElement("CursorQuest")) {
       if (CursorManager_t* cursor = GetCursorManager()) cursor->SetCursorPict(cursorQuest);
     }
     const std::string shapeDescriptor = Descript(settings, "shapedef");
-    if (!shapeDescriptor.empty()) shaper = CreateShaper(shapeDescriptor.c_str(), true, kSettingsFile);
+    if (!shapeDescriptor.empty()) hints.shaper = CreateShaper(shapeDescriptor.c_str(), true, kSettingsFile);
   } else {
     LogPrintf("ERROR: %s has no root element: the scene uses its defaults", kSettingsFile);
   }
   locationName = GetNextLocName().CStr();
-  finalMessageId = "finmsg_" + locationName;
+  win.finalMessageId = "finmsg_" + locationName;
   if (settings) {
     const datanumber::FileScope numbers(kSettingsFile);
     ReadColours(*settings);
@@ -158,11 +158,11 @@ void MainGameRes_t::Init() {
   if (!common) {
     // The parts every other piece relies on still exist.
     LogPrintf("ERROR: levels/%s.xml has no Common element: the location is empty", locationName.c_str());
-    lists.push_back(new ItemList_t);
-    tutor = new GameTutor_t(nullptr, nullptr, this, locationName);
-    screenInfo = new GameScreenSet_t(picts, nullptr, nullptr);
-    toolsPane = CreateToolsPane(settings, "panetools", nullptr, record, false);
-    LoadSounds();
+    items.lists.push_back(new ItemList_t);
+    tutorial.tutor = new GameTutor_t(nullptr, nullptr, this, locationName);
+    screens.set = new GameScreenSet_t(pictures.mix, nullptr, nullptr);
+    tools.pane = CreateToolsPane(settings, "panetools", nullptr, record, false);
+    sounds.Load();
     return;
   }
 
@@ -173,36 +173,36 @@ void MainGameRes_t::Init() {
     pane = Descript(settings, "pane", "not_timed");
     paneFile = kSettingsFile;
   }
-  if (!pane.empty()) panePict = PanePict_t::Create(pane, paneFile).release();
+  if (!pane.empty()) pictures.pane = PanePict_t::Create(pane, paneFile).release();
   ReadCommon(*common, *root);
   const std::string secretDescriptor = Descript(settings, "but_SecretTool");
   if (!secretDescriptor.empty()) {
-    secretToolButton = CreateSceneButton(secretDescriptor);
-    if (secretToolButton) {
-      secretToolButton->SetDisabled(!enableSecretToolButton);
-      if (hideSecretToolButton) secretToolButton->SetVisible(false);
+    tools.secretButton = CreateSceneButton(secretDescriptor);
+    if (tools.secretButton) {
+      tools.secretButton->SetDisabled(!tools.secretButtonEnabled);
+      if (tools.secretButtonHidden) tools.secretButton->SetVisible(false);
     }
   }
   const std::string hideSecretDescriptor = Descript(settings, "but_HideSecretTool");
   if (!hideSecretDescriptor.empty()) {
-    hideSecretToolsButton = CreateAnimButton(hideSecretDescriptor, nullptr, 5);
-    if (hideSecretToolsButton) hideSecretToolsButton->SetVisible(false);
+    tools.hideSecretButton = CreateAnimButton(hideSecretDescriptor, nullptr, 5);
+    if (tools.hideSecretButton) tools.hideSecretButton->SetVisible(false);
   }
 
   // 11: pictures.
   if (const TiXmlElement* pict = root->FirstChildElement("Pict")) {
-    pictDesc = new PictMixDesc_t;
-    pictDesc->Load(*pict);
-    atlasXml = ReadTextAttr(pict, "atlas_xml").CStr();
+    pictures.desc = new PictMixDesc_t;
+    pictures.desc->Load(*pict);
+    pictures.atlasXml = ReadTextAttr(pict, "atlas_xml").CStr();
     if (const char* pos = pict->Attribute("pos")) {
       if (ScanInts(pos, {&sceneX, &sceneY}) != 2) LogPrintf("ERROR: Pict pos '%s' is not x,y", pos);
     }
     ReadFloatAttr(pict, "scale", scale);
-    picts = new PictMix_t(pictDesc, sceneX, sceneY, scale, 0, this);
-    if (picts->Count() > 0 && !pictDesc->startEffectForLastPict.empty()) {
-      PictSmall_t* last = picts->GetPict(picts->Count() - 1);
+    pictures.mix = new PictMix_t(pictures.desc, sceneX, sceneY, scale, 0, this);
+    if (pictures.mix->Count() > 0 && !pictures.desc->startEffectForLastPict.empty()) {
+      PictSmall_t* last = pictures.mix->GetPict(pictures.mix->Count() - 1);
       if (record.firstEntry != 0) {
-        last->SetEffect(pictDesc->startEffectForLastPict, this, nullptr);
+        last->SetEffect(pictures.desc->startEffectForLastPict, this, nullptr);
         locationEntryFlag = 1;
       } else {
         last->visible = false;
@@ -210,7 +210,7 @@ void MainGameRes_t::Init() {
     }
     // Removed pictures are stored by their index in the set.
     for (int32_t index : record.removedPictures) {
-      if (PictSmall_t* removed = picts->GetPict(index)) removed->visible = false;
+      if (PictSmall_t* removed = pictures.mix->GetPict(index)) removed->visible = false;
     }
   }
 
@@ -221,8 +221,8 @@ void MainGameRes_t::Init() {
   for (const TiXmlElement* listElement = root->FirstChildElement("List"); listElement;
        listElement = listElement->NextSiblingElement("List")) {
     auto* list = new ItemList_t;
-    list->Load(*listElement, picts, counter);
-    lists.push_back(list);
+    list->Load(*listElement, pictures.mix, counter);
+    items.lists.push_back(list);
   }
   // A saved record is outside input: entries the level does not have (a
   // damaged record, an older level) are dropped before the lists use them.
@@ -232,16 +232,16 @@ void MainGameRes_t::Init() {
               locationName.c_str(), int(entry.entryIndex), int(counter));
     return true;
   });
-  for (ItemList_t* list : lists) list->Prepare(&record.listEntries, 0, picts);
-  if (lists.empty()) lists.push_back(new ItemList_t);
-  if (record.hintCharge > kHintChargeThreshold && hintObject && hintObject->GetButton())
-    hintObject->GetButton()->SetDisabled(true);
-  currentList = 0;
-  for (ItemList_t* list : lists) {
+  for (ItemList_t* list : items.lists) list->Prepare(&record.listEntries, 0, pictures.mix);
+  if (items.lists.empty()) items.lists.push_back(new ItemList_t);
+  if (record.hintCharge > kHintChargeThreshold && hints.button && hints.button->GetButton())
+    hints.button->GetButton()->SetDisabled(true);
+  items.current = 0;
+  for (ItemList_t* list : items.lists) {
     for (ListItem_t* entry : list->items) {
       for (const ListInstance_t& instance : entry->instances) {
         if (!instance.found) continue;
-        PictSmall_t* pict = picts ? picts->FindPict(instance.name) : nullptr;
+        PictSmall_t* pict = pictures.mix ? pictures.mix->FindPict(instance.name) : nullptr;
         if (pict && (entry->questType == ListItem_t::kOrdinary || entry->questType == ListItem_t::kQuestBeforeAll)) {
           HideFoundPict(pict, entry->leaveVisiblePict);
           HideCompanionPict(pict, &PictSmall_t::tool);
@@ -251,13 +251,13 @@ void MainGameRes_t::Init() {
       }
     }
     // Only an unbroken run of done lists from the first moves the index on.
-    if (currentList < lists.size() && list == lists[currentList] && !list->items.empty() && list->IsComplete())
-      ++currentList;
+    if (items.current < items.lists.size() && list == items.lists[items.current] && !list->items.empty() && list->IsComplete())
+      ++items.current;
   }
   // Every list done: the last stays current, as in play, so its portals and
   // the finishing of the location still answer on a later visit.
-  if (currentList >= lists.size()) currentList = static_cast<uint32_t>(lists.size() - 1);
-  LogPrintf("scene: %zu list(s), current list %u", lists.size(), currentList);
+  if (items.current >= items.lists.size()) items.current = static_cast<uint32_t>(items.lists.size() - 1);
+  LogPrintf("scene: %zu list(s), current list %u", items.lists.size(), items.current);
 
   // 13: emitter manager.
   if (const TiXmlElement* emitters = root->FirstChildElement("EmitterManager")) {
@@ -266,18 +266,18 @@ void MainGameRes_t::Init() {
   }
 
   // 14: tutorial.
-  tutor = new GameTutor_t(nullptr, root->FirstChildElement("GameTutor"), this, locationName);
-  if (ItemList_t* current = GetCurrentList())
-    tutor->OnGameEvent(gameevent::kChangeItemsList, current->name, gameevent::kNoNumber, false, false);
+  tutorial.tutor = new GameTutor_t(nullptr, root->FirstChildElement("GameTutor"), this, locationName);
+  if (ItemList_t* current = items.Current())
+    tutorial.tutor->OnGameEvent(gameevent::kChangeItemsList, current->name, gameevent::kNoNumber, false, false);
 
   // 15: a list that waits before it starts.
-  if (ItemList_t* current = GetCurrentList()) {
+  if (ItemList_t* current = items.Current()) {
     if (current->pauseBeforeEnter > 0 && !current->IsStarted()) {
-      current->ShowPictsAtVisibleMoment(picts);
-      if (currentList > 0) {
-        --currentList;
+      current->ShowPictsAtVisibleMoment(pictures.mix);
+      if (items.current > 0) {
+        --items.current;
       } else {
-        lists.insert(lists.begin(), new ItemList_t);
+        items.lists.insert(items.lists.begin(), new ItemList_t);
       }
     } else if (current->IsStarted()) {
       record.listDone = 0;
@@ -285,9 +285,9 @@ void MainGameRes_t::Init() {
   }
 
   // 16-17: close-ups, completion pending.
-  screenInfo = new GameScreenSet_t(picts, root->FirstChildElement("ScreenInfo"), GetCurrentList());
-  completionPending = GetGameProgress().needTestFinished;
-  if (completionPending) tutor->OnGameEvent(gameevent::kAllItemsFound, "", 1, false, false);
+  screens.set = new GameScreenSet_t(pictures.mix, root->FirstChildElement("ScreenInfo"), items.Current());
+  win.completionPending = GetGameProgress().needTestFinished;
+  if (win.completionPending) tutorial.tutor->OnGameEvent(gameevent::kAllItemsFound, "", 1, false, false);
 
   // 18: free-standing effects.
   if (const TiXmlElement* fxs = root->FirstChildElement("FXs")) {
@@ -299,118 +299,118 @@ void MainGameRes_t::Init() {
       ReadIntAttr(fx, "x", x);
       ReadIntAttr(fx, "y", y);
       effect->FireAt(static_cast<float>(x), static_cast<float>(y));
-      effects.push_back(effect);
+      pictures.effects.push_back(effect);
     }
   }
 
   // 19: pause text.
   {
     TextDescriptor_t text;
-    ParseTextDescriptor(Descript(settings, "pausetext").c_str(), 5, pauseTextRect, text);
-    pauseText = new TTextBlock(GetGameHost().GetString("GamePaused"), pauseTextRect.right - pauseTextRect.left,
-                               pauseTextRect.bottom - pauseTextRect.top, text.alignFlags, text.font, text.fontSize,
+    ParseTextDescriptor(Descript(settings, "pausetext").c_str(), 5, pause.textRect, text);
+    pause.text = new TTextBlock(GetGameHost().GetString("GamePaused"), pause.textRect.right - pause.textRect.left,
+                               pause.textRect.bottom - pause.textRect.top, text.alignFlags, text.font, text.fontSize,
                                text.color);
   }
 
   // 20: hint recharge.
-  if (record.hintCharge > kHintChargeThreshold && hintObject) {
-    hintObject->SetFull(false);
-    hintObject->SetCharge(record.hintCharge);
+  if (record.hintCharge > kHintChargeThreshold && hints.button) {
+    hints.button->SetFull(false);
+    hints.button->SetCharge(record.hintCharge);
   }
 
   // 21-22: tool panes and the tools earned on earlier visits.
-  toolsPane = CreateToolsPane(settings, "panetools", root->FirstChildElement("Tools"), record, false);
+  tools.pane = CreateToolsPane(settings, "panetools", root->FirstChildElement("Tools"), record, false);
   if (const TiXmlElement* secret = root->FirstChildElement("SecretTools")) {
-    secretToolsPane = CreateToolsPane(settings, "paneSecretTools", secret, record, true);
-    if (autoShowSecretTool && currentList == 0) OnSecretToolOpened("");
+    tools.secretPane = CreateToolsPane(settings, "paneSecretTools", secret, record, true);
+    if (tools.autoShowSecret && items.current == 0) OnSecretToolOpened("");
   }
-  for (uint32_t l = 0; l <= currentList && l < lists.size(); ++l) {
-    for (ListItem_t* entry : lists[l]->items) {
+  for (uint32_t l = 0; l <= items.current && l < items.lists.size(); ++l) {
+    for (ListItem_t* entry : items.lists[l]->items) {
       if (entry->questType == ListItem_t::kQuestIdle) continue;
       for (const ListInstance_t& instance : entry->instances) {
-        PictSmall_t* pict = instance.found && picts ? picts->FindPict(instance.name) : nullptr;
+        PictSmall_t* pict = instance.found && pictures.mix ? pictures.mix->FindPict(instance.name) : nullptr;
         if (!pict) continue;
         // A tool given back already (two pictures naming one tool) is not made twice.
         if (!pict->tool.empty() &&
-            (toolsPane->FindTool(pict->tool) || (secretToolsPane && secretToolsPane->FindTool(pict->tool))))
+            (tools.pane->FindTool(pict->tool) || (tools.secretPane && tools.secretPane->FindTool(pict->tool))))
           continue;
-        if (AddToolFromLevel(toolsPane, pict, nullptr, &record) ||
-            AddToolFromLevel(secretToolsPane, pict, nullptr, &record))
+        if (AddToolFromLevel(tools.pane, pict, nullptr, &record) ||
+            AddToolFromLevel(tools.secretPane, pict, nullptr, &record))
           continue;
-        toolsPane->NotifyPictureFound(pict);
+        tools.pane->NotifyPictureFound(pict);
         // A quest picture found before the entry was done keeps its tool's use.
         if (!entry->done && entry->questType == ListItem_t::kQuest && !pict->forTool.empty())
-          if (Tool_t* tool = toolsPane->FindTool(pict->forTool)) tool->ApplyTo(pict, false);
+          if (Tool_t* tool = tools.pane->FindTool(pict->forTool)) tool->ApplyTo(pict, false);
       }
       if (entry->done) {
-        if (!AddToolFromLevel(toolsPane, nullptr, entry, &record))
-          AddToolFromLevel(secretToolsPane, nullptr, entry, &record);
+        if (!AddToolFromLevel(tools.pane, nullptr, entry, &record))
+          AddToolFromLevel(tools.secretPane, nullptr, entry, &record);
       }
     }
   }
   for (PictSmall_t* pict : foundPicts) pict->tool.clear();
 
   // 23-24: sounds, buttons and objects of the screen-wide settings.
-  LoadSounds();
+  sounds.Load();
   const std::string overlay = Descript(settings, "shadow_switch_screen");
-  if (!overlay.empty() && !screenSwitchOverlay.Load(overlay, kSettingsFile))
+  if (!overlay.empty() && !screens.switchOverlay.Load(overlay, kSettingsFile))
     LogPrintf("ERROR: %s: shadow_switch_screen '%s' does not parse", kSettingsFile, overlay.c_str());
   const std::string closeButton = Descript(settings, "but_x");
-  if (!closeButton.empty()) closeUpCloseButton = CreateButton(closeButton, nullptr);
+  if (!closeButton.empty()) screens.closeButton = CreateButton(closeButton, nullptr);
   const std::string skipVideo = Descript(settings, "butSkipVideo");
   if (!skipVideo.empty()) {
-    skipVideoButton = CreateAnimButton(skipVideo, nullptr, 5);
-    if (skipVideoButton) skipVideoButton->SetVisible(false);
+    buttons.skipVideo = CreateAnimButton(skipVideo, nullptr, 5);
+    if (buttons.skipVideo) buttons.skipVideo->SetVisible(false);
   }
   const std::string menu = Descript(settings, "buttmenu");
-  if (!menu.empty()) menuButton = CreateSceneButton(menu);
+  if (!menu.empty()) buttons.menu = CreateSceneButton(menu);
   if (const TiXmlElement* collector = settings ? settings->FirstChildElement("EmptyClickCollector") : nullptr) {
     clickPenalty = new ClickPenalty_t;
     clickPenalty->Load(collector);
   }
-  hotSpotInformer.Load(settings ? settings->FirstChildElement("HotSpotInformer") : nullptr, screenInfo, picts);
+  screens.hotSpots.Load(settings ? settings->FirstChildElement("HotSpotInformer") : nullptr, screens.set, pictures.mix);
 
   // 25: pane consistency and list cells.
   SyncToolPanes();
   StepBackForSecretTool();
   SkipSecretToolLists();
   BuildListCells();
-  if (ItemList_t* current = GetCurrentList()) current->SetupQuestDetectors(picts);
+  if (ItemList_t* current = items.Current()) current->SetupQuestDetectors(pictures.mix);
 
   // 26: portals.
-  portals.Load(root->FirstChildElement("Portals"), picts);
-  record.waitingPortals = portals.CountWaiting(false);
-  if (ItemList_t* current = GetCurrentList()) {
+  portals.list.Load(root->FirstChildElement("Portals"), pictures.mix);
+  record.waitingPortals = portals.list.CountWaiting(false);
+  if (ItemList_t* current = items.Current()) {
     if (!current->items.empty() && current->CompleteIdleQuests() && current->allowAccessToPortal &&
         record.waitingPortals > 0)
-      tutor->OnGameEvent(gameevent::kAllItemsDoneHasPortal, "", portals.IsLastWaiting() ? 1 : record.waitingPortals,
+      tutorial.tutor->OnGameEvent(gameevent::kAllItemsDoneHasPortal, "", portals.list.IsLastWaiting() ? 1 : record.waitingPortals,
                          false, false);
   }
 
   // 27: access to the items.
   RefreshItemAccess();
-  if (ItemList_t* current = GetCurrentList()) {
-    if (static_cast<int32_t>(listCells.size()) == record.accessibleCount) current->ShowPictsAtAllItemsAccessible(picts);
-    if (current->IsComplete()) current->HidePictsAtAllItemsDone(picts);
+  if (ItemList_t* current = items.Current()) {
+    if (static_cast<int32_t>(items.cells.size()) == record.accessibleCount) current->ShowPictsAtAllItemsAccessible(pictures.mix);
+    if (current->IsComplete()) current->HidePictsAtAllItemsDone(pictures.mix);
   }
 
   // 28-29: picture text effect, letter.
   pictTextEffect.Load(root->FirstChildElement("PictTextEffect"));
   if (const TiXmlElement* element = root->FirstChildElement("InfogameLetter")) {
-    letter = new InfogameLetter_t();
-    if (!letter->Load(*element)) {
-      delete letter;
-      letter = nullptr;
+    win.letter = new InfogameLetter_t();
+    if (!win.letter->Load(*element)) {
+      delete win.letter;
+      win.letter = nullptr;
     }
   }
   // What an earlier visit left: the finds a player comes back to.
   int32_t instances = 0, found = 0;
-  for (const ItemList_t* list : lists)
+  for (const ItemList_t* list : items.lists)
     for (const ListItem_t* entry : list->items)
       for (const ListInstance_t& instance : entry->instances) {
         ++instances;
         found += instance.found ? 1 : 0;
       }
   LogPrintf("scene: location '%s' loaded: %d picture(s), %d of %d item(s) found", locationName.c_str(),
-            picts ? picts->Count() : 0, found, instances);
+            pictures.mix ? pictures.mix->Count() : 0, found, instances);
 }

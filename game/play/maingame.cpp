@@ -152,7 +152,7 @@ void TMainGame::Init(const TWindowStyle& style) {
 void TMainGame::PostInit(const TWindowStyle& style) {
   TBoardWidget::PostInit(style);
   if (!scene_) return;
-  AdoptButtons(scene_->sceneButtons, false);
+  AdoptButtons(scene_->buttons.all, false);
   scene_->AttachWindow(this);
 }
 
@@ -217,7 +217,7 @@ const char* TMainGame::UnsettledReason() const {
 bool TMainGame::OnMouseDown(const TPixelPoint& point) {
   if (paused_ || !scene_) return false;
   if (scene_->OnMouseDown(point)) return true;
-  if (scene_->IsTutorHoldingScene()) return false;
+  if (scene_->tutorial.HoldsScene()) return false;
   return TBoardWidget::OnMouseDown(point);
 }
 
@@ -318,5 +318,5 @@ void TMainGame::ProcessGameReplay() {
 }
 
 void TMainGame::SetGameVFFin() {
-  if (scene_) scene_->finalSequenceDone = true;
+  if (scene_) scene_->win.finalSequenceDone = true;
 }

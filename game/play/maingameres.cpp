@@ -95,84 +95,80 @@ void FreeGameParticlesSystem() {
 
 MainGameRes_t::MainGameRes_t() {
   random.Seed(static_cast<uint32_t>(std::time(nullptr)));
-  // Defined colours for a configuration that lacks them.
-  obliterateColor = TRgbaColor(0.55f, 0.55f, 0.55f, 1.0f);
-  inaccessibleColor = TRgbaColor(0.35f, 0.35f, 0.35f, 1.0f);
-  artListColor = TRgbaColor(0.9f, 0.75f, 0.25f, 1.0f);
 }
 
 MainGameRes_t::~MainGameRes_t() {
-  if (HasGameParticlesSystem()) hotSpotInformer.Reset(GetGameParticlesSystem());
-  delete picts;
-  picts = nullptr;
-  delete pictDesc;
-  pictDesc = nullptr;
-  for (ItemList_t* list : lists) delete list;
-  lists.clear();
-  DeleteListCells();
+  if (HasGameParticlesSystem()) screens.hotSpots.Reset(GetGameParticlesSystem());
+  delete pictures.mix;
+  pictures.mix = nullptr;
+  delete pictures.desc;
+  pictures.desc = nullptr;
+  for (ItemList_t* list : items.lists) delete list;
+  items.lists.clear();
+  items.DeleteCells();
 
-  delete panePict;
-  if (hintObject && !HasGameParticlesSystem()) hintObject->StopHighlight(false);
-  delete hintObject;
-  hintObject = nullptr;
-  shaper.reset();
-  delete toolsPane;
-  delete secretToolsPane;
-  toolsPane = secretToolsPane = nullptr;
+  delete pictures.pane;
+  if (hints.button && !HasGameParticlesSystem()) hints.button->StopHighlight(false);
+  delete hints.button;
+  hints.button = nullptr;
+  hints.shaper.reset();
+  delete tools.pane;
+  delete tools.secretPane;
+  tools.pane = tools.secretPane = nullptr;
 
   delete infoSchedule;
-  delete hintParticles;
-  delete clouds;
-  for (IniParticleSystem_t* effect : effects) delete effect;
-  effects.clear();
-  delete screenInfo;
+  delete hints.particles;
+  delete pictures.clouds;
+  for (IniParticleSystem_t* effect : pictures.effects) delete effect;
+  pictures.effects.clear();
+  delete screens.set;
   if (window) window->ClearButtons();
-  for (AnimButton_t* button : sceneButtons) delete button;
-  sceneButtons.clear();
-  secretToolButton = menuButton = nullptr;
-  delete closeUpCloseButton;
+  for (AnimButton_t* button : buttons.all) delete button;
+  buttons.all.clear();
+  tools.secretButton = buttons.menu = nullptr;
+  delete screens.closeButton;
 
-  delete tutor;
-  tutor = nullptr;
+  delete tutorial.tutor;
+  tutorial.tutor = nullptr;
   if (refreshTask) {
     // A task handed back by the list is ours; one the list no longer holds it deleted.
     TPlatform* platform = TPlatform::Get();
     if (platform && platform->RemoveRestoreTask(refreshTask)) delete refreshTask;
     refreshTask = nullptr;
   }
-  delete secondAmbient;
+  delete sounds.secondAmbient;
 
   if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveProgress();
 
   delete emitterManager;
-  delete letter;
+  delete win.letter;
   delete clickPenalty;
 
-  if (!atlasXml.empty()) UnloadAtlases(GetAtlasSet(), atlasXml.c_str());
+  if (!pictures.atlasXml.empty()) UnloadAtlases(GetAtlasSet(), pictures.atlasXml.c_str());
 
-  for (MovingEmitter_t* hint : flyingHints) {
+  for (MovingEmitter_t* hint : hints.flying) {
     hint->Stop();
     delete hint;
   }
-  flyingHints.clear();
-  delete hideSecretToolsButton;
-  delete skipVideoButton;
-  delete pauseText;
+  hints.flying.clear();
+  delete tools.hideSecretButton;
+  delete buttons.skipVideo;
+  delete pause.text;
 }
 
 void MainGameRes_t::AttachWindow(TMainGame* newWindow) {
   window = newWindow;
-  if (secretToolButton) secretToolButton->SetOwner(window);
-  if (skipVideoButton) skipVideoButton->SetOwner(window);
+  if (tools.secretButton) tools.secretButton->SetOwner(window);
+  if (buttons.skipVideo) buttons.skipVideo->SetOwner(window);
   if (infoSchedule) infoSchedule->owner = window;
-  if (toolsPane) toolsPane->SetOwner(window);
-  if (secretToolsPane) secretToolsPane->SetOwner(window);
-  if (closeUpCloseButton) closeUpCloseButton->SetOwner(window);
-  if (hintObject && hintObject->GetButton()) hintObject->GetButton()->SetOwner(window);
-  if (tutor) tutor->SetButtonsTarget(window);
+  if (tools.pane) tools.pane->SetOwner(window);
+  if (tools.secretPane) tools.secretPane->SetOwner(window);
+  if (screens.closeButton) screens.closeButton->SetOwner(window);
+  if (hints.button && hints.button->GetButton()) hints.button->GetButton()->SetOwner(window);
+  if (tutorial.tutor) tutorial.tutor->SetButtonsTarget(window);
   if (!window) return;
   SetQuestHint(true, false);
-  if (hintObject) hintObject->SetParticles(GetGameParticlesSystem());
+  if (hints.button) hints.button->SetParticles(GetGameParticlesSystem());
   if (!locationName.empty()) GetGameProgress().GetLocInfo(locationName.c_str()).firstEntry = 0;
   if (emitterManager) {
     emitterManager->Update(0.2f);
@@ -181,17 +177,17 @@ void MainGameRes_t::AttachWindow(TMainGame* newWindow) {
 }
 
 void MainGameRes_t::StopSceneSounds() {
-  if (picts) {
-    for (PictSmall_t* pict : picts->pictures) {
+  if (pictures.mix) {
+    for (PictSmall_t* pict : pictures.mix->pictures) {
       if (pict) pict->Stop();
     }
   }
-  if (secondAmbient) secondAmbient->Stop();
+  if (sounds.secondAmbient) sounds.secondAmbient->Stop();
 }
 
 void MainGameRes_t::RefreshTextures() {
-  if (picts) {
-    for (PictSmall_t* pict : picts->pictures) {
+  if (pictures.mix) {
+    for (PictSmall_t* pict : pictures.mix->pictures) {
       if (auto* anim = dynamic_cast<PictSmallAnim_t*>(pict)) anim->RecutFrames();
     }
   }
@@ -200,28 +196,24 @@ void MainGameRes_t::RefreshTextures() {
   pictTextEffect.DrawCaption();
 }
 
-std::shared_ptr<TSound> MainGameRes_t::GetSceneSound(const std::string& soundName) const {
-  auto it = sounds.find(soundName);
-  return it == sounds.end() ? nullptr : it->second;
+std::shared_ptr<TSound> SceneSounds_t::Get(const std::string& soundName) const {
+  auto it = named.find(soundName);
+  return it == named.end() ? nullptr : it->second;
 }
 
-void MainGameRes_t::LoadSounds() {
-  for (const SceneSoundName_t& entry : kSceneSounds) sounds[entry.name] = TSound::Get(entry.file, true, 1000);
-}
-
-ItemList_t* MainGameRes_t::GetCurrentList() const {
-  return currentList < lists.size() ? lists[currentList] : nullptr;
+void SceneSounds_t::Load() {
+  for (const SceneSoundName_t& entry : kSceneSounds) named[entry.name] = TSound::Get(entry.file, true, 1000);
 }
 
 void MainGameRes_t::ReadSettings(const TiXmlElement& root) {
-  if (const char* text = root.Attribute("autotyping_sound")) typingSound = text;
+  if (const char* text = root.Attribute("autotyping_sound")) items.typingSound = text;
   int32_t ms = 0;
-  if (ReadIntAttr(&root, "autotyping_interval", ms)) typingInterval = static_cast<float>(ms) / 1000.0f;
-  itemTextPause = MsToSeconds(root, "ShowItemTextPauseTime", 0);
-  textDelayAfterObliterate = MsToSeconds(root, "showItemTextAfterObliterateTime", 0);
-  ReadFloatAttr(&root, "speedFlyHintEff", flySpeed);
-  ReadFloatAttr(&root, "testHintQuestTime", testHintQuestTime);
-  ReadFloatAttr(&root, "infoHintQuestTime", infoHintQuestTime);
+  if (ReadIntAttr(&root, "autotyping_interval", ms)) items.typingInterval = static_cast<float>(ms) / 1000.0f;
+  items.textPause = MsToSeconds(root, "ShowItemTextPauseTime", 0);
+  items.textDelayAfterObliterate = MsToSeconds(root, "showItemTextAfterObliterateTime", 0);
+  ReadFloatAttr(&root, "speedFlyHintEff", hints.flySpeed);
+  ReadFloatAttr(&root, "testHintQuestTime", hints.testQuestTime);
+  ReadFloatAttr(&root, "infoHintQuestTime", hints.infoQuestTime);
   if (const char* pos = root.Attribute("GenderLettersImgPos")) {
     int x = 0, y = 0;
     if (ScanInts(pos, {&x, &y}) == 2) {
@@ -234,40 +226,40 @@ void MainGameRes_t::ReadSettings(const TiXmlElement& root) {
 }
 
 void MainGameRes_t::ReadColours(const TiXmlElement& root) {
-  ReadColour(root, "artListColor", artListColor);
-  ReadColour(root, "obliterateColor", obliterateColor);
-  ReadColour(root, "inaccessibleColor", inaccessibleColor);
+  ReadColour(root, "artListColor", items.artColor);
+  ReadColour(root, "obliterateColor", items.obliterateColor);
+  ReadColour(root, "inaccessibleColor", items.inaccessibleColor);
 }
 
 void MainGameRes_t::ReadCommon(const TiXmlElement& common, const TiXmlElement& levelRoot) {
-  diarySheetAfterDone = ReadTextAttr(&common, "DiarySheetNameAfterDone").CStr();
-  ReadIntAttr(&common, "OpenDiaryPage", openDiaryPage);
+  win.diarySheetAfterDone = ReadTextAttr(&common, "DiarySheetNameAfterDone").CStr();
+  ReadIntAttr(&common, "OpenDiaryPage", win.openDiaryPage);
   int32_t flag = 0;
-  if (ReadIntAttr(&common, "AutoExitAfterAllItemsDoneAndHasPortal", flag)) autoExitWithPortal = flag != 0;
+  if (ReadIntAttr(&common, "AutoExitAfterAllItemsDoneAndHasPortal", flag)) portals.autoExit = flag != 0;
   flag = 0;
-  if (ReadIntAttr(&common, "ContinueMusicSoundForCutScene", flag)) keepMusicForCutScenes = flag != 0;
+  if (ReadIntAttr(&common, "ContinueMusicSoundForCutScene", flag)) sounds.keepMusicForCutScenes = flag != 0;
   flag = 1;
-  if (ReadIntAttr(&common, "ShowFinalMessageBox", flag)) showFinalMessageBox = flag != 0;
+  if (ReadIntAttr(&common, "ShowFinalMessageBox", flag)) win.showFinalMessageBox = flag != 0;
   flag = 0;
-  hideSecretToolButton = ReadIntAttr(&common, "HideButtonSecretTool", flag) && flag != 0;
+  tools.secretButtonHidden = ReadIntAttr(&common, "HideButtonSecretTool", flag) && flag != 0;
   flag = 0;
-  enableSecretToolButton = ReadIntAttr(&common, "EnableButtonSecretTool", flag) && flag != 0;
+  tools.secretButtonEnabled = ReadIntAttr(&common, "EnableButtonSecretTool", flag) && flag != 0;
   flag = 0;
-  autoShowSecretTool = ReadIntAttr(&common, "AutoShowSecretTool", flag) && flag != 0;
+  tools.autoShowSecret = ReadIntAttr(&common, "AutoShowSecretTool", flag) && flag != 0;
   if (const TiXmlElement* cloudsElement = levelRoot.FirstChildElement("Clouds")) {
-    clouds = new CloudsLayer_t;
-    if (!clouds->Load(*cloudsElement)) {
-      delete clouds;
-      clouds = nullptr;
+    pictures.clouds = new CloudsLayer_t;
+    if (!pictures.clouds->Load(*cloudsElement)) {
+      delete pictures.clouds;
+      pictures.clouds = nullptr;
     }
   }
-  music = ReadTextAttr(&common, "music").CStr();
-  ambient = ReadTextAttr(&common, "ambient").CStr();
-  PlayMusicAndAmbient(music, ambient, true);
+  sounds.music = ReadTextAttr(&common, "music").CStr();
+  sounds.ambient = ReadTextAttr(&common, "ambient").CStr();
+  PlayMusicAndAmbient(sounds.music, sounds.ambient, true);
   if (const char* second = common.Attribute("ambient2")) {
-    secondAmbient = new TimedAmbient_t;
-    secondAmbient->Load(second, 2, &common);
+    sounds.secondAmbient = new TimedAmbient_t;
+    sounds.secondAmbient->Load(second, 2, &common);
   }
-  if (const char* script = common.Attribute("InfoGameWinScript")) winScript = script;
+  if (const char* script = common.Attribute("InfoGameWinScript")) win.script = script;
   if (const char* letters = common.Attribute("GenderLettersImg")) genderLettersTexture = TTexture::Get(letters);
 }

@@ -24,6 +24,7 @@
 #include "game/pictures/pictsmall.h"
 #include "game/play/portals/portallist.h"
 #include "game/play/scenecutscene.h"
+#include "game/play/sceneobserver.h"
 #include "game/play/screens/gamescreenset.h"
 #include "game/play/screens/hotspotinformer.h"
 #include "game/story/infowin.h"
@@ -78,6 +79,167 @@ struct SceneSoundName_t {
 };
 extern const SceneSoundName_t kSceneSounds[13];
 
+// The item lists of the location, the cells that show the current one on
+// the list panel, and how those cells look and type.
+struct SceneItems_t {
+  // The list the player works on now; null once all are done.
+  ItemList_t* Current() const { return current < lists.size() ? lists[current] : nullptr; }
+  ListCell_t* FindCell(const ListItem_t* item) const;
+  void DeleteCells();
+
+  std::vector<ItemList_t*> lists;  // owned
+  uint32_t current = 0;
+  std::vector<ListCell_t*> cells;  // owned
+  // The art item taken in this visit, for the progress.
+  std::string artName;
+  // Defaults for a configuration that lacks them.
+  TRgbaColor obliterateColor{0.55f, 0.55f, 0.55f, 1.0f};
+  TRgbaColor inaccessibleColor{0.35f, 0.35f, 0.35f, 1.0f};
+  TRgbaColor artColor{0.9f, 0.75f, 0.25f, 1.0f};
+  std::string typingSound;
+  float typingInterval = 0.1f;
+  float textPause = 0, textDelayAfterObliterate = 0;
+};
+
+// What the scene draws of the location itself: its pictures, the pane
+// picture, the free-standing effects and the clouds.
+struct ScenePictures_t {
+  // In drawing order; none before the set exists.
+  const std::vector<PictSmall_t*>& All() const;
+  // The topmost shown picture of the scene (not of a close-up) under the point, or null.
+  PictSmall_t* ShownAt(const TPixelPoint& point) const;
+
+  PictMixDesc_t* desc = nullptr;  // owned
+  PictMix_t* mix = nullptr;       // owned
+  PanePict_t* pane = nullptr;     // owned
+  std::vector<IniParticleSystem_t*> effects;  // owned
+  CloudsLayer_t* clouds = nullptr;            // owned
+  // Kept from loading so that the destructor needs no second parse.
+  std::string atlasXml;
+};
+
+// The tools pane and the secret tools pane with their buttons.
+struct SceneTools_t {
+  // The held tool of the tools pane, else of the secret tools pane.
+  Tool_t* Selected() const;
+  bool InHand() const { return Selected() != nullptr; }
+  bool Have(const std::string& toolName, bool present) const;
+  // A tool appears, the secret pane slides or a found tool flies to its button.
+  bool IsBusy() const;
+  bool Click(const TPixelPoint& point);
+  bool IsSecretOpen() const;
+  bool IsSecretMoving() const;
+  bool IsSecret(const GamePane_t* pane) const;
+
+  ToolsPane_t* pane = nullptr;        // owned
+  ToolsPane_t* secretPane = nullptr;  // owned
+  AnimButton_t* secretButton = nullptr;
+  AnimButton_t* hideSecretButton = nullptr;
+  // A tool was loaded since the last update.
+  bool changed = false;
+  bool flyingToButton = false;
+  // The level's settings for the secret tools button and pane.
+  bool secretButtonHidden = false, secretButtonEnabled = false, autoShowSecret = false;
+};
+
+// The portals of the location and the way out through them.
+struct ScenePortals_t {
+  PortalList_t list;
+  // The location a portal leads to, once clicked; the scene leaves for it.
+  std::string target;
+  // The level leaves by itself through its portal once all items are done.
+  bool autoExit = false;
+  // That leave is due at the next update.
+  bool exitPending = false;
+};
+
+// The screens of the location: the scene itself (1) and its close-ups.
+struct SceneScreens_t {
+  int32_t current = 1;
+  // The screen of the last find; -1 once its close-up was left.
+  int32_t lastFind = -1;
+  GameScreenSet_t* set = nullptr;  // owned
+  // Darkens the scene under an open close-up.
+  ShadowOverlay_t switchOverlay;
+  Button_t* closeButton = nullptr;  // owned
+  HotSpotInformer_t hotSpots;
+};
+
+// The hint button and what a hint shows: the flying sparks, the glow at the
+// target, the item's shape, and the quest hint's timing.
+struct SceneHints_t {
+  AnimHintObj_t* button = nullptr;  // owned
+  // The picture the last hint pointed at.
+  std::string targetName;
+  IniParticleSystem_t* particles = nullptr;  // owned
+  std::shared_ptr<TTexture> starTexture;
+  // Seconds the glow at the target has shown; -1 when none shows.
+  float glowTime = -1.0f;
+  std::vector<MovingEmitter_t*> flying;  // owned
+  float flySpeed = 500.0f;
+  std::unique_ptr<class Shaper_t> shaper;
+  float testQuestTime = 20.0f, infoQuestTime = 3.0f;
+  float questTimer = 0;
+  bool questArmed = false, questRunning = false;
+  // 0..32767, as the classic C library draws; tests replace it.
+  std::function<int32_t()> random;
+};
+
+// The level's music and ambient sounds and the scene's named sounds.
+struct SceneSounds_t {
+  // The named sounds of the sound table.
+  void Load();
+  // The shared sound of that name from the sound table; null when unknown.
+  std::shared_ptr<TSound> Get(const std::string& soundName) const;
+
+  std::map<std::string, std::shared_ptr<TSound>> named;
+  std::string music, ambient;
+  TimedAmbient_t* secondAmbient = nullptr;  // owned
+  // The music goes on into the cut-scene the level leaves for.
+  bool keepMusicForCutScenes = false;
+};
+
+// The end of the level: finishing it, the letter and the final message,
+// and where the diary opens afterwards.
+struct SceneWin_t {
+  // The last list is done: the level is finished.
+  bool finished = false;
+  // The win still plays (the letter, then the completion); kept in the record.
+  bool completionPending = false;
+  bool finalSequenceDone = false;
+  InfogameLetter_t* letter = nullptr;  // owned
+  std::string script = "DoModal('scripts/infogamewin.lua')";
+  std::string finalMessageId;
+  bool showFinalMessageBox = true;
+  std::string diarySheetAfterDone;
+  int32_t openDiaryPage = -1;
+};
+
+// The location's tutorial and the event it is still to be told.
+struct SceneTutorial_t {
+  // An event waits to be told to the tutorial (after an effect ends).
+  bool HoldsScene() const { return !pendingEvent.empty(); }
+
+  GameTutor_t* tutor = nullptr;  // owned
+  std::string pendingEvent;
+  PictSmall_t* pendingPict = nullptr;
+};
+
+// The scene's buttons.
+struct SceneButtons_t {
+  // Those made from descriptors (CreateSceneButton), the menu button among them.
+  std::vector<AnimButton_t*> all;  // owned
+  AnimButton_t* menu = nullptr;
+  AnimButton_t* skipVideo = nullptr;  // owned
+};
+
+// The game's pause as the scene shows it.
+struct ScenePause_t {
+  bool on = false;
+  TTextBlock* text = nullptr;  // owned
+  TPixelRect textRect;
+};
+
 class MainGameRes_t : public CommonSound_t,
                       public TEffHolder_t,
                       public PictAnimationListener_t,
@@ -96,12 +258,8 @@ class MainGameRes_t : public CommonSound_t,
   bool AddToolFromLevel(ToolsPane_t* pane, PictSmall_t* pict, ListItem_t* entry, LocInfo_t* record);
   // Lets the pane load that one tool from the level file.
   bool LoadToolById(ToolsPane_t* pane, const std::string& toolName, LocInfo_t* record);
-  // The scene's pictures in drawing order (none before the set exists).
-  const std::vector<PictSmall_t*>& ScenePictures() const;
   ToolsPane_t* CreateToolsPane(const TiXmlElement* settings, const char* descriptor, const TiXmlElement* tools,
                                LocInfo_t& record, bool secret);
-  // The held tool of the tools pane, else of the secret tools pane.
-  Tool_t* GetSelectedTool() const;
   // The tools pane holds the tool the picture needs, hidden (in hand).
   bool HeldHiddenFor(const PictSmall_t* pict) const;
   // Uses the held tool at the point of the current screen.
@@ -112,14 +270,10 @@ class MainGameRes_t : public CommonSound_t,
   // The pointer over the scene: the held tool's cursor, and the topmost
   // shown picture under the pointer.
   PictSmall_t* HoverOnScene(const TPixelPoint& point, const Tool_t* tool);
-  // The topmost shown picture of the scene under the point, or null.
-  PictSmall_t* ShownPictAt(const TPixelPoint& point) const;
 
   void AttachWindow(TMainGame* window);
   void StopSceneSounds();
   void RefreshTextures();
-  // The shared sound of that name from the sound table; null when unknown.
-  std::shared_ptr<TSound> GetSceneSound(const std::string& soundName) const;
   void ShowSceneButton(const std::string& buttonName);
   // A scene button from a descriptor, kept with the scene buttons; null when it does not parse.
   AnimButton_t* CreateSceneButton(const std::string& descriptor);
@@ -129,9 +283,7 @@ class MainGameRes_t : public CommonSound_t,
   void ReadColours(const TiXmlElement& root);
   // The level's Common attributes.
   void ReadCommon(const TiXmlElement& common, const TiXmlElement& levelRoot);
-  void LoadSounds();
 
-  ItemList_t* GetCurrentList() const;
   TMainGame* GetWindow() const { return window; }
   const std::string& GetLocationName() const { return locationName; }
 
@@ -149,7 +301,6 @@ class MainGameRes_t : public CommonSound_t,
   void PlayLevelMusic();
   void FinishAllItems();
   void ChargeHint();
-  bool IsTutorHoldingScene() const;
   bool SetQuestHint(bool on, bool immediate);
   void SyncToolPanes();
   void StepBackForSecretTool();
@@ -157,7 +308,6 @@ class MainGameRes_t : public CommonSound_t,
   void BuildListCells();
   void RefreshItemAccess();
   void OnSecretToolOpened(const std::string& toolName);
-  void DeleteListCells();
   bool PlaySound(const std::string& soundName);
   // Writes lists, tools and flags into the location's record and saves it.
   void SaveLocationState();
@@ -170,11 +320,7 @@ class MainGameRes_t : public CommonSound_t,
   bool CloseUpHasItems(int32_t screen) const;
   // The tools pane holds a present tool usable on that screen.
   bool PaneHasToolForScreen(int32_t screen) const;
-  bool IsToolPaneBusy() const;
-  bool HasToolInHand() const;
   bool HasScreenTool() const;
-  bool PanesHaveTool(const std::string& toolName, bool present) const;
-  bool ClickToolPanes(const TPixelPoint& point);
   bool OfferToTutorStep(const TPixelPoint& point, int32_t phase);
   bool ClickHintButton(const TPixelPoint& point);
   void ClearHint();
@@ -198,7 +344,6 @@ class MainGameRes_t : public CommonSound_t,
   static int32_t RemainingOf(ListItem_t* item);
   // List display and progression.
   LocInfo_t& CurrentRecord();
-  ListCell_t* FindListCell(const ListItem_t* item) const;
   ListCell_t* AddListCell(ItemList_t* list, ListItem_t* item, TText* normal, TText* found, bool typed);
   void AddItemCell(ItemList_t* list, ListItem_t* item);
   void AddCellsForNewItems();
@@ -225,9 +370,6 @@ class MainGameRes_t : public CommonSound_t,
   void UpdateSecretToolButton();
   bool GetSceneButtonPos(const std::string& buttonName, float& x, float& y) const;
   void ResetParticles();
-  bool IsSecretPaneOpen() const;
-  bool IsSecretPaneMoving() const;
-  bool IsSecretPane(const GamePane_t* pane) const;
   bool PaneContains(const ToolsPane_t* pane, const TPixelPoint& point) const;
   int32_t PaneLeft(const ToolsPane_t* pane) const;
   void SlideSecretPane(bool open, const std::string& toolName);
@@ -246,8 +388,6 @@ class MainGameRes_t : public CommonSound_t,
   bool ClickListCell(const TPixelPoint& point);
   // The picture of the current screen that opens that close-up; null when none.
   PictSmall_t* FindHotSpotFor(int32_t screen) const;
-  // 0..32767, as the classic C library draws; tests replace it.
-  std::function<int32_t()> hintRandom;
   // --- end hints ---
   bool IsPictTextEffectRunning() const { return pictTextEffect.IsRunning(); }
   // The letter is flying in or open (sceneletter.cpp).
@@ -255,7 +395,7 @@ class MainGameRes_t : public CommonSound_t,
   // Shows the letter flying in at the win; true once it has arrived and opened.
   bool StepLetter(float seconds);
   // A portal plays its opening effect: the scene waits for it.
-  bool IsPortalOpening() const { return portals.IsAnyOpening(); }
+  bool IsPortalOpening() const { return portals.list.IsAnyOpening(); }
   bool IsEmitterManagerRunning() const;
   // Why a click would be swallowed now by something that ends by itself (an
   // entry effect, a caption, a tool or pane in motion, the leave after the
@@ -263,16 +403,8 @@ class MainGameRes_t : public CommonSound_t,
   const char* UnsettledReason() const;
 
   std::unique_ptr<SceneCutScene_t> cutScene;
-  std::string artName;
-  // Sees the scene's events and named sounds as they happen (tests, diagnostics).
-  struct PlayWatcher_t {
-    virtual ~PlayWatcher_t() = default;
-    virtual void OnEvent(const std::string& name, const std::string& value, int32_t number) {}
-    // The same event with the tool flags the tutorial gets.
-    virtual void OnEventFlags(const std::string& name, int32_t number, bool screenTool, bool toolInHand) {}
-    virtual void OnSound(const std::string& soundName) {}
-  };
-  PlayWatcher_t* playWatcher = nullptr;
+  // Told of the scene's events and named sounds; none in the program.
+  SceneObserver_t* observer = nullptr;
   // --- end play ---
 
   // The listener slots; the find effect and pane bodies are sceneplay's.
@@ -281,91 +413,35 @@ class MainGameRes_t : public CommonSound_t,
   void OnPaneMoved(bool opened, GamePane_t* pane, const std::string& paneName) override;
   void OnTutorNotify() override;
 
-  // Fields, in the scene's order.
-  std::vector<AnimButton_t*> sceneButtons;
+  // The scene's state by concern, then what belongs to no group.
+  SceneItems_t items;
+  ScenePictures_t pictures;
+  SceneTools_t tools;
+  ScenePortals_t portals;
+  SceneScreens_t screens;
+  SceneHints_t hints;
+  SceneSounds_t sounds;
+  SceneWin_t win;
+  SceneTutorial_t tutorial;
+  SceneButtons_t buttons;
+  ScenePause_t pause;
   bool updatedOnce = false;
-  AnimButton_t* skipVideoButton = nullptr;
-  std::string hintTargetName;
   std::string locationName;
-  PictMixDesc_t* pictDesc = nullptr;
-  PictMix_t* picts = nullptr;
-  PortalList_t portals;
-  std::vector<ItemList_t*> lists;
-  uint32_t currentList = 0;
-  std::vector<ListCell_t*> listCells;
   TMersenneTwister random;
-  TRgbaColor obliterateColor;
-  TRgbaColor inaccessibleColor;
-  Button_t* closeUpCloseButton = nullptr;
-  PanePict_t* panePict = nullptr;
-  AnimHintObj_t* hintObject = nullptr;
-  std::unique_ptr<class Shaper_t> shaper;
-  ToolsPane_t* toolsPane = nullptr;
-  ToolsPane_t* secretToolsPane = nullptr;
-  bool completionPending = false;
-  bool levelFinished = false;
-  bool finalSequenceDone = false;
-  TRgbaColor artListColor;
   InfoSchedule_t* infoSchedule = nullptr;
-  IniParticleSystem_t* hintParticles = nullptr;
-  std::shared_ptr<TTexture> hintStarTexture;
   std::shared_ptr<TTexture> genderLettersTexture;
   int32_t genderLettersX = 0, genderLettersY = 0;
-  std::string finalMessageId;
-  CloudsLayer_t* clouds = nullptr;
-  std::map<std::string, std::shared_ptr<TSound>> sounds;
-  std::vector<IniParticleSystem_t*> effects;
-  TTextBlock* pauseText = nullptr;
-  TPixelRect pauseTextRect;
-  int32_t currentScreen = 1;
-  int32_t lastFindScreen = -1;
-  ShadowOverlay_t screenSwitchOverlay;
-  GameScreenSet_t* screenInfo = nullptr;
-  AnimButton_t* secretToolButton = nullptr;
-  AnimButton_t* hideSecretToolsButton = nullptr;
-  AnimButton_t* menuButton = nullptr;
   TMainGame* window = nullptr;
   int32_t sceneX = 0, sceneY = 0;
   float scale = 1.0f;
   MainGameTextureRefreshTask_t* refreshTask = nullptr;
-  GameTutor_t* tutor = nullptr;
-  std::string diarySheetAfterDone;
-  int32_t openDiaryPage = -1;
-  TimedAmbient_t* secondAmbient = nullptr;
-  std::string typingSound;
-  float typingInterval = 0.1f;
-  std::string winScript = "DoModal('scripts/infogamewin.lua')";
   EmitterManager_t* emitterManager = nullptr;
-  std::string portalTarget;
-  float hintGlowTime = -1.0f;
-  InfogameLetter_t* letter = nullptr;
   bool keyItemNoticeShown = false;
   int32_t locationEntryFlag = 0;
-  bool toolsChanged = false;
-  bool autoExitWithPortal = false;
-  bool exitPending = false;
-  bool keepMusicForCutScenes = false;
-  std::string music, ambient;
   ClickPenalty_t* clickPenalty = nullptr;
-  HotSpotInformer_t hotSpotInformer;
-  float itemTextPause = 0, textDelayAfterObliterate = 0;
-  std::vector<MovingEmitter_t*> flyingHints;
-  float flySpeed = 500.0f;
   std::string pendingCutScene;
   PictTextEffect_t pictTextEffect;
-  std::string pendingTutorEvent;
-  PictSmall_t* pendingTutorPict = nullptr;
   bool pointerOverScene = true;
-  float testHintQuestTime = 20.0f, infoHintQuestTime = 3.0f;
-  float questHintTimer = 0;
-  bool questHintArmed = false, questHintRunning = false;
-  bool scenePaused = false;
-  bool flyingToButton = false;
-  bool showFinalMessageBox = true;
-
-  // Kept from loading so that the destructor needs no second parse.
-  std::string atlasXml;
-  bool hideSecretToolButton = false, enableSecretToolButton = false, autoShowSecretTool = false;
 };
 
 // The main game's one particle system, built from "scripts/maingameres.xml" on demand.

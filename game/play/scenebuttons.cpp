@@ -26,12 +26,12 @@ bool MainGameRes_t::OnMessage(TMessage* message) {
     return true;
   }
   if (name == "map") {
-    if (!levelFinished)
+    if (!win.finished)
       if (ModalStack_t* stack = GetModalStack()) stack->PushWithShadow(window, "TestGameAsk2Map()", 3);
     return true;
   }
   if (name == "menu") {
-    if (!levelFinished) {
+    if (!win.finished) {
       SetListCellsFlag(true);
       if (ModalStack_t* stack = GetModalStack()) stack->DoModalScript(window, "scripts/LocMenu.lua", 3);
     }
@@ -42,32 +42,32 @@ bool MainGameRes_t::OnMessage(TMessage* message) {
     return true;
   }
   if (name == "pause") {
-    if (!levelFinished) window->StartHiding("pause", false);
+    if (!win.finished) window->StartHiding("pause", false);
     return true;
   }
   if (name == "but_x") {
-    LogPrintf("scene: close-up %d closed", currentScreen);
-    currentScreen = 1;
-    if (screenInfo) screenInfo->StopScreenSound();
-    if (toolsPane) toolsPane->Deselect(true);
-    if (secretToolsPane) secretToolsPane->Deselect(true);
+    LogPrintf("scene: close-up %d closed", screens.current);
+    screens.current = 1;
+    if (screens.set) screens.set->StopScreenSound();
+    if (tools.pane) tools.pane->Deselect(true);
+    if (tools.secretPane) tools.secretPane->Deselect(true);
     ClearHint();
     return true;
   }
   if (name == "list") {
-    if (shaper) shaper->Start(nullptr);
+    if (hints.shaper) hints.shaper->Start(nullptr);
     return true;
   }
   if (name == "butLetter_ok") {
-    if (letter) {
-      letter->SetState(InfogameLetter_t::kClosed);
-      finalSequenceDone = true;
+    if (win.letter) {
+      win.letter->SetState(InfogameLetter_t::kClosed);
+      win.finalSequenceDone = true;
     }
     return false;
   }
   if (name == "but_SecretTool") {
-    if (!secretToolsPane) return false;
-    if (IsSecretPaneOpen())
+    if (!tools.secretPane) return false;
+    if (tools.IsSecretOpen())
       HideSecretTools();
     else
       OnSecretToolOpened("");
@@ -87,9 +87,9 @@ bool MainGameRes_t::OnMessage(TMessage* message) {
   return false;
 }
 
-bool MainGameRes_t::IsSecretPaneOpen() const { return secretToolsPane && secretToolsPane->IsOpen(); }
-bool MainGameRes_t::IsSecretPaneMoving() const { return secretToolsPane && secretToolsPane->IsSliding(); }
-bool MainGameRes_t::IsSecretPane(const GamePane_t* pane) const { return pane && pane == secretToolsPane; }
+bool SceneTools_t::IsSecretOpen() const { return secretPane && secretPane->IsOpen(); }
+bool SceneTools_t::IsSecretMoving() const { return secretPane && secretPane->IsSliding(); }
+bool SceneTools_t::IsSecret(const GamePane_t* pane) const { return pane && pane == secretPane; }
 bool MainGameRes_t::PaneContains(const ToolsPane_t* pane, const TPixelPoint& point) const {
   return pane && pane->Contains(point.x, point.y);
 }
@@ -98,33 +98,33 @@ int32_t MainGameRes_t::PaneLeft(const ToolsPane_t* pane) const {
   return pane && pane->IsVisible() ? pane->GetRect().left : INT32_MAX;
 }
 void MainGameRes_t::SlideSecretPane(bool open, const std::string& toolName) {
-  if (!secretToolsPane) return;
+  if (!tools.secretPane) return;
   if (open)
-    secretToolsPane->SlideBack(toolName);
+    tools.secretPane->SlideBack(toolName);
   else
-    secretToolsPane->SlideOut();
+    tools.secretPane->SlideOut();
 }
 
 void MainGameRes_t::HideSecretTools() {
-  if (secretToolsPane) SlideSecretPane(false, "");
-  if (hideSecretToolsButton) hideSecretToolsButton->SetVisible(false);
+  if (tools.secretPane) SlideSecretPane(false, "");
+  if (tools.hideSecretButton) tools.hideSecretButton->SetVisible(false);
 }
 
 void MainGameRes_t::OnSecretToolOpened(const std::string& toolName) {
-  if (!secretToolsPane) return;
+  if (!tools.secretPane) return;
   SlideSecretPane(true, toolName);
   UpdateSecretToolButton();
 }
 
 void MainGameRes_t::UpdateSecretToolButton() {
-  if (!secretToolButton || secretToolButton->IsDisabled() || !secretToolsPane) return;
-  if (!IsSecretPaneMoving() || !IsSecretPaneOpen()) return;
-  secretToolButton->SetHighlight(true);
-  if (hideSecretToolsButton) secretToolButton->SetDisabled(true);
+  if (!tools.secretButton || tools.secretButton->IsDisabled() || !tools.secretPane) return;
+  if (!tools.IsSecretMoving() || !tools.IsSecretOpen()) return;
+  tools.secretButton->SetHighlight(true);
+  if (tools.hideSecretButton) tools.secretButton->SetDisabled(true);
 }
 
 bool MainGameRes_t::GetSceneButtonPos(const std::string& buttonName, float& x, float& y) const {
-  for (const AnimButton_t* button : sceneButtons) {
+  for (const AnimButton_t* button : buttons.all) {
     if (std::string(button->GetName().CStr()) != buttonName) continue;
     const TPixelRect& r = button->GetRect();
     x = static_cast<float>(r.left) + static_cast<float>(r.right - r.left) * 0.5f;
@@ -135,54 +135,52 @@ bool MainGameRes_t::GetSceneButtonPos(const std::string& buttonName, float& x, f
 }
 
 void MainGameRes_t::DropUsedTool() {
-  if (toolsPane) toolsPane->DropUsedTool();
-  if (secretToolsPane) secretToolsPane->DropUsedTool();
+  if (tools.pane) tools.pane->DropUsedTool();
+  if (tools.secretPane) tools.secretPane->DropUsedTool();
 }
 
 void MainGameRes_t::DeselectToolsOnModal() {
-  if (!GetSelectedTool()) return;
-  if (toolsPane) toolsPane->Deselect(true);
-  if (secretToolsPane) secretToolsPane->Deselect(true);
+  if (!tools.Selected()) return;
+  if (tools.pane) tools.pane->Deselect(true);
+  if (tools.secretPane) tools.secretPane->Deselect(true);
 }
 
-void MainGameRes_t::PlayLevelMusic() { PlayMusicAndAmbient(music, ambient, false); }
+void MainGameRes_t::PlayLevelMusic() { PlayMusicAndAmbient(sounds.music, sounds.ambient, false); }
 
 void MainGameRes_t::ResetParticles() {
   if (!HasGameParticlesSystem()) return;
   GetGameParticlesSystem()->Reset();
-  hotSpotInformer.Reset(GetGameParticlesSystem());
+  screens.hotSpots.Reset(GetGameParticlesSystem());
 }
 
 void MainGameRes_t::FinishAllItems() {
   SetQuestHint(false, false);
-  for (ItemList_t* list : lists) {
+  for (ItemList_t* list : items.lists) {
     for (ListItem_t* item : list->items) {
       if (item->done) continue;
       for (ListInstance_t& instance : item->instances) {
         if (instance.found) continue;
-        if (item->art) artName = instance.name;
+        if (item->art) items.artName = instance.name;
         instance.found = true;
       }
     }
   }
-  levelFinished = true;
-  if (letter)
-    completionPending = true;
+  win.finished = true;
+  if (win.letter)
+    win.completionPending = true;
   else
     CompleteLevel(true);
 }
 
 
-bool MainGameRes_t::IsTutorHoldingScene() const { return !pendingTutorEvent.empty(); }
-
 AnimButton_t* MainGameRes_t::CreateSceneButton(const std::string& descriptor) {
   AnimButton_t* button = CreateAnimButton(descriptor, nullptr, 5);
-  if (button) sceneButtons.push_back(button);
+  if (button) buttons.all.push_back(button);
   return button;
 }
 
 void MainGameRes_t::ShowSceneButton(const std::string& buttonName) {
-  for (AnimButton_t* button : sceneButtons) {
+  for (AnimButton_t* button : buttons.all) {
     if (std::string(button->GetName().CStr()) != buttonName) continue;
     button->SetVisible(true);
     if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();

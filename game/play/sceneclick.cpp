@@ -25,21 +25,18 @@ using namespace gameevent;
 
 bool MainGameRes_t::RaiseEvent(const std::string& name, const std::string& value, int32_t number,
                                bool screenTool, bool toolInHand) {
-  if (playWatcher) {
-    playWatcher->OnEvent(name, value, number);
-    playWatcher->OnEventFlags(name, number, screenTool, toolInHand);
-  }
-  return tutor && tutor->OnGameEvent(name, value, number, screenTool, toolInHand);
+  if (observer) observer->OnEvent(name, value, number, screenTool, toolInHand);
+  return tutorial.tutor && tutorial.tutor->OnGameEvent(name, value, number, screenTool, toolInHand);
 }
 
 bool MainGameRes_t::PaneHasToolForScreen(int32_t screen) const {
-  return toolsPane && toolsPane->HasToolForScreen(screen, false);
+  return tools.pane && tools.pane->HasToolForScreen(screen, false);
 }
 
 void MainGameRes_t::HideCompanionPict(PictSmall_t* pict, std::string PictSmall_t::*toolName) {
-  if (!pict || !picts) return;
+  if (!pict || !pictures.mix) return;
   for (const char* suffix : {"_", "__", "_reflect", "_glow"}) {
-    PictSmall_t* companion = picts->FindPict(pict->name + suffix);
+    PictSmall_t* companion = pictures.mix->FindPict(pict->name + suffix);
     if (!companion) continue;
     companion->visible = false;
     (companion->*toolName).clear();
@@ -49,48 +46,48 @@ void MainGameRes_t::HideCompanionPict(PictSmall_t* pict, std::string PictSmall_t
 
 void MainGameRes_t::EnterScreen(const TPixelPoint& point, bool toolInHand, int32_t previousScreen) {
   ClearHint();
-  if (currentScreen <= 1) {
-    screenSwitchOverlay.StartLighting();
+  if (screens.current <= 1) {
+    screens.switchOverlay.StartLighting();
   } else {
     // The tutorial hears whether the pane holds a tool for the close-up; a
     // hidden pane that shows one such tool and hides another has its own event.
-    const bool hiddenPaneHoldsOne = toolsPane && !toolsPane->IsShown() && PaneHasToolForScreen(currentScreen) &&
-                                    toolsPane->HasShownToolForScreen(currentScreen) &&
-                                    toolsPane->HasHeldToolForScreen(currentScreen, std::string());
+    const bool hiddenPaneHoldsOne = tools.pane && !tools.pane->IsShown() && PaneHasToolForScreen(screens.current) &&
+                                    tools.pane->HasShownToolForScreen(screens.current) &&
+                                    tools.pane->HasHeldToolForScreen(screens.current, std::string());
     if (hiddenPaneHoldsOne) {
-      RaiseEvent(kOpenedHotSpotScreenHasInvisibleTool, "", currentScreen, false, toolInHand);
+      RaiseEvent(kOpenedHotSpotScreenHasInvisibleTool, "", screens.current, false, toolInHand);
     } else {
-      RaiseEvent(kOpenedHotSpotScreen, "", currentScreen, PaneHasToolForScreen(currentScreen), toolInHand);
+      RaiseEvent(kOpenedHotSpotScreen, "", screens.current, PaneHasToolForScreen(screens.current), toolInHand);
     }
-    screenSwitchOverlay.StartHiding();
+    screens.switchOverlay.StartHiding();
   }
-  if (tutor && previousScreen > 1 && previousScreen != currentScreen) tutor->OnHotSpotClosed(previousScreen);
-  if (!screenInfo) return;
-  if (currentScreen > 1) {
-    LogPrintf("scene: close-up %d opened", currentScreen);
-    screenInfo->PlayScreenSound(currentScreen);
+  if (tutorial.tutor && previousScreen > 1 && previousScreen != screens.current) tutorial.tutor->OnHotSpotClosed(previousScreen);
+  if (!screens.set) return;
+  if (screens.current > 1) {
+    LogPrintf("scene: close-up %d opened", screens.current);
+    screens.set->PlayScreenSound(screens.current);
   } else {
-    screenInfo->StopScreenSound();
+    screens.set->StopScreenSound();
   }
-  screenInfo->OnMouseMove(point.x, point.y, currentScreen, GetSelectedTool());
+  screens.set->OnMouseMove(point.x, point.y, screens.current, tools.Selected());
 }
 
 bool MainGameRes_t::ClickPortalItem(PictSmall_t* pict, int32_t itemIndex, const TPixelPoint& point) {
   (void)point;
   const bool portal = pict->portalPict || (pict->effectPartner && pict->effectPartner->portalPict);
   if (!portal || itemIndex < -1) return false;
-  ItemList_t* list = GetCurrentList();
+  ItemList_t* list = items.Current();
   if (!list) return false;
   if (itemIndex == -1) itemIndex = list->FindItemByInstance(pict->name);
   ListItem_t* item = list->GetItem(itemIndex);
   if (!item) return false;
   const bool taken = (item->questType == ListItem_t::kQuestPortal && ClickPortal(pict, point)) ||
-                     portals.StartOpening(pict);
+                     portals.list.StartOpening(pict);
   if (!taken) return false;
   item->MarkFound(pict->name);
   item->CountRemaining();
-  portals.StopBlink(pict);
-  if (currentList + 1 >= lists.size() && list->CountRemaining() == 1) CurrentRecord().state = 1;
+  portals.list.StopBlink(pict);
+  if (items.current + 1 >= items.lists.size() && list->CountRemaining() == 1) CurrentRecord().state = 1;
   return true;
 }
 
@@ -98,10 +95,10 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
   if (locationEntryFlag == 1) return true;
   if (clickPenalty && clickPenalty->IsActive()) return true;
   if (IsPictTextEffectRunning()) return true;
-  if (levelFinished && !letter) return true;
+  if (win.finished && !win.letter) return true;
   if (cutScene) {
     if (cutScene->ShowsLoadingBar()) return true;
-    if (skipVideoButton && skipVideoButton->OnMouseDown(point.x, point.y)) return true;
+    if (buttons.skipVideo && buttons.skipVideo->OnMouseDown(point.x, point.y)) return true;
     if (cutScene->SkipToNextPoint()) {
       LogPrintf("scene: a click moved the cut-scene on");
     } else {
@@ -110,41 +107,41 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
     }
     return true;
   }
-  if (IsToolPaneBusy()) return true;
+  if (tools.IsBusy()) return true;
   if (IsLetterOpen()) {
-    letter->OnMouseDown(point);
+    win.letter->OnMouseDown(point);
     return true;
   }
-  if (tutor && tutor->OnMouseDown(point)) return true;
-  if (currentScreen == 1) {
+  if (tutorial.tutor && tutorial.tutor->OnMouseDown(point)) return true;
+  if (screens.current == 1) {
     // Without a pane picture every point lies outside it.
-    const TPixelRect r = panePict ? panePict->GetRect() : TPixelRect();
+    const TPixelRect r = pictures.pane ? pictures.pane->GetRect() : TPixelRect();
     const bool outside = point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom;
-    if (outside && ((tutor && tutor->CloseWindow()) || !pendingTutorEvent.empty())) return true;
+    if (outside && ((tutorial.tutor && tutorial.tutor->CloseWindow()) || !tutorial.pendingEvent.empty())) return true;
   }
-  const int32_t screenBefore = currentScreen;
-  if (tutor && tutor->IsWindowShown() && OfferToTutorStep(point, 1)) return true;
+  const int32_t screenBefore = screens.current;
+  if (tutorial.tutor && tutorial.tutor->IsWindowShown() && OfferToTutorStep(point, 1)) return true;
   if (IsPortalOpening() || IsEmitterManagerRunning()) return true;
-  const Tool_t* heldTool = GetSelectedTool();
+  const Tool_t* heldTool = tools.Selected();
   if (heldTool && heldTool->running) return true;
   const bool toolInHand = heldTool != nullptr;
-  if (currentScreen > 1 && closeUpCloseButton && closeUpCloseButton->OnMouseDown(point.x, point.y)) return true;
-  if (!toolInHand && hideSecretToolsButton && hideSecretToolsButton->OnMouseDown(point.x, point.y)) return true;
+  if (screens.current > 1 && screens.closeButton && screens.closeButton->OnMouseDown(point.x, point.y)) return true;
+  if (!toolInHand && tools.hideSecretButton && tools.hideSecretButton->OnMouseDown(point.x, point.y)) return true;
   if (CursorManager_t* cursor = GetCursorManager()) cursor->SetPosOnMouseDown(point.x, point.y);
   if (!toolInHand && ClickHintButton(point)) return true;
 
   // Hit test, only left of the panes.
   int32_t index = -1;
   bool hit = false;
-  const bool leftOfPanes = (!secretToolsPane || point.x < PaneLeft(secretToolsPane)) &&
-                           (!toolsPane || point.x < PaneLeft(toolsPane));
-  if (leftOfPanes && picts) hit = picts->PictAt(point.x, point.y, index, currentScreen);
+  const bool leftOfPanes = (!tools.secretPane || point.x < PaneLeft(tools.secretPane)) &&
+                           (!tools.pane || point.x < PaneLeft(tools.pane));
+  if (leftOfPanes && pictures.mix) hit = pictures.mix->PictAt(point.x, point.y, index, screens.current);
 
   PictSmall_t* pict = nullptr;
   ListItem_t* item = nullptr;
-  ItemList_t* list = GetCurrentList();
-  if (index >= 0 && picts) {
-    pict = picts->GetPict(index);
+  ItemList_t* list = items.Current();
+  if (index >= 0 && pictures.mix) {
+    pict = pictures.mix->GetPict(index);
     const int32_t itemIndex = list && pict ? list->FindItemByInstance(pict->name) : -1;
     if (pict && ClickPortalItem(pict, itemIndex, point)) return true;
     if (pict && itemIndex == -1) {
@@ -156,7 +153,7 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
       }
     } else if (pict) {
       ListItem_t* listed = list->GetItem(itemIndex);
-      const bool screenChanged = currentScreen != screenBefore;
+      const bool screenChanged = screens.current != screenBefore;
       if (screenChanged && !listed->showExplainingText) {
         // The click opened a close-up: no item is taken with it.
       } else if (listed->done) {
@@ -167,14 +164,14 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
         return false;
       } else if (!toolInHand && listed->questType == ListItem_t::kQuestIdle &&
                  list->HasOpenItemOtherThan(ListItem_t::kQuestIdle) && listed->detectAsQuest == 1) {
-        RaiseEvent(kClickOnPict, pict->name, kNoNumber, PanesHaveTool(pict->forTool, true), false);
+        RaiseEvent(kClickOnPict, pict->name, kNoNumber, tools.Have(pict->forTool, true), false);
         return false;
       } else if (list->collectMode == ItemList_t::kPair && listed->questType != ListItem_t::kQuestIdle &&
-                 list->SelectPairHalf(listed, pict, picts, point.x, point.y)) {
+                 list->SelectPairHalf(listed, pict, pictures.mix, point.x, point.y)) {
         PlaySound("item_finding");
         RaiseEvent(kClickOnPict, pict->name, kNoNumber, HasScreenTool() || toolInHand, toolInHand);
         return true;
-      } else if (!heldTool || heldTool->CanUseOn(currentScreen, pict->forTool)) {
+      } else if (!heldTool || heldTool->CanUseOn(screens.current, pict->forTool)) {
         item = listed;
       }
       // A held tool that does not fit makes this a click on an unlisted picture.
@@ -184,9 +181,9 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
   const bool result = ClickScene(point, pict, hit, index, item, screenBefore, true);
   if (item && list) {
     const PairState_t pair = list->TakePairState();
-    if (pair.picture && pair.picture != pict && picts) {
+    if (pair.picture && pair.picture != pict && pictures.mix) {
       const TPixelPoint first(pair.data[0], pair.data[1]);
-      ClickScene(first, pair.picture, true, picts->IndexOfPict(pair.picture->name), item, screenBefore, false);
+      ClickScene(first, pair.picture, true, pictures.mix->IndexOfPict(pair.picture->name), item, screenBefore, false);
     }
   }
   return result;
@@ -194,13 +191,13 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
 
 bool MainGameRes_t::ClickScene(const TPixelPoint& point, PictSmall_t* pict, bool hit, int32_t index,
                                ListItem_t* item, int32_t screenBefore, bool primary) {
-  Tool_t* tool = GetSelectedTool();
+  Tool_t* tool = tools.Selected();
   const bool toolInHand = tool != nullptr;
   bool toolUsed = false;
-  if (toolsPane) {
-    if (tool && !tool->IsUsableOnScreen(currentScreen) && ClickToolPanes(point)) return true;
+  if (tools.pane) {
+    if (tool && !tool->IsUsableOnScreen(screens.current) && tools.Click(point)) return true;
     std::string usedOn;
-    if (tool && currentScreen == screenBefore && UseToolAt(point, tool, usedOn)) {
+    if (tool && screens.current == screenBefore && UseToolAt(point, tool, usedOn)) {
       toolUsed = true;
       LogPrintf("scene: tool '%s' used on '%s'", tool->id.c_str(), usedOn.c_str());
       if (item) {
@@ -211,45 +208,45 @@ bool MainGameRes_t::ClickScene(const TPixelPoint& point, PictSmall_t* pict, bool
       }
       LogPrintf("scene: tool '%s' used on '%s'", tool->id.c_str(), usedOn.c_str());
       RaiseEvent(kUseTool, tool->id, kNoNumber, HasScreenTool(), false);
-      if (secretToolsPane && secretToolButton && secretToolButton->IsHighlighted()) HideSecretTools();
+      if (tools.secretPane && tools.secretButton && tools.secretButton->IsHighlighted()) HideSecretTools();
       DropUsedTool();
       if (!item) {
         OnToolUsedOn(usedOn, point);
         return true;
       }
-      tool = GetSelectedTool();
+      tool = tools.Selected();
     }
-    if (ClickToolPanes(point)) return true;
+    if (tools.Click(point)) return true;
   }
 
-  ItemList_t* list = GetCurrentList();
+  ItemList_t* list = items.Current();
   if (hit && index >= 0 && pict) {
-    if (currentScreen != screenBefore) {
+    if (screens.current != screenBefore) {
       // A close-up that needs a tool opens only while the pane holds one for it.
-      const bool refused = currentScreen > 1 && (!screenInfo || !screenInfo->HasItems(currentScreen) ||
-                                                 (screenInfo->NeedsTool(currentScreen) &&
-                                                  !PaneHasToolForScreen(currentScreen)));
+      const bool refused = screens.current > 1 && (!screens.set || !screens.set->HasItems(screens.current) ||
+                                                 (screens.set->NeedsTool(screens.current) &&
+                                                  !PaneHasToolForScreen(screens.current)));
       if (refused) {
-        currentScreen = screenBefore;
+        screens.current = screenBefore;
         PlaySound("item_wrong");
         return true;
       }
-      if (currentScreen < 2) {
-        if (toolsPane) toolsPane->Deselect(true);
-        if (secretToolsPane) secretToolsPane->Deselect(true);
+      if (screens.current < 2) {
+        if (tools.pane) tools.pane->Deselect(true);
+        if (tools.secretPane) tools.secretPane->Deselect(true);
       }
       EnterScreen(point, toolInHand, screenBefore);
       if (clickPenalty) clickPenalty->Reset();
-      hotSpotInformer.Reset(HasGameParticlesSystem() ? GetGameParticlesSystem() : nullptr);
+      screens.hotSpots.Reset(HasGameParticlesSystem() ? GetGameParticlesSystem() : nullptr);
       if (!item || !item->showExplainingText) return true;
     }
     if (!item) return WrongClick(pict, item, toolInHand);
     if (pict->GetEffect()) return WrongClickEvents(pict, item, toolInHand);
     if (clickPenalty) clickPenalty->Reset();
-    hotSpotInformer.Reset(HasGameParticlesSystem() ? GetGameParticlesSystem() : nullptr);
+    screens.hotSpots.Reset(HasGameParticlesSystem() ? GetGameParticlesSystem() : nullptr);
     if (!toolUsed && !MayTakeByHand(pict, toolInHand)) {
       // Blocked: only a picture that needs a tool tells the tutorial.
-      if (currentScreen > 1 || !pict->forTool.empty())
+      if (screens.current > 1 || !pict->forTool.empty())
         RaiseEvent(HeldHiddenFor(pict) ? kClickOnPictHasInvisibleTool : kClickOnPict, pict->name, kNoNumber,
                    HasScreenTool(), false);
       PlaySound("item_wrong");
@@ -262,7 +259,7 @@ bool MainGameRes_t::ClickScene(const TPixelPoint& point, PictSmall_t* pict, bool
 }
 
 bool MainGameRes_t::WrongClick(PictSmall_t* pict, ListItem_t* item, bool toolInHand) {
-  ItemList_t* list = GetCurrentList();
+  ItemList_t* list = items.Current();
   if (list && list->collectMode == ItemList_t::kPair) {
     PlaySound(list->pairPicture ? "item_wrong_pair" : "item_wrong");
   } else {
@@ -275,8 +272,8 @@ bool MainGameRes_t::WrongClick(PictSmall_t* pict, ListItem_t* item, bool toolInH
 bool MainGameRes_t::WrongClickEvents(PictSmall_t* pict, ListItem_t* item, bool toolInHand) {
   if (toolInHand) return true;
   bool raise = !pict->forTool.empty() && item;
-  if (!raise && !pict->dependOn.empty() && picts) {
-    const PictSmall_t* blocker = picts->FindPict(pict->dependOn);
+  if (!raise && !pict->dependOn.empty() && pictures.mix) {
+    const PictSmall_t* blocker = pictures.mix->FindPict(pict->dependOn);
     raise = blocker && !blocker->visible && !blocker->forTool.empty();
   }
   if (raise)
@@ -286,15 +283,15 @@ bool MainGameRes_t::WrongClickEvents(PictSmall_t* pict, ListItem_t* item, bool t
 }
 
 bool MainGameRes_t::MayTakeByHand(const PictSmall_t* pict, bool toolInHand) const {
-  if (pict->screen > 1 && pict->screen != currentScreen) return false;
-  const Tool_t* tool = toolInHand ? GetSelectedTool() : nullptr;
+  if (pict->screen > 1 && pict->screen != screens.current) return false;
+  const Tool_t* tool = toolInHand ? tools.Selected() : nullptr;
   // A scene not loaded from a level has no close-ups: the picture's own tool decides.
-  if (!screenInfo) return pict->forTool.empty() || (tool && tool->id == pict->forTool);
-  return screenInfo->MatchesTool(currentScreen, pict, tool);
+  if (!screens.set) return pict->forTool.empty() || (tool && tool->id == pict->forTool);
+  return screens.set->MatchesTool(screens.current, pict, tool);
 }
 
 bool MainGameRes_t::CloseUpHasItems(int32_t screen) const {
-  return screenInfo && screenInfo->RefreshHasItems(screen);
+  return screens.set && screens.set->RefreshHasItems(screen);
 }
 
 const char* MainGameRes_t::UnsettledReason() const {
@@ -302,15 +299,15 @@ const char* MainGameRes_t::UnsettledReason() const {
   if (locationEntryFlag == 1) return "the location's entry effect";
   if (clickPenalty && clickPenalty->IsActive()) return "the click penalty";
   if (IsPictTextEffectRunning()) return "a found item's caption";
-  if (levelFinished && !letter) return "the finished location leaves";
+  if (win.finished && !win.letter) return "the finished location leaves";
   if (cutScene && cutScene->ShowsLoadingBar()) return "a cut-scene loads";
-  if (IsToolPaneBusy()) return "a tools pane moves";
-  const TutorWindow_t* panel = tutor ? tutor->GetWindow() : nullptr;
+  if (tools.IsBusy()) return "a tools pane moves";
+  const TutorWindow_t* panel = tutorial.tutor ? tutorial.tutor->GetWindow() : nullptr;
   if (panel && panel->IsWantedShown() && !panel->IsFullyShown()) return "the tutorial panel comes in";
   if (panel && panel->GetShadow() && panel->GetShadow()->IsRunning()) return "the tutorial's shadow darkens or lightens";
   if (IsPortalOpening()) return "a portal opens";
   if (IsEmitterManagerRunning()) return "the leaving effect";
-  const Tool_t* heldTool = GetSelectedTool();
+  const Tool_t* heldTool = tools.Selected();
   if (heldTool && heldTool->running) return "a tool is at work";
   return nullptr;
 }
@@ -318,9 +315,9 @@ const char* MainGameRes_t::UnsettledReason() const {
 bool MainGameRes_t::IsEmitterManagerRunning() const { return emitterManager && emitterManager->IsAnyRunning(); }
 
 bool MainGameRes_t::PlaySound(const std::string& soundName) {
-  if (playWatcher) playWatcher->OnSound(soundName);
-  const auto found = sounds.find(soundName);
-  if (found == sounds.end() || !found->second) return false;
+  if (observer) observer->OnSound(soundName);
+  const auto found = sounds.named.find(soundName);
+  if (found == sounds.named.end() || !found->second) return false;
   found->second->Play(false);
   return true;
 }

@@ -38,11 +38,11 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
   }
   TRenderer* renderer = PeekRenderer();
   const bool entered = renderer && !renderer->IsIn2d() && renderer->Begin2d();
-  if (clouds && clouds->DrawsBehindPictures()) clouds->Draw();
+  if (pictures.clouds && pictures.clouds->DrawsBehindPictures()) pictures.clouds->Draw();
 
   std::vector<PictSmall_t*> overAll, afterScreens;
-  if (picts) {
-    for (PictSmall_t* pict : picts->pictures) {
+  if (pictures.mix) {
+    for (PictSmall_t* pict : pictures.mix->pictures) {
       const PictEff_t* effect = pict->GetEffect();
       if (effect && !effect->keepZOrder) {
         (effect->drawOverAll ? overAll : afterScreens).push_back(pict);
@@ -51,47 +51,47 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
       }
     }
   }
-  ItemList_t* list = GetCurrentList();
+  ItemList_t* list = items.Current();
   if (list) list->DrawPairSelection();
-  if (currentScreen > 1 || cutScene) screenSwitchOverlay.Draw();
-  if (clouds && !clouds->DrawsBehindPictures()) clouds->Draw();
-  if (screenInfo && currentScreen > 1) screenInfo->Draw(currentScreen, GetSelectedTool());
+  if (screens.current > 1 || cutScene) screens.switchOverlay.Draw();
+  if (pictures.clouds && !pictures.clouds->DrawsBehindPictures()) pictures.clouds->Draw();
+  if (screens.set && screens.current > 1) screens.set->Draw(screens.current, tools.Selected());
   for (PictSmall_t* pict : afterScreens) pict->Draw(0, 0);
-  for (IniParticleSystem_t* fx : effects) fx->Render(TVec2());
-  if (HasGameParticlesSystem()) GetGameParticlesSystem()->Draw(currentScreen, 0);
-  if (emitterManager) emitterManager->Draw(currentScreen);
-  if (secretToolsPane) secretToolsPane->Draw();
-  if (hideSecretToolsButton) hideSecretToolsButton->Render();
-  if (panePict) panePict->Draw(1.0f);
+  for (IniParticleSystem_t* fx : pictures.effects) fx->Render(TVec2());
+  if (HasGameParticlesSystem()) GetGameParticlesSystem()->Draw(screens.current, 0);
+  if (emitterManager) emitterManager->Draw(screens.current);
+  if (tools.secretPane) tools.secretPane->Draw();
+  if (tools.hideSecretButton) tools.hideSecretButton->Render();
+  if (pictures.pane) pictures.pane->Draw(1.0f);
   if (genderLettersTexture)
     genderLettersTexture->DrawAt(static_cast<float>(genderLettersX) + genderLettersTexture->GetWidth() * 0.5f,
                                  static_cast<float>(genderLettersY) + genderLettersTexture->GetHeight() * 0.5f, 1.0f,
                                  1.0f, 0, 0);
-  if (currentScreen > 1 && closeUpCloseButton) closeUpCloseButton->Render();
-  if (!lists.empty() && locationEntryFlag != 1) {
+  if (screens.current > 1 && screens.closeButton) screens.closeButton->Render();
+  if (!items.lists.empty() && locationEntryFlag != 1) {
     if (list && (list->collectMode == ItemList_t::kPair || list->collectMode == ItemList_t::kSolvePuzzle)) {
-      if (!listCells.empty()) listCells.front()->Draw(list->CountRemaining() == 0, renderer);
+      if (!items.cells.empty()) items.cells.front()->Draw(list->CountRemaining() == 0, renderer);
     } else {
-      for (ListCell_t* cell : listCells) cell->Draw(cell->item && cell->item->done, renderer);
+      for (ListCell_t* cell : items.cells) cell->Draw(cell->item && cell->item->done, renderer);
     }
   }
-  if (toolsPane) toolsPane->Draw();
+  if (tools.pane) tools.pane->Draw();
   pictTextEffect.Draw();
-  if (hintParticles) hintParticles->Render(TVec2());
-  for (AnimButton_t* button : sceneButtons) button->Render();
-  if (hintObject) hintObject->Draw();
-  if (shaper) shaper->Draw();
-  if (HasGameParticlesSystem()) GetGameParticlesSystem()->Draw(currentScreen, 1);
-  if (tutor) tutor->Draw();
+  if (hints.particles) hints.particles->Render(TVec2());
+  for (AnimButton_t* button : buttons.all) button->Render();
+  if (hints.button) hints.button->Draw();
+  if (hints.shaper) hints.shaper->Draw();
+  if (HasGameParticlesSystem()) GetGameParticlesSystem()->Draw(screens.current, 1);
+  if (tutorial.tutor) tutorial.tutor->Draw();
   for (PictSmall_t* pict : overAll) pict->Draw(0, 0);
-  if (letter) letter->Draw();
+  if (win.letter) win.letter->Draw();
   if (cutScene) {
     cutScene->Draw();
-    if (skipVideoButton) skipVideoButton->Render();
+    if (buttons.skipVideo) buttons.skipVideo->Render();
   }
   if (window->GetOverlay()) window->GetOverlay()->Draw();
-  if (paused && pauseText)
-    DrawTextInRect(pauseText, pauseTextRect, 1.0f, 0, 1.0f, false, nullptr);
+  if (paused && pause.text)
+    DrawTextInRect(pause.text, pause.textRect, 1.0f, 0, 1.0f, false, nullptr);
   const bool penaltyDrew = clickPenalty && clickPenalty->IsActive() && clickPenalty->Draw();
   if (!penaltyDrew)
     if (CursorManager_t* cursor = GetCursorManager()) cursor->Draw();
@@ -100,79 +100,79 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
 
 bool MainGameRes_t::IsMoveGated() const {
   return locationEntryFlag == 1 || (clickPenalty && clickPenalty->IsActive()) || IsPictTextEffectRunning() ||
-         (levelFinished && !letter);
+         (win.finished && !win.letter);
 }
 
 bool MainGameRes_t::OnMouseMove(const TPixelPoint& point) {
-  if (IsMoveGated() || !pendingTutorEvent.empty()) return true;
+  if (IsMoveGated() || !tutorial.pendingEvent.empty()) return true;
   if (cutScene) {
-    if (skipVideoButton) skipVideoButton->OnMouseMove(point.x, point.y);
+    if (buttons.skipVideo) buttons.skipVideo->OnMouseMove(point.x, point.y);
     return true;
   }
-  if (IsToolPaneBusy()) return true;
+  if (tools.IsBusy()) return true;
   if (IsLetterOpen()) {
-    letter->OnMouseMove(point);
+    win.letter->OnMouseMove(point);
     return true;
   }
-  if (tutor && tutor->OnMouseMove(point)) return true;
-  if (tutor && tutor->IsWindowShown() && OfferToTutorStep(point, 2)) return true;
+  if (tutorial.tutor && tutorial.tutor->OnMouseMove(point)) return true;
+  if (tutorial.tutor && tutorial.tutor->IsWindowShown() && OfferToTutorStep(point, 2)) return true;
   if (IsPortalOpening() || IsEmitterManagerRunning()) return true;
-  const Tool_t* heldTool = GetSelectedTool();
+  const Tool_t* heldTool = tools.Selected();
   if (heldTool && heldTool->running) return true;
   CursorManager_t* cursor = GetCursorManager();
-  if (currentScreen > 1 && closeUpCloseButton && closeUpCloseButton->OnMouseMove(point.x, point.y)) {
+  if (screens.current > 1 && screens.closeButton && screens.closeButton->OnMouseMove(point.x, point.y)) {
     if (cursor) cursor->ResetCursor(false);
     return false;
   }
   const bool toolInHand = heldTool != nullptr;
-  if (!toolInHand && hideSecretToolsButton) hideSecretToolsButton->OnMouseMove(point.x, point.y);
+  if (!toolInHand && tools.hideSecretButton) tools.hideSecretButton->OnMouseMove(point.x, point.y);
   if (cursor) cursor->SetPos(point.x, point.y);
   // The tools pane hovers too, so its hover box names the tool under the pointer.
   const TVec2 at(static_cast<float>(point.x), static_cast<float>(point.y));
-  const bool overToolsPane = toolsPane && toolsPane->IsVisible() && toolsPane->OnMouseMove(at);
-  if ((secretToolsPane && secretToolsPane->OnMouseMove(at)) || overToolsPane) {
+  const bool overToolsPane = tools.pane && tools.pane->IsVisible() && tools.pane->OnMouseMove(at);
+  if ((tools.secretPane && tools.secretPane->OnMouseMove(at)) || overToolsPane) {
     if (pointerOverScene && !toolInHand && cursor) cursor->ResetCursor(false);
     pointerOverScene = false;
     return false;
   }
   pointerOverScene = true;
-  PictSmall_t* under = screenInfo ? screenInfo->OnMouseMove(point.x, point.y, currentScreen, GetSelectedTool())
+  PictSmall_t* under = screens.set ? screens.set->OnMouseMove(point.x, point.y, screens.current, tools.Selected())
                                   : HoverOnScene(point, heldTool);
   // A portal is hovered through whatever shown picture lies on top there.
-  if (!under && currentScreen == 1) under = ShownPictAt(point);
-  const ItemList_t* current = GetCurrentList();
-  if (current && current->allowAccessToPortal && currentScreen == 1 &&
-      portals.OnMouseMove(point, IsLastListDone(), under))
+  if (!under && screens.current == 1) under = pictures.ShownAt(point);
+  const ItemList_t* current = items.Current();
+  if (current && current->allowAccessToPortal && screens.current == 1 &&
+      portals.list.OnMouseMove(point, IsLastListDone(), under))
     return true;
   if (toolInHand) return true;
-  if (hintObject) hintObject->OnMouseMove(point.x, point.y);
+  if (hints.button) hints.button->OnMouseMove(point.x, point.y);
   return false;
 }
 
 bool MainGameRes_t::OnMouseUp(const TPixelPoint& point) {
   if (IsMoveGated()) return true;
   if (cutScene && (cutScene->ShowsLoadingBar() ||
-                   (skipVideoButton && skipVideoButton->OnMouseUp(point.x, point.y))))
+                   (buttons.skipVideo && buttons.skipVideo->OnMouseUp(point.x, point.y))))
     return true;
-  if (IsToolPaneBusy()) return true;
+  if (tools.IsBusy()) return true;
   if (IsLetterOpen()) {
-    letter->OnMouseUp(point);
+    win.letter->OnMouseUp(point);
     return true;
   }
-  if (tutor && tutor->OnMouseUp(point)) return true;
-  if (screenInfo) screenInfo->OnMouseUp();
-  const Tool_t* heldTool = GetSelectedTool();
+  if (tutorial.tutor && tutorial.tutor->OnMouseUp(point)) return true;
+  if (screens.set) screens.set->OnMouseUp();
+  const Tool_t* heldTool = tools.Selected();
   if (heldTool && heldTool->running) return true;
   const bool toolInHand = heldTool != nullptr;
-  if (currentScreen > 1 && closeUpCloseButton && closeUpCloseButton->OnMouseUp(point.x, point.y)) return true;
+  if (screens.current > 1 && screens.closeButton && screens.closeButton->OnMouseUp(point.x, point.y)) return true;
   if (toolInHand) return true;
-  if (hideSecretToolsButton && hideSecretToolsButton->OnMouseUp(point.x, point.y)) return true;
-  if (hintObject && hintObject->OnMouseUp(point.x, point.y)) return true;
+  if (tools.hideSecretButton && tools.hideSecretButton->OnMouseUp(point.x, point.y)) return true;
+  if (hints.button && hints.button->OnMouseUp(point.x, point.y)) return true;
   if (CursorManager_t* cursor = GetCursorManager()) cursor->SetPosOnMouseUp(point.x, point.y);
   return false;
 }
 
 void MainGameRes_t::SetListCellsFlag(bool paused) {
-  scenePaused = paused;
-  for (ListCell_t* cell : listCells) cell->PauseSound(paused);
+  pause.on = paused;
+  for (ListCell_t* cell : items.cells) cell->PauseSound(paused);
 }

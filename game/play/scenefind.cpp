@@ -25,11 +25,11 @@ using namespace gameevent;
 
 void MainGameRes_t::StartFindEffect(PictSmall_t* clicked, ListItem_t* item, bool primary) {
   PictSmall_t* pict = clicked;
-  ListCell_t* cell = FindListCell(item);
+  ListCell_t* cell = items.FindCell(item);
   FindEffectInput_t in;
   if (cell) in.slot = cell->Rect();
   if (!item->effFindPictName.empty()) {
-    PictSmall_t* substitute = picts ? picts->FindPict(item->effFindPictName) : nullptr;
+    PictSmall_t* substitute = pictures.mix ? pictures.mix->FindPict(item->effFindPictName) : nullptr;
     if (substitute) {
       substitute->effectPartner = clicked;
       substitute->visible = true;
@@ -48,16 +48,16 @@ void MainGameRes_t::StartFindEffect(PictSmall_t* clicked, ListItem_t* item, bool
   }
   in.mainScreen = pict->screen <= 1;
   const FindEffectPlan_t plan = PlanFindEffect(in);
-  if (plan.flyToButton) flyingToButton = true;
+  if (plan.flyToButton) tools.flyingToButton = true;
   if (plan.fall && !pict->effectPartner) pict->visible = true;
   if (plan.sparkle) {
     if (HasGameParticlesSystem()) {
       const float cx = static_cast<float>(pict->screenRect.left + pict->screenRect.right) * 0.5f;
       const float cy = static_cast<float>(pict->screenRect.top + pict->screenRect.bottom) * 0.5f;
-      GetGameParticlesSystem()->StartCopyAt("mg6_2", cx, cy, currentScreen, 1);
+      GetGameParticlesSystem()->StartCopyAt("mg6_2", cx, cy, screens.current, 1);
     }
-  } else if (plan.disableMenu && menuButton) {
-    menuButton->SetDisabled(true);
+  } else if (plan.disableMenu && buttons.menu) {
+    buttons.menu->SetDisabled(true);
   }
   // Saving before the effect ends keeps the find.
   item->MarkTouched(clicked->name);
@@ -72,26 +72,26 @@ void MainGameRes_t::StartFindEffect(PictSmall_t* clicked, ListItem_t* item, bool
     LogPrintf("Scene: find effect '%s' of '%s' did not start", plan.effectName.c_str(), pict->name.c_str());
   }
   if (item->questType != ListItem_t::kOrdinary) SetQuestHint(false, false);
-  if (hintTargetName == pict->name) ClearHint();
-  ItemList_t* list = GetCurrentList();
+  if (hints.targetName == pict->name) ClearHint();
+  ItemList_t* list = items.Current();
   if (list && list->HasWaitingItemFor(pict->name)) ShowToolNotice(pict->name, pict->name + "_back", "");
   if (primary) {
-    const bool toolInHand = HasToolInHand();
+    const bool toolInHand = tools.InHand();
     if (!RaiseEvent(kClickOnPict, pict->name, kNoNumber, HasScreenTool() || toolInHand, toolInHand)) {
       bool whole = item->instances.size() > 1 && RemainingOf(item) == 1;
-      if (!whole && item->instances.size() == 2 && item->HasInstance(pict->name) && picts) {
+      if (!whole && item->instances.size() == 2 && item->HasInstance(pict->name) && pictures.mix) {
         const std::string& other =
             item->instances[0].name == pict->name ? item->instances[1].name : item->instances[0].name;
-        const PictSmall_t* partner = picts->FindPict(other);
+        const PictSmall_t* partner = pictures.mix->FindPict(other);
         whole = partner && partner->GetEffect();
       }
       if (whole) RaiseEvent(kClickOnPict, item->name, kNoNumber, HasScreenTool(), toolInHand);
     }
   }
-  if (shaper && list && shaper->GetShape() && list->GetSilhouetteOf(pict->name) == shaper->GetShape())
-    shaper->Start(nullptr);
-  if (Tool_t* held = GetSelectedTool()) held->OnPictureFound(pict);
-  lastFindScreen = currentScreen;
+  if (hints.shaper && list && hints.shaper->GetShape() && list->GetSilhouetteOf(pict->name) == hints.shaper->GetShape())
+    hints.shaper->Start(nullptr);
+  if (Tool_t* held = tools.Selected()) held->OnPictureFound(pict);
+  screens.lastFind = screens.current;
 }
 
 int32_t MainGameRes_t::RemainingOf(ListItem_t* item) {
@@ -103,13 +103,13 @@ void MainGameRes_t::OnEffect(PictSmall_t* pict, const std::string& effectName, b
   if (!pict) return;
   if (effectName == "EffHint") {
     // The hint's hold on an instance is its touched mark.
-    if (ItemList_t* list = GetCurrentList())
+    if (ItemList_t* list = items.Current())
       for (ListItem_t* item : list->items)
         for (ListInstance_t& instance : item->instances)
           if (instance.name == pict->name) instance.touched = false;
     return;
   }
-  if (effectName == "EffEnterToLoc" || (pictDesc && effectName == pictDesc->startEffectForLastPict)) {
+  if (effectName == "EffEnterToLoc" || (pictures.desc && effectName == pictures.desc->startEffectForLastPict)) {
     pict->visible = false;
     locationEntryFlag = 0;
     return;
@@ -125,19 +125,19 @@ void MainGameRes_t::OnEffect(PictSmall_t* pict, const std::string& effectName, b
 }
 
 void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
-  const int32_t screenAtStart = currentScreen;
+  const int32_t screenAtStart = screens.current;
   if (pict->effectPartner) {
     keep = pict->hideAfterEndEffectPartOnly;
     pict->visible = !pict->hideAfterEndEffectPartOnly;
     pict = pict->effectPartner;
   }
-  ItemList_t* list = GetCurrentList();
+  ItemList_t* list = items.Current();
   const int32_t index = list ? list->FindItemByInstance(pict->name) : -1;
   ListItem_t* item = index >= 0 ? list->GetItem(index) : nullptr;
   if (!(item && item->leaveVisiblePict)) pict->visible = false;
-  if (pict->hideHotspot && picts) picts->TakeHotspotScreen(pict);
+  if (pict->hideHotspot && pictures.mix) pictures.mix->TakeHotspotScreen(pict);
   if (item) {
-    ListCell_t* cell = item->showInfo.empty() ? nullptr : FindListCell(item);
+    ListCell_t* cell = item->showInfo.empty() ? nullptr : items.FindCell(item);
     if (cell && pictTextEffect.GetShowInfoName() == item->showInfo.c_str()) {
       const TPixelRect slot = cell->Rect();
       const TVec2 target(static_cast<float>(slot.left) - 1.5f * static_cast<float>(pict->screenRect.Width()),
@@ -148,86 +148,86 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
         return;
       }
     }
-    if (tutor) tutor->OnPictureClicked(pict->name);
+    if (tutorial.tutor) tutorial.tutor->OnPictureClicked(pict->name);
     list->MarkFound(pict->name);
     if (!item->showButton.empty()) {
-      flyingToButton = false;
+      tools.flyingToButton = false;
       ShowSceneButton(item->showButton);
       item->showButton.clear();
-      if (tutor && tutor->IsWindowShown()) {
-        pendingTutorEvent = kClickOnPict;
-        pendingTutorPict = pict;
+      if (tutorial.tutor && tutorial.tutor->IsWindowShown()) {
+        tutorial.pendingEvent = kClickOnPict;
+        tutorial.pendingPict = pict;
         return;
       }
     }
     LogPrintf("scene: '%s' found", pict->name.c_str());
     bool handled = false;
-    if (screenInfo) {
+    if (screens.set) {
       bool screenHasItems = false;
       GameScreenSet_t::EventSink raise;
-      if (tutor)
+      if (tutorial.tutor)
         raise = [this](const char* name, int32_t number) { return RaiseEvent(name, "", number, false, false); };
-      handled = screenInfo->UpdateScreenItems(pict->screen, toolsPane, raise, screenHasItems, picts);
+      handled = screens.set->UpdateScreenItems(pict->screen, tools.pane, raise, screenHasItems, pictures.mix);
     }
-    if (!handled && pict->screen > 1 && tutor) tutor->DropStepsOfEmptyScreen(pict->screen);
+    if (!handled && pict->screen > 1 && tutorial.tutor) tutorial.tutor->DropStepsOfEmptyScreen(pict->screen);
     list->ActivateWaitingAfter(pict->name);
     AddCellsForNewItems();
     RefreshListDisplay(item);
     if (item->questType == ListItem_t::kOrdinary) PlaySound("item_obliterating");
     LocInfo_t* record = &CurrentRecord();
-    bool toolAdded = AddToolFromLevel(toolsPane, pict, nullptr, record) ||
-                     AddToolFromLevel(secretToolsPane, pict, nullptr, record);
+    bool toolAdded = AddToolFromLevel(tools.pane, pict, nullptr, record) ||
+                     AddToolFromLevel(tools.secretPane, pict, nullptr, record);
     if (!toolAdded && item->done)
-      toolAdded = AddToolFromLevel(toolsPane, nullptr, item, record) ||
-                  AddToolFromLevel(secretToolsPane, nullptr, item, record);
+      toolAdded = AddToolFromLevel(tools.pane, nullptr, item, record) ||
+                  AddToolFromLevel(tools.secretPane, nullptr, item, record);
     (void)toolAdded;
     // Tools show once the items that need none are all found.
     const bool freeDone = AreFreeItemsDone();
-    for (ToolsPane_t* pane : {toolsPane, secretToolsPane})
+    for (ToolsPane_t* pane : {tools.pane, tools.secretPane})
       if (pane && pane->IsShown() != freeDone) pane->SetToolsVisible(freeDone, nullptr);
     RefreshItemAccess();
     const bool noticeBefore = keyItemNoticeShown;
-    AnnounceNewTools(toolsPane);
+    AnnounceNewTools(tools.pane);
     const bool toolNoticeShown = keyItemNoticeShown && !noticeBefore;
     if (!item->showInfo.empty() && item->done && !item->instances.empty()) {
-      PictSmall_t* first = picts ? picts->FindPict(item->instances.front().name) : nullptr;
+      PictSmall_t* first = pictures.mix ? pictures.mix->FindPict(item->instances.front().name) : nullptr;
       const bool manyInstances = item->instances.size() >= 2;
-      if (first && ((first->tool.empty() && !manyInstances) || (!toolNoticeShown && PanesHaveTool(first->tool, true)))) {
+      if (first && ((first->tool.empty() && !manyInstances) || (!toolNoticeShown && tools.Have(first->tool, true)))) {
         ShowToolNotice(first->name, item->showInfo, first->tool);
-        for (ToolsPane_t* pane : {toolsPane, secretToolsPane})
+        for (ToolsPane_t* pane : {tools.pane, tools.secretPane})
           if (pane) pane->MarkInfoShown(first->tool);
       }
     }
-    if (lastFindScreen > 1 && !CloseUpHasItems(lastFindScreen)) {
-      if (lastFindScreen == currentScreen) {
-        LogPrintf("scene: close-up %d is empty, back on the scene", currentScreen);
-        currentScreen = 1;
+    if (screens.lastFind > 1 && !CloseUpHasItems(screens.lastFind)) {
+      if (screens.lastFind == screens.current) {
+        LogPrintf("scene: close-up %d is empty, back on the scene", screens.current);
+        screens.current = 1;
         if (CursorManager_t* cursor = GetCursorManager()) cursor->ResetCursor(false);
-        screenSwitchOverlay.StartLighting();
-        if (screenInfo) screenInfo->StopScreenSound();
+        screens.switchOverlay.StartLighting();
+        if (screens.set) screens.set->StopScreenSound();
       }
-      lastFindScreen = -1;
+      screens.lastFind = -1;
     }
     pendingCutScene = item->showScriptVideo;
   }
   if (list && list->CompleteIdleQuests()) {
     CurrentRecord().listDone = 1;
     if (CursorManager_t* cursor = GetCursorManager()) cursor->ResetCursor(false);
-    const bool last = currentList + 1 >= lists.size();
-    if (last || (autoExitWithPortal && list->allowExitToCutScene)) {
-      const int32_t waiting = portals.CountWaiting(false);
-      if (waiting == 0 && !(portals.IsLastWaiting() && !letter)) {
-        completionPending = true;
+    const bool last = items.current + 1 >= items.lists.size();
+    if (last || (portals.autoExit && list->allowExitToCutScene)) {
+      const int32_t waiting = portals.list.CountWaiting(false);
+      if (waiting == 0 && !(portals.list.IsLastWaiting() && !win.letter)) {
+        win.completionPending = true;
         RaiseEvent(kAllItemsFound, "", 1, false, false);
-        if (!letter) currentScreen = screenAtStart;
+        if (!win.letter) screens.current = screenAtStart;
       } else {
         if (last) {
           CurrentRecord().state = 2;
           CurrentRecord().waitingPortals = waiting;
         }
-        if (portals.IsLastWaiting()) {
-          if (autoExitWithPortal && list->allowExitToCutScene)
-            exitPending = true;
+        if (portals.list.IsLastWaiting()) {
+          if (portals.autoExit && list->allowExitToCutScene)
+            portals.exitPending = true;
           else if (list->allowAccessToPortal)
             RaiseEvent(kAllItemsDoneHasPortal, "", waiting, false, false);
         } else if (list->allowAccessToPortal) {
@@ -245,11 +245,11 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
 }
 
 void MainGameRes_t::RefreshListDisplay(ListItem_t* item) {
-  ItemList_t* list = GetCurrentList();
+  ItemList_t* list = items.Current();
   if (!list) return;
   if (list->collectMode == ItemList_t::kPair || list->collectMode == ItemList_t::kSolvePuzzle) {
-    if (listCells.empty()) return;
-    ListCell_t* heading = listCells.front();
+    if (items.cells.empty()) return;
+    ListCell_t* heading = items.cells.front();
     if (list->collectMode == ItemList_t::kPair) {
       // The heading counts the pairs left.
       SetCellText(heading, list->GetCommonText());
@@ -261,7 +261,7 @@ void MainGameRes_t::RefreshListDisplay(ListItem_t* item) {
     heading->listDone = list->CompleteIdleQuests();
     return;
   }
-  if (ListCell_t* cell = FindListCell(item)) {
+  if (ListCell_t* cell = items.FindCell(item)) {
     const std::string text = item->GetDisplayText();
     SetCellText(cell, text);
     LayoutListCells();
@@ -272,7 +272,7 @@ void MainGameRes_t::OnPictAnimation(PictSmall_t* pict) {
   if (!pict) return;
   if (!pict->showPictOnEndAnimation.empty()) {
     if (pict->hideOnEndAnimation) pict->visible = false;
-    PictSmall_t* shown = picts ? picts->FindPict(pict->showPictOnEndAnimation) : nullptr;
+    PictSmall_t* shown = pictures.mix ? pictures.mix->FindPict(pict->showPictOnEndAnimation) : nullptr;
     if (shown) {
       if (shown->dependOn == pict->name) {
         shown->visible = true;
@@ -280,26 +280,26 @@ void MainGameRes_t::OnPictAnimation(PictSmall_t* pict) {
         shown->dependOn.clear();
         RefreshItemAccess();
       }
-      if (shown->screen == 1 && currentScreen != 1) currentScreen = 1;
+      if (shown->screen == 1 && screens.current != 1) screens.current = 1;
     }
   }
   RaiseEvent(kEndPictSmallAnimation, pict->name, kNoNumber, false, false);
 }
 
 void MainGameRes_t::OnTutorNotify() {
-  const std::string event = pendingTutorEvent;
-  PictSmall_t* pict = pendingTutorPict;
-  pendingTutorEvent.clear();
-  pendingTutorPict = nullptr;
+  const std::string event = tutorial.pendingEvent;
+  PictSmall_t* pict = tutorial.pendingPict;
+  tutorial.pendingEvent.clear();
+  tutorial.pendingPict = nullptr;
   if (event == kToolAppearanceEndEff) {
-    if (secretToolsPane) SlideSecretPane(false, "");
-    if (hideSecretToolsButton) hideSecretToolsButton->SetVisible(false);
+    if (tools.secretPane) SlideSecretPane(false, "");
+    if (tools.hideSecretButton) tools.hideSecretButton->SetVisible(false);
   } else if (event == kClickOnPict && pict) {
     bool keep = true;
     OnEffect(pict, "EffFind", keep);
-    if (tutor) {
-      tutor->EndCurrentStep();
-      tutor->Update(0);
+    if (tutorial.tutor) {
+      tutorial.tutor->EndCurrentStep();
+      tutorial.tutor->Update(0);
     }
   }
 }
@@ -307,22 +307,22 @@ void MainGameRes_t::OnTutorNotify() {
 void MainGameRes_t::OnToolAppearanceEnd(PictSmall_t* appearance, bool& out) {
   if (RaiseEvent(kToolAppearanceEndEff, appearance ? appearance->name : std::string(), kNoNumber, false, false)) {
     out = false;
-    pendingTutorEvent = kToolAppearanceEndEff;
-    pendingTutorPict = nullptr;
+    tutorial.pendingEvent = kToolAppearanceEndEff;
+    tutorial.pendingPict = nullptr;
   } else {
     out = true;
   }
 }
 
 void MainGameRes_t::OnPaneMoved(bool opened, GamePane_t* pane, const std::string& paneName) {
-  if (!pane || !IsSecretPane(pane)) return;
+  if (!pane || !tools.IsSecret(pane)) return;
   if (opened) {
-    if (paneName.empty() && hideSecretToolsButton) hideSecretToolsButton->SetVisible(true);
+    if (paneName.empty() && tools.hideSecretButton) tools.hideSecretButton->SetVisible(true);
     return;
   }
-  if (secretToolButton) {
-    secretToolButton->SetHighlight(false);
-    if (hideSecretToolsButton) secretToolButton->SetDisabled(false);
+  if (tools.secretButton) {
+    tools.secretButton->SetHighlight(false);
+    if (tools.hideSecretButton) tools.secretButton->SetDisabled(false);
   }
 }
 
@@ -335,8 +335,8 @@ void MainGameRes_t::StartPendingCutScene() {
   cutScene = std::move(player);
   LogPrintf("scene: cut-scene '%s' plays", name.c_str());
   if (cutScene->NeedsBackgroundShadow()) {
-    screenSwitchOverlay.SetFadeTime(cutScene->EntryTime());
-    screenSwitchOverlay.StartHiding();
+    screens.switchOverlay.SetFadeTime(cutScene->EntryTime());
+    screens.switchOverlay.StartHiding();
   }
-  if (skipVideoButton) skipVideoButton->SetVisible(!cutScene->NeedsBackgroundShadow());
+  if (buttons.skipVideo) buttons.skipVideo->SetVisible(!cutScene->NeedsBackgroundShadow());
 }

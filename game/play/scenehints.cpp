@@ -41,18 +41,18 @@ TVec2 CentreOf(const TPixelRect& r) {
 }  // namespace
 
 bool MainGameRes_t::ClickHintButton(const TPixelPoint& point) {
-  if (!hintObject || !hintObject->GetButton()) return false;
-  AnimButton_t* button = hintObject->GetButton();
+  if (!hints.button || !hints.button->GetButton()) return false;
+  AnimButton_t* button = hints.button->GetButton();
   if (!button->OnMouseDown(point.x, point.y)) return false;
-  if (!hintObject->IsFull()) return true;
+  if (!hints.button->IsFull()) return true;
   if (ShowHint()) {
-    if (hintTargetName.empty()) {
+    if (hints.targetName.empty()) {
       LogPrintf("scene: hint given by the tutorial");
     } else {
-      LogPrintf("scene: hint shown at '%s'", hintTargetName.c_str());
+      LogPrintf("scene: hint shown at '%s'", hints.targetName.c_str());
     }
     PlaySound("hint_show");
-    hintObject->Reset();
+    hints.button->Reset();
   } else {
     button->OnMouseUp(point.x, point.y);
   }
@@ -60,22 +60,22 @@ bool MainGameRes_t::ClickHintButton(const TPixelPoint& point) {
 }
 
 PictSmall_t* MainGameRes_t::FindHotSpotFor(int32_t screen) const {
-  if (!picts || screen <= 1) return nullptr;
-  for (PictSmall_t* pict : picts->pictures)
-    if (pict && pict->visible && pict->switchToScreen == screen && pict->screen == currentScreen) return pict;
+  if (!pictures.mix || screen <= 1) return nullptr;
+  for (PictSmall_t* pict : pictures.mix->pictures)
+    if (pict && pict->visible && pict->switchToScreen == screen && pict->screen == screens.current) return pict;
   return nullptr;
 }
 
 bool MainGameRes_t::ShowHint() {
   if (!window) return false;
-  if (shaper && shaper->GetShape()) shaper->Start(nullptr);
-  if (hintParticles && hintParticles->GetParticleCount() > 0) return false;
-  ItemList_t* list = GetCurrentList();
-  if (!list || !picts) return false;
-  const bool toolInHand = HasToolInHand();
+  if (hints.shaper && hints.shaper->GetShape()) hints.shaper->Start(nullptr);
+  if (hints.particles && hints.particles->GetParticleCount() > 0) return false;
+  ItemList_t* list = items.Current();
+  if (!list || !pictures.mix) return false;
+  const bool toolInHand = tools.InHand();
 
   if (list->collectMode == ItemList_t::kPair && list->pairItem) {
-    if (PictSmall_t* partner = picts->FindPict(list->GetPairPartnerName())) {
+    if (PictSmall_t* partner = pictures.mix->FindPict(list->GetPairPartnerName())) {
       FlyHintTo(partner);
       return true;
     }
@@ -93,7 +93,7 @@ bool MainGameRes_t::ShowHint() {
     candidates.push_back(item);
   }
   if (candidates.empty()) {
-    RaiseEvent(kHintHasNotEnabledItems, "", currentScreen, false, toolInHand);
+    RaiseEvent(kHintHasNotEnabledItems, "", screens.current, false, toolInHand);
     return false;
   }
 
@@ -102,31 +102,31 @@ bool MainGameRes_t::ShowHint() {
     if (item->questType < ListItem_t::kOrdinary || item->questType > ListItem_t::kQuestBeforeAll) continue;
     for (const ListInstance_t& instance : item->instances) {
       if (instance.found || instance.touched) continue;
-      PictSmall_t* pict = picts->FindPict(instance.name);
+      PictSmall_t* pict = pictures.mix->FindPict(instance.name);
       if (!pict || pict->GetEffect()) continue;
       const bool onScreen =
-          pict->screen == currentScreen || (currentScreen == 1 && pict->screen > 1 && CloseUpHasItems(pict->screen));
+          pict->screen == screens.current || (screens.current == 1 && pict->screen > 1 && CloseUpHasItems(pict->screen));
       if (!onScreen) continue;
-      const bool reachable = pict->active && (pict->forTool.empty() || PanesHaveTool(pict->forTool, true));
+      const bool reachable = pict->active && (pict->forTool.empty() || tools.Have(pict->forTool, true));
       (reachable ? ready : blocked).push_back(pict);
     }
   }
   if (ready.empty() && blocked.empty()) {
-    RaiseEvent(kHintHasNotEnabledItems, "", currentScreen, false, toolInHand);
+    RaiseEvent(kHintHasNotEnabledItems, "", screens.current, false, toolInHand);
     return false;
   }
   const std::vector<PictSmall_t*>& pool = ready.empty() ? blocked : ready;
   const int32_t n = static_cast<int32_t>(pool.size());
-  const int32_t draw = hintRandom ? hintRandom() : (std::rand() & 0x7fff);
+  const int32_t draw = hints.random ? hints.random() : (std::rand() & 0x7fff);
   int32_t chosenIndex = static_cast<int32_t>(static_cast<double>(draw) * (n / 32767.0));
   if (chosenIndex >= n || chosenIndex < 0) chosenIndex = 0;
   PictSmall_t* chosen = pool[static_cast<size_t>(chosenIndex)];
 
   PictSmall_t* target = chosen;
-  if (chosen->screen <= 1 || chosen->screen == currentScreen) {
+  if (chosen->screen <= 1 || chosen->screen == screens.current) {
     if (!chosen->visible && chosen->screen <= 1 && !chosen->dependOn.empty()) {
       for (int32_t steps = 0; steps < kMaxDependChain && !target->dependOn.empty(); ++steps) {
-        PictSmall_t* next = picts->FindPict(target->dependOn);
+        PictSmall_t* next = pictures.mix->FindPict(target->dependOn);
         if (!next) break;
         target = next;
       }
@@ -142,13 +142,13 @@ bool MainGameRes_t::ShowHint() {
       if (item->questType == ListItem_t::kQuest && item->HasInstance(target->name)) quest = true;
     if (!target->visible || !target->active || quest) return ExplainHiddenHintTarget(toolInHand);
   }
-  if (target->screen != currentScreen && target->screen > 1) {
+  if (target->screen != screens.current && target->screen > 1) {
     if (chosen->forTool.empty()) {
       RaiseEvent(kClickOnPict, chosen->name, kNoNumber, false, false);
     } else if (PaneHasHintToolForScreen()) {
-      RaiseEvent(kHintInvisibleItemHasTool, "", currentScreen, true, toolInHand);
+      RaiseEvent(kHintInvisibleItemHasTool, "", screens.current, true, toolInHand);
     } else {
-      RaiseEvent(kHintInvisibleItem, "", currentScreen, false, toolInHand);
+      RaiseEvent(kHintInvisibleItem, "", screens.current, false, toolInHand);
     }
     return false;
   }
@@ -157,7 +157,7 @@ bool MainGameRes_t::ShowHint() {
     const int32_t index = list->FindItemByInstance(target->name);
     if (ListItem_t* item = index >= 0 ? list->GetItem(index) : nullptr) {
       for (const ListInstance_t& instance : item->instances)
-        if (PictSmall_t* half = picts->FindPict(instance.name)) FlyHintTo(half);
+        if (PictSmall_t* half = pictures.mix->FindPict(instance.name)) FlyHintTo(half);
       return true;
     }
   }
@@ -167,54 +167,54 @@ bool MainGameRes_t::ShowHint() {
 
 bool MainGameRes_t::PaneHasHintToolForScreen() const {
   // The flash light only lights a close-up: it is not what finds its items.
-  return toolsPane &&
-         (toolsPane->HasIndirectToolForScreen(currentScreen) || toolsPane->HasToolForScreen(currentScreen, true));
+  return tools.pane &&
+         (tools.pane->HasIndirectToolForScreen(screens.current) || tools.pane->HasToolForScreen(screens.current, true));
 }
 
 bool MainGameRes_t::ExplainHiddenHintTarget(bool toolInHand) {
-  const Tool_t* held = GetSelectedTool();
-  if (held && held->IsUsableOnScreen(currentScreen)) {
-    RaiseEvent(kHintInvisibleItemSelectTool, "", currentScreen, true, true);
+  const Tool_t* held = tools.Selected();
+  if (held && held->IsUsableOnScreen(screens.current)) {
+    RaiseEvent(kHintInvisibleItemSelectTool, "", screens.current, true, true);
     return false;
   }
   // A tool the player has for this close-up is the answer: the press counts
   // as a hint while the tutorial points at the tool.
-  if (toolsPane && toolsPane->HasHeldToolForScreen(currentScreen, std::string())) {
-    RaiseEvent(kHintInvisibleItemHasInvisibleTool, "", currentScreen, true, toolInHand);
+  if (tools.pane && tools.pane->HasHeldToolForScreen(screens.current, std::string())) {
+    RaiseEvent(kHintInvisibleItemHasInvisibleTool, "", screens.current, true, toolInHand);
     return true;
   }
   if (PaneHasHintToolForScreen()) {
-    RaiseEvent(kHintInvisibleItemHasTool, "", currentScreen, true, toolInHand);
+    RaiseEvent(kHintInvisibleItemHasTool, "", screens.current, true, toolInHand);
     return true;
   }
-  RaiseEvent(kHintInvisibleItem, "", currentScreen, false, toolInHand);
+  RaiseEvent(kHintInvisibleItem, "", screens.current, false, toolInHand);
   return false;
 }
 
 void MainGameRes_t::FlyHintTo(PictSmall_t* pict) {
   if (!pict) return;
-  hintTargetName = pict->name;
-  if (GetGameProgress().hintShowingTime > 0) hintGlowTime = 0;
+  hints.targetName = pict->name;
+  if (GetGameProgress().hintShowingTime > 0) hints.glowTime = 0;
   const TVec2 centre = CentreOf(pict->screenRect);
   ParticlesSystem_t* system = GetGameParticlesSystem();
-  if (flySpeed <= 0) {
-    system->StartAt(kHintEmitter, centre.x, centre.y, currentScreen, 1);
+  if (hints.flySpeed <= 0) {
+    system->StartAt(kHintEmitter, centre.x, centre.y, screens.current, 1);
     return;
   }
-  system->StartCopyAt(kHintEmitter, centre.x, centre.y, currentScreen, 0);
+  system->StartCopyAt(kHintEmitter, centre.x, centre.y, screens.current, 0);
   const TVec2 from =
-      hintObject && hintObject->GetButton() ? CentreOf(hintObject->GetButton()->GetRect()) : centre;
-  auto* flying = new MovingEmitter_t(system, kFlyingEmitter, from, centre, flySpeed, currentScreen);
-  flyingHints.push_back(flying);
-  flying->index = flying->index2 = static_cast<int32_t>(flyingHints.size()) - 1;
+      hints.button && hints.button->GetButton() ? CentreOf(hints.button->GetButton()->GetRect()) : centre;
+  auto* flying = new MovingEmitter_t(system, kFlyingEmitter, from, centre, hints.flySpeed, screens.current);
+  hints.flying.push_back(flying);
+  flying->index = flying->index2 = static_cast<int32_t>(hints.flying.size()) - 1;
   system->SetEmitterState(kFlyingEmitter, 1, 1, flying->index);
 }
 
 void MainGameRes_t::UpdateFlyingHints(float seconds) {
-  if (flyingHints.empty()) return;
+  if (hints.flying.empty()) return;
   ParticlesSystem_t* system = GetGameParticlesSystem();
-  for (size_t i = 0; i < flyingHints.size();) {
-    MovingEmitter_t* flying = flyingHints[i];
+  for (size_t i = 0; i < hints.flying.size();) {
+    MovingEmitter_t* flying = hints.flying[i];
     TVec2 point;
     if (!flying->Update(seconds, point)) {
       ++i;
@@ -230,81 +230,81 @@ void MainGameRes_t::UpdateFlyingHints(float seconds) {
     }
     flying->Stop();
     delete flying;
-    flyingHints.erase(flyingHints.begin() + static_cast<std::ptrdiff_t>(i));
+    hints.flying.erase(hints.flying.begin() + static_cast<std::ptrdiff_t>(i));
   }
-  for (size_t i = 0; i < flyingHints.size(); ++i)
-    flyingHints[i]->index = flyingHints[i]->index2 = static_cast<int32_t>(i);
+  for (size_t i = 0; i < hints.flying.size(); ++i)
+    hints.flying[i]->index = hints.flying[i]->index2 = static_cast<int32_t>(i);
 }
 
 void MainGameRes_t::UpdateHintGlow(float seconds) {
   const int32_t limit = GetGameProgress().hintShowingTime;
-  if (!flyingHints.empty() || limit <= 0 || hintGlowTime <= -1.0f) return;
-  hintGlowTime += seconds;
-  if (hintGlowTime < static_cast<float>(limit)) return;
+  if (!hints.flying.empty() || limit <= 0 || hints.glowTime <= -1.0f) return;
+  hints.glowTime += seconds;
+  if (hints.glowTime < static_cast<float>(limit)) return;
   if (HasGameParticlesSystem()) GetGameParticlesSystem()->StopEmitter(kHintEmitter, true);
-  hintGlowTime = -1.0f;
+  hints.glowTime = -1.0f;
 }
 
 void MainGameRes_t::ClearHint() {
-  hintTargetName.clear();
+  hints.targetName.clear();
   if (HasGameParticlesSystem()) GetGameParticlesSystem()->StopEmitter(kHintEmitter, true);
-  for (MovingEmitter_t* flying : flyingHints) {
+  for (MovingEmitter_t* flying : hints.flying) {
     flying->Stop();
     delete flying;
   }
-  flyingHints.clear();
+  hints.flying.clear();
 }
 
 void MainGameRes_t::ChargeHint() {
-  if (GetGameProgress().hintShowingTime > 0 && hintGlowTime > -1.0f) {
+  if (GetGameProgress().hintShowingTime > 0 && hints.glowTime > -1.0f) {
     if (HasGameParticlesSystem()) GetGameParticlesSystem()->StopEmitter(kHintEmitter, true);
-    hintGlowTime = -1.0f;
+    hints.glowTime = -1.0f;
   }
-  if (hintObject && !hintObject->IsFull()) hintObject->SetCharge(hintObject->GetRechargeTime() - 0.1f);
+  if (hints.button && !hints.button->IsFull()) hints.button->SetCharge(hints.button->GetRechargeTime() - 0.1f);
 }
 
 bool MainGameRes_t::SetQuestHint(bool on, bool immediate) {
-  ItemList_t* list = GetCurrentList();
-  if (!list || !picts) return false;
+  ItemList_t* list = items.Current();
+  if (!list || !pictures.mix) return false;
   std::string instance;
   const std::string emitter = list->GetQuestHintTarget(instance);
-  PictSmall_t* target = instance.empty() ? nullptr : picts->FindPict(instance);
+  PictSmall_t* target = instance.empty() ? nullptr : pictures.mix->FindPict(instance);
   if (!target) return false;
   PictSmall_t* shown = target->screen > 1 ? FindHotSpotFor(target->screen) : target;
   if (!shown) return false;
   if (!HasGameParticlesSystem()) {
-    questHintTimer = 0;
+    hints.questTimer = 0;
     return true;
   }
   ParticlesSystem_t* system = GetGameParticlesSystem();
   if (!on) {
     if (!emitter.empty()) system->StopEmitter(emitter.c_str(), false);
-    if (!immediate) questHintArmed = false;
-    questHintRunning = false;
-    questHintTimer = 0;
+    if (!immediate) hints.questArmed = false;
+    hints.questRunning = false;
+    hints.questTimer = 0;
     return true;
   }
-  if (currentScreen > 1 && target->screen != currentScreen) return false;
-  if (!target->forTool.empty() && !PanesHaveTool(target->forTool, true) && !HasToolInHand()) return false;
+  if (screens.current > 1 && target->screen != screens.current) return false;
+  if (!target->forTool.empty() && !tools.Have(target->forTool, true) && !tools.InHand()) return false;
   if (!immediate && list->timedHintQuest) {
-    questHintArmed = true;
+    hints.questArmed = true;
   } else {
     const TVec2 centre = CentreOf(shown->screenRect);
-    if (!emitter.empty()) system->StartAt(emitter.c_str(), centre.x, centre.y, currentScreen, 1);
-    if (!emitter.empty() && !questHintRunning) LogPrintf("scene: quest glow at '%s'", instance.c_str());
-    questHintRunning = true;
+    if (!emitter.empty()) system->StartAt(emitter.c_str(), centre.x, centre.y, screens.current, 1);
+    if (!emitter.empty() && !hints.questRunning) LogPrintf("scene: quest glow at '%s'", instance.c_str());
+    hints.questRunning = true;
   }
-  questHintTimer = 0;
+  hints.questTimer = 0;
   return true;
 }
 
 bool MainGameRes_t::ClickListCell(const TPixelPoint& point) {
-  if (!shaper || shaper->GetShape()) return false;
-  for (ListCell_t* cell : listCells) {
+  if (!hints.shaper || hints.shaper->GetShape()) return false;
+  for (ListCell_t* cell : items.cells) {
     if (!cell->item || cell->item->done) continue;
     const TPixelRect r = cell->Rect();
     if (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom) continue;
-    shaper->Advance(cell->item->FirstOpenSilhouette());
+    hints.shaper->Advance(cell->item->FirstOpenSilhouette());
     return true;
   }
   return false;
@@ -312,41 +312,41 @@ bool MainGameRes_t::ClickListCell(const TPixelPoint& point) {
 
 // While a step teaches one control, only that control reacts to the press.
 bool MainGameRes_t::OfferToTutorStep(const TPixelPoint& point, int32_t phase) {
-  if (!tutor) return false;
-  const int32_t kind = tutor->GetInteractKind();
+  if (!tutorial.tutor) return false;
+  const int32_t kind = tutorial.tutor->GetInteractKind();
   if (phase == 1) {
     switch (kind) {
       case kTutorHintButton:
-        if (ClickHintButton(point)) tutor->CloseWindow();
+        if (ClickHintButton(point)) tutorial.tutor->CloseWindow();
         return true;
       case kTutorListEntry:
-        if (ClickListCell(point)) tutor->CloseWindow();
+        if (ClickListCell(point)) tutorial.tutor->CloseWindow();
         return true;
       case kTutorHotSpot: {
         // The hit test opens the close-up the point leads to.
         int32_t index = -1;
-        const int32_t before = currentScreen;
-        if (picts) picts->PictAt(point.x, point.y, index, currentScreen);
-        if (currentScreen == before) return false;
-        tutor->CloseWindow();
-        const bool paneShown = toolsPane && toolsPane->IsShown();
-        RaiseEvent(kOpenedHotSpotScreen, "", currentScreen, paneShown && HasScreenTool(), HasToolInHand());
-        screenSwitchOverlay.StartHiding();
+        const int32_t before = screens.current;
+        if (pictures.mix) pictures.mix->PictAt(point.x, point.y, index, screens.current);
+        if (screens.current == before) return false;
+        tutorial.tutor->CloseWindow();
+        const bool paneShown = tools.pane && tools.pane->IsShown();
+        RaiseEvent(kOpenedHotSpotScreen, "", screens.current, paneShown && HasScreenTool(), tools.InHand());
+        screens.switchOverlay.StartHiding();
         // The press has opened the close-up: going on, the scene's own hit
         // test would take the hot spot again from inside the close-up and
         // return to the scene.
         return true;
       }
       case kTutorTool:
-        if (ClickToolPanes(point)) tutor->CloseWindow();
+        if (tools.Click(point)) tutorial.tutor->CloseWindow();
         return true;
       default:
         return false;
     }
   }
   if (phase != 2 || kind != kTutorHotSpot) return false;
-  Tool_t* tool = GetSelectedTool();
-  if (!(tool && tool->running) && screenInfo) screenInfo->OnMouseMove(point.x, point.y, currentScreen, tool);
+  Tool_t* tool = tools.Selected();
+  if (!(tool && tool->running) && screens.set) screens.set->OnMouseMove(point.x, point.y, screens.current, tool);
   if (CursorManager_t* cursor = GetCursorManager()) cursor->SetPos(point.x, point.y);
   return true;
 }

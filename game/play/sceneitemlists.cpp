@@ -35,14 +35,14 @@ bool ShownAsCell(const ListItem_t& item) {
 
 LocInfo_t& MainGameRes_t::CurrentRecord() { return GetGameProgress().GetLocInfo(TSharedString(locationName.c_str())); }
 
-void MainGameRes_t::DeleteListCells() {
-  for (ListCell_t* cell : listCells) delete cell;
-  listCells.clear();
+void SceneItems_t::DeleteCells() {
+  for (ListCell_t* cell : cells) delete cell;
+  cells.clear();
 }
 
-ListCell_t* MainGameRes_t::FindListCell(const ListItem_t* item) const {
+ListCell_t* SceneItems_t::FindCell(const ListItem_t* item) const {
   if (!item) return nullptr;
-  for (ListCell_t* cell : listCells)
+  for (ListCell_t* cell : cells)
     if (cell->item == item) return cell;
   return nullptr;
 }
@@ -58,11 +58,11 @@ ListCell_t* MainGameRes_t::AddListCell(ItemList_t* list, ListItem_t* item, TText
   cell->text = normal;
   cell->foundText = found;
   cell->lineHeight = list->lineHeight;
-  cell->SetTypingSound(typingInterval, typingSound);
+  cell->SetTypingSound(items.typingInterval, items.typingSound);
   cell->SetTyping(typed);
-  cell->SetTimes(0, textDelayAfterObliterate, list->pauseBeforeObliterating);
-  if (scenePaused) cell->PauseSound(true);
-  listCells.push_back(cell);
+  cell->SetTimes(0, items.textDelayAfterObliterate, list->pauseBeforeObliterating);
+  if (pause.on) cell->PauseSound(true);
+  items.cells.push_back(cell);
   return cell;
 }
 
@@ -70,21 +70,21 @@ void MainGameRes_t::AddItemCell(ItemList_t* list, ListItem_t* item) {
   const std::string value = item->GetDisplayText();
   // The cell's rectangle centres an item's line (ListCell_t::SetRect); a
   // centred block as well would push the text right by half the space left.
-  TText* normal = MakeCellText(*list, value, item->art ? artListColor : list->color, false);
-  TText* found = MakeCellText(*list, value, obliterateColor, false);
+  TText* normal = MakeCellText(*list, value, item->art ? items.artColor : list->color, false);
+  TText* found = MakeCellText(*list, value, items.obliterateColor, false);
   AddListCell(list, item, normal, found, true);
-  if (item->startPictAnimation && !item->instances.empty() && picts)
-    if (PictSmall_t* pict = picts->FindPict(item->instances.front().name)) pict->ShowFrame(false, 0);
+  if (item->startPictAnimation && !item->instances.empty() && pictures.mix)
+    if (PictSmall_t* pict = pictures.mix->FindPict(item->instances.front().name)) pict->ShowFrame(false, 0);
 }
 
 void MainGameRes_t::BuildListCells() {
-  DeleteListCells();
-  ItemList_t* list = GetCurrentList();
+  items.DeleteCells();
+  ItemList_t* list = items.Current();
   if (!list) return;
   if (list->collectMode == ItemList_t::kPair || list->collectMode == ItemList_t::kSolvePuzzle) {
     const std::string heading = list->GetCommonText();
     TText* normal = MakeCellText(*list, heading, list->color, true);
-    TText* found = MakeCellText(*list, heading, obliterateColor, true);
+    TText* found = MakeCellText(*list, heading, items.obliterateColor, true);
     const bool notStarted = CurrentRecord().listDone == 0 && !list->IsStarted();
     const bool puzzle = list->collectMode == ItemList_t::kSolvePuzzle;
     ListCell_t* cell = AddListCell(list, nullptr, normal, found, !(puzzle && notStarted));
@@ -97,24 +97,24 @@ void MainGameRes_t::BuildListCells() {
       if (notStarted) cell->ProcessPendingLetters();
     }
   } else {
-    auto addAll = [&](const std::vector<ListItem_t*>& items) {
-      for (ListItem_t* item : items)
-        if (ShownAsCell(*item) && (itemTextPause == 0 || !item->done)) AddItemCell(list, item);
+    auto addAll = [&](const std::vector<ListItem_t*>& entries) {
+      for (ListItem_t* item : entries)
+        if (ShownAsCell(*item) && (items.textPause == 0 || !item->done)) AddItemCell(list, item);
     };
     addAll(list->items);
     addAll(list->waitingItems);
   }
-  if (picts) list->ShowPictsAtVisibleMoment(picts);
+  if (pictures.mix) list->ShowPictsAtVisibleMoment(pictures.mix);
   OpenPortalItemPortal();
   LayoutListCells();
 }
 
 void MainGameRes_t::AddCellsForNewItems() {
-  ItemList_t* list = GetCurrentList();
+  ItemList_t* list = items.Current();
   if (!list || list->collectMode != ItemList_t::kOrdinary) return;
   bool added = false;
   for (ListItem_t* item : list->items) {
-    if (!ShownAsCell(*item) || item->done || FindListCell(item)) continue;
+    if (!ShownAsCell(*item) || item->done || items.FindCell(item)) continue;
     AddItemCell(list, item);
     added = true;
   }
@@ -122,53 +122,53 @@ void MainGameRes_t::AddCellsForNewItems() {
 }
 
 void MainGameRes_t::LayoutListCells() {
-  const ItemList_t* list = GetCurrentList();
+  const ItemList_t* list = items.Current();
   if (!list) return;
-  for (size_t k = 0; k < listCells.size(); ++k) {
+  for (size_t k = 0; k < items.cells.size(); ++k) {
     const TPixelRect r =
         ListCellRect(static_cast<int32_t>(k), list->rect, list->numRows, list->lineShiftX, list->lineShiftY);
-    listCells[k]->SetRect(r.left, r.top, r.right, r.bottom);
+    items.cells[k]->SetRect(r.left, r.top, r.right, r.bottom);
   }
 }
 
 bool MainGameRes_t::IsPictAccessible(const PictSmall_t* pict, int32_t depth) const {
   if (!pict) return false;
-  if (!pict->forTool.empty()) return PanesHaveTool(pict->forTool, true);
-  if (pict->visible && !pict->dependOn.empty() && picts && depth < 64) {
-    const PictSmall_t* q = picts->FindPict(pict->dependOn);
+  if (!pict->forTool.empty()) return tools.Have(pict->forTool, true);
+  if (pict->visible && !pict->dependOn.empty() && pictures.mix && depth < 64) {
+    const PictSmall_t* q = pictures.mix->FindPict(pict->dependOn);
     if (!q) return false;
-    if (!q->forTool.empty()) return PanesHaveTool(q->forTool, true);
+    if (!q->forTool.empty()) return tools.Have(q->forTool, true);
     // Follow the chain of dependencies to its last picture (bounded: a cycle ends it).
     const PictSmall_t* r = q;
     for (int32_t steps = 0; steps < 64 && !r->dependOn.empty(); ++steps) {
-      const PictSmall_t* next = picts->FindPict(r->dependOn);
+      const PictSmall_t* next = pictures.mix->FindPict(r->dependOn);
       if (!next) break;
       r = next;
     }
-    return r->forTool.empty() || PanesHaveTool(r->forTool, true);
+    return r->forTool.empty() || tools.Have(r->forTool, true);
   }
   return pict->active;
 }
 
 void MainGameRes_t::RefreshItemAccess() {
-  if (!toolsPane) return;
-  ItemList_t* list = GetCurrentList();
+  if (!tools.pane) return;
+  ItemList_t* list = items.Current();
   if (!list) return;
   LocInfo_t& record = CurrentRecord();
   record.accessibleCount = 0;
   auto openPict = [&](const ListItem_t* item) -> PictSmall_t* {
     for (const ListInstance_t& instance : item->instances)
-      if (!instance.found && !instance.touched) return picts ? picts->FindPict(instance.name) : nullptr;
+      if (!instance.found && !instance.touched) return pictures.mix ? pictures.mix->FindPict(instance.name) : nullptr;
     return nullptr;
   };
   if (list->collectMode == ItemList_t::kOrdinary) {
-    for (ListCell_t* cell : listCells) {
+    for (ListCell_t* cell : items.cells) {
       ListItem_t* item = cell->item;
       if (!item || !ShownAsCell(*item) || item->done) continue;
       PictSmall_t* pict = openPict(item);
       const bool accessible = IsPictAccessible(pict, 0);
       if (pict) pict->active = accessible;
-      if (cell->text) cell->text->SetColor(accessible ? list->color : inaccessibleColor);
+      if (cell->text) cell->text->SetColor(accessible ? list->color : items.inaccessibleColor);
       if (accessible) ++record.accessibleCount;
     }
   } else {
@@ -179,13 +179,13 @@ void MainGameRes_t::RefreshItemAccess() {
 }
 
 bool MainGameRes_t::AreFreeItemsDone() const {
-  const ItemList_t* list = GetCurrentList();
+  const ItemList_t* list = items.Current();
   if (!list) return true;
   for (const ListItem_t* item : list->items) {
     if (item->done || item->questType == ListItem_t::kQuest || item->questType == ListItem_t::kQuestIdle) continue;
     for (const ListInstance_t& instance : item->instances) {
       if (instance.found) continue;
-      const PictSmall_t* pict = picts ? picts->FindPict(instance.name) : nullptr;
+      const PictSmall_t* pict = pictures.mix ? pictures.mix->FindPict(instance.name) : nullptr;
       if (pict && pict->forTool.empty() && pict->dependOn.empty()) return false;
     }
   }
@@ -193,89 +193,89 @@ bool MainGameRes_t::AreFreeItemsDone() const {
 }
 
 bool MainGameRes_t::IsLastListDone() {
-  ItemList_t* list = GetCurrentList();
-  return list && currentList + 1 >= lists.size() && list->CompleteIdleQuests();
+  ItemList_t* list = items.Current();
+  return list && items.current + 1 >= items.lists.size() && list->CompleteIdleQuests();
 }
 
 void MainGameRes_t::RefreshPortals(bool someAccessible) {
-  if (portals.Empty()) return;
-  if (IsLastListDone() && portals.BlinkAfterAllItems()) return;
-  if (toolsPane)
-    for (const Tool_t* tool : toolsPane->GetTools())
-      if (tool->button && tool->button->IsVisible() && portals.BlinkForTool(tool->id)) return;
+  if (portals.list.Empty()) return;
+  if (IsLastListDone() && portals.list.BlinkAfterAllItems()) return;
+  if (tools.pane)
+    for (const Tool_t* tool : tools.pane->GetTools())
+      if (tool->button && tool->button->IsVisible() && portals.list.BlinkForTool(tool->id)) return;
   if (someAccessible) return;
-  if (!portals.BlinkFreeOfTool(GetCurrentList())) portals.BlinkAny();
+  if (!portals.list.BlinkFreeOfTool(items.Current())) portals.list.BlinkAny();
 }
 
 bool MainGameRes_t::OpenPortalItemPortal() {
-  const ItemList_t* list = GetCurrentList();
-  if (!list || listCells.size() != 1 || list->items.empty()) return false;
+  const ItemList_t* list = items.Current();
+  if (!list || items.cells.size() != 1 || list->items.empty()) return false;
   const ListItem_t* first = list->items.front();
   if (first->done || first->questType != ListItem_t::kQuestPortal || first->instances.empty()) return false;
-  PictSmall_t* pict = picts ? picts->FindPict(first->instances.front().name) : nullptr;
-  if (!pict || !portals.BlinkPortalOf(pict)) return false;
+  PictSmall_t* pict = pictures.mix ? pictures.mix->FindPict(first->instances.front().name) : nullptr;
+  if (!pict || !portals.list.BlinkPortalOf(pict)) return false;
   return true;
 }
 
 void MainGameRes_t::SkipSecretToolLists() {
-  while (secretToolsPane && currentList + 1 < lists.size()) {
-    ItemList_t* list = GetCurrentList();
-    if (!list || list->showIfAbsentTool.empty() || !secretToolsPane->HasTool(list->showIfAbsentTool, false)) return;
+  while (tools.secretPane && items.current + 1 < items.lists.size()) {
+    ItemList_t* list = items.Current();
+    if (!list || list->showIfAbsentTool.empty() || !tools.secretPane->HasTool(list->showIfAbsentTool, false)) return;
     for (ListItem_t* item : list->items) item->MarkAllFound();
-    ++currentList;
+    ++items.current;
   }
 }
 
 void MainGameRes_t::StepBackForSecretTool() {
-  if (!secretToolsPane || currentList == 0 || currentList > lists.size()) return;
-  ItemList_t* previous = lists[currentList - 1];
-  if (previous->showIfAbsentTool.empty() || secretToolsPane->HasTool(previous->showIfAbsentTool, false)) return;
+  if (!tools.secretPane || items.current == 0 || items.current > items.lists.size()) return;
+  ItemList_t* previous = items.lists[items.current - 1];
+  if (previous->showIfAbsentTool.empty() || tools.secretPane->HasTool(previous->showIfAbsentTool, false)) return;
   for (ListItem_t* item : previous->items) item->ResetFound();
-  --currentList;
+  --items.current;
 }
 
 void MainGameRes_t::AdvanceItemList(float dt) {
-  while (listCells.empty() && currentList + 1 < lists.size()) {
-    ItemList_t* current = GetCurrentList();
+  while (items.cells.empty() && items.current + 1 < items.lists.size()) {
+    ItemList_t* current = items.Current();
     if (!current || !current->CompleteIdleQuests()) return;
     SetQuestHint(false, false);
-    ++currentList;
+    ++items.current;
     SkipSecretToolLists();
-    ItemList_t* next = GetCurrentList();
+    ItemList_t* next = items.Current();
     if (next->CompleteIdleQuests()) continue;
     const bool paused = next->pauseBeforeEnter > 0 && next->pauseTimer < next->pauseBeforeEnter;
-    const bool elsewhere = next->numScreenToEnter > 0 && next->numScreenToEnter != currentScreen;
-    if (currentList != 0 && (paused || elsewhere)) {
+    const bool elsewhere = next->numScreenToEnter > 0 && next->numScreenToEnter != screens.current;
+    if (items.current != 0 && (paused || elsewhere)) {
       if (next->tutorMayShowBeforeList && next->pauseTimer == 0)
         RaiseEvent(kChangeItemsList, next->name, kNoNumber, false, false);
       next->pauseTimer += dt;
-      --currentList;
+      --items.current;
       return;
     }
     BuildListCells();
     RefreshItemAccess();
-    LogPrintf("scene: list %u '%s' comes in", currentList, next->name.c_str());
-    if (screenInfo) screenInfo->SetItemLists(next, picts, toolsPane);
+    LogPrintf("scene: list %u '%s' comes in", items.current, next->name.c_str());
+    if (screens.set) screens.set->SetItemLists(next, pictures.mix, tools.pane);
     SetQuestHint(true, false);
     RaiseEvent(kChangeItemsList, next->name, kNoNumber, false, false);
     CurrentRecord().listDone = 0;
-    if (picts) next->SetupQuestDetectors(picts);
+    if (pictures.mix) next->SetupQuestDetectors(pictures.mix);
     return;
   }
-  if (listCells.empty() && currentList + 1 >= lists.size() && !lists.empty() && !IsSecretPaneMoving()) {
-    const ItemList_t* current = GetCurrentList();
+  if (items.cells.empty() && items.current + 1 >= items.lists.size() && !items.lists.empty() && !tools.IsSecretMoving()) {
+    const ItemList_t* current = items.Current();
     RaiseEvent(kFinishItemsList, current ? current->name : std::string(), kNoNumber, false, false);
   }
 }
 
 bool MainGameRes_t::ShowPendingItemInfo() {
   GameProgress_t& progress = GetGameProgress();
-  ItemList_t* list = GetCurrentList();
+  ItemList_t* list = items.Current();
   if (progress.itemMessOnEnterLoc.IsEmpty() || !list) return false;
   const std::string name = progress.itemMessOnEnterLoc.CStr();
   progress.itemMessOnEnterLoc = TSharedString();
   const int32_t index = list->FindItemByInstance(name);
-  PictSmall_t* pict = picts ? picts->FindPict(name) : nullptr;
+  PictSmall_t* pict = pictures.mix ? pictures.mix->FindPict(name) : nullptr;
   if (index < 0 || !pict) return false;
   ShowToolNotice(pict->name, list->GetItem(index)->showInfo, pict->tool);
   return true;
@@ -284,11 +284,11 @@ bool MainGameRes_t::ShowPendingItemInfo() {
 void MainGameRes_t::SyncToolPanes() {
   const bool freeDone = AreFreeItemsDone();
   CurrentRecord().freeItemsDone = freeDone ? 1 : 0;
-  for (ToolsPane_t* pane : {toolsPane, secretToolsPane}) {
+  for (ToolsPane_t* pane : {tools.pane, tools.secretPane}) {
     if (!pane) continue;
     pane->CheckPresence();
     if (pane->IsShown() != freeDone) pane->SetToolsVisible(freeDone, nullptr);
     pane->SortTools("");
   }
-  if (screenInfo) screenInfo->SetItemLists(GetCurrentList(), picts, toolsPane);
+  if (screens.set) screens.set->SetItemLists(items.Current(), pictures.mix, tools.pane);
 }

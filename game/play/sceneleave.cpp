@@ -29,7 +29,7 @@ const LocDesc_t* FirstNotPassed(const ChapterDesc_t& chapter) {
 void TMainGame::LeaveLocation() {
   MainGameRes_t* scene = scene_;
   if (!scene) return;
-  const TSharedString sheet(scene->diarySheetAfterDone.c_str());
+  const TSharedString sheet(scene->win.diarySheetAfterDone.c_str());
   const TSharedString location(scene->locationName.c_str());
   scene->SaveLocationState();
   LogPrintf("scene: leaving location '%s'", location.CStr());

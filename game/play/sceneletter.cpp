@@ -7,19 +7,19 @@
 #include "game/play/maingame.h"
 #include "game/play/maingameres.h"
 
-bool MainGameRes_t::IsLetterOpen() const { return letter && letter->IsActive(); }
+bool MainGameRes_t::IsLetterOpen() const { return win.letter && win.letter->IsActive(); }
 
 bool MainGameRes_t::StepLetter(float seconds) {
-  if (!letter) return true;
-  if (letter->GetState() == InfogameLetter_t::kHidden) {
-    letter->SetState(InfogameLetter_t::kFlying);
-    letter->SetButtonTarget(window);
-    if (tutor) tutor->EndCurrentStep();
+  if (!win.letter) return true;
+  if (win.letter->GetState() == InfogameLetter_t::kHidden) {
+    win.letter->SetState(InfogameLetter_t::kFlying);
+    win.letter->SetButtonTarget(window);
+    if (tutorial.tutor) tutorial.tutor->EndCurrentStep();
   }
-  if (letter->GetState() == InfogameLetter_t::kFlying) {
-    if (!letter->Update(seconds)) return false;
-    TShadow::SetChangeLocInfo(letter->GetCaption());
-    letter->SetState(InfogameLetter_t::kOpen);
+  if (win.letter->GetState() == InfogameLetter_t::kFlying) {
+    if (!win.letter->Update(seconds)) return false;
+    TShadow::SetChangeLocInfo(win.letter->GetCaption());
+    win.letter->SetState(InfogameLetter_t::kOpen);
   }
   return true;
 }

@@ -35,51 +35,51 @@ using namespace gameevent;
 void MainGameRes_t::Update(float seconds, int32_t ms) {
   if (!window) return;
   updatedOnce = true;
-  if (!pendingTutorEvent.empty()) {
-    if (tutor) tutor->Update(seconds);
+  if (!tutorial.pendingEvent.empty()) {
+    if (tutorial.tutor) tutorial.tutor->Update(seconds);
     // A step that asks for no notice would hold the scene for ever: its
     // panel gone, the waiting work goes on.
-    if (!tutor || !tutor->IsStepShown()) OnTutorNotify();
+    if (!tutorial.tutor || !tutorial.tutor->IsStepShown()) OnTutorNotify();
     return;
   }
-  if (!IsToolPaneBusy()) {
+  if (!tools.IsBusy()) {
     if (ShowPendingItemInfo()) return;
     StartPendingCutScene();
   }
   if (cutScene) {
     const bool playing = cutScene->Update(seconds);
-    if (skipVideoButton) skipVideoButton->Update();
+    if (buttons.skipVideo) buttons.skipVideo->Update();
     if (playing) {
-      if (cutScene->AtLastEntry() && !screenSwitchOverlay.IsRunning()) {
-        screenSwitchOverlay.SetFadeTime(cutScene->EntryTime());
-        screenSwitchOverlay.StartLighting();
+      if (cutScene->AtLastEntry() && !screens.switchOverlay.IsRunning()) {
+        screens.switchOverlay.SetFadeTime(cutScene->EntryTime());
+        screens.switchOverlay.StartLighting();
       }
-      screenSwitchOverlay.Update(seconds);
+      screens.switchOverlay.Update(seconds);
       return;
     }
     cutScene.reset();
     LogPrintf("scene: cut-scene ended");
-    if (skipVideoButton) skipVideoButton->SetVisible(false);
+    if (buttons.skipVideo) buttons.skipVideo->SetVisible(false);
   }
-  if (portalTarget.empty()) AdvanceItemList(seconds);
-  if (toolsChanged) {
-    AnnounceNewTools(toolsPane);
-    toolsChanged = false;
+  if (portals.target.empty()) AdvanceItemList(seconds);
+  if (tools.changed) {
+    AnnounceNewTools(tools.pane);
+    tools.changed = false;
   }
-  if (picts && !picts->loaded) {
-    picts->LoadDeferred(picts->Count() - 1, scale);
-    if (screenInfo) screenInfo->PlacePictures();
+  if (pictures.mix && !pictures.mix->loaded) {
+    pictures.mix->LoadDeferred(pictures.mix->Count() - 1, scale);
+    if (screens.set) screens.set->PlacePictures();
   }
   if (clickPenalty) clickPenalty->Update(seconds);
-  hotSpotInformer.Update(seconds, currentScreen, GetCurrentList(),
+  screens.hotSpots.Update(seconds, screens.current, items.Current(),
                          HasGameParticlesSystem() ? GetGameParticlesSystem() : nullptr);
   StepQuestHintTimer(seconds);
-  if (tutor) tutor->Update(seconds);
-  Tool_t* heldTool = GetSelectedTool();
-  if (clouds) clouds->Update(seconds);
-  for (IniParticleSystem_t* fx : effects) fx->Update(static_cast<float>(ms));
-  if (picts) picts->Update(seconds);
-  if (hintObject) hintObject->Update(seconds);
+  if (tutorial.tutor) tutorial.tutor->Update(seconds);
+  Tool_t* heldTool = tools.Selected();
+  if (pictures.clouds) pictures.clouds->Update(seconds);
+  for (IniParticleSystem_t* fx : pictures.effects) fx->Update(static_cast<float>(ms));
+  if (pictures.mix) pictures.mix->Update(seconds);
+  if (hints.button) hints.button->Update(seconds);
   if (keyItemNoticeShown) {
     keyItemNoticeShown = false;
     return;
@@ -89,49 +89,49 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
   if (emitterManager) {
     const bool wasRunning = emitterManager->IsAnyRunning();
     if (emitterManager->Update(seconds)) return;
-    ItemList_t* list = GetCurrentList();
-    if (wasRunning && portals.IsLastWaiting() && list && list->allowAccessToPortal && !cutScene)
+    ItemList_t* list = items.Current();
+    if (wasRunning && portals.list.IsLastWaiting() && list && list->allowAccessToPortal && !cutScene)
       RaiseEvent(kAllItemsDoneHasPortal, "", 1, false, false);
   }
-  if (completionPending && !StepWinning(seconds)) return;
-  if (finalSequenceDone) {
-    completionPending = false;
-    finalSequenceDone = false;
+  if (win.completionPending && !StepWinning(seconds)) return;
+  if (win.finalSequenceDone) {
+    win.completionPending = false;
+    win.finalSequenceDone = false;
     if (window) window->LeaveLocation();
     return;
   }
-  if (letter && !completionPending) letter->Update(seconds);
-  if (exitPending) {
-    if (keepMusicForCutScenes) SetCurrentMusic(2);
+  if (win.letter && !win.completionPending) win.letter->Update(seconds);
+  if (portals.exitPending) {
+    if (sounds.keepMusicForCutScenes) SetCurrentMusic(2);
     if (window) window->GoToNextLocation();
     SaveLocationState();
-    exitPending = false;
-    if (ItemList_t* list = GetCurrentList(); list && list->CompleteIdleQuests()) {
-      if (portals.IsLastWaiting() && list->allowAccessToPortal && !cutScene)
+    portals.exitPending = false;
+    if (ItemList_t* list = items.Current(); list && list->CompleteIdleQuests()) {
+      if (portals.list.IsLastWaiting() && list->allowAccessToPortal && !cutScene)
         RaiseEvent(kAllItemsDoneHasPortal, "", 1, false, false);
-      if (listCells.size() == 1) DeleteListCells();
+      if (items.cells.size() == 1) items.DeleteCells();
     }
   }
-  if (hintParticles) hintParticles->Update(static_cast<float>(ms));
-  if (shaper) shaper->Update(seconds);
-  if (currentScreen > 1) screenSwitchOverlay.Update(seconds);
-  if (toolsPane) toolsPane->Update(seconds);
-  if (secretToolsPane) secretToolsPane->Update(seconds);
-  if (hideSecretToolsButton) hideSecretToolsButton->Update();
+  if (hints.particles) hints.particles->Update(static_cast<float>(ms));
+  if (hints.shaper) hints.shaper->Update(seconds);
+  if (screens.current > 1) screens.switchOverlay.Update(seconds);
+  if (tools.pane) tools.pane->Update(seconds);
+  if (tools.secretPane) tools.secretPane->Update(seconds);
+  if (tools.hideSecretButton) tools.hideSecretButton->Update();
   if (heldTool) heldTool->Update(seconds);
   // A timed use put back in its pane mid-way (a right click) still ends.
-  for (ToolsPane_t* pane : {toolsPane, secretToolsPane})
+  for (ToolsPane_t* pane : {tools.pane, tools.secretPane})
     if (pane)
       for (Tool_t* tool : pane->GetTools())
         if (tool != heldTool && tool->running && tool->Update(seconds) && !tool->present) pane->RemoveTool(tool);
   if (locationEntryFlag != 1) {
     bool removed = false;
     const bool captionBusy = pictTextEffect.Update(seconds);
-    for (size_t i = 0; !captionBusy && i < listCells.size();) {
-      if (listCells[i]->Update(seconds, scenePaused)) break;
-      if (listCells[i]->IsFadeDone()) {
-        delete listCells[i];
-        listCells.erase(listCells.begin() + static_cast<std::ptrdiff_t>(i));
+    for (size_t i = 0; !captionBusy && i < items.cells.size();) {
+      if (items.cells[i]->Update(seconds, pause.on)) break;
+      if (items.cells[i]->IsFadeDone()) {
+        delete items.cells[i];
+        items.cells.erase(items.cells.begin() + static_cast<std::ptrdiff_t>(i));
         removed = true;
       } else {
         ++i;
@@ -140,16 +140,16 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
     if (removed) LayoutListCells();
     UpdateFlyingHints(seconds);
   }
-  if (secondAmbient) secondAmbient->Update(seconds);
+  if (sounds.secondAmbient) sounds.secondAmbient->Update(seconds);
   if (HasGameParticlesSystem()) {
     GetGameParticlesSystem()->RemoveFinished();
     GetGameParticlesSystem()->Update(seconds);
   }
-  if (!portalTarget.empty()) {
-    if (!portals.IsAnyOpening() && window) {
-      const TSharedString target(portalTarget.c_str());
-      portalTarget.clear();
-      if (!portals.FirstNeedsAllItems(0) && !portals.IsDirectAccessForbidden(target.CStr())) {
+  if (!portals.target.empty()) {
+    if (!portals.list.IsAnyOpening() && window) {
+      const TSharedString target(portals.target.c_str());
+      portals.target.clear();
+      if (!portals.list.FirstNeedsAllItems(0) && !portals.list.IsDirectAccessForbidden(target.CStr())) {
         window->GoToLocation(target);
       } else {
         SetNextLocName(target);
@@ -158,9 +158,9 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
       SetQuestHint(false, false);
     }
   } else {
-    const ItemList_t* list = GetCurrentList();
-    const bool lastCell = listCells.size() <= 1 && list && list->IsComplete() && IsToolPaneBusy();
-    if (!lastCell) portals.Update(seconds);
+    const ItemList_t* list = items.Current();
+    const bool lastCell = items.cells.size() <= 1 && list && list->IsComplete() && tools.IsBusy();
+    if (!lastCell) portals.list.Update(seconds);
   }
   UpdateHintGlow(seconds);
   UpdateSecretToolButton();
@@ -169,36 +169,36 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
 
 bool MainGameRes_t::StepWinning(float seconds) {
   if (emitterManager && emitterManager->StartForWindow(1)) return false;
-  const bool tutorTook = tutor && tutor->OnAllItemsFound();
-  levelFinished = !tutorTook && (!portals.Empty() || !IsToolPaneBusy());
-  if (!levelFinished) return false;
-  if (listCells.size() == 1 && listCells.front()->HasPendingLetters()) {
-    listCells.front()->Update(seconds, scenePaused);
+  const bool tutorTook = tutorial.tutor && tutorial.tutor->OnAllItemsFound();
+  win.finished = !tutorTook && (!portals.list.Empty() || !tools.IsBusy());
+  if (!win.finished) return false;
+  if (items.cells.size() == 1 && items.cells.front()->HasPendingLetters()) {
+    items.cells.front()->Update(seconds, pause.on);
     return false;
   }
-  if (letter && !StepLetter(seconds)) return false;
-  completionPending = false;
+  if (win.letter && !StepLetter(seconds)) return false;
+  win.completionPending = false;
   RaiseEvent(kLevelEnd, "", 1, false, false);
-  CompleteLevel(!letter);
+  CompleteLevel(!win.letter);
   return true;
 }
 
 void MainGameRes_t::CompleteLevel(bool runWinScript) {
-  completionPending = false;
+  win.completionPending = false;
   if (!window) return;
   LocInfo_t& record = CurrentRecord();
   record.state = 1;
   record.waitingPortals = 0;
   GameProgress_t& progress = GetGameProgress();
-  if (!artName.empty()) progress.AddArtName(TSharedString(artName.c_str()));
+  if (!items.artName.empty()) progress.AddArtName(TSharedString(items.artName.c_str()));
   if (!record.artName.IsEmpty()) {
     progress.AddArtName(record.artName);
     record.artName = TSharedString();
   }
-  finalMessageId = "finmsg_" + locationName;
-  SetGameFinMsgId(TSharedString(finalMessageId.c_str()));
+  win.finalMessageId = "finmsg_" + locationName;
+  SetGameFinMsgId(TSharedString(win.finalMessageId.c_str()));
   if (CursorManager_t* cursor = GetCursorManager()) cursor->ResetCursor(false);
-  if (showFinalMessageBox) PlaySound("level_complete");
+  if (win.showFinalMessageBox) PlaySound("level_complete");
   // The passed location reaches the preferences file now: a kill later loses
   // nothing, and never brings the player back into it as left unfinished.
   if (progress.lastNotCompletedLocation == TSharedString(locationName.c_str()))
@@ -206,42 +206,42 @@ void MainGameRes_t::CompleteLevel(bool runWinScript) {
   if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveProgress();
   LogPrintf("scene: location '%s' won and saved", locationName.c_str());
   if (runWinScript) {
-    if (showFinalMessageBox) {
+    if (win.showFinalMessageBox) {
       if (TWindowManager* manager = GetWindowManager())
-        manager->RunLuaForWindow(window, TSharedString(winScript.c_str()));
+        manager->RunLuaForWindow(window, TSharedString(win.script.c_str()));
     } else {
-      finalSequenceDone = true;
+      win.finalSequenceDone = true;
     }
-  } else if (!showFinalMessageBox) {
-    finalSequenceDone = true;
+  } else if (!win.showFinalMessageBox) {
+    win.finalSequenceDone = true;
   }
 }
 
 void MainGameRes_t::SaveLocationState() {
   LocInfo_t& record = CurrentRecord();
   record.listEntries.clear();
-  record.artName = TSharedString(artName.c_str());
+  record.artName = TSharedString(items.artName.c_str());
   record.hintCharge = HintChargeForRecord();
   record.freeItemsDone = AreFreeItemsDone() ? 1 : 0;
-  if (ItemList_t* list = GetCurrentList()) {
+  if (ItemList_t* list = items.Current()) {
     if (ListItem_t* committed = list->CommitTouched()) {
-      const bool last = currentList + 1 >= lists.size();
-      if (last && list->CompleteIdleQuests() && portals.CountWaiting(true) == 0 &&
-          (!portals.IsLastWaiting() || letter)) {
-        completionPending = true;
+      const bool last = items.current + 1 >= items.lists.size();
+      if (last && list->CompleteIdleQuests() && portals.list.CountWaiting(true) == 0 &&
+          (!portals.list.IsLastWaiting() || win.letter)) {
+        win.completionPending = true;
         if (committed->needItemMessOnEnter && !committed->showInfo.empty() && !committed->instances.empty())
           GetGameProgress().itemMessOnEnterLoc = TSharedString(committed->instances.front().name.c_str());
       }
-      if (committed->done && !committed->tool.empty() && toolsPane && !toolsPane->FindTool(committed->tool))
-        AddToolFromLevel(toolsPane, nullptr, committed, &record);
-      Tool_t* tool = toolsPane && committed->done ? toolsPane->FindTool(committed->tool) : nullptr;
+      if (committed->done && !committed->tool.empty() && tools.pane && !tools.pane->FindTool(committed->tool))
+        AddToolFromLevel(tools.pane, nullptr, committed, &record);
+      Tool_t* tool = tools.pane && committed->done ? tools.pane->FindTool(committed->tool) : nullptr;
       if (tool && AreFreeItemsDone()) {
         tool->present = false;
         tool->usedUp = true;
       }
     }
   }
-  for (ItemList_t* list : lists) {
+  for (ItemList_t* list : items.lists) {
     auto save = [&](const std::vector<ListItem_t*>& items) {
       for (const ListItem_t* item : items) {
         ListEntryState_t entry;
@@ -255,46 +255,46 @@ void MainGameRes_t::SaveLocationState() {
     save(list->items);
     save(list->waitingItems);
   }
-  const Tool_t* held = GetSelectedTool();
-  if (toolsPane) toolsPane->SaveState(record, held, true);
-  if (secretToolsPane) secretToolsPane->SaveState(record, held, false);
-  if (tutor) tutor->SaveProgress();
+  const Tool_t* held = tools.Selected();
+  if (tools.pane) tools.pane->SaveState(record, held, true);
+  if (tools.secretPane) tools.secretPane->SaveState(record, held, false);
+  if (tutorial.tutor) tutorial.tutor->SaveProgress();
   GameProgress_t& progress = GetGameProgress();
-  progress.needTestFinished = completionPending;
+  progress.needTestFinished = win.completionPending;
   ClearHint();
   progress.lastNotCompletedLocation = record.state == 1 ? TSharedString() : TSharedString(locationName.c_str());
   if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveProgress();
 }
 
 float MainGameRes_t::HintChargeForRecord() const {
-  if (!hintObject || hintObject->IsFull()) return 0;
-  return hintObject->GetCharge();
+  if (!hints.button || hints.button->IsFull()) return 0;
+  return hints.button->GetCharge();
 }
 
 void MainGameRes_t::StepQuestHintTimer(float seconds) {
-  if (!questHintArmed) return;
-  if (questHintRunning) {
-    if (questHintTimer >= infoHintQuestTime) {
+  if (!hints.questArmed) return;
+  if (hints.questRunning) {
+    if (hints.questTimer >= hints.infoQuestTime) {
       SetQuestHint(false, true);
       return;
     }
-  } else if (questHintTimer >= testHintQuestTime) {
+  } else if (hints.questTimer >= hints.testQuestTime) {
     SetQuestHint(true, true);
     return;
   }
-  questHintTimer += seconds;
+  hints.questTimer += seconds;
 }
 
 void MainGameRes_t::AnnounceNewTools(ToolsPane_t* pane) {
   if (!pane) return;
-  ItemList_t* list = GetCurrentList();
+  ItemList_t* list = items.Current();
   for (Tool_t* tool : pane->GetTools()) {
     if (tool->infoShown) continue;
     if (!tool->infoName.empty()) {
       ShowToolNotice(tool->infoName, "", tool->id);
     } else {
       std::string pictName;
-      ListItem_t* entry = list ? ItemList_t::FindItemForTool(list->items, tool->id, picts, pictName) : nullptr;
+      ListItem_t* entry = list ? ItemList_t::FindItemForTool(list->items, tool->id, pictures.mix, pictName) : nullptr;
       if (!entry || entry->showInfo.empty()) continue;
       ShowToolNotice(pictName.empty() ? entry->name : pictName, entry->showInfo, tool->id);
     }
@@ -303,9 +303,9 @@ void MainGameRes_t::AnnounceNewTools(ToolsPane_t* pane) {
 }
 
 void MainGameRes_t::ShowToolNotice(const std::string& first, const std::string& second, const std::string& key) {
-  if (!key.empty() && toolsPane && !toolsPane->FindTool(key) && secretToolsPane)
-    LoadToolById(secretToolsPane, key, &CurrentRecord());
-  if (tutor && !tutor->IsItemAllowed(key)) return;
+  if (!key.empty() && tools.pane && !tools.pane->FindTool(key) && tools.secretPane)
+    LoadToolById(tools.secretPane, key, &CurrentRecord());
+  if (tutorial.tutor && !tutorial.tutor->IsItemAllowed(key)) return;
   if (!window) return;
   if (CursorManager_t* cursor = GetCursorManager()) cursor->ResetCursor(false);
   KeyItemWin_t::ShowKeyItem(window, TSharedString(first.c_str()));
@@ -315,27 +315,27 @@ void MainGameRes_t::ShowToolNotice(const std::string& first, const std::string& 
 }
 
 bool MainGameRes_t::ClickPortal(PictSmall_t* pict, const TPixelPoint& point) {
-  if (!pict || portals.Empty()) return false;
-  if (portals.NeedsAllItems(pict) && !IsLastListDone()) return false;
+  if (!pict || portals.list.Empty()) return false;
+  if (portals.list.NeedsAllItems(pict) && !IsLastListDone()) return false;
   std::string needTool;
   bool needsFreeItems = false;
-  portalTarget = portals.FindPortalAt(pict, point, needTool, needsFreeItems);
-  if (portalTarget.empty()) return false;
+  portals.target = portals.list.FindPortalAt(pict, point, needTool, needsFreeItems);
+  if (portals.target.empty()) return false;
   auto refuse = [&](const char* event) {
-    portalTarget.clear();
+    portals.target.clear();
     RaiseEvent(event, pict->name, kNoNumber, false, false);
     return false;
   };
   // A needed tool counts only while the pane shows its tools.
-  if (!needTool.empty() && !(toolsPane && toolsPane->HasTool(needTool, false) && toolsPane->IsShown())) {
-    const bool held = toolsPane && toolsPane->HasHeldToolForScreen(currentScreen, "");
+  if (!needTool.empty() && !(tools.pane && tools.pane->HasTool(needTool, false) && tools.pane->IsShown())) {
+    const bool held = tools.pane && tools.pane->HasHeldToolForScreen(screens.current, "");
     return refuse(held ? kClickOnPictHasInvisibleTool : kClickOnPictPortal);
   }
   if (needsFreeItems && !AreFreeItemsDone()) return refuse(kClickOnPictPortal);
-  if (!portals.IsDependencyDone(pict)) return refuse(kClickOnPictPortal);
-  if (portals.IsClosedByLock(pict, GetCurrentList())) return refuse(kClickOnPictClosedPortal);
-  portals.StartOpening(pict);
-  if (portals.IsLastWaiting() && IsLastListDone()) {
+  if (!portals.list.IsDependencyDone(pict)) return refuse(kClickOnPictPortal);
+  if (portals.list.IsClosedByLock(pict, items.Current())) return refuse(kClickOnPictClosedPortal);
+  portals.list.StartOpening(pict);
+  if (portals.list.IsLastWaiting() && IsLastListDone()) {
     LocInfo_t& record = CurrentRecord();
     record.state = 1;
     record.waitingPortals = 0;

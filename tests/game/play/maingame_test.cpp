@@ -28,23 +28,23 @@ TEST_F(MainGameTest, PausesWhileInactiveAndTheFirstButtonUpOnlyResumes) {
   EXPECT_EQ(scene->GetWindow(), window);
   window->Update();
   EXPECT_TRUE(scene->updatedOnce);
-  ASSERT_NE(scene->menuButton, nullptr);
+  ASSERT_NE(scene->buttons.menu, nullptr);
   // The menu button was pressed before the pause.
-  EXPECT_TRUE(scene->menuButton->OnMouseDown(910, 710));
+  EXPECT_TRUE(scene->buttons.menu->OnMouseDown(910, 710));
 
   SetAppActive(false);
   window->Update();
   EXPECT_TRUE(window->IsPaused());
-  EXPECT_TRUE(scene->scenePaused);
+  EXPECT_TRUE(scene->pause.on);
   window->Update();  // paused frames only run the overlay
   EXPECT_TRUE(window->IsPaused());
   SetAppActive(true);
   EXPECT_FALSE(window->OnMouseDown(TPixelPoint{910, 710}));
   EXPECT_FALSE(window->OnMouseUp(TPixelPoint{910, 710}));
   EXPECT_FALSE(window->IsPaused());
-  EXPECT_FALSE(scene->scenePaused);
+  EXPECT_FALSE(scene->pause.on);
   // The button-up that resumed never reached the button.
-  EXPECT_TRUE(scene->menuButton->GetPressedFlag());
+  EXPECT_TRUE(scene->buttons.menu->GetPressedFlag());
   delete window;
 }
 
@@ -62,7 +62,7 @@ TEST_F(MainGameTest, TwoWindowsKeepTheGlobalsUntilTheLastGoes) {
     EXPECT_FALSE(GlobalIsNil(name)) << name;
   EXPECT_TRUE(HasGameParticlesSystem());
   EXPECT_TRUE(Run("SetGameVFFin()"));
-  EXPECT_TRUE(second->GetScene()->finalSequenceDone);
+  EXPECT_TRUE(second->GetScene()->win.finalSequenceDone);
   delete second;
   EXPECT_EQ(GetMainGameWindowCount(), 0);
   for (const char* name : {"ProcessGameClose", "ProcessGameReplay", "SetGameVFFin"})
@@ -89,17 +89,17 @@ TEST_F(MainGameTest, TheEntryEffectPlaysOnlyOnTheFirstVisit) {
   SetMainGameRes(nullptr);
   auto again = Load();
   EXPECT_EQ(again->locationEntryFlag, 0);
-  EXPECT_FALSE(again->picts->FindPict("sign")->visible);
+  EXPECT_FALSE(again->pictures.mix->FindPict("sign")->visible);
 }
 
 TEST_F(MainGameTest, PreloadedSceneHandOver) {
   auto* preloaded = new MainGameRes_t;
   SetMainGameRes(preloaded);
   EXPECT_EQ(preloaded->GetLocationName(), "pond");
-  const size_t lists = preloaded->lists.size();
+  const size_t lists = preloaded->items.lists.size();
   SetMainGameRes(preloaded);  // the same scene again: nothing deleted, nothing loaded twice
   EXPECT_EQ(GetMainGameRes(), preloaded);
-  EXPECT_EQ(preloaded->lists.size(), lists);
+  EXPECT_EQ(preloaded->items.lists.size(), lists);
   TMainGame* window = Open();
   EXPECT_EQ(window->GetScene(), preloaded);
   EXPECT_FALSE(window->OwnsScene());
@@ -116,7 +116,7 @@ TEST_F(MainGameTest, PreloadedSceneHandOver) {
 TEST_F(MainGameTest, ScriptFunctionsAndDialogResults) {
   TMainGame* window = Open();
   MainGameRes_t* scene = window->GetScene();
-  scene->lists[0]->MarkFound("duck");
+  scene->items.lists[0]->MarkFound("duck");
   EXPECT_TRUE(Run("ProcessGameClose(true)"));
   EXPECT_EQ(GetGameProgress().GetLocInfo("pond").listEntries.size(), 4u);  // both lists
   EXPECT_TRUE(Run("StartSoundFade = 1 CSStep = 2 ProcessGameReplay()"));
@@ -136,10 +136,10 @@ TEST_F(MainGameTest, ScriptFunctionsAndDialogResults) {
   const Case cases[] = {{"YesNo", 2, false}, {"LocMenu", 5, false}, {"KeyItemWin", 0, false},
                         {"YesNo", 4, true},  {"Other", 2, true}};
   for (const Case& c : cases) {
-    scene->scenePaused = true;
+    scene->pause.on = true;
     dialog.SetName(c.name);
     window->OnModalClosed(&dialog, c.result);
-    EXPECT_EQ(scene->scenePaused, c.cellsPaused) << c.name << " " << c.result;
+    EXPECT_EQ(scene->pause.on, c.cellsPaused) << c.name << " " << c.result;
   }
   // Swallowed message types.
   TMessage swallowed(1001, "x");

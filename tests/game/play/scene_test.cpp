@@ -35,14 +35,14 @@ TEST_F(SceneTest, ScreenWideSettingsAndTheirDefaults) {
     MainGameRes_t scene;
     scene.ReadSettings(*doc.RootElement());
     scene.ReadColours(*doc.RootElement());
-    EXPECT_FLOAT_EQ(scene.typingInterval, c.typing) << c.root;
-    EXPECT_FLOAT_EQ(scene.itemTextPause, c.itemPause) << c.root;
-    EXPECT_FLOAT_EQ(scene.flySpeed, c.fly) << c.root;
-    EXPECT_FLOAT_EQ(scene.obliterateColor.r, c.obliterate.r) << c.root;
-    EXPECT_FLOAT_EQ(scene.obliterateColor.g, c.obliterate.g) << c.root;
-    EXPECT_FLOAT_EQ(scene.testHintQuestTime, 20.0f);
-    EXPECT_FLOAT_EQ(scene.infoHintQuestTime, 3.0f);
-    EXPECT_EQ(scene.winScript, "DoModal('scripts/infogamewin.lua')");
+    EXPECT_FLOAT_EQ(scene.items.typingInterval, c.typing) << c.root;
+    EXPECT_FLOAT_EQ(scene.items.textPause, c.itemPause) << c.root;
+    EXPECT_FLOAT_EQ(scene.hints.flySpeed, c.fly) << c.root;
+    EXPECT_FLOAT_EQ(scene.items.obliterateColor.r, c.obliterate.r) << c.root;
+    EXPECT_FLOAT_EQ(scene.items.obliterateColor.g, c.obliterate.g) << c.root;
+    EXPECT_FLOAT_EQ(scene.hints.testQuestTime, 20.0f);
+    EXPECT_FLOAT_EQ(scene.hints.infoQuestTime, 3.0f);
+    EXPECT_EQ(scene.win.script, "DoModal('scripts/infogamewin.lua')");
   }
   // A pause time read once is not kept by a later file without it.
   TiXmlDocument with, without;
@@ -51,7 +51,7 @@ TEST_F(SceneTest, ScreenWideSettingsAndTheirDefaults) {
   MainGameRes_t scene;
   scene.ReadSettings(*with.RootElement());
   scene.ReadSettings(*without.RootElement());
-  EXPECT_FLOAT_EQ(scene.itemTextPause, 0.0f);
+  EXPECT_FLOAT_EQ(scene.items.textPause, 0.0f);
   EXPECT_NE(Log().find("'artListColor' missing"), std::string::npos);
 }
 
@@ -76,9 +76,9 @@ TEST_F(SceneTest, SoundTable) {
   EXPECT_EQ(files["tool_add"], "audio/sfx/tools.ogg");
   EXPECT_EQ(files["item_finding"], "audio/sfx/item_finding.ogg");
   auto scene = Load();
-  ASSERT_EQ(scene->sounds.size(), 13u);
-  EXPECT_NE(scene->GetSceneSound("level_complete"), nullptr);
-  EXPECT_EQ(scene->GetSceneSound("Level_complete"), nullptr);
+  ASSERT_EQ(scene->sounds.named.size(), 13u);
+  EXPECT_NE(scene->sounds.Get("level_complete"), nullptr);
+  EXPECT_EQ(scene->sounds.Get("Level_complete"), nullptr);
   EXPECT_EQ(sounds.created["audio/sfx/wrong.ogg"], 1);
 }
 
@@ -86,33 +86,33 @@ TEST_F(SceneTest, FirstVisit) {
   GetGameProgress().isTimedGame = 1;
   auto scene = Load();
   EXPECT_EQ(GetGameProgress().isTimedGame, 0);
-  EXPECT_EQ(scene->finalMessageId, "finmsg_pond");
-  EXPECT_EQ(scene->openDiaryPage, 3);
-  EXPECT_EQ(scene->diarySheetAfterDone, "sheet2");
-  EXPECT_FALSE(scene->showFinalMessageBox);
-  EXPECT_EQ(scene->winScript, "Win()");
-  EXPECT_FLOAT_EQ(scene->typingInterval, 0.25f);
+  EXPECT_EQ(scene->win.finalMessageId, "finmsg_pond");
+  EXPECT_EQ(scene->win.openDiaryPage, 3);
+  EXPECT_EQ(scene->win.diarySheetAfterDone, "sheet2");
+  EXPECT_FALSE(scene->win.showFinalMessageBox);
+  EXPECT_EQ(scene->win.script, "Win()");
+  EXPECT_FLOAT_EQ(scene->items.typingInterval, 0.25f);
   EXPECT_EQ(scene->genderLettersX, 12);
   EXPECT_EQ(scene->genderLettersY, 34);
   EXPECT_EQ(scene->sceneX, 5);
   EXPECT_EQ(scene->sceneY, 6);
-  ASSERT_NE(scene->picts, nullptr);
-  EXPECT_EQ(scene->picts->Count(), 9);
-  ASSERT_EQ(scene->lists.size(), 2u);
-  EXPECT_EQ(scene->currentList, 0u);
-  EXPECT_EQ(scene->lists[0]->items.size(), 2u);
-  EXPECT_EQ(scene->lists[1]->items[0]->index + scene->lists[1]->items[1]->index, 2 + 3);
+  ASSERT_NE(scene->pictures.mix, nullptr);
+  EXPECT_EQ(scene->pictures.mix->Count(), 9);
+  ASSERT_EQ(scene->items.lists.size(), 2u);
+  EXPECT_EQ(scene->items.current, 0u);
+  EXPECT_EQ(scene->items.lists[0]->items.size(), 2u);
+  EXPECT_EQ(scene->items.lists[1]->items[0]->index + scene->items.lists[1]->items[1]->index, 2 + 3);
   // The last picture plays the entry effect on the first visit.
   EXPECT_EQ(scene->locationEntryFlag, 1);
-  EXPECT_TRUE(scene->picts->FindPict("sign")->visible);
-  ASSERT_NE(scene->tutor, nullptr);
-  EXPECT_FALSE(scene->tutor->IsStepShown());  // the first list is "first", the step waits for "second"
-  ASSERT_NE(scene->hintObject, nullptr);
-  EXPECT_TRUE(scene->hintObject->IsFull());
-  ASSERT_NE(scene->menuButton, nullptr);
-  EXPECT_EQ(scene->sceneButtons.size(), 1u);
-  EXPECT_NE(scene->toolsPane, nullptr);
-  EXPECT_EQ(scene->secretToolsPane, nullptr);
+  EXPECT_TRUE(scene->pictures.mix->FindPict("sign")->visible);
+  ASSERT_NE(scene->tutorial.tutor, nullptr);
+  EXPECT_FALSE(scene->tutorial.tutor->IsStepShown());  // the first list is "first", the step waits for "second"
+  ASSERT_NE(scene->hints.button, nullptr);
+  EXPECT_TRUE(scene->hints.button->IsFull());
+  ASSERT_NE(scene->buttons.menu, nullptr);
+  EXPECT_EQ(scene->buttons.all.size(), 1u);
+  EXPECT_NE(scene->tools.pane, nullptr);
+  EXPECT_EQ(scene->tools.secretPane, nullptr);
   EXPECT_NE(Log().find("scene: location 'pond' loaded: 9 picture(s), 0 of 4 item(s) found"), std::string::npos);
 }
 
@@ -126,20 +126,20 @@ TEST_F(SceneTest, LaterVisitResumesFromTheRecord) {
   record.listEntries[0].foundInstances = {0};
   record.listEntries[1].foundInstances = {0};
   auto scene = Load();
-  PictMix_t& set = *scene->picts;
+  PictMix_t& set = *scene->pictures.mix;
   for (const char* name : {"duck", "duck_", "duck_reflect", "duck_glow", "frog", "boat", "sign"})
     EXPECT_FALSE(set.FindPict(name)->visible) << name;
   EXPECT_TRUE(set.FindPict("lily")->visible);
   EXPECT_TRUE(set.FindPict("back")->visible);
   EXPECT_EQ(scene->locationEntryFlag, 0);
   // The first list is done: the second is current, and the tutorial heard of it.
-  EXPECT_EQ(scene->currentList, 1u);
-  ASSERT_NE(scene->tutor, nullptr);
-  EXPECT_EQ(scene->tutor->GetCurrentStep(), 0);
-  ASSERT_NE(scene->hintObject, nullptr);
-  EXPECT_FALSE(scene->hintObject->IsFull());
-  EXPECT_FLOAT_EQ(scene->hintObject->GetCharge(), 0.5f);
-  EXPECT_TRUE(scene->hintObject->GetButton()->IsDisabled());
+  EXPECT_EQ(scene->items.current, 1u);
+  ASSERT_NE(scene->tutorial.tutor, nullptr);
+  EXPECT_EQ(scene->tutorial.tutor->GetCurrentStep(), 0);
+  ASSERT_NE(scene->hints.button, nullptr);
+  EXPECT_FALSE(scene->hints.button->IsFull());
+  EXPECT_FLOAT_EQ(scene->hints.button->GetCharge(), 0.5f);
+  EXPECT_TRUE(scene->hints.button->GetButton()->IsDisabled());
   // The log tells what the player comes back to.
   EXPECT_NE(Log().find("scene: location 'pond' loaded: 9 picture(s), 2 of 4 item(s) found"), std::string::npos)
       << Log();
@@ -156,9 +156,9 @@ TEST_F(SceneTest, ALaterVisitWithEveryListDoneKeepsTheLastListCurrent) {
     record.listEntries[size_t(i)].foundInstances = {0};
   }
   auto scene = Load();
-  ASSERT_EQ(scene->lists.size(), 2u);
-  EXPECT_EQ(scene->currentList, 1u);
-  EXPECT_EQ(scene->GetCurrentList(), scene->lists[1]);
+  ASSERT_EQ(scene->items.lists.size(), 2u);
+  EXPECT_EQ(scene->items.current, 1u);
+  EXPECT_EQ(scene->items.Current(), scene->items.lists[1]);
   EXPECT_TRUE(scene->IsLastListDone());
   EXPECT_NE(Log().find("4 of 4 item(s) found"), std::string::npos) << Log();
 }
@@ -213,15 +213,15 @@ TEST_F(SceneTest, ALaterVisitGivesBackTheToolsEarnedBefore) {
     for (int32_t entry : c.found) record.listEntries[size_t(entry)].foundInstances = {0};
     if (c.canUsed) record.usedTools.push_back(ToolUse_t{"WateringCan", 1});
     auto scene = Load("quay");
-    ASSERT_NE(scene->toolsPane, nullptr);
-    const Tool_t* can = scene->toolsPane->FindTool("WateringCan");
-    const Tool_t* hook = scene->toolsPane->FindTool("HookReachObject");
+    ASSERT_NE(scene->tools.pane, nullptr);
+    const Tool_t* can = scene->tools.pane->FindTool("WateringCan");
+    const Tool_t* hook = scene->tools.pane->FindTool("HookReachObject");
     ASSERT_NE(can, nullptr);
     EXPECT_EQ(can->present && can->button != nullptr, c.canInPane);
     EXPECT_EQ(hook != nullptr && hook->present && hook->button != nullptr, c.hookInPane);
     if (!c.hookInPane) EXPECT_EQ(hook, nullptr);
-    EXPECT_EQ(scene->toolsPane->GetTools().size(), c.hookInPane ? 2u : 1u);
-    PictMix_t& set = *scene->picts;
+    EXPECT_EQ(scene->tools.pane->GetTools().size(), c.hookInPane ? 2u : 1u);
+    PictMix_t& set = *scene->pictures.mix;
     EXPECT_EQ(set.FindPict("plant")->visible, c.plantShown);
     EXPECT_EQ(set.FindPict("flower")->visible, c.flowerShown);
     EXPECT_FALSE(set.FindPict("can")->visible);
@@ -233,30 +233,30 @@ TEST_F(SceneTest, ALaterVisitGivesBackTheToolsEarnedBefore) {
 TEST_F(SceneTest, HintChargeAtTheThresholdKeepsTheButtonUsable) {
   GetGameProgress().GetLocInfo("pond").hintCharge = 0.005f;
   auto scene = Load();
-  ASSERT_NE(scene->hintObject, nullptr);
-  EXPECT_TRUE(scene->hintObject->IsFull());
-  EXPECT_FALSE(scene->hintObject->GetButton()->IsDisabled());
+  ASSERT_NE(scene->hints.button, nullptr);
+  EXPECT_TRUE(scene->hints.button->IsFull());
+  EXPECT_FALSE(scene->hints.button->GetButton()->IsDisabled());
 }
 
 TEST_F(SceneTest, LevelsWithMissingParts) {
   WriteFile("levels/bare.xml", R"(<Level><Common/><Pict><Item name="back"/></Pict></Level>)");
   WriteFile("levels/broken.xml", R"(<Level><Pict><Item name="back"/></Pict></Level>)");
   auto bare = Load("bare");
-  ASSERT_EQ(bare->lists.size(), 1u);
-  EXPECT_TRUE(bare->lists[0]->items.empty());
-  EXPECT_NE(bare->tutor, nullptr);
-  EXPECT_NE(bare->screenInfo, nullptr);
-  EXPECT_NE(bare->toolsPane, nullptr);
+  ASSERT_EQ(bare->items.lists.size(), 1u);
+  EXPECT_TRUE(bare->items.lists[0]->items.empty());
+  EXPECT_NE(bare->tutorial.tutor, nullptr);
+  EXPECT_NE(bare->screens.set, nullptr);
+  EXPECT_NE(bare->tools.pane, nullptr);
   auto broken = Load("broken");
   EXPECT_NE(Log().find("levels/broken.xml has no Common element"), std::string::npos);
-  EXPECT_EQ(broken->picts, nullptr);
-  ASSERT_EQ(broken->lists.size(), 1u);
-  EXPECT_NE(broken->tutor, nullptr);
-  EXPECT_NE(broken->screenInfo, nullptr);
-  EXPECT_NE(broken->toolsPane, nullptr);
-  EXPECT_EQ(broken->sounds.size(), 13u);
+  EXPECT_EQ(broken->pictures.mix, nullptr);
+  ASSERT_EQ(broken->items.lists.size(), 1u);
+  EXPECT_NE(broken->tutorial.tutor, nullptr);
+  EXPECT_NE(broken->screens.set, nullptr);
+  EXPECT_NE(broken->tools.pane, nullptr);
+  EXPECT_EQ(broken->sounds.named.size(), 13u);
   auto missing = Load("nowhere");
-  EXPECT_EQ(missing->lists.size(), 1u);
+  EXPECT_EQ(missing->items.lists.size(), 1u);
 }
 
 TEST_F(SceneTest, DestroyingTheSceneSavesTheProgress) {

@@ -16,6 +16,7 @@
 #include "game/play/maingameres.h"
 #include "game/play/panepict.h"
 #include "game/play/pictmix.h"
+#include "game/play/sceneobserver.h"
 #include "game/play/tools/tool.h"
 #include "game/play/tools/toolspane.h"
 #include "game/ui/animbutton.h"
@@ -25,11 +26,10 @@
 
 namespace {
 
-struct Watcher : MainGameRes_t::PlayWatcher_t {
-  void OnEvent(const std::string& name, const std::string& value, int32_t number) override {
+struct Watcher : SceneObserver_t {
+  void OnEvent(const std::string& name, const std::string& value, int32_t number, bool screenTool,
+               bool toolInHand) override {
     events.push_back(name + "(" + value + "," + std::to_string(number) + ")");
-  }
-  void OnEventFlags(const std::string& name, int32_t number, bool screenTool, bool toolInHand) override {
     flagged.push_back(name + "(" + std::to_string(number) + ") tool=" + (screenTool ? "1" : "0") +
                       " hand=" + (toolInHand ? "1" : "0"));
   }
@@ -81,17 +81,17 @@ class SceneHintsTest : public ScenePictTest {
     if (scene) scene->window = nullptr;
     scene = std::make_unique<MainGameRes_t>();
     scene->locationName = "fixture";
-    scene->playWatcher = &watcher;
+    scene->observer = &watcher;
     scene->window = window.get();
     LoadScenePicturesAndLists(*scene, picturesDoc, listsDoc, kPictures, listsXml);
-    scene->hintObject = AnimHintObj_t::Create(kHintDescriptor, kHintButton, nullptr, true);
+    scene->hints.button = AnimHintObj_t::Create(kHintDescriptor, kHintButton, nullptr, true);
     watcher.events.clear();
     watcher.sounds.clear();
   }
   static std::string List(const std::string& items, const std::string& extra = "") {
     return "<List " + std::string(kListKeys) + " " + extra + ">" + items + "</List>";
   }
-  PictSmall_t* Pict(const char* name) const { return scene->picts->FindPict(name); }
+  PictSmall_t* Pict(const char* name) const { return scene->pictures.mix->FindPict(name); }
 
   std::unique_ptr<TMainGame> window;
   std::unique_ptr<MainGameRes_t> scene;
@@ -126,11 +126,11 @@ TEST_F(SceneHintsTest, WhichPictureTheHintPointsAt) {
   };
   for (const Case& c : cases) {
     Make(c.lists);
-    scene->flySpeed = 0;
+    scene->hints.flySpeed = 0;
     const int32_t draw = c.draw;
-    scene->hintRandom = [draw] { return draw; };
+    scene->hints.random = [draw] { return draw; };
     EXPECT_EQ(scene->ShowHint(), c.shown) << c.what;
-    EXPECT_EQ(scene->hintTargetName, c.target) << c.what;
+    EXPECT_EQ(scene->hints.targetName, c.target) << c.what;
     const std::string event = watcher.events.empty() ? "" : watcher.events.back();
     EXPECT_EQ(event, c.event) << c.what;
   }
@@ -138,50 +138,50 @@ TEST_F(SceneHintsTest, WhichPictureTheHintPointsAt) {
 
 TEST_F(SceneHintsTest, InAPairListTheHintPointsAtTheOtherHalf) {
   Make(List("<Item name='shoe,shoe2'/><Item name='cup'/>", "collectMode='MODE_PAIR' CommonString='pairs'"));
-  scene->flySpeed = 0;
+  scene->hints.flySpeed = 0;
   scene->OnMouseDown(TPixelPoint(310, 110));  // the first half is picked
-  ASSERT_EQ(scene->GetCurrentList()->pairPicture, Pict("shoe"));
-  scene->hintRandom = [] { return 32767; };
+  ASSERT_EQ(scene->items.Current()->pairPicture, Pict("shoe"));
+  scene->hints.random = [] { return 32767; };
   EXPECT_TRUE(scene->ShowHint());
-  EXPECT_EQ(scene->hintTargetName, "shoe2");
+  EXPECT_EQ(scene->hints.targetName, "shoe2");
 }
 
 TEST_F(SceneHintsTest, TheButtonShowsAHintThenRecharges) {
   Make(List("<Item name='cup'/><Item name='key'/>"));
-  scene->hintRandom = [] { return 0; };
+  scene->hints.random = [] { return 0; };
   const TPixelPoint onButton(950, 650);
   EXPECT_TRUE(scene->OnMouseDown(onButton));
-  EXPECT_EQ(scene->hintTargetName, "cup");
+  EXPECT_EQ(scene->hints.targetName, "cup");
   EXPECT_EQ(watcher.sounds, std::vector<std::string>{"hint_show"});
-  EXPECT_FALSE(scene->hintObject->IsFull());
-  EXPECT_TRUE(scene->hintObject->GetButton()->IsDisabled());
+  EXPECT_FALSE(scene->hints.button->IsFull());
+  EXPECT_TRUE(scene->hints.button->GetButton()->IsDisabled());
 
   // While it recharges a press on it shows nothing more.
   scene->ClearHint();
   watcher.sounds.clear();
   scene->OnMouseDown(onButton);
-  EXPECT_EQ(scene->hintTargetName, "");
+  EXPECT_EQ(scene->hints.targetName, "");
   EXPECT_TRUE(watcher.sounds.empty());
 
-  for (int i = 0; i < 29; ++i) scene->hintObject->Update(1.0f);
-  EXPECT_FALSE(scene->hintObject->IsFull());
-  scene->hintObject->Update(1.0f);
-  EXPECT_TRUE(scene->hintObject->IsFull());  // charged again after 30 s
-  EXPECT_FALSE(scene->hintObject->GetButton()->IsDisabled());
+  for (int i = 0; i < 29; ++i) scene->hints.button->Update(1.0f);
+  EXPECT_FALSE(scene->hints.button->IsFull());
+  scene->hints.button->Update(1.0f);
+  EXPECT_TRUE(scene->hints.button->IsFull());  // charged again after 30 s
+  EXPECT_FALSE(scene->hints.button->GetButton()->IsDisabled());
 
   // The developer shortcut leaves a tenth of a second to go.
-  scene->hintObject->Reset();
+  scene->hints.button->Reset();
   scene->ChargeHint();
-  scene->hintObject->Update(0.05f);
-  EXPECT_FALSE(scene->hintObject->IsFull());
-  scene->hintObject->Update(0.06f);
-  EXPECT_TRUE(scene->hintObject->IsFull());
+  scene->hints.button->Update(0.05f);
+  EXPECT_FALSE(scene->hints.button->IsFull());
+  scene->hints.button->Update(0.06f);
+  EXPECT_TRUE(scene->hints.button->IsFull());
 }
 
 TEST_F(SceneHintsTest, NothingToPointAtKeepsTheButtonCharged) {
   Make(List("<Item name='cup' QuestType='QUEST_IDLE'/>"));
   EXPECT_TRUE(scene->OnMouseDown(TPixelPoint(950, 650)));  // swallowed all the same
-  EXPECT_TRUE(scene->hintObject->IsFull());
+  EXPECT_TRUE(scene->hints.button->IsFull());
   EXPECT_TRUE(watcher.sounds.empty());
 }
 
@@ -210,14 +210,14 @@ TEST_F(SceneHintsTest, AnItemOutOfSightInACloseUpIsExplainedByTheTools) {
   for (const Case& c : cases) {
     Make(List("<Item name='gem'/>"));
     Pict("gem")->screen = 3;  // out of sight in the dark corner's close-up
-    scene->currentScreen = 3;
+    scene->screens.current = 3;
     if (*c.tool) {
-      scene->toolsPane = new ToolsPane_t(nullptr, nullptr);
-      scene->toolsPane->Load("-;900,0,100,400;0.5", "50,50", nullptr, nullptr, scene->picts->pictures);
-      scene->toolsPane->SetVisible(true);
-      ASSERT_TRUE(scene->toolsPane->LoadTools(c.tool, toolsDoc.RootElement(), nullptr, scene->picts->pictures));
-      if (c.inHand) scene->toolsPane->SelectTool(scene->toolsPane->FindTool(c.tool));
-      scene->toolsPane->SetToolsVisible(c.paneShown, nullptr);
+      scene->tools.pane = new ToolsPane_t(nullptr, nullptr);
+      scene->tools.pane->Load("-;900,0,100,400;0.5", "50,50", nullptr, nullptr, scene->pictures.mix->pictures);
+      scene->tools.pane->SetVisible(true);
+      ASSERT_TRUE(scene->tools.pane->LoadTools(c.tool, toolsDoc.RootElement(), nullptr, scene->pictures.mix->pictures));
+      if (c.inHand) scene->tools.pane->SelectTool(scene->tools.pane->FindTool(c.tool));
+      scene->tools.pane->SetToolsVisible(c.paneShown, nullptr);
     }
     watcher.flagged.clear();
     if (c.inHand) {
@@ -225,33 +225,33 @@ TEST_F(SceneHintsTest, AnItemOutOfSightInACloseUpIsExplainedByTheTools) {
       EXPECT_FALSE(scene->ShowHint()) << c.what;
     } else {
       EXPECT_TRUE(scene->OnMouseDown(TPixelPoint(950, 650))) << c.what;
-      EXPECT_EQ(scene->hintObject->IsFull(), !c.counts) << c.what;
+      EXPECT_EQ(scene->hints.button->IsFull(), !c.counts) << c.what;
     }
     EXPECT_EQ(watcher.flagged, std::vector<std::string>{c.event}) << c.what;
-    EXPECT_EQ(scene->hintTargetName, "") << c.what;
+    EXPECT_EQ(scene->hints.targetName, "") << c.what;
   }
 }
 
 TEST_F(SceneHintsTest, TheGlowFliesFromTheButtonToTheTarget) {
   Make(List("<Item name='idol'/>"));
-  scene->flySpeed = 500;
+  scene->hints.flySpeed = 500;
   scene->FlyHintTo(Pict("idol"));
-  ASSERT_EQ(scene->flyingHints.size(), 1u);
+  ASSERT_EQ(scene->hints.flying.size(), 1u);
   // From (950, 650) to the idol's centre (220, 420).
   const float seconds = std::hypot(950.0f - 220.0f, 650.0f - 420.0f) / 500.0f;
   float flown = 0;
-  while (!scene->flyingHints.empty() && flown < 10) {
+  while (!scene->hints.flying.empty() && flown < 10) {
     scene->UpdateFlyingHints(0.02f);
     flown += 0.02f;
   }
-  EXPECT_TRUE(scene->flyingHints.empty());
+  EXPECT_TRUE(scene->hints.flying.empty());
   EXPECT_NEAR(flown, seconds, 0.05f);
-  EXPECT_EQ(scene->hintTargetName, "idol");
+  EXPECT_EQ(scene->hints.targetName, "idol");
 
   scene->FlyHintTo(Pict("idol"));
   scene->ClearHint();
-  EXPECT_TRUE(scene->flyingHints.empty());
-  EXPECT_EQ(scene->hintTargetName, "");
+  EXPECT_TRUE(scene->hints.flying.empty());
+  EXPECT_EQ(scene->hints.targetName, "");
 }
 
 TEST_F(SceneHintsTest, HowLongTheGlowStays) {
@@ -270,10 +270,10 @@ TEST_F(SceneHintsTest, HowLongTheGlowStays) {
   for (const Case& c : cases) {
     Make(List("<Item name='idol'/>"));
     GetGameProgress().hintShowingTime = c.showingTime;
-    scene->flySpeed = c.speed;
+    scene->hints.flySpeed = c.speed;
     scene->FlyHintTo(Pict("idol"));
     for (float t = 0; t < c.waited - 0.001f; t += 0.5f) scene->UpdateHintGlow(0.5f);
-    EXPECT_FLOAT_EQ(scene->hintGlowTime, c.glowAfter) << c.what;
+    EXPECT_FLOAT_EQ(scene->hints.glowTime, c.glowAfter) << c.what;
     scene->ClearHint();
   }
 }
@@ -281,25 +281,25 @@ TEST_F(SceneHintsTest, HowLongTheGlowStays) {
 TEST_F(SceneHintsTest, ATimedQuestHintBlinks) {
   Make(List("<Item name='cup'/><Item name='key' QuestType='QUEST'/>", "timedHintQuest='1'"));
   EXPECT_TRUE(scene->SetQuestHint(true, false));
-  EXPECT_TRUE(scene->questHintArmed);
-  EXPECT_FALSE(scene->questHintRunning);
+  EXPECT_TRUE(scene->hints.questArmed);
+  EXPECT_FALSE(scene->hints.questRunning);
   for (int i = 0; i < 20; ++i) scene->StepQuestHintTimer(1.0f);
-  EXPECT_FALSE(scene->questHintRunning);
+  EXPECT_FALSE(scene->hints.questRunning);
   scene->StepQuestHintTimer(1.0f);
-  EXPECT_TRUE(scene->questHintRunning);  // shown after 20 s
+  EXPECT_TRUE(scene->hints.questRunning);  // shown after 20 s
   for (int i = 0; i < 3; ++i) scene->StepQuestHintTimer(1.0f);
   scene->StepQuestHintTimer(1.0f);
-  EXPECT_FALSE(scene->questHintRunning);  // hidden again after 3 s, still armed
-  EXPECT_TRUE(scene->questHintArmed);
+  EXPECT_FALSE(scene->hints.questRunning);  // hidden again after 3 s, still armed
+  EXPECT_TRUE(scene->hints.questArmed);
 
   // An untimed list shows its quest hint at once; a list without a quest has none.
   Make(List("<Item name='key' QuestType='QUEST'/>"));
   EXPECT_TRUE(scene->SetQuestHint(true, false));
-  EXPECT_TRUE(scene->questHintRunning);
-  EXPECT_FALSE(scene->questHintArmed);
+  EXPECT_TRUE(scene->hints.questRunning);
+  EXPECT_FALSE(scene->hints.questArmed);
   Make(List("<Item name='cup'/>"));
   EXPECT_FALSE(scene->SetQuestHint(true, false));
-  EXPECT_FALSE(scene->questHintRunning);
+  EXPECT_FALSE(scene->hints.questRunning);
 }
 
 }  // namespace
@@ -312,26 +312,26 @@ class SceneTutorTest : public SceneHintsTest {
   void MakeWithTutorial(const std::string& steps, const std::string& items = "<Item name='cup'/><Item name='key'/>") {
     Add("pane", 1000, 200);
     Make(List(items));
-    scene->hintRandom = [] { return 0; };
-    scene->panePict = PanePict_t::Create("pane,0,560,pane").release();
+    scene->hints.random = [] { return 0; };
+    scene->pictures.pane = PanePict_t::Create("pane,0,560,pane").release();
     tutorial.Parse(("<GameTutor>" + steps + "</GameTutor>").c_str());
-    scene->tutor = new GameTutor_t(nullptr, tutorial.RootElement(), scene.get(), "fixture", nullptr);
-    scene->tutor->Update(1);
+    scene->tutorial.tutor = new GameTutor_t(nullptr, tutorial.RootElement(), scene.get(), "fixture", nullptr);
+    scene->tutorial.tutor->Update(1);
   }
   TiXmlDocument tutorial;
 };
 
 TEST_F(SceneTutorTest, AStepTeachingTheHintButtonHoldsThePaneUntilItIsPressed) {
   MakeWithTutorial("<item id='h' TutorInteractDesc='PRESS_HINTBUT'><text name='t'/></item>");
-  ASSERT_EQ(scene->tutor->GetInteractKind(), 1);
+  ASSERT_EQ(scene->tutorial.tutor->GetInteractKind(), 1);
   EXPECT_TRUE(scene->OnMouseDown(TPixelPoint(500, 650)));  // in the pane, beside the button: held
-  EXPECT_TRUE(scene->tutor->IsWindowShown());
+  EXPECT_TRUE(scene->tutorial.tutor->IsWindowShown());
   EXPECT_TRUE(scene->OnMouseDown(TPixelPoint(950, 650)));
-  EXPECT_EQ(scene->hintTargetName, "cup");
-  scene->tutor->Update(0.1f);
-  EXPECT_FALSE(scene->tutor->IsWindowShown());
-  EXPECT_TRUE(scene->tutor->GetSteps()[0].done);
-  EXPECT_EQ(scene->tutor->GetInteractKind(), 0);
+  EXPECT_EQ(scene->hints.targetName, "cup");
+  scene->tutorial.tutor->Update(0.1f);
+  EXPECT_FALSE(scene->tutorial.tutor->IsWindowShown());
+  EXPECT_TRUE(scene->tutorial.tutor->GetSteps()[0].done);
+  EXPECT_EQ(scene->tutorial.tutor->GetInteractKind(), 0);
 }
 
 TEST_F(SceneTutorTest, APressOnTheSceneClosesThePanelAndGoesOnOnlyAfterTheLastStep) {
@@ -340,14 +340,14 @@ TEST_F(SceneTutorTest, APressOnTheSceneClosesThePanelAndGoesOnOnlyAfterTheLastSt
   // A step follows: the press only closes the panel.
   EXPECT_TRUE(scene->OnMouseDown(onCup));
   EXPECT_EQ(Pict("cup")->GetEffect(), nullptr);
-  scene->tutor->Update(0.1f);
-  EXPECT_EQ(scene->tutor->GetCurrentStep(), 1);
-  scene->tutor->Update(1);
+  scene->tutorial.tutor->Update(0.1f);
+  EXPECT_EQ(scene->tutorial.tutor->GetCurrentStep(), 1);
+  scene->tutorial.tutor->Update(1);
   // The last step: the panel closes and the press finds the cup.
   scene->OnMouseDown(onCup);
   EXPECT_NE(Pict("cup")->GetEffect(), nullptr);
-  scene->tutor->Update(0.1f);
-  EXPECT_FALSE(scene->tutor->IsWindowShown());
+  scene->tutorial.tutor->Update(0.1f);
+  EXPECT_FALSE(scene->tutorial.tutor->IsWindowShown());
 }
 
 TEST_F(SceneTutorTest, AFindWaitingForThePanelGoesOnOnceItsStepLeaves) {
@@ -355,14 +355,14 @@ TEST_F(SceneTutorTest, AFindWaitingForThePanelGoesOnOnceItsStepLeaves) {
   MakeWithTutorial("<item id='c' nameAfterClickOnPict='cup'><text name='t'/></item><item id='k' OnUseTool='x'/>",
                    "<Item name='cup' ShowButton='bag'/><Item name='key'/>");
   scene->OnMouseDown(TPixelPoint(120, 120));
-  EXPECT_EQ(scene->tutor->GetCurrentStep(), 0);
-  for (int i = 0; i < 100 && scene->pendingTutorEvent.empty(); ++i) scene->Update(0.05f, 50);
-  EXPECT_EQ(scene->pendingTutorEvent, "nameAfterClickOnPict");
-  EXPECT_TRUE(scene->IsTutorHoldingScene());
-  scene->tutor->CloseWindow();
+  EXPECT_EQ(scene->tutorial.tutor->GetCurrentStep(), 0);
+  for (int i = 0; i < 100 && scene->tutorial.pendingEvent.empty(); ++i) scene->Update(0.05f, 50);
+  EXPECT_EQ(scene->tutorial.pendingEvent, "nameAfterClickOnPict");
+  EXPECT_TRUE(scene->tutorial.HoldsScene());
+  scene->tutorial.tutor->CloseWindow();
   scene->Update(0.05f, 50);
-  EXPECT_FALSE(scene->IsTutorHoldingScene());
-  EXPECT_TRUE(scene->tutor->GetSteps()[0].done);
+  EXPECT_FALSE(scene->tutorial.HoldsScene());
+  EXPECT_TRUE(scene->tutorial.tutor->GetSteps()[0].done);
 }
 
 }  // namespace

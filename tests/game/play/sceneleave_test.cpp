@@ -14,6 +14,7 @@
 #include "game/play/maingame.h"
 #include "game/play/maingameres.h"
 #include "game/play/scenehandover.h"
+#include "game/play/sceneobserver.h"
 #include "tests/core/files/filesystem_fixture.h"
 
 namespace {
@@ -48,7 +49,7 @@ class RecordedHandOver : public SceneHandOver_t {
   Calls* calls;
 };
 
-struct Sounds : MainGameRes_t::PlayWatcher_t {
+struct Sounds : SceneObserver_t {
   void OnSound(const std::string& name) override { played.push_back(name); }
   std::vector<std::string> played;
 };
@@ -88,7 +89,7 @@ class SceneLeaveTest : public FileSystemTest {
     window = std::make_unique<TMainGame>();
     MainGameRes_t* scene = window->GetScene();
     scene->AttachWindow(window.get());
-    scene->playWatcher = &sounds;
+    scene->observer = &sounds;
     return scene;
   }
 
@@ -102,12 +103,12 @@ TEST_F(SceneLeaveTest, CompletionWithAndWithoutTheFinalMessage) {
     Reset();
     UseLevels("<Level id='1'><Chapt id='1'><Loc filename='a'/><Loc filename='b'/></Chapt></Level>");
     MainGameRes_t* scene = Open("a");
-    scene->showFinalMessageBox = message;
+    scene->win.showFinalMessageBox = message;
     GetGameProgress().lastNotCompletedLocation = "a";  // as the saves during play left it
-    scene->completionPending = true;
+    scene->win.completionPending = true;
     scene->Update(0.016f, 16);
-    EXPECT_TRUE(scene->levelFinished) << message;
-    EXPECT_FALSE(scene->completionPending) << message;
+    EXPECT_TRUE(scene->win.finished) << message;
+    EXPECT_FALSE(scene->win.completionPending) << message;
     EXPECT_EQ(GetGameProgress().GetLocInfo("a").state, 1) << message;
     // What the win saves never names the won location as left unfinished.
     EXPECT_TRUE(GetGameProgress().lastNotCompletedLocation.IsEmpty()) << message;
@@ -118,7 +119,7 @@ TEST_F(SceneLeaveTest, CompletionWithAndWithoutTheFinalMessage) {
     EXPECT_EQ(calls.Has("location game"), !message) << message;
     scene->Update(0.016f, 16);
     EXPECT_EQ(calls.Has("location game"), !message) << message;
-    scene->finalSequenceDone = true;  // what the message's OK does
+    scene->win.finalSequenceDone = true;  // what the message's OK does
     scene->Update(0.016f, 16);
     EXPECT_TRUE(calls.Has("location game")) << message;
   }
@@ -165,11 +166,11 @@ TEST_F(SceneLeaveTest, WhereTheGameGoesAfterAWonLocation) {
 TEST_F(SceneLeaveTest, FinishingEveryItemCompletesAtOnceWithoutALetter) {
   UseLevels("<Level id='1'><Chapt id='1'><Loc filename='a'/><Loc filename='b'/></Chapt></Level>");
   MainGameRes_t* scene = Open("a");
-  scene->showFinalMessageBox = false;
+  scene->win.showFinalMessageBox = false;
   scene->FinishAllItems();
-  EXPECT_TRUE(scene->levelFinished);
+  EXPECT_TRUE(scene->win.finished);
   EXPECT_EQ(GetGameProgress().GetLocInfo("a").state, 1);
-  EXPECT_TRUE(scene->finalSequenceDone);
+  EXPECT_TRUE(scene->win.finalSequenceDone);
   scene->Update(0.016f, 16);
   EXPECT_TRUE(calls.Has("location game"));
 }
@@ -193,11 +194,11 @@ TEST_F(SceneLeaveTest, ButtonMessages) {
       {"butSkipVideo", 3, false, false}, {"nothing", 3, false, false}, {"menu", 1, false, false},
   };
   for (const Case& c : cases) {
-    scene->levelFinished = c.finished;
-    scene->currentScreen = 2;
+    scene->win.finished = c.finished;
+    scene->screens.current = 2;
     TMessage message(c.type, c.name);
     EXPECT_EQ(scene->OnMessage(&message), c.handled) << c.name;
-    if (std::string(c.name) == "but_x") EXPECT_EQ(scene->currentScreen, 1);
+    if (std::string(c.name) == "but_x") EXPECT_EQ(scene->screens.current, 1);
   }
   scene->AttachWindow(nullptr);
   TMessage message(3, "options");

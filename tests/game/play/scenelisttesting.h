@@ -19,15 +19,15 @@ inline void LoadScenePicturesAndLists(MainGameRes_t& scene, TiXmlDocument& pictu
   picturesDoc.Parse((std::string("<Pict name='scene'>") + pictures + "</Pict>").c_str());
   auto* desc = new PictMixDesc_t();
   desc->Load(*picturesDoc.RootElement());
-  scene.pictDesc = desc;
-  scene.picts = new PictMix_t(desc, 0, 0, 1.0f, 0, nullptr);
+  scene.pictures.desc = desc;
+  scene.pictures.mix = new PictMix_t(desc, 0, 0, 1.0f, 0, nullptr);
   listsDoc.Clear();
   listsDoc.Parse(("<Lists>" + lists + "</Lists>").c_str());
   int32_t counter = 0;
   for (const TiXmlElement* e = listsDoc.RootElement()->FirstChildElement("List"); e; e = e->NextSiblingElement("List")) {
     auto* list = new ItemList_t();
-    list->Load(*e, scene.picts, counter);
-    scene.lists.push_back(list);
+    list->Load(*e, scene.pictures.mix, counter);
+    scene.items.lists.push_back(list);
   }
   scene.BuildListCells();
 }

@@ -12,6 +12,7 @@
 #include "game/play/clickpenalty.h"
 #include "game/play/itemlist.h"
 #include "game/play/maingameres.h"
+#include "game/play/sceneobserver.h"
 #include "game/play/tools/tool.h"
 #include "game/play/tools/toolspane.h"
 #include "game/ui/button.h"
@@ -26,8 +27,8 @@
 
 namespace {
 
-struct Watcher : MainGameRes_t::PlayWatcher_t {
-  void OnEvent(const std::string& name, const std::string& value, int32_t number) override {
+struct Watcher : SceneObserver_t {
+  void OnEvent(const std::string& name, const std::string& value, int32_t number, bool, bool) override {
     events.push_back(name + "(" + value + "," + std::to_string(number) + ")");
   }
   void OnSound(const std::string& soundName) override { sounds.push_back(soundName); }
@@ -79,28 +80,28 @@ class ScenePlayTest : public ScenePictTest {
   void Fill(MainGameRes_t& target, const std::string& listsXml) {
     MainGameRes_t* scene = &target;
     active = scene;
-    scene->DeleteListCells();
-    for (ItemList_t* list : scene->lists) delete list;
-    scene->lists.clear();
-    delete scene->picts;
-    delete scene->pictDesc;
+    scene->items.DeleteCells();
+    for (ItemList_t* list : scene->items.lists) delete list;
+    scene->items.lists.clear();
+    delete scene->pictures.mix;
+    delete scene->pictures.desc;
     scene->locationName = "fixture";
-    scene->playWatcher = &watcher;
+    scene->observer = &watcher;
     LoadScenePicturesAndLists(*scene, picturesDoc, listsDoc, kPictures, listsXml);
   }
   static std::string List(const std::string& items, const std::string& extra = "") {
     return "<List " + std::string(kListKeys) + " " + extra + ">" + items + "</List>";
   }
   bool Click(int32_t x, int32_t y) { return scene->OnMouseDown(TPixelPoint(x, y)); }
-  PictSmall_t* Pict(const char* name) const { return active->picts->FindPict(name); }
-  ItemList_t* Current() const { return active->GetCurrentList(); }
+  PictSmall_t* Pict(const char* name) const { return active->pictures.mix->FindPict(name); }
+  ItemList_t* Current() const { return active->items.Current(); }
   ListItem_t* Item(const char* pictName) const {
     const int32_t i = Current()->FindItemByInstance(pictName);
     return i < 0 ? nullptr : Current()->GetItem(i);
   }
   // Runs the scene's pictures until every effect has ended.
   void FinishEffects() {
-    for (int i = 0; i < 200; ++i) scene->picts->Update(0.05f);
+    for (int i = 0; i < 200; ++i) scene->pictures.mix->Update(0.05f);
   }
 
   std::unique_ptr<MainGameRes_t> scene;
@@ -150,8 +151,8 @@ TEST_F(ScenePlayTest, GatesSwallowEveryClick) {
     std::function<void(MainGameRes_t&)> set;
   } gates[] = {
       {"location entry effect", [](MainGameRes_t& s) { s.locationEntryFlag = 1; }},
-      {"level finished without a letter", [](MainGameRes_t& s) { s.levelFinished = true; }},
-      {"an item flying to a button", [](MainGameRes_t& s) { s.flyingToButton = true; }},
+      {"level finished without a letter", [](MainGameRes_t& s) { s.win.finished = true; }},
+      {"an item flying to a button", [](MainGameRes_t& s) { s.tools.flyingToButton = true; }},
   };
   for (const Gate& g : gates) {
     Make(List("<Item name='cup'/>"));
@@ -195,7 +196,7 @@ TEST_F(ScenePlayTest, PairHalves) {
 
 TEST_F(ScenePlayTest, TheFindEndMarksHidesCompanionsAndMovesTheListOn) {
   Make(List("<Item name='cup'/>") + List("<Item name='key'/>"));
-  ASSERT_EQ(scene->listCells.size(), 1u);
+  ASSERT_EQ(scene->items.cells.size(), 1u);
   EXPECT_FALSE(Click(110, 110));
   EXPECT_FALSE(Pict("cup_")->visible);
   EXPECT_FALSE(Pict("cup_reflect")->visible);
@@ -204,16 +205,16 @@ TEST_F(ScenePlayTest, TheFindEndMarksHidesCompanionsAndMovesTheListOn) {
   EXPECT_FALSE(Pict("cup")->visible);
   EXPECT_TRUE(Item("cup")->done);
   EXPECT_EQ(watcher.sounds, std::vector<std::string>{"item_obliterating"});
-  EXPECT_FALSE(scene->completionPending);  // one more list
+  EXPECT_FALSE(scene->win.completionPending);  // one more list
   // While the finished list's cell is shown the next list waits.
   scene->AdvanceItemList(0.016f);
-  EXPECT_EQ(scene->currentList, 0u);
-  scene->DeleteListCells();
+  EXPECT_EQ(scene->items.current, 0u);
+  scene->items.DeleteCells();
   watcher.Clear();
   scene->AdvanceItemList(0.016f);
-  EXPECT_EQ(scene->currentList, 1u);
-  ASSERT_EQ(scene->listCells.size(), 1u);
-  EXPECT_EQ(scene->listCells.front()->item, Item("key"));
+  EXPECT_EQ(scene->items.current, 1u);
+  ASSERT_EQ(scene->items.cells.size(), 1u);
+  EXPECT_EQ(scene->items.cells.front()->item, Item("key"));
   EXPECT_EQ(watcher.events, std::vector<std::string>{"OnChangeItemsList(,-2)"});
 }
 
@@ -221,11 +222,11 @@ TEST_F(ScenePlayTest, TheLastFindMakesTheCompletionPending) {
   Make(List("<Item name='cup'/><Item name='key'/>"));
   Click(110, 110);
   FinishEffects();
-  EXPECT_FALSE(scene->completionPending);
+  EXPECT_FALSE(scene->win.completionPending);
   EXPECT_NE(std::find(watcher.events.begin(), watcher.events.end(), "OnItemsFoundCount(,1)"), watcher.events.end());
   Click(510, 110);
   FinishEffects();
-  EXPECT_TRUE(scene->completionPending);
+  EXPECT_TRUE(scene->win.completionPending);
   EXPECT_NE(std::find(watcher.events.begin(), watcher.events.end(), "OnAllItemsFound(,1)"), watcher.events.end());
 }
 
@@ -271,10 +272,10 @@ TEST_F(ScenePlayTest, ClicksRightOfAPaneNeverReachThePictures) {
       }
       return pane;
     };
-    delete scene->toolsPane;
-    scene->toolsPane = paneAt(c.toolsLeft);
-    delete scene->secretToolsPane;
-    scene->secretToolsPane = paneAt(c.secretLeft);
+    delete scene->tools.pane;
+    scene->tools.pane = paneAt(c.toolsLeft);
+    delete scene->tools.secretPane;
+    scene->tools.secretPane = paneAt(c.secretLeft);
     watcher.Clear();
     Click(510, 110);
     EXPECT_EQ(Pict("key")->GetEffect() != nullptr, c.found) << c.what;
@@ -287,16 +288,16 @@ TEST_F(ScenePlayTest, QuestHintTimer) {
   GetGameParticlesSystem();  // the quest hint blinks only with particles to show
   scene->SetQuestHint(true, false);
   for (int i = 0; i < 19; ++i) scene->StepQuestHintTimer(1.0f);
-  EXPECT_FALSE(scene->questHintRunning);
+  EXPECT_FALSE(scene->hints.questRunning);
   scene->StepQuestHintTimer(1.0f);
   scene->StepQuestHintTimer(1.0f);
-  EXPECT_TRUE(scene->questHintRunning);  // on after 20 s of armed play
+  EXPECT_TRUE(scene->hints.questRunning);  // on after 20 s of armed play
   for (int i = 0; i < 4; ++i) scene->StepQuestHintTimer(1.0f);
-  EXPECT_FALSE(scene->questHintRunning);  // off again after 3 s
-  EXPECT_TRUE(scene->questHintArmed);
+  EXPECT_FALSE(scene->hints.questRunning);  // off again after 3 s
+  EXPECT_TRUE(scene->hints.questArmed);
   scene->SetQuestHint(false, false);
   for (int i = 0; i < 40; ++i) scene->StepQuestHintTimer(1.0f);
-  EXPECT_FALSE(scene->questHintRunning);
+  EXPECT_FALSE(scene->hints.questRunning);
   FreeGameParticlesSystem();
 }
 
@@ -367,7 +368,7 @@ TEST_F(ScenePlayTest, DrawingOrder) {
   auto window = std::make_unique<TMainGame>();
   MainGameRes_t* s = window->GetScene();
   Fill(*s, List("<Item name='cup'/><Item name='key'/>"));
-  s->panePict = PanePict_t::Create("pane,600,440").release();
+  s->pictures.pane = PanePict_t::Create("pane,600,440").release();
   s->AttachWindow(window.get());
   const TVec2 target(650, 460);
   // Scene pictures only; the list cells are text, not recorded here.
@@ -397,39 +398,39 @@ TEST_F(ScenePlayTest, AHeldToolActsOnTheSceneAndAPortalWantsItsToolShown) {
     doc.Parse("<Tools><Tool id='DoorKey' useForScreen='1' button='DoorKey;0,0,40,40;;;'/></Tools>");
     return doc.RootElement();
   }();
-  delete scene->toolsPane;
-  scene->toolsPane = new ToolsPane_t(nullptr, nullptr);
-  scene->toolsPane->Load("-;900,0,100,400;0.5", "50,50", nullptr, nullptr, scene->picts->pictures);
-  scene->toolsPane->SetVisible(true);
-  ASSERT_TRUE(scene->toolsPane->LoadTools("DoorKey", &tools, nullptr, scene->picts->pictures));
+  delete scene->tools.pane;
+  scene->tools.pane = new ToolsPane_t(nullptr, nullptr);
+  scene->tools.pane->Load("-;900,0,100,400;0.5", "50,50", nullptr, nullptr, scene->pictures.mix->pictures);
+  scene->tools.pane->SetVisible(true);
+  ASSERT_TRUE(scene->tools.pane->LoadTools("DoorKey", &tools, nullptr, scene->pictures.mix->pictures));
   TiXmlDocument portalDoc;
   portalDoc.Parse("<Portals><Item name='shoe' loc='cellar' needTool='DoorKey'/></Portals>");
-  scene->portals.Load(portalDoc.RootElement(), scene->picts);
+  scene->portals.list.Load(portalDoc.RootElement(), scene->pictures.mix);
 
   // The key held in hand is hidden in the pane: the portal counts it as missing.
-  const TPixelRect button = scene->toolsPane->FindTool("DoorKey")->button->GetRect();
+  const TPixelRect button = scene->tools.pane->FindTool("DoorKey")->button->GetRect();
   EXPECT_TRUE(Click(button.left + 5, button.top + 5));
-  ASSERT_NE(scene->GetSelectedTool(), nullptr);
-  scene->toolsPane->SetToolsVisible(false, nullptr);
+  ASSERT_NE(scene->tools.Selected(), nullptr);
+  scene->tools.pane->SetToolsVisible(false, nullptr);
   watcher.Clear();
   Click(310, 110);
-  EXPECT_TRUE(scene->portalTarget.empty());
+  EXPECT_TRUE(scene->portals.target.empty());
   ASSERT_FALSE(watcher.events.empty());
   EXPECT_EQ(watcher.events.front(), "nameAfterClickOnPictHasInvisibleTool(shoe,-2)");
 
   // Shown again, the pane's key opens the way.
-  scene->toolsPane->SetToolsVisible(true, nullptr);
+  scene->tools.pane->SetToolsVisible(true, nullptr);
   EXPECT_TRUE(Click(310, 110));
-  EXPECT_EQ(scene->portalTarget, "cellar");
-  scene->portalTarget.clear();
+  EXPECT_EQ(scene->portals.target, "cellar");
+  scene->portals.target.clear();
 
   // The held key turns in the lock on the scene, and the used-up key is dropped.
-  ASSERT_TRUE(scene->toolsPane->Deselect(false));
+  ASSERT_TRUE(scene->tools.pane->Deselect(false));
   ASSERT_TRUE(Click(button.left + 5, button.top + 5));
   EXPECT_TRUE(Click(460, 410));
   EXPECT_FALSE(Pict("stone")->visible);
-  EXPECT_EQ(scene->GetSelectedTool(), nullptr);
-  EXPECT_EQ(scene->toolsPane->FindTool("DoorKey")->button, nullptr);
+  EXPECT_EQ(scene->tools.Selected(), nullptr);
+  EXPECT_EQ(scene->tools.pane->FindTool("DoorKey")->button, nullptr);
 }
 
 }  // namespace

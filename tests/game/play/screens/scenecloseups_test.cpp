@@ -14,17 +14,17 @@
 #include "game/play/itemlist.h"
 #include "game/play/maingameres.h"
 #include "game/play/pictmix.h"
+#include "game/play/sceneobserver.h"
 #include "game/play/tools/tool.h"
 #include "game/play/tools/toolspane.h"
 #include "tests/game/play/scenepicturetesting.h"
 
 namespace {
 
-struct Watcher : MainGameRes_t::PlayWatcher_t {
-  void OnEvent(const std::string& name, const std::string& value, int32_t number) override {
+struct Watcher : SceneObserver_t {
+  void OnEvent(const std::string& name, const std::string& value, int32_t number, bool screenTool,
+               bool toolInHand) override {
     events.push_back(name + "(" + value + "," + std::to_string(number) + ")");
-  }
-  void OnEventFlags(const std::string& name, int32_t number, bool screenTool, bool toolInHand) override {
     flagged.push_back(name + "(" + std::to_string(number) + ") tool=" + (screenTool ? "1" : "0") +
                       " hand=" + (toolInHand ? "1" : "0"));
   }
@@ -59,16 +59,16 @@ class SceneCloseUpsTest : public ScenePictTest {
     const TiXmlElement* root = document.RootElement();
     scene = std::make_unique<MainGameRes_t>();
     scene->locationName = "fixture";
-    scene->playWatcher = &watcher;
-    scene->pictDesc = new PictMixDesc_t();
-    scene->pictDesc->Load(*root->FirstChildElement("Pict"));
-    scene->picts = new PictMix_t(scene->pictDesc, 0, 0, 1.0f, 0, nullptr);
+    scene->observer = &watcher;
+    scene->pictures.desc = new PictMixDesc_t();
+    scene->pictures.desc->Load(*root->FirstChildElement("Pict"));
+    scene->pictures.mix = new PictMix_t(scene->pictures.desc, 0, 0, 1.0f, 0, nullptr);
     auto* list = new ItemList_t();
     int32_t counter = 0;
-    list->Load(*root->FirstChildElement("List"), scene->picts, counter);
-    scene->lists.push_back(list);
-    scene->tutor = new GameTutor_t(nullptr, nullptr, scene.get(), "fixture");
-    scene->screenInfo = new GameScreenSet_t(scene->picts, root->FirstChildElement("ScreenInfo"), list);
+    list->Load(*root->FirstChildElement("List"), scene->pictures.mix, counter);
+    scene->items.lists.push_back(list);
+    scene->tutorial.tutor = new GameTutor_t(nullptr, nullptr, scene.get(), "fixture");
+    scene->screens.set = new GameScreenSet_t(scene->pictures.mix, root->FirstChildElement("ScreenInfo"), list);
   }
   void TearDown() override {
     scene.reset();
@@ -79,21 +79,21 @@ class SceneCloseUpsTest : public ScenePictTest {
   // A tools pane at the right holding the tools named (blank-separated),
   // showing its tools or not.
   void GiveTools(const std::string& ids, bool shown) {
-    delete scene->toolsPane;
-    scene->toolsPane = nullptr;
+    delete scene->tools.pane;
+    scene->tools.pane = nullptr;
     if (ids.empty()) return;
     toolsDoc.Parse(kTools);
     auto* pane = new ToolsPane_t(nullptr, nullptr);
-    pane->Load("-;900,0,100,400;0.5", "50,50", nullptr, nullptr, scene->picts->pictures);
+    pane->Load("-;900,0,100,400;0.5", "50,50", nullptr, nullptr, scene->pictures.mix->pictures);
     pane->SetVisible(true);
     std::istringstream names(ids);
     for (std::string id; names >> id;)
-      EXPECT_TRUE(pane->LoadTools(id, toolsDoc.RootElement(), nullptr, scene->picts->pictures)) << id;
+      EXPECT_TRUE(pane->LoadTools(id, toolsDoc.RootElement(), nullptr, scene->pictures.mix->pictures)) << id;
     pane->SetToolsVisible(shown, nullptr);
-    scene->toolsPane = pane;
+    scene->tools.pane = pane;
   }
   void FinishEffects() {
-    for (int i = 0; i < 200; ++i) scene->picts->Update(0.05f);
+    for (int i = 0; i < 200; ++i) scene->pictures.mix->Update(0.05f);
   }
 
   TiXmlDocument document, toolsDoc;
@@ -104,36 +104,36 @@ class SceneCloseUpsTest : public ScenePictTest {
 TEST_F(SceneCloseUpsTest, AHotSpotOpensItsScreenOnlyWhenItMay) {
   // The dark corner's screen needs a tool and no pane holds one.
   EXPECT_TRUE(Click(310, 110));
-  EXPECT_EQ(scene->currentScreen, 1);
+  EXPECT_EQ(scene->screens.current, 1);
   EXPECT_EQ(watcher.sounds, std::vector<std::string>{"item_wrong"});
   // The chest's screen needs none.
   watcher.sounds.clear();
   EXPECT_TRUE(Click(110, 110));
-  EXPECT_EQ(scene->currentScreen, 2);
+  EXPECT_EQ(scene->screens.current, 2);
   EXPECT_EQ(watcher.Count("OnOpenedHotSpotScreen(,2)"), 1);
   EXPECT_TRUE(watcher.sounds.empty());
   // On the close-up the scene's hot spots are not clicked through.
   EXPECT_FALSE(Click(410, 310));
-  EXPECT_NE(scene->picts->FindPict("coin")->GetEffect(), nullptr);
-  EXPECT_EQ(scene->currentScreen, 2);
+  EXPECT_NE(scene->pictures.mix->FindPict("coin")->GetEffect(), nullptr);
+  EXPECT_EQ(scene->screens.current, 2);
 }
 
 TEST_F(SceneCloseUpsTest, TheLastFindOnACloseUpReturnsToTheSceneAndTellsOnce) {
   ASSERT_TRUE(Click(110, 110));
-  ASSERT_EQ(scene->currentScreen, 2);
+  ASSERT_EQ(scene->screens.current, 2);
   Click(410, 310);
   FinishEffects();
-  EXPECT_EQ(scene->currentScreen, 2);
+  EXPECT_EQ(scene->screens.current, 2);
   EXPECT_EQ(watcher.Count("OnAllItemsFoundInHotSpot(,2)"), 0);
   Click(460, 310);
   FinishEffects();
-  EXPECT_EQ(scene->currentScreen, 1);
+  EXPECT_EQ(scene->screens.current, 1);
   EXPECT_EQ(watcher.Count("OnAllItemsFoundInHotSpot(,2)"), 1);
-  EXPECT_FALSE(scene->screenInfo->HasItems(2));
+  EXPECT_FALSE(scene->screens.set->HasItems(2));
   // An emptied close-up no longer opens; a find on the scene tells nothing about it.
   watcher.sounds.clear();
   EXPECT_TRUE(Click(110, 110));
-  EXPECT_EQ(scene->currentScreen, 1);
+  EXPECT_EQ(scene->screens.current, 1);
   EXPECT_EQ(watcher.sounds, std::vector<std::string>{"item_wrong"});
   Click(510, 110);
   FinishEffects();
@@ -161,16 +161,16 @@ TEST_F(SceneCloseUpsTest, OpeningACloseUpTellsTheTutorialAboutItsTools) {
   for (const Case& c : cases) {
     GiveTools(c.tools, c.paneShown);
     watcher.flagged.clear();
-    scene->currentScreen = 3;
+    scene->screens.current = 3;
     scene->EnterScreen(TPixelPoint(310, 110), c.inHand, 1);
     EXPECT_EQ(watcher.flagged, std::vector<std::string>{c.event}) << c.what;
   }
   // The same through a click: the pane's lamp lets the dark corner open.
   GiveTools("Lamp", true);
-  scene->currentScreen = 1;
+  scene->screens.current = 1;
   watcher.flagged.clear();
   EXPECT_TRUE(Click(310, 110));
-  EXPECT_EQ(scene->currentScreen, 3);
+  EXPECT_EQ(scene->screens.current, 3);
   EXPECT_EQ(watcher.flagged, std::vector<std::string>{"OnOpenedHotSpotScreen(3) tool=1 hand=0"});
 }
 
@@ -179,22 +179,22 @@ TEST_F(SceneCloseUpsTest, AStepTeachingAHotSpotLetsItOpenAndItsStepFollows) {
   tutorial.Parse(
       "<GameTutor><item id='h' TutorInteractDesc='OPEN_HOTSPOT'><text name='t'/></item>"
       "<item id='s' OnOpenedHotSpotScreen='2' closeAfterCloseHotSpot='2'><text name='t'/></item></GameTutor>");
-  delete scene->tutor;
-  scene->tutor = new GameTutor_t(nullptr, tutorial.RootElement(), scene.get(), "fixture", nullptr);
-  scene->tutor->Update(1);
-  ASSERT_EQ(scene->tutor->GetInteractKind(), 5);
+  delete scene->tutorial.tutor;
+  scene->tutorial.tutor = new GameTutor_t(nullptr, tutorial.RootElement(), scene.get(), "fixture", nullptr);
+  scene->tutorial.tutor->Update(1);
+  ASSERT_EQ(scene->tutorial.tutor->GetInteractKind(), 5);
   Click(110, 110);
-  EXPECT_EQ(scene->currentScreen, 2);
+  EXPECT_EQ(scene->screens.current, 2);
   EXPECT_EQ(watcher.Count("OnOpenedHotSpotScreen(,2)"), 1);
-  scene->tutor->Update(0.1f);
-  EXPECT_EQ(scene->tutor->GetCurrentStep(), 1);
-  EXPECT_EQ(scene->tutor->GetInteractKind(), 0);
+  scene->tutorial.tutor->Update(0.1f);
+  EXPECT_EQ(scene->tutorial.tutor->GetCurrentStep(), 1);
+  EXPECT_EQ(scene->tutorial.tutor->GetInteractKind(), 0);
   // Leaving the close-up closes the step that waits for it.
-  scene->tutor->Update(1);
-  scene->currentScreen = 1;
+  scene->tutorial.tutor->Update(1);
+  scene->screens.current = 1;
   scene->EnterScreen(TPixelPoint(0, 0), false, 2);
-  scene->tutor->Update(0.1f);
-  EXPECT_FALSE(scene->tutor->IsWindowShown());
+  scene->tutorial.tutor->Update(0.1f);
+  EXPECT_FALSE(scene->tutorial.tutor->IsWindowShown());
 }
 
 }  // namespace
