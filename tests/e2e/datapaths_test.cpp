@@ -27,18 +27,28 @@ std::string ReadText(const fs::path& path) {
   return out.str();
 }
 
-TEST(ProgramDataPaths, NamesOutsideTheDataFolderAreRefused) {
+// A copy of the demo in a sandbox, with the player's, the common and an
+// outside folder made, where copies of the demo's own files are put so that
+// each name would open if it were followed.
+class ProgramDataPaths : public ::testing::Test {
+ protected:
+  ProgramDataPaths() {
+    fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+    fs::create_directories(outside);
+    fs::create_directories(user);
+    fs::create_directories(common);
+  }
+
   ProgramSandbox sandbox;
-  const fs::path root(sandbox.folder().path());
+  const fs::path root{sandbox.folder().path()};
   const fs::path data = root / "demo";
-  fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
   const fs::path assets = data / "assets";
-  // Copies of the demo's own files in the other folders, so that each name
-  // would open if it were followed.
   const fs::path outside = root / "outside";
-  fs::create_directories(outside);
-  fs::create_directories(sandbox.UserFolder());
-  fs::create_directories(root / "common");
+  const fs::path user{sandbox.UserFolder()};
+  const fs::path common = root / "common";
+};
+
+TEST_F(ProgramDataPaths, NamesOutsideTheDataFolderAreRefused) {
   fs::copy_file(assets / "menu" / "background.jpg", outside / "background.jpg");
   fs::copy_file(assets / "menu" / "pictures.xml", outside / "pictures.xml");
   fs::copy_file(assets / "audio" / "music" / "menu.ogg", fs::path(sandbox.UserFolder()) / "menu.ogg");
@@ -83,19 +93,8 @@ void Rename(const fs::path& file, const std::string& key, const std::string& nam
   std::ofstream(file, std::ios::trunc | std::ios::binary) << text;
 }
 
-TEST(ProgramDataPaths, NamesInTheGamesDataOutsideTheDataFolderAreRefusedAndPlayGoesOn) {
-  ProgramSandbox sandbox;
-  const fs::path root(sandbox.folder().path());
-  const fs::path data = root / "demo";
-  fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
-  const fs::path assets = data / "assets";
+TEST_F(ProgramDataPaths, NamesInTheGamesDataOutsideTheDataFolderAreRefusedAndPlayGoesOn) {
   const DemoData demo(assets);
-  // Copies of the demo's own files in the other folders, so that each name
-  // would open if it were followed.
-  const fs::path outside = root / "outside";
-  fs::create_directories(outside);
-  fs::create_directories(sandbox.UserFolder());
-  fs::create_directories(root / "common");
   fs::copy_file(assets / "decoys" / "garden" / "mushroom.png", outside / "mushroom.png");
   fs::copy_file(assets / "splash" / "level1.xml", outside / "level1.xml");
   fs::copy_file(assets / "audio" / "music" / "garden.ogg", fs::path(sandbox.UserFolder()) / "garden.ogg");
