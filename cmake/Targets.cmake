@@ -42,3 +42,11 @@ function(qx_link target)
     target_link_libraries(${target} PUBLIC ${L_UNPARSED_ARGUMENTS} PRIVATE ${L_PRIVATE})
   endif()
 endfunction()
+
+# qx_sanitizer_defaults(<program>): in the sanitizer build, the runtime
+# settings the program starts with (backend/sdl/sanitizerdefaults.cpp).
+function(qx_sanitizer_defaults target)
+  if(QX_SANITIZE)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/backend/sdl/sanitizerdefaults.cpp)
+  endif()
+endfunction()
