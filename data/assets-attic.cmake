@@ -21,7 +21,7 @@ qx_demo_asset(scenes/attic/corner.png artgen @OUT@ 190x150 panel --color 120E0BE
 # that covers the corner until the flash light shines, and the frame of both.
 qx_demo_asset(closeups/chest_inside.png artgen @OUT@ 500x500 panel --color 6B3F1E --border 2A1608 --radius 0)
 qx_demo_asset(closeups/corner_inside.png artgen @OUT@ 500x500 scene --seed 41 --palette attic)
-qx_demo_asset(closeups/dark.png artgen @OUT@ 64x64 panel --color 000000 --border 000000 --radius 0)
+qx_demo_asset(closeups/dark.png imagegen @OUT@ 16x16 --kind rgba --pattern solid:000000FF)
 qx_demo_asset(closeups/frame.png artgen @OUT@ 500x500 panel --color 7A4E2A --border 2A1608 --radius 3 --hole 238)
 # Hidden things (with their silhouettes for the list): the flash light, the
 # key and the moon in the dark corner, the gem and the ring in the chest.

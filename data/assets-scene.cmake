@@ -34,7 +34,9 @@ qx_emoji_list(decoys/garden ${qx_garden_light}
 # The coins that lie in several locations.
 qx_emoji(items/coin 30x30 1FA99 FFFFFF00 --margin 1)
 qx_demo_asset(ui/scene_pane.png artgen @OUT@ 1024x148 panel --color E9D8B0 --border 7A5230 --radius 14)
-qx_demo_asset(ui/shadow.png artgen @OUT@ 64x64 panel --color 000000 --border 000000 --radius 0)
+# Plain black: the overlay stretches it over the screen, so a panel's bevel
+# and highlight line would show as a light band across the scene.
+qx_demo_asset(ui/shadow.png imagegen @OUT@ 16x16 --kind rgba --pattern solid:000000FF)
 qx_demo_asset(ui/hint_fill.png artgen @OUT@ 100x100 panel --color F7DC6F --border 9A7D0A --radius 50 --alpha 0.2)
 qx_demo_asset(ui/hint_n.png artgen @OUT@ 100x100 glyph --char U+2605 --color C27A1C --outline 5A3A10 --font ${qx_scene_font})
 qx_demo_asset(ui/hint_p.png artgen @OUT@ 100x100 glyph --char U+2605 --color 9A5B10 --outline 5A3A10 --font ${qx_scene_font})
