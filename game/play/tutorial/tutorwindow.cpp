@@ -30,10 +30,6 @@ AnimButton_t* MakeButton(const TiXmlElement& panel, const char* child, TWindow* 
   return button;
 }
 
-bool Inside(const TPixelRect& r, const TPixelPoint& p) {
-  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
 }  // namespace
 
 TutorWindow_t::TutorWindow_t(const TiXmlElement* panel, TWindow* buttonsOwner) {
