@@ -46,6 +46,9 @@ void ButtonSwop_t::Draw() {
   if (renderer) renderer->PushClipRect(TPixelRect(rect.left, rect.top, rect.left + RevealWidth(), rect.bottom));
   second_->DrawTexture(second_->GetPicture(Button_t::kNormal));
   if (renderer) renderer->PopClipRect();
+  // A caption is not part of the pictures: drawn whole over both, as a
+  // disabled button shows it, so the button never shows blank while it fills.
+  second_->DrawCaption();
 }
 
 void ButtonSwop_t::Forget() {

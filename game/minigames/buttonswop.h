@@ -1,7 +1,7 @@
 #pragma once
 // Reveals a button with a left-to-right wipe: the first button's disabled
 // picture is drawn whole and the second button's normal picture over it,
-// clipped to a width that grows with the elapsed time.
+// clipped to a width that grows with the elapsed time; the caption over both.
 
 #include <cstdint>
 

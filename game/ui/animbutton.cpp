@@ -74,6 +74,10 @@ void AnimButton_t::Render() {
     // Also a hovered button without a hover picture keeps its normal one.
     DrawTextureAt(normal, Corner(rect_), 1.0f);
   }
+  DrawCaption();
+}
+
+void AnimButton_t::DrawCaption() {
   if (caption_) caption_->Draw(rect_.left + captionOffsetX_, rect_.top + captionOffsetY_, rect_.Width());
 }
 

@@ -16,6 +16,7 @@ class AnimButton_t : public Button_t {
   ~AnimButton_t() override;
 
   void Render() override;
+  void DrawCaption() override;
   void SetDisabled(bool disabled) override;
   void OnHoverEnter() override;
   void OnHoverLeave() override;

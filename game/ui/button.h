@@ -27,6 +27,8 @@ class Button_t {
   // Pressed, still under the pointer and not disabled.
   virtual bool IsPressed() const;
   virtual void Render();
+  // The button's text over its picture; a plain button has none.
+  virtual void DrawCaption() {}
   virtual void SetDisabled(bool disabled);
   virtual void SetChecked(bool checked);
   virtual bool IsChecked() const { return isChecked_; }

@@ -62,6 +62,29 @@ TEST_F(SwopTest, DrawShowsTheDisabledPictureThenTheNormalOneAtTheButtonsCorner) 
   EXPECT_FLOAT_EQ(draws[1].y, 50);
 }
 
+// A button's text is drawn over its pictures, not baked into them: it shows
+// over the wipe from its start, and is left to the button once it is done.
+TEST_F(SwopTest, TheCaptionIsDrawnOverTheWipe) {
+  struct CaptionedButton : Button_t {
+    explicit CaptionedButton(std::vector<PictureDraw>* draws) : Button_t("butskip", nullptr), draws(draws) {}
+    void DrawCaption() override { draws->push_back({"caption", float(GetRect().left), float(GetRect().top), 1.0f, 0, TPixelRect()}); }
+    std::vector<PictureDraw>* draws;
+  } captioned(&draws);
+  captioned.Place(TPixelRect::FromXYWH(100, 50, 80, 30));
+  captioned.SetPicture(Button_t::kNormal, std::make_shared<RecordingTexture>("normal", 80, 30, &draws));
+  captioned.SetPicture(Button_t::kDisabled, std::make_shared<RecordingTexture>("disabled", 80, 30, &draws));
+  swop.Start(&captioned, &captioned, 1.0f);
+  swop.Update(0.5f);
+  swop.Draw();
+  ASSERT_EQ(draws.size(), 3u);
+  EXPECT_EQ(draws[1].name, "normal");
+  EXPECT_EQ(draws[2].name, "caption");
+  swop.Update(0.5f);
+  draws.clear();
+  swop.Draw();
+  EXPECT_TRUE(draws.empty());
+}
+
 TEST_F(SwopTest, TwoButtonsSwapOverTheDuration) {
   Button_t other("start", nullptr);
   other.Place(TPixelRect::FromXYWH(0, 0, 10, 10));
