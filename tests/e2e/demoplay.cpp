@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -245,8 +246,8 @@ std::string DemoData::CaptionCardGone(const TiXmlElement& /*level*/, const char*
   return Settled("MainGame");
 }
 
-std::string DemoData::Shown(const ScreenButton& button, int waitMs, bool optional) const {
-  const std::string pixel = PixelOf(button);
+std::string DemoData::Shown(const ScreenButton& button, int waitMs, bool optional, float shade) const {
+  const std::string pixel = PixelOf(button, shade);
   if (pixel.empty()) return {};
   return (optional ? "trypixel " : "waitpixel ") + std::to_string(waitMs) + pixel + ";";
 }
@@ -256,7 +257,19 @@ std::string DemoData::Gone(const ScreenButton& button, int waitMs) const {
   return pixel.empty() ? std::string() : "gonepixel " + std::to_string(waitMs) + pixel + ";";
 }
 
-std::string DemoData::PixelOf(const ScreenButton& button) const {
+float DemoData::TutorialShade() const {
+  TiXmlDocument main;
+  main.Parse(Read("main.xml").c_str());
+  const TiXmlElement* panel = main.RootElement() ? main.RootElement()->FirstChildElement("gamepanel") : nullptr;
+  const TiXmlElement* shadow = panel ? panel->FirstChildElement("shadow") : nullptr;
+  const char* description = shadow ? shadow->Attribute("description") : nullptr;
+  // "picture;x,y,w,h;fade time;alpha"
+  const std::string text = description ? description : "";
+  const size_t last = text.rfind(';');
+  return last == std::string::npos ? 0.0f : std::strtof(text.c_str() + last + 1, nullptr);
+}
+
+std::string DemoData::PixelOf(const ScreenButton& button, float shade) const {
   // A pixel that the button's pictures draw opaque: one of its left part,
   // clear of a centred caption, or for a picture without one there (a
   // tool's thin picture) its opaque pixel nearest the centre.
@@ -286,6 +299,11 @@ std::string DemoData::PixelOf(const ScreenButton& button) const {
     char hex[8];
     std::snprintf(hex, sizeof hex, " %02x%02x%02x", p[2], p[1], p[0]);  // stored blue first
     colours += hex;
+    if (shade > 0) {
+      const auto dim = [&](uint8_t v) { return unsigned(float(v) * (1 - shade) + 0.5f); };
+      std::snprintf(hex, sizeof hex, " %02x%02x%02x", dim(p[2]), dim(p[1]), dim(p[0]));
+      colours += hex;
+    }
   }
   EXPECT_FALSE(colours.empty()) << "no picture of the button at " << button.x << "," << button.y;
   if (colours.empty()) return {};
@@ -535,7 +553,8 @@ std::string LocationPlan::TakeTool(int slot, const std::string& toolId) const {
   }
   // The pane flows its buttons from each cell's top left. Where a tool
   // lands depends on the order its tools came in, so the tool is looked for
-  // in the expected cell first, then in the others, on the settled scene.
+  // in the expected cell first, then in the others, on the settled scene;
+  // a tutorial step that names the tool dims the pane with the rest.
   constexpr int kButton = 64, kCells = 4;
   std::vector<int> cells = {slot};
   for (int cell = 0; cell < kCells; ++cell)
@@ -543,7 +562,7 @@ std::string LocationPlan::TakeTool(int slot, const std::string& toolId) const {
   std::string looks;
   for (auto cell = cells.rbegin(); cell != cells.rend(); ++cell) {
     const ScreenButton button{paneTop_.x, paneTop_.y + *cell * cellHeight_, kButton, kButton, pictures->second};
-    looks = demo_.Shown(button, 0, true) + IfClick(button.Centre()) + UnlessCame(looks);
+    looks = demo_.Shown(button, 0, true, demo_.TutorialShade()) + IfClick(button.Centre()) + UnlessCame(looks);
   }
   return Settled("MainGame") + looks + Logged("tools: '" + toolId + "' taken up");
 }

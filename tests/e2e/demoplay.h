@@ -113,8 +113,13 @@ class DemoData {
   // The first Bitmap{ x = .., y = .., image = ".." } of a script, sized as its picture.
   ScreenButton Picture(const std::string& script) const;
   // Waits (up to waitMs) until the button is shown, as its own picture; the
-  // harness reports a wait that times out unless it is optional.
-  std::string Shown(const ScreenButton& button, int waitMs = kScreenWaitMs, bool optional = false) const;
+  // harness reports a wait that times out unless it is optional. With a
+  // shade, the picture as a black overlay of that alpha dims it counts too.
+  std::string Shown(const ScreenButton& button, int waitMs = kScreenWaitMs, bool optional = false,
+                    float shade = 0) const;
+  // The alpha of the black shadow the tutorial lays over the whole screen
+  // while its panel shows (main.xml's gamepanel), 0 without one.
+  float TutorialShade() const;
   // Waits until the button's picture has gone from its place.
   std::string Gone(const ScreenButton& button, int waitMs = kScreenWaitMs) const;
   // Clicks the button once its screen is on top and settled.
@@ -161,7 +166,7 @@ class DemoData {
  private:
   // " X Y TOL COLOURS" of a pixel the button's pictures draw opaque, as the
   // pixel waits take it; empty (and a test failure) when there is none.
-  std::string PixelOf(const ScreenButton& button) const;
+  std::string PixelOf(const ScreenButton& button, float shade = 0) const;
   std::filesystem::path assets_;
 };
 
