@@ -12,10 +12,14 @@ namespace {
 class SwopTest : public ::testing::Test {
  protected:
   SwopTest() : skip("butskip", nullptr) {
-    skip.Place(TPixelRect::FromXYWH(100, 50, 80, 30));
-    skip.SetPicture(Button_t::kNormal, std::make_shared<RecordingTexture>("normal", 80, 30, &draws));
-    skip.SetPicture(Button_t::kDisabled, std::make_shared<RecordingTexture>("disabled", 80, 30, &draws));
+    Dress(skip);
     skip.SetVisible(true);
+  }
+  // The skip button's place and its recorded normal and disabled pictures.
+  void Dress(Button_t& button) {
+    button.Place(TPixelRect::FromXYWH(100, 50, 80, 30));
+    button.SetPicture(Button_t::kNormal, std::make_shared<RecordingTexture>("normal", 80, 30, &draws));
+    button.SetPicture(Button_t::kDisabled, std::make_shared<RecordingTexture>("disabled", 80, 30, &draws));
   }
   std::vector<PictureDraw> draws;
   Button_t skip;
@@ -70,9 +74,7 @@ TEST_F(SwopTest, TheCaptionIsDrawnOverTheWipe) {
     void DrawCaption() override { draws->push_back({"caption", float(GetRect().left), float(GetRect().top), 1.0f, 0, TPixelRect()}); }
     std::vector<PictureDraw>* draws;
   } captioned(&draws);
-  captioned.Place(TPixelRect::FromXYWH(100, 50, 80, 30));
-  captioned.SetPicture(Button_t::kNormal, std::make_shared<RecordingTexture>("normal", 80, 30, &draws));
-  captioned.SetPicture(Button_t::kDisabled, std::make_shared<RecordingTexture>("disabled", 80, 30, &draws));
+  Dress(captioned);
   swop.Start(&captioned, &captioned, 1.0f);
   swop.Update(0.5f);
   swop.Draw();
