@@ -17,6 +17,7 @@
 //   artgen OUT WIDTHxHEIGHT book --part spread|left|right|desk [--left R] [--right R] [--window R] [--seed N]
 //   artgen OUT WIDTHxHEIGHT photo --from PICTURE [--tone sepia|colour] [--seed N]
 //   artgen OUT WIDTHxHEIGHT letter [--writing Y] [--sketch stairs] [--seed N]
+//   artgen OUT WIDTHxHEIGHT object --shape NAME [--seed N] [--outline RRGGBB]
 //
 // glyph: one character of the DejaVu fonts (or FILE), fitted into the box,
 // with an outline and a soft shadow on a transparent ground. scene: a painted
@@ -38,7 +39,12 @@
 // strength), or as a one-colour silhouette; panel --emoji and scene --props
 // draw such pictures on a panel and into a background ("U+XXXX@x,y,w,h[,deg]"
 // separated by spaces, drawn in order, tinted by --light); scene --scatter
-// strews small pictures over rectangles first (clutter that hides things). --frames N writes a strip of
+// strews small pictures over rectangles first (clutter that hides things);
+// scene --fixtures paints what things stand on or hang from before both
+// (shelves, posts, pegs, stones, shadows; see objects.h). Palettes chest and
+// eaves paint the attic close-ups' insides. object: one painted thing on a
+// transparent ground (plank, bridge, gap, door, door_locked, door_open,
+// door_glow, chest, chest_open, corner), with --outline a hover rim round it. --frames N writes a strip of
 // N frames side by side that pulse softly (for animations).
 // book: the diary's desk, open book and pages, the rectangles R ("x,y,w,h") placing the
 // pages and the photo window in the book. photo: a diary photo of a picture
@@ -59,17 +65,18 @@
 #include "canvas.h"
 #include "emoji.h"
 #include "glyphs.h"
+#include "objects.h"
 #include "shapes.h"
 
 namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: artgen OUT WIDTHxHEIGHT glyph|scene|panel|text|emoji|glow|frame|board|mosaic|book|photo|letter [options]\n"
+               "usage: artgen OUT WIDTHxHEIGHT glyph|scene|panel|text|emoji|glow|frame|board|mosaic|book|photo|letter|object [options]\n"
                "  glyph --char U+XXXX [--color RRGGBB] [--outline RRGGBB] [--font FILE] [--frames N] [--glow RRGGBB]\n"
                "  scene --seed N [--palette garden|library|attic|harbour|lighthouse|night|sea|paper]\n"
                "        [--scatter \"U+A,U+B@x0,y0,x1,y1,count,min,max ...\"] [--props \"U+XXXX@x,y,w,h[,deg] ...\"]\n"
-               "        [--light RRGGBBAA]\n"
+               "        [--light RRGGBBAA] [--fixtures \"shelf:x,y,w peg:x,y post:x,y,w,h ...\"]\n"
                "  panel [--color RRGGBB[AA]] [--border RRGGBB[AA]] [--radius N] [--alpha A] [--frames N] [--hole R]\n"
                "        [--char U+XXXX [--ink RRGGBB] [--outline RRGGBB]] [--emoji U+XXXX]\n"
                "  text --text WORDS [--size PX] [--color RRGGBB] [--outline RRGGBB] [--font FILE]\n"
@@ -82,7 +89,8 @@ int Usage() {
                "         [--at X,Y] [--tray X,Y,W,H] [--wall PALETTE]\n"
                "  book --part spread|left|right|desk [--left X,Y,W,H] [--right X,Y,W,H] [--window X,Y,W,H] [--seed N]\n"
                "  photo --from PICTURE [--tone sepia|colour] [--seed N]\n"
-               "  letter [--writing Y] [--sketch stairs] [--seed N]\n");
+               "  letter [--writing Y] [--sketch stairs] [--seed N]\n"
+               "  object --shape NAME [--seed N] [--outline RRGGBB]\n");
   return 2;
 }
 
@@ -244,7 +252,8 @@ int main(int argc, char** argv) {
     bool propsDrawn = true;
     const auto furnish = [&](TCanvas& c) {
       const std::string font = opt.count("font") ? opt["font"] : kEmojiFont;
-      if (opt.count("scatter")) propsDrawn = DrawScatter(c, opt["scatter"], font, lit, seed);
+      if (opt.count("fixtures")) propsDrawn = PaintFixtures(c, opt["fixtures"], seed);
+      if (propsDrawn && opt.count("scatter")) propsDrawn = DrawScatter(c, opt["scatter"], font, lit, seed);
       if (propsDrawn && opt.count("props")) propsDrawn = DrawProps(c, opt["props"], font, lit);
     };
     if (!PaintScene(canvas, palette, seed, furnish)) {
@@ -299,6 +308,26 @@ int main(int argc, char** argv) {
           }
       }
       canvas.Paste(one, f * w, 0);
+    }
+  } else if (kind == "object") {
+    const uint32_t seed = opt.count("seed") ? uint32_t(std::strtoul(opt["seed"].c_str(), nullptr, 10)) : 1;
+    if (frames != 1 || !opt.count("shape")) return Usage();
+    if (!PaintObject(canvas, opt["shape"], seed)) {
+      std::fprintf(stderr, "artgen: unknown object '%s'\n", opt["shape"].c_str());
+      return 2;
+    }
+    if (opt.count("outline")) {  // a rim round the object's shape, as a hovered button shows it
+      TColor rim;
+      if (!colour("outline", "FFE066", rim)) return 2;
+      TMask shape{w, h, std::vector<float>(size_t(w) * size_t(h))};
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) shape.value[size_t(y) * size_t(w) + size_t(x)] = canvas.At(x, y).a;
+      const TMask around = Dilate(shape, 3);
+      TCanvas framed(w, h);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) framed.Blend(x, y, rim, around.At(x, y));
+      framed.Paste(canvas, 0, 0);
+      canvas = framed;
     }
   } else if (kind == "emoji") {
     uint32_t cp = 0;

@@ -1,5 +1,7 @@
 #include "shapes.h"
 
+#include "objects.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -142,17 +144,20 @@ void FillEllipse(TCanvas& canvas, float cx, float cy, float rx, float ry, const 
     }
 }
 
-void FillRoundRect(TCanvas& canvas, float x0, float y0, float x1, float y1, float radius, const TColor& c) {
+float RoundRectCoverage(float px, float py, float x0, float y0, float x1, float y1, float radius) {
   const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, hw = (x1 - x0) / 2, hh = (y1 - y0) / 2;
-  radius = std::clamp(radius, 0.0f, std::min(hw, hh));
+  radius = std::clamp(radius, 0.0f, std::max(0.0f, std::min(hw, hh)));
+  const float qx = std::fabs(px - cx) - (hw - radius);
+  const float qy = std::fabs(py - cy) - (hh - radius);
+  const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+  const float d = outside + std::min(std::max(qx, qy), 0.0f) - radius;
+  return std::clamp(0.5f - d, 0.0f, 1.0f);
+}
+
+void FillRoundRect(TCanvas& canvas, float x0, float y0, float x1, float y1, float radius, const TColor& c) {
   for (int y = std::max(0, int(y0) - 1); y <= std::min(canvas.Height() - 1, int(y1) + 1); ++y)
-    for (int x = std::max(0, int(x0) - 1); x <= std::min(canvas.Width() - 1, int(x1) + 1); ++x) {
-      const float qx = std::fabs(float(x) + 0.5f - cx) - (hw - radius);
-      const float qy = std::fabs(float(y) + 0.5f - cy) - (hh - radius);
-      const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
-      const float d = outside + std::min(std::max(qx, qy), 0.0f) - radius;
-      canvas.Blend(x, y, c, std::clamp(0.5f - d, 0.0f, 1.0f));
-    }
+    for (int x = std::max(0, int(x0) - 1); x <= std::min(canvas.Width() - 1, int(x1) + 1); ++x)
+      canvas.Blend(x, y, c, RoundRectCoverage(float(x) + 0.5f, float(y) + 0.5f, x0, y0, x1, y1, radius));
 }
 
 void FillGradient(TCanvas& canvas, int y0, int y1, const TColor& top, const TColor& bottom) {
@@ -186,7 +191,13 @@ bool PaintScene(TCanvas& canvas, const std::string& palette, uint32_t seed,
   const TPalette* p = nullptr;
   for (const TPalette& candidate : kPalettes)
     if (palette == candidate.name) p = &candidate;
-  if (!p) return false;
+  if (!p) {
+    // The close-ups' insides: painted whole, then furnished and textured like a scene.
+    if (!PaintInside(canvas, palette, seed)) return false;
+    if (furnish) furnish(canvas);
+    PaintTexture(canvas, seed);
+    return true;
+  }
   const int horizon = int(float(canvas.Height()) * p->horizon);
   FillGradient(canvas, 0, horizon, Hex(p->skyTop), Hex(p->skyBottom));
   FillGradient(canvas, horizon, canvas.Height(), Hex(p->groundTop), Hex(p->groundBottom));
@@ -201,6 +212,11 @@ bool PaintScene(TCanvas& canvas, const std::string& palette, uint32_t seed,
   else if (name == "night") Stars(canvas, rnd, hy);
   else if (name == "sea") Clouds(canvas, rnd, hy), Waves(canvas, rnd, hy);
   if (furnish) furnish(canvas);
+  PaintTexture(canvas, seed);
+  return true;
+}
+
+void PaintTexture(TCanvas& canvas, uint32_t seed) {
   // Texture and a soft vignette so flat areas look painted.
   const TNoise noise(seed);
   const float cx = float(canvas.Width()) / 2, cy = float(canvas.Height()) / 2;
@@ -213,7 +229,6 @@ bool PaintScene(TCanvas& canvas, const std::string& palette, uint32_t seed,
       c = Scaled(c, std::max(0.0f, v));
       c.a = 1;
     }
-  return true;
 }
 
 void PaintPanel(TCanvas& canvas, const TColor& fill, const TColor& border, float radius) {

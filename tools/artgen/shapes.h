@@ -9,6 +9,8 @@
 #include "canvas.h"
 
 void FillEllipse(TCanvas& canvas, float cx, float cy, float rx, float ry, const TColor& c);
+// How much of the pixel centred on (px, py) the rounded rectangle covers (0..1).
+float RoundRectCoverage(float px, float py, float x0, float y0, float x1, float y1, float radius);
 void FillRoundRect(TCanvas& canvas, float x0, float y0, float x1, float y1, float radius, const TColor& c);
 // A vertical gradient over rows y0..y1 (whole width).
 void FillGradient(TCanvas& canvas, int y0, int y1, const TColor& top, const TColor& bottom);
@@ -39,10 +41,13 @@ class TRandom {
   uint32_t state_;
 };
 
-// False for an unknown palette name. `furnish` draws on the painted scene
+// False for an unknown palette name (the close-ups' insides, chest and
+// eaves, are palettes too). `furnish` draws on the painted scene
 // before its texture and vignette go over everything.
 bool PaintScene(TCanvas& canvas, const std::string& palette, uint32_t seed,
                 const std::function<void(TCanvas&)>& furnish = {});
+// Noise and a soft vignette over the whole canvas, so flat areas look painted; alpha becomes opaque.
+void PaintTexture(TCanvas& canvas, uint32_t seed);
 void PaintPanel(TCanvas& canvas, const TColor& fill, const TColor& border, float radius);
 // A soft round light for particles in a w x h cell at (x0, y0); rays > 0 adds
 // that many thin spikes (a sparkle), turned by turn radians.
