@@ -6,21 +6,23 @@ set(qx_attic_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 set(qx_attic_light D8B89070)
 string(JOIN " " qx_attic_props U+1F578@900,0,124,124 U+1F578@200,0,90,90 U+1FA9C@860,170,150,300
   U+1FA9E@700,330,90,130 U+1FA91@250,340,120,170)
+# Shelves on the wall and a peg for the things found up there.
+string(JOIN " " qx_attic_fixtures shelf:260,256,400 shelf:600,188,290 shelf:96,372,150 peg:54,374
+  shadow:420,484,64 shadow:410,566,44 shadow:172,532,56 shadow:560,508,170 shadow:820,502,64)
 qx_demo_asset(scenes/attic/back.jpg artgen @OUT@ 1024x620 scene --seed 31 --palette attic --light ${qx_attic_light}
-  --props ${qx_attic_props}
-  --scatter "U+1FAB5,U+1F4E6,U+1F9FA,U+1F4F0@0,440,1024,620,18,30,56 U+1F578@0,0,1024,140,5,40,70")
-# The chest, locked (a padlock on its lid) and open (its treasure sparkling).
-qx_demo_asset(scenes/attic/chest.png artgen @OUT@ 170x110 panel --color 7B4A22 --border 3E2410 --radius 12
-  --emoji U+1F512)
-qx_demo_asset(scenes/attic/chest_open.png artgen @OUT@ 170x110 panel --color 5A3418 --border 3E2410 --radius 12
-  --emoji U+2728)
+  --fixtures ${qx_attic_fixtures} --props ${qx_attic_props}
+  --scatter "U+1FAB5,U+1F4E6,U+1F9FA,U+1F4F0@0,470,1024,620,16,30,56 U+1F578@0,0,1024,140,5,40,70")
+# The chest, locked (a padlock at its lock) and open (its treasure glinting).
+qx_demo_asset(scenes/attic/chest.png artgen @OUT@ 170x110 object --shape chest --seed 31)
+qx_demo_asset(scenes/attic/chest_open.png artgen @OUT@ 170x110 object --shape chest_open --seed 31)
 # A deep shadow under the eaves; something glints in it.
-qx_demo_asset(scenes/attic/corner.png artgen @OUT@ 190x150 panel --color 120E0BE0 --border 08060400 --radius 60
-  --char U+2727 --ink 6A6050 --outline 120E0B)
+qx_demo_asset(scenes/attic/corner.png artgen @OUT@ 190x150 object --shape corner --seed 31)
 # The close-ups: the chest's inside and the corner's dusty floor, the dark
 # that covers the corner until the flash light shines, and the frame of both.
-qx_demo_asset(closeups/chest_inside.png artgen @OUT@ 500x500 panel --color 6B3F1E --border 2A1608 --radius 0)
-qx_demo_asset(closeups/corner_inside.png artgen @OUT@ 500x500 scene --seed 41 --palette attic)
+qx_demo_asset(closeups/chest_inside.png artgen @OUT@ 500x500 scene --palette chest --seed 31)
+# The key and the moon hang on nails in the corner's wall; the mouse and the sock lie on its floor.
+qx_demo_asset(closeups/corner_inside.png artgen @OUT@ 500x500 scene --palette eaves --seed 33
+  --fixtures "peg:206,276 peg:326,146 shadow:342,356,52 shadow:156,440,56")
 qx_demo_asset(closeups/dark.png imagegen @OUT@ 16x16 --kind rgba --pattern solid:000000FF)
 qx_demo_asset(closeups/frame.png artgen @OUT@ 500x500 panel --color 7A4E2A --border 2A1608 --radius 3 --hole 238)
 # Hidden things (with their silhouettes for the list): the flash light, the

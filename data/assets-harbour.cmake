@@ -5,11 +5,15 @@
 set(qx_harbour_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 # A cool light off the sea for everything on the quay.
 set(qx_harbour_light D8E8FF58)
-string(JOIN " " qx_harbour_props U+26F5@600,170,150,150 U+1F6E5@820,250,170,110 U+1F3E0@150,140,200,190
-  U+1F54A@380,90,60,60,-15)
+string(JOIN " " qx_harbour_props U+26F5@600,170,150,150 U+1F6E5@820,250,170,110 U+1F3E0@210,140,200,190
+  U+1F54A@420,90,60,60,-15)
+# The lighthouse's foot at the left with the arch of its door, a mooring post
+# on the pier and the stone quay in front, which the things lie on.
+string(JOIN " " qx_harbour_fixtures tower:0,0,176,472 arch:40,288,90,150 post:802,318,16,130 peg:809,330
+  stone:0,560,1024,60 shadow:740,450,56 shadow:880,450,56 shadow:100,604,60 shadow:700,606,56 shadow:300,600,56)
 qx_demo_asset(scenes/harbour/back.jpg artgen @OUT@ 1024x620 scene --seed 41 --palette harbour --light ${qx_harbour_light}
-  --props ${qx_harbour_props}
-  --scatter "U+1FAA8,U+1FAB5,U+1FAA2@0,470,950,620,12,22,36")
+  --fixtures ${qx_harbour_fixtures} --props ${qx_harbour_props}
+  --scatter "U+1FAA8,U+1FAB5,U+1FAA2@0,572,950,620,8,18,28")
 # Things to find that need no tool, and a crate and a barrel in front of two of them.
 foreach(item "anchor;2693;-10" "flag;1F6A9;0" "lifering;1F6DF;0" "shell;1F41A;20")
   list(GET item 0 name)
@@ -35,18 +39,19 @@ foreach(tool "can;1FAA3;-8" "hook;1FA9D;0" "key;1F511;-35")
     --margin 5 --turn ${turn})
   qx_demo_asset(cursor/tool_${name}.png artgen @OUT@ 48x48 emoji --char U+${code} --margin 2)
 endforeach()
-qx_demo_asset(items/harbour/plank.png artgen @OUT@ 64x64 panel --color 9C6B3C --border 5D3A1A --radius 6)
-qx_demo_asset(ui/tools/plank_h.png artgen @OUT@ 64x64 panel --color B98555 --border FFE066 --radius 6)
-qx_demo_asset(cursor/tool_plank.png artgen @OUT@ 48x48 panel --color 9C6B3C --border 202020 --radius 6)
+# The plank: a loose board in the pane and in hand.
+qx_demo_asset(items/harbour/plank.png artgen @OUT@ 64x64 object --shape plank --seed 5)
+qx_demo_asset(ui/tools/plank_h.png artgen @OUT@ 64x64 object --shape plank --seed 5 --outline FFE066)
+qx_demo_asset(cursor/tool_plank.png artgen @OUT@ 48x48 object --shape plank --seed 5)
 # What the tools change: a wilted rose that flowers again, a plank across the gap, the door.
 qx_emoji(scenes/harbour/plant_dry 64x80 1F940 ${qx_harbour_light} --margin 4)
 qx_emoji_item(items/harbour/rose 64x80 1F339 ${qx_harbour_light} --margin 4)
-qx_demo_asset(scenes/harbour/gap.png artgen @OUT@ 180x30 panel --color 1B4F72 --border 154360 --radius 4 --alpha 0.8)
-qx_demo_asset(scenes/harbour/bridge.png artgen @OUT@ 180x30 panel --color 9C6B3C --border 5D3A1A --radius 4)
-qx_demo_asset(scenes/harbour/door_locked.png artgen @OUT@ 90x150 panel --color 6D4C41 --border 3E2723 --radius 10
-  --emoji U+1F512)
-qx_demo_asset(scenes/harbour/door_open.png artgen @OUT@ 90x150 panel --color 1C2833 --border 3E2723 --radius 10)
-qx_demo_asset(scenes/harbour/door_glow.png artgen @OUT@ 90x150 panel --color F7DC6F --border 3E2723 --radius 10)
+qx_demo_asset(scenes/harbour/gap.png artgen @OUT@ 180x30 object --shape gap --seed 7)
+qx_demo_asset(scenes/harbour/bridge.png artgen @OUT@ 180x30 object --shape bridge --seed 7)
+# The lighthouse's door: locked (a padlock on its lock), open onto the stair inside, and lit while hovered.
+qx_demo_asset(scenes/harbour/door_locked.png artgen @OUT@ 90x150 object --shape door_locked --seed 9)
+qx_demo_asset(scenes/harbour/door_open.png artgen @OUT@ 90x150 object --shape door_open --seed 9)
+qx_demo_asset(scenes/harbour/door_glow.png artgen @OUT@ 90x150 object --shape door_glow --seed 9)
 qx_emoji_item(items/harbour/letter 56x56 2709 ${qx_harbour_light} --margin 4 --turn 12)
 # The tools pane along the right edge.
 qx_demo_asset(ui/tools_pane.png artgen @OUT@ 72x580 panel --color D7C4A0 --border 7A5230 --radius 12)

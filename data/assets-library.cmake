@@ -2,11 +2,14 @@
 # stopped; the things to find and many that are not; a pile of books and a
 # vase in front of two of them.
 set(qx_library_light FFD8A060)
+# Loose books lie on the shelves in front of the rows.
 string(JOIN " " qx_library_props U+1F570@486,0,54,54 U+1F6CB@730,380,240,200 U+1FA91@330,400,110,150
-  U+1F4DA@980,400,44,44)
+  U+1F4DA@980,400,44,44 U+1F4D5@290,121,26,26 U+1F4D7@560,121,28,28,80 U+1F4D8@400,215,26,26
+  U+1F4D9@900,215,26,26,-70 U+1F4D5@80,309,26,26,-12 U+1F4D8@880,309,26,26 U+1F4D7@240,402,26,26
+  U+1F4D9@470,402,26,26 U+1F4D5@840,402,26,26,8)
 qx_demo_asset(scenes/library/back.jpg artgen @OUT@ 1024x620 scene --seed 23 --palette library --light ${qx_library_light}
   --props ${qx_library_props}
-  --scatter "U+1F4C4,U+1F4C3,U+1F4D2@0,450,1024,620,14,26,40 U+1F4D5,U+1F4D7,U+1F4D8,U+1F4D9@40,60,980,440,14,24,34")
+  --scatter "U+1F4C4,U+1F4C3,U+1F4D2@0,450,1024,620,14,26,40")
 qx_emoji_list(scenes/library ${qx_library_light} books:96x72:1F4DA vase:64x84:1F3FA)
 foreach(item "telephone;260E;0" "envelope;2709;-10" "pencil;270F;30" "magnifier;1F50D;-15" "cup;2615;0"
         "hourglass;231B;8")
