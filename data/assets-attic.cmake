@@ -24,7 +24,7 @@ qx_demo_asset(closeups/chest_inside.png artgen @OUT@ 500x500 scene --palette che
 qx_demo_asset(closeups/corner_inside.png artgen @OUT@ 500x500 scene --palette eaves --seed 33
   --fixtures "peg:206,276 peg:326,146 shadow:342,356,52 shadow:156,440,56")
 qx_demo_asset(closeups/dark.png imagegen @OUT@ 16x16 --kind rgba --pattern solid:000000FF)
-qx_demo_asset(closeups/frame.png artgen @OUT@ 500x500 panel --color 7A4E2A --border 2A1608 --radius 3 --hole 238)
+qx_demo_asset(closeups/frame.png artgen @OUT@ 500x500 object --shape frame --seed 35)
 # Hidden things (with their silhouettes for the list): the flash light, the
 # key and the moon in the dark corner, the gem and the ring in the chest.
 foreach(item "scales;2696;0" "crown;1F451;-10" "hammer;1F528;35" "flag;1F3F3;0" "flashlight;1F526;-20"

@@ -406,6 +406,20 @@ bool PaintObject(TCanvas& canvas, const std::string& name, uint32_t seed) {
     Chest(canvas, seed, name == "chest_open");
   } else if (name == "corner") {
     Corner(canvas, seed);
+  } else if (name == "frame") {
+    // The close-ups' frame: a square of boards round a round window, its edge bevelled dark.
+    PaintBoards(canvas, w / 2, h / 2, w, h, 0, Hex(0x7A4E2A), 6, seed, false);
+    const float hole = std::min(w, h) * 0.476f;
+    for (int y = 0; y < canvas.Height(); ++y)
+      for (int x = 0; x < canvas.Width(); ++x) {
+        const float d = std::hypot(float(x) + 0.5f - w / 2, float(y) + 0.5f - h / 2) - hole;
+        TColor& c = canvas.At(x, y);
+        if (d < 10) c = Mix(Hex(0x2A1608), c, std::clamp(d / 10, 0.0f, 1.0f) * 0.7f);
+        c.a = std::clamp(d, 0.0f, 1.0f);
+      }
+    FillRoundRect(canvas, 0, 0, w, 3, 0, Hex(0xFFFFFF, 0.2f));
+    for (const float cx : {14.0f, w - 14})
+      for (const float cy : {14.0f, h - 14}) Nail(canvas, cx, cy, 3.5f);
   } else {
     return false;
   }
