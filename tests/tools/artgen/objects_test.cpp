@@ -1,5 +1,5 @@
 // artgen's painted objects and fixtures: the doors keep the arch's shape
-// (clear corners above, solid below), the hover rim lies round the plank
+// (clear corners above, solid below), the close-ups' frame has its window, the hover rim lies round the plank
 // where the plain plank is clear, a shelf paints just where it is placed, the
 // close-ups' insides are whole pictures, and bad input writes nothing.
 #include <gtest/gtest.h>
@@ -50,6 +50,16 @@ TEST(ArtgenObjects, DoorsAreArchedAndTheHoverRimLiesRoundThePlank) {
     EXPECT_EQ(Alpha(image, 45, 3), 255) << door << ": the arch's crown is solid";
     EXPECT_EQ(Alpha(image, 2, 148), 255) << door << ": so is its foot";
   }
+
+  // The close-ups' frame: boards round a see-through round window.
+  const std::string frame = dir / "frame.png";
+  ASSERT_EQ(Artgen("'" + frame + "' 100x100 object --shape frame"), 0);
+  TDecodedImage framed;
+  ASSERT_TRUE(Load(frame, framed));
+  EXPECT_EQ(Alpha(framed, 50, 50), 0);
+  EXPECT_EQ(Alpha(framed, 50, 6), 0) << "the window reaches near the frame's edge";
+  EXPECT_EQ(Alpha(framed, 2, 2), 255);
+  EXPECT_EQ(Alpha(framed, 97, 97), 255);
 
   const std::string plain = dir / "plank.png", hover = dir / "plank_h.png";
   ASSERT_EQ(Artgen("'" + plain + "' 64x64 object --shape plank"), 0);
