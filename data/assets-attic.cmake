@@ -8,7 +8,7 @@ string(JOIN " " qx_attic_props U+1F578@900,0,124,124 U+1F578@200,0,90,90 U+1FA9C
   U+1FA9E@700,330,90,130 U+1FA91@250,340,120,170)
 # Shelves on the wall and a peg for the things found up there.
 string(JOIN " " qx_attic_fixtures shelf:260,256,400 shelf:600,188,290 shelf:96,372,150 peg:54,374
-  shadow:420,484,64 shadow:410,566,44 shadow:172,532,56 shadow:560,508,170 shadow:820,502,64)
+  shadow:420,484,64 shadow:560,508,170 shadow:820,502,64)
 qx_demo_asset(scenes/attic/back.jpg artgen @OUT@ 1024x620 scene --seed 31 --palette attic --light ${qx_attic_light}
   --fixtures ${qx_attic_fixtures} --props ${qx_attic_props}
   --scatter "U+1FAB5,U+1F4E6,U+1F9FA,U+1F4F0@0,470,1024,620,16,30,56 U+1F578@0,0,1024,140,5,40,70")

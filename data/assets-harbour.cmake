@@ -10,7 +10,7 @@ string(JOIN " " qx_harbour_props U+26F5@600,170,150,150 U+1F6E5@820,250,170,110 
 # The lighthouse's foot at the left with the arch of its door, a mooring post
 # on the pier and the stone quay in front, which the things lie on.
 string(JOIN " " qx_harbour_fixtures tower:0,0,176,472 arch:40,288,90,150 post:802,318,16,130 peg:809,330
-  stone:0,560,1024,60 shadow:740,450,56 shadow:880,450,56 shadow:100,604,60 shadow:700,606,56 shadow:300,600,56)
+  stone:0,560,1024,60 shadow:740,450,56 shadow:880,450,56 shadow:100,604,60 shadow:700,606,56)
 qx_demo_asset(scenes/harbour/back.jpg artgen @OUT@ 1024x620 scene --seed 41 --palette harbour --light ${qx_harbour_light}
   --fixtures ${qx_harbour_fixtures} --props ${qx_harbour_props}
   --scatter "U+1FAA8,U+1FAB5,U+1FAA2@0,572,950,620,8,18,28")

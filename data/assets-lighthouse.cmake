@@ -5,10 +5,11 @@ set(qx_lighthouse_light F0B89070)
 # Storm clouds the two bolts strike from, a boat, gulls and a boulder.
 string(JOIN " " qx_lighthouse_props U+26F5@690,250,120,120 U+1F54A@820,120,56,56,10 U+1F54A@420,200,44,44,-10
   U+1FAA8@20,330,180,120 U+2601@110,40,150,100 U+2601@500,96,140,94)
-# The keeper's jetty at the right, its bell on a gallows post, and shadows on the sand.
+# The keeper's jetty at the right, its bell on a gallows post, and shadows on the sand under
+# the things that stay (a found thing leaves none behind).
 string(JOIN " " qx_lighthouse_fixtures post:586,452,12,80 post:700,452,12,76 post:814,452,12,72 post:930,452,12,68
   beam:566,440,400,22 post:904,244,14,200 beam:840,240,84,12 peg:874,250
-  shadow:280,568,52 shadow:860,590,52 shadow:40,574,56 shadow:340,594,56 shadow:470,600,64 shadow:560,600,56)
+  shadow:40,574,56 shadow:340,594,56 shadow:470,600,64)
 qx_demo_asset(scenes/lighthouse/back.jpg artgen @OUT@ 1024x620 scene --seed 41 --palette lighthouse --light ${qx_lighthouse_light}
   --fixtures ${qx_lighthouse_fixtures} --props ${qx_lighthouse_props}
   --scatter "U+1FAA8,U+1FAB8,U+1F33E@0,560,1024,620,12,20,34")
