@@ -8,7 +8,8 @@
 // With a folder: creates it when missing, deletes an old log there and starts
 // at offset 0. With null: later lines are dropped. An argument beginning with
 // "__MEMORYMAX__" only carries the memory limit and leaves the log unchanged.
-// Until the first call, lines go to stderr.
+// Until the first call, lines go to stderr and are kept (the first 16 KB):
+// the first folder given starts its log with them.
 void SetLogFolder(const char* folder);
 std::string GetLogPath();
 
