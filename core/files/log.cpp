@@ -19,7 +19,8 @@ constexpr size_t kMostEarlyBytes = 16384;
 struct LogState {
   std::mutex mutex;
   bool configured = false;  // before SetLogFolder, lines go to stderr
-  std::string early;        // and are kept here for the log file
+  bool keepEarly = false;   // and, once asked, are kept here for the log file
+  std::string early;
   std::string path;
   unsigned long offset = 0;
   int memoryMax = 0;
@@ -70,6 +71,7 @@ void SetLogFolder(const char* folder) {
   s.offset = 0;
   std::string early;
   early.swap(s.early);
+  s.keepEarly = false;
   // Numbers of data files bounded where they are read are told here.
   datanumber::SetReporter([](const char* line) { LogPrintf("%s", line); });
   if (!folder) {
@@ -82,6 +84,12 @@ void SetLogFolder(const char* folder) {
   posixfs::DeleteFile(s.path);
   // The start-up lines that came before the folder was known open the log.
   if (!early.empty()) AppendToLogFile(s, early);
+}
+
+void KeepLogLinesUntilFolder() {
+  LogState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (!s.configured) s.keepEarly = true;
 }
 
 std::string GetLogPath() {
@@ -98,7 +106,7 @@ bool WriteLogLine(const std::string& line) {
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!s.configured) {
     std::fputs(line.c_str(), stderr);
-    if (s.early.size() + line.size() <= kMostEarlyBytes) s.early += line;
+    if (s.keepEarly && s.early.size() + line.size() <= kMostEarlyBytes) s.early += line;
     return true;
   }
   AppendToLogFile(s, line);

@@ -8,9 +8,12 @@
 // With a folder: creates it when missing, deletes an old log there and starts
 // at offset 0. With null: later lines are dropped. An argument beginning with
 // "__MEMORYMAX__" only carries the memory limit and leaves the log unchanged.
-// Until the first call, lines go to stderr and are kept (the first 16 KB):
-// the first folder given starts its log with them.
+// Until the first call, lines go to stderr.
 void SetLogFolder(const char* folder);
+// Start-up logs before it knows the log's folder: from now until the first
+// SetLogFolder, lines are also kept (the first 16 KB), and a folder given
+// then starts its log with them.
+void KeepLogLinesUntilFolder();
 std::string GetLogPath();
 
 void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
