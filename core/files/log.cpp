@@ -12,10 +12,15 @@
 namespace {
 
 const char kBanner[] = "\n\n\n\n ****************** LOG WRAP AROUND ******************\n\n\n\n";
+// Lines logged before the log has its folder are kept for it, up to this many
+// bytes; start-up logs only a few.
+constexpr size_t kMostEarlyBytes = 16384;
 
 struct LogState {
   std::mutex mutex;
   bool configured = false;  // before SetLogFolder, lines go to stderr
+  bool keepEarly = false;   // and, once asked, are kept here for the log file
+  std::string early;
   std::string path;
   unsigned long offset = 0;
   int memoryMax = 0;
@@ -49,6 +54,10 @@ std::string TimeStamp() {
   return buf;
 }
 
+// Appends to the log file at its offset, wrapping it when it has grown too
+// long; the caller holds the mutex.
+void AppendToLogFile(LogState& s, const std::string& line);
+
 }  // namespace
 
 void SetLogFolder(const char* folder) {
@@ -60,6 +69,9 @@ void SetLogFolder(const char* folder) {
   }
   s.configured = true;
   s.offset = 0;
+  std::string early;
+  early.swap(s.early);
+  s.keepEarly = false;
   // Numbers of data files bounded where they are read are told here.
   datanumber::SetReporter([](const char* line) { LogPrintf("%s", line); });
   if (!folder) {
@@ -70,6 +82,14 @@ void SetLogFolder(const char* folder) {
   if (!posixfs::Access(f, 0)) posixfs::MakeFolder(f);
   s.path = f + "/logfile.txt";
   posixfs::DeleteFile(s.path);
+  // The start-up lines that came before the folder was known open the log.
+  if (!early.empty()) AppendToLogFile(s, early);
+}
+
+void KeepLogLinesUntilFolder() {
+  LogState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (!s.configured) s.keepEarly = true;
 }
 
 std::string GetLogPath() {
@@ -86,14 +106,20 @@ bool WriteLogLine(const std::string& line) {
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!s.configured) {
     std::fputs(line.c_str(), stderr);
+    if (s.keepEarly && s.early.size() + line.size() <= kMostEarlyBytes) s.early += line;
     return true;
   }
-  if (s.path.empty()) return false;
+  AppendToLogFile(s, line);
+  return false;
+}
+
+void AppendToLogFile(LogState& s, const std::string& line) {
+  if (s.path.empty()) return;
   // A log path that is no regular file (a pipe someone put there) gets no lines.
   std::string why;
   std::FILE* f = posixfs::OpenRegularFile(s.path, "r+b", &why);
   if (!f && why.empty()) f = posixfs::OpenRegularFile(s.path, "wb");
-  if (!f) return false;
+  if (!f) return;
   if (s.offset <= kLogWrapAt) {
     std::fseek(f, static_cast<long>(s.offset), SEEK_SET);
   } else {
@@ -106,7 +132,6 @@ bool WriteLogLine(const std::string& line) {
   if (pos >= 0) s.offset = static_cast<unsigned long>(pos);
   std::fflush(f);
   std::fclose(f);
-  return false;
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ void LoadPlugIns(TPlatform& platform) {
 
 int PlatformMain(const std::string& originalCommandLine, const TGameMain& gameMain, bool allowMultiple) {
   posixprocess::FailWritesPastFileSizeLimit();
+  // The switches are logged before the log has its folder.
+  KeepLogLinesUntilFolder();
   TPlatformServices& s = GetPlatformServices();
   const std::string startFolder = posixprocess::CurrentFolder();
   std::string commandLine = originalCommandLine;

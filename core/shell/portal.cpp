@@ -68,6 +68,8 @@ uint32_t TPortalState::Ticks() { return Site().GetTicks(); }
 
 void StartPortal(int mode) {
   const bool hosted = CommandLineIsHosted();
+  // Hosted, nothing is ever sent; no host here sends anything either.
+  if (hosted) LogPrintf("-pq=: no game portal can host the program on this platform; it plays on its own");
   std::unique_ptr<HostChannel> channel;
   if (!hosted && !GetPortalState().channel) {
     std::string error;

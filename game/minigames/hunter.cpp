@@ -315,6 +315,13 @@ void THunter::BeginStage() {
 
 void THunter::SetSightCursor() { SetCursor(kSight); }
 
+void THunter::EndEffects() {
+  // The next stage's first hit of a value lights its sparkles again.
+  for (auto& effect : effects_) {
+    if (effect) effect->RunScript("gStarsActive = false;");
+  }
+}
+
 void THunter::TryAgain() {
   SetSightCursor();
   bulletsLeft_ = kManyBullets;
@@ -474,6 +481,7 @@ bool THunter::Update() {
         if (AnimButton_t* skip = GetSkipButton()) skip->SetVisible(false);
         if (AnimButton_t* menu = GetMenuButton()) menu->SetVisible(false);
         StopSkipReveal();
+        LogPrintf("Shooter: prize shown");
       } else {
         running_ = true;
         LogPrintf("Shooter: stage %d open", int(stage_));
@@ -494,6 +502,7 @@ bool THunter::Update() {
       running_ = false;
       curtainShut_ = true;
       SpawnAnimals();
+      EndEffects();
     }
   }
   if (pauseClock_.GetTime() > kStagePauseMs) {

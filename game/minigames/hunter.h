@@ -72,6 +72,8 @@ class THunter : public TMiniGameWidget {
   void BeginStage();
   void TryAgain();
   void SpawnAnimals();
+  // The sparkles of the stage's hits end with it, once the curtains are shut.
+  void EndEffects();
   TPixelPoint EllipsePoint(float degrees, float cx, float cy) const;
   // Points a hit on that row's target gives: small, large or the penalty.
   static int32_t HitScore(int32_t row, bool small, bool other);

@@ -16,6 +16,7 @@
 #include "game/minigames/minigameinfos.h"
 #include "game/minigames/minigamelevel.h"
 #include "game/pictures/pictsmall.h"
+#include "game/util/curve.h"
 #include "game/host/gamehost.h"
 
 namespace {
@@ -490,8 +491,8 @@ TPixelPoint TMG01Window::ManPoint() const {
   const TPixelPoint here = MG01Maze::CellCentre(path_.back());
   if (path_.size() < 2 || stepTimer_ <= 0) return here;
   const TPixelPoint next = MG01Maze::CellCentre(path_[path_.size() - 2]);
-  const float t = 1.0f - stepTimer_ / kStepTime;
-  return {here.x + int32_t(float(next.x - here.x) * t), here.y + int32_t(float(next.y - here.y) * t)};
+  TPixelPoint point;
+  return LerpPoint(point, here.x, here.y, next.x, next.y, 1.0f - stepTimer_ / kStepTime);
 }
 
 void TMG01Window::DrawMan(const TPixelPoint& point) {

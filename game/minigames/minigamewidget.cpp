@@ -276,9 +276,10 @@ bool TMiniGameWidget::OnMouseMove(const TPixelPoint& point) {
 }
 
 bool TMiniGameWidget::ClickHint(const TPixelPoint& point) {
-  if (!hintObject_ || !hintObject_->GetPictureRect().Contains(point)) return false;
+  if (!hintObject_ || !hintObject_->HitTest(point.x, point.y)) return false;
   if (hintObject_->IsFull()) {
     if (ShowHint()) {
+      LogPrintf("%s: hint shown", GetName().CStr());
       PlayNamedSound("hint_show");
       hintObject_->Reset();
     } else {

@@ -206,7 +206,6 @@ bool MainGameRes_t::ClickScene(const TPixelPoint& point, PictSmall_t* pict, bool
         else if (item->questType == ListItem_t::kOrdinary && pict)
           item->MarkTouched(pict->name);
       }
-      LogPrintf("scene: tool '%s' used on '%s'", tool->id.c_str(), usedOn.c_str());
       RaiseEvent(kUseTool, tool->id, kNoNumber, HasScreenTool(), false);
       if (tools.secretPane && tools.secretButton && tools.secretButton->IsHighlighted()) HideSecretTools();
       DropUsedTool();

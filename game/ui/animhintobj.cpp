@@ -133,6 +133,11 @@ bool AnimHintObj_t::OnMouseDown(int32_t x, int32_t y) {
   return false;
 }
 
+bool AnimHintObj_t::HitTest(int32_t x, int32_t y) const {
+  if (rect_.Contains(TPixelPoint{x, y})) return true;
+  return button_ && button_->IsVisible() && button_->GetRect().Contains(TPixelPoint{x, y});
+}
+
 bool AnimHintObj_t::OnMouseMove(int32_t x, int32_t y) { return button_->OnMouseMove(x, y); }
 bool AnimHintObj_t::OnMouseUp(int32_t x, int32_t y) { return button_->OnMouseUp(x, y); }
 

@@ -56,6 +56,9 @@ class AnimHintObj_t {
   float GetHighlightTime() const { return highlightTime_; }
   bool IsHighlighting() const { return highlighting_; }
   const TPixelRect& GetPictureRect() const { return rect_; }
+  // The point is on the charge picture or on its button, the one a player
+  // reads as the hint button.
+  bool HitTest(int32_t x, int32_t y) const;
 
  private:
   AnimHintObj_t() = default;

@@ -60,6 +60,13 @@ TEST(HarbourProgram, ToolsArePickedUpAndUsedAndTheDoorLeadsToTheLighthouse) {
   std::sort(usedTools.begin(), usedTools.end());
   EXPECT_EQ(usedTools, (std::vector<std::string>{"DoorKey", "HookReachObject", "PlankPlace", "WateringCan"}))
       << result.log;
+  // Each use is one line of the log.
+  for (const std::string& tool : usedTools) {
+    const std::string line = "scene: tool '" + tool + "' used on";
+    size_t lines = 0;
+    for (size_t at = result.log.find(line); at != std::string::npos; at = result.log.find(line, at + 1)) ++lines;
+    EXPECT_EQ(lines, 1u) << tool << "\n" << result.log;
+  }
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST(Harness, ReplacesTheCommandLineAndClosesTheWindow) {
   const std::string data = sandbox.folder() / "data";
   const ProgramResult result = RunOnEmptyData(sandbox, data, "window;wait 200;close");
   EXPECT_EQ(result.exitCode, 0) << result.log;
-  // The switch is read before the log has its folder: the line goes to stderr.
+  // The switch is read before the log has its folder: the line goes to stderr as well.
   EXPECT_NE(result.output.find("Switching current directory to: " + data), std::string::npos) << result.output;
   EXPECT_NE(result.log.find("Quillmere Application, version"), std::string::npos) << result.log;
 }

@@ -10,6 +10,7 @@
 
 #include "tests/e2e/demoplay.h"
 #include "tests/e2e/mapgames.h"
+#include "tests/e2e/minigameplay.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -107,6 +108,23 @@ TEST(ProgramMiniGamesPlayed, PictureTablesAreSetRightPlaceByPlace) {
   const ProgramResult result = sandbox.Play(data, steps, 600000);
   EXPECT_NE(result.log.find("MG06Window: level 1 won"), std::string::npos) << result.log << result.output;
   ExpectWonWithStringTableText(result, "MG06Window", "minigameWinMsg6_1");
+}
+
+}  // namespace
+
+namespace {
+
+// The button a player reads as "Hint" gives the hint: the charge's own
+// button of scripts/minigame.xml's "hintdef", below its star.
+TEST(ProgramMiniGamesPlayed, PictureTablesHintButtonGivesTheHint) {
+  MiniGamePlay play;
+  const ScreenButton hint = PaneButton(play.Demo(), "buthint");
+  const std::string steps = play.OpenFromMap("mg06", "MG06Window") + "waitlog 60000 MG06Window: table 1 ready;" +
+                            play.Demo().Press(hint, 0) + "waitlog 60000 MG06Window: hint shown;";
+  const ProgramResult result = play.Run(steps);
+  EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+  EXPECT_NE(result.log.find("MG06Window: hint shown"), std::string::npos) << result.log;
 }
 
 }  // namespace

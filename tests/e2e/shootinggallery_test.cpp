@@ -43,6 +43,18 @@ std::string ClearStage(int stage, const Row& row, int seenX, const std::string& 
   return steps + "waitlog 120000 " + done + ";";
 }
 
+// Each stage's required score, from the game's data.
+std::vector<int> RequiredScores(const DemoData& demo) {
+  TiXmlDocument document;
+  document.Parse(demo.Read("assets/shooter/shooter.xml").c_str());
+  std::vector<int> required;
+  const TiXmlElement* list = document.RootElement() ? document.RootElement()->FirstChildElement("BulletsNumber") : nullptr;
+  for (const TiXmlElement* e = list ? list->FirstChildElement() : nullptr; e; e = e->NextSiblingElement()) {
+    required.push_back(std::atoi(e->Attribute("score")));
+  }
+  return required;
+}
+
 TEST(ProgramMiniGamesPlayed, ShootingGalleryIsClearedStageByStageByShots) {
   ProgramSandbox sandbox;
   const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");
@@ -55,13 +67,7 @@ TEST(ProgramMiniGamesPlayed, ShootingGalleryIsClearedStageByStageByShots) {
   ASSERT_FALSE(red.empty());
   // Each stage needs its score; the near row scores at least 10 a hit, the
   // middle row 30.
-  TiXmlDocument document;
-  document.Parse(demo.Read("assets/shooter/shooter.xml").c_str());
-  std::vector<int> required;
-  for (const TiXmlElement* e = document.RootElement()->FirstChildElement("BulletsNumber")->FirstChildElement(); e;
-       e = e->NextSiblingElement()) {
-    required.push_back(std::atoi(e->Attribute("score")));
-  }
+  const std::vector<int> required = RequiredScores(demo);
   ASSERT_EQ(required.size(), 3u);
 
   const std::string midPlay = sandbox.folder() / "stage1.ppm";
@@ -84,6 +90,75 @@ TEST(ProgramMiniGamesPlayed, ShootingGalleryIsClearedStageByStageByShots) {
       EXPECT_NEAR(p[2], 0x1E, 3) << x << "," << y;
     }
   }
+}
+
+// A bare patch of the booth's sky: clear of the front picture (drawn at the
+// top left and mirrored beside it), of the score, the rows and the prize.
+struct Patch {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  ScreenPoint Centre() const { return {(x0 + x1) / 2, (y0 + y1) / 2}; }
+};
+bool FindSkyPatch(const DemoData& demo, Patch& patch) {
+  TDecodedImage front, prize;
+  if (!DecodePicture(demo, "shooter/front.png", front) || !DecodePicture(demo, "shooter/teddy.png", prize)) return false;
+  const int field = 2 * front.width;
+  auto bare = [&](int x, int y) {
+    const int fx = x < front.width ? x : field - 1 - x;
+    if (fx >= 0 && fx < front.width && y < front.height && front.Pixel(fx, y)[3] != 0) return false;
+    // The prize's picture, centred on 417, 330 (assets/shooter/shooter.xml).
+    return std::abs(x - 417) > prize.width / 2 + 4 || std::abs(y - 330) > prize.height / 2 + 4;
+  };
+  constexpr int kSide = 12;
+  for (int y = 60; y + kSide < 200; y += 4) {
+    for (int x = 40; x + kSide < field - 40; x += 4) {
+      bool all = true;
+      for (int dy = 0; dy < kSide && all; ++dy)
+        for (int dx = 0; dx < kSide && all; ++dx) all = bare(x + dx, y + dy);
+      if (all) {
+        patch = {x, y, x + kSide, y + kSide};
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The sparkles that follow the sight after a hit end with the stage: the
+// sight is left on a bare patch of sky before each stage ends (the pointer
+// then rests on the pane, so the sparkles stay on the patch), and once the
+// next stage, and at last the prize, is open the patch shows only the sky.
+TEST(ProgramMiniGamesPlayed, ShootingGallerySparklesEndWithTheirStage) {
+  ProgramSandbox sandbox;
+  const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");
+  const std::string data = sandbox.LinkDemoData(built.Read("scripts/mainloop.lua"));
+  const DemoData demo(fs::path(data) / "assets");
+  TDecodedImage target;
+  ASSERT_TRUE(DecodePicture(demo, "shooter/targetlarge.png", target));
+  const std::string red = ColourAt(target, target.width / 2 + 14, target.height / 2);
+  ASSERT_FALSE(red.empty());
+  Patch sky;
+  ASSERT_TRUE(FindSkyPatch(demo, sky));
+  const ScreenPoint pane = PaneButton(demo, "butstart").Centre();
+  const std::string park = "move " + std::to_string(sky.Centre().x) + " " + std::to_string(sky.Centre().y) +
+                           ";move " + std::to_string(pane.x) + " " + std::to_string(pane.y) + ";";
+  const std::string bare = "waitunchanged 60000 sky 2;";
+
+  std::string steps = OpenFromMap(demo, "shooter", "Shooter") + demo.Press(PaneButton(demo, "butstart"), 0) +
+                      "seenlog 120000 Shooter: stage 0 open;mark sky " + std::to_string(sky.x0) + " " +
+                      std::to_string(sky.y0) + " " + std::to_string(sky.x1) + " " + std::to_string(sky.y1) + ";";
+  const std::vector<int> required = RequiredScores(demo);
+  ASSERT_EQ(required.size(), 3u);
+  steps += ClearStage(0, kRows[0], 300, red, 2 * required[0] / 10 + 4) + park +
+           "seenlog 120000 Shooter: stage 1 open;" + bare;
+  steps += ClearStage(1, kRows[1], 600, red, 2 * required[1] / 30 + 4) + park +
+           "seenlog 120000 Shooter: stage 2 open;" + bare;
+  steps += ClearStage(2, kRows[1], 600, red, 2 * required[2] / 30 + 4) + park +
+           "waitlog 120000 Shooter: prize shown;" + bare + "waitlog 60000 Shooter: won;" + PressWinMessageOk(demo) +
+           "quit";
+  const ProgramResult result = sandbox.Play(data, steps, 900000);
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+  EXPECT_EQ(result.output.find("was not taken"), std::string::npos) << result.output;
+  ExpectWonWithStringTableText(result, "Shooter", "minigameShooterWinMsg");
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include <string>
 
 #include "core/graphics/sprite.h"
+#include "core/particles/luaparticlesystem.h"
+#include "core/script/script.h"
+#include "game/minigames/fxsprite.h"
 #include "game/minigames/hunter.h"
+#include "lua/lua.h"
 #include "tests/core/sound/soundtestutil.h"
 #include "tests/game/minigames/minigametesting.h"
 
@@ -212,6 +216,35 @@ TEST_F(HunterTest, SkipFinishesThroughTheWinMessage) {
   Advance(15);
   h.Update();
   EXPECT_EQ(events.back(), "location Shooter [pics/exit]");
+}
+
+// Whether the effect's script spawns its sparkles at the sight.
+bool StarsOn(const TFxSprite& effect) {
+  TScript* script = effect.GetSystem()->GetScript();
+  if (!script) return false;
+  qxlua::lua_State* L = script->GetState();
+  qxlua::lua_getglobal(L, "gStarsActive");
+  const bool on = qxlua::lua_toboolean(L, -1) != 0;
+  qxlua::lua_pop(L, 1);
+  return on;
+}
+
+TEST_F(HunterTest, TheSparklesOfAStageEndWithIt) {
+  THunter& h = MakeHunter(ShooterXml(kStages));
+  RunUntil([&] { return h.IsRunning(); });
+  Click(SmallTargetInView(0));
+  ASSERT_TRUE(h.IsStageDone());
+  // The hit lit its value's sparkles; they stay while the curtains close.
+  EXPECT_TRUE(StarsOn(*h.GetEffects()[2]));
+  RunUntil([&] { return !h.IsClosing(); });
+  ASSERT_TRUE(h.IsCurtainShut());
+  for (const auto& effect : h.GetEffects()) EXPECT_FALSE(StarsOn(*effect));
+  // The next stage's first hit of that value lights them again.
+  RunUntil([&] { return h.IsRunning(); });
+  ASSERT_EQ(h.GetStage(), 1);
+  Click(SmallTargetInView(0));
+  EXPECT_EQ(h.GetScore(), 20);
+  EXPECT_TRUE(StarsOn(*h.GetEffects()[2]));
 }
 
 TEST_F(HunterTest, PlayedThroughThreeStagesToThePrize) {

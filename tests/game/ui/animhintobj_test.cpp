@@ -161,6 +161,23 @@ TEST_F(HintTest, APressOnTheChargedButtonIsTakenAndNotClickedAgain) {
   EXPECT_FALSE(hint->OnMouseMove(710, 510));
 }
 
+TEST_F(HintTest, ThePictureAndItsButtonAreBothTheHint) {
+  auto hint = Make();
+  struct Case {
+    int32_t x, y;
+    bool hit;
+  };
+  // The picture is 10,20 to 60,100; the button 700,500 to 760,540.
+  const Case cases[] = {{10, 20, true}, {59, 99, true}, {60, 99, false}, {700, 500, true},
+                        {759, 539, true}, {760, 520, false}, {730, 540, false}, {300, 300, false}};
+  for (const Case& c : cases) EXPECT_EQ(hint->HitTest(c.x, c.y), c.hit) << c.x << "," << c.y;
+  // Recharging, the disabled button still shows where the hint is.
+  hint->Reset();
+  EXPECT_TRUE(hint->HitTest(710, 510));
+  hint->GetButton()->SetVisible(false);
+  EXPECT_FALSE(hint->HitTest(710, 510));
+}
+
 TEST_F(HintTest, ClampToTargetChargesATenthOfASecondLater) {
   auto hint = Make();
   hint->ClampToTarget();
