@@ -475,7 +475,10 @@ bool TMG01Window::Update() {
 void TMG01Window::OnModalClosed(TWindow* closed, int32_t result) {
   // Any close of the lose message retries: leaving as if won would skip the level.
   if (closed && closed->GetName() == "Infos") {
-    if (caught_) RestartGame(false);
+    if (caught_) {
+      RestartGame(false);
+      LogPrintf("MG01Window: level %d tried again", int(CurrentMiniGameLevel));
+    }
     return;
   }
   TMiniGameWidget::OnModalClosed(closed, result);

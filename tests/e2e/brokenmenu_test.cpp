@@ -49,7 +49,7 @@ TEST(ProgramBrokenMenuScript, TheProgramStillEndsOnCloseAndOnQuit) {
       ProgramRun run;
       run.commandLine = "-wd=" + data.string();
       run.events = "window;waitlog " + std::to_string(kScreenWaitMs) + " mainmenu.lua;" + end.steps;
-      run.timeoutMs = 2 * kScreenWaitMs;
+      run.timeoutMs = kRunCeilingMs;
       const ProgramResult result = sandbox.Run(run);
       EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
       EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;

@@ -124,7 +124,7 @@ TEST_F(ProgramDataPaths, NamesInTheGamesDataOutsideTheDataFolderAreRefusedAndPla
       data.string(),
       "window;" + Settled("FirstEnterName") + "type Robin;" + demo.PressOn("FirstEnterName", ok) +
           demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", "play")) +
-          demo.PressOn("ComicsSpl", demo.Descriptor("scripts/splashstart.lua", "butskip")) + demo.Arrive("garden") +
+          demo.SkipComics() + demo.Arrive("garden") +
           demo.FindAllItems("garden") + demo.ConfirmWin("garden") + Logged(LoadingLine("library")) + "quit");
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;

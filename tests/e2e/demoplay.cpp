@@ -103,6 +103,14 @@ std::string Settled(const std::string& screen, int waitMs, bool optional) {
 
 std::string SettledAny(int waitMs) { return "waitsettled " + std::to_string(waitMs) + ";"; }
 
+std::string SettledOneOf(const std::string& screens, int waitMs) {
+  return "waittopof " + std::to_string(waitMs) + " " + screens + ";";
+}
+
+std::string IfTop(const std::string& screen, const std::string& steps) {
+  return "skipunlesstop " + std::to_string(std::count(steps.begin(), steps.end(), ';')) + " " + screen + ";" + steps;
+}
+
 std::string ClickWhenSettled(const std::string& screen, const ScreenPoint& p) { return Settled(screen) + Click(p); }
 
 std::string Logged(const std::string& text, int waitMs) {
@@ -363,9 +371,12 @@ std::vector<std::string> DemoData::ItemFinds(const std::string& location) const 
       if (names.empty() || clicks.empty()) continue;
       std::string find = clicks + found;
       if (const char* video = item->Attribute("ShowScriptVideo")) {
-        // The found item's cut-scene plays over the scene until its skip button ends it.
-        find += Logged("scene: cut-scene '" + std::string(video) + "' plays") + Shown(skip) +
-                ClickWhenSettled("MainGame", skip.Centre()) + Logged("scene: cut-scene ended");
+        // The found item's cut-scene plays over the scene until its skip
+        // button ends it, or until its own end, which comes first when the
+        // player is slow: its skip is pressed only while the cut-scene plays.
+        find += Logged("scene: cut-scene '" + std::string(video) + "' plays") + "trylog 0 scene: cut-scene ended;" +
+                UnlessCame(Shown(skip, kScreenWaitMs, true) + IfCame(ClickWhenSettled("MainGame", skip.Centre()))) +
+                Logged("scene: cut-scene ended");
       }
       // A shuffled list may leave the entry out: its pictures are then wrong clicks.
       finds.push_back(comesIn + UnlessLoggedSince(LoadingLine(location),
@@ -408,6 +419,11 @@ std::string DemoData::SkipTutorialOn(const std::string& screen, const std::strin
   return IfLogged("tutor: " + tutor + ": step 0 ", PressOn(screen, skip) + Settled(screen));
 }
 
+std::string DemoData::SkipComics() const {
+  return SettledOneOf("ComicsSpl|MainGame") +
+         IfTop("ComicsSpl", Click(Descriptor("scripts/splashstart.lua", "butskip").Centre()));
+}
+
 std::string DemoData::Arrive(const std::string& location) const {
   return Logged("scene: location '" + location + "' loaded") + Settled("MainGame") + SkipTutorial(location);
 }
@@ -424,6 +440,26 @@ bool DemoData::LetterOk(const std::string& location, ScreenButton& ok) const {
   const TiXmlElement* letter = level.RootElement() ? level.RootElement()->FirstChildElement("InfogameLetter") : nullptr;
   const TiXmlElement* button = letter ? letter->FirstChildElement("butLetter_ok") : nullptr;
   return button && button->Attribute("descript") && ParseDescriptor(button->Attribute("descript"), ok);
+}
+
+int StretchDataTimes(const fs::path& file, const std::string& attribute, double factor) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const std::regex value("\\b" + attribute + "=\"([0-9.]+)\"");
+  std::string stretched;
+  size_t from = 0;
+  int changed = 0;
+  for (std::sregex_iterator m(text.begin(), text.end(), value), end; m != end; ++m, ++changed) {
+    stretched += text.substr(from, size_t(m->position()) - from);
+    stretched += attribute + "=\"" + std::to_string(std::stod((*m)[1].str()) * factor) + "\"";
+    from = size_t(m->position() + m->length());
+  }
+  stretched += text.substr(from);
+  // The sandbox links the built file: the copy takes the link's place.
+  fs::remove(file);
+  std::ofstream(file, std::ios::binary) << stretched;
+  return changed;
 }
 
 std::string QuitWithYes() {

@@ -42,9 +42,16 @@ bool OpaquePointNearCentre(const std::filesystem::path& png, int left, int top, 
 
 // Harness steps, each ending in ';'.
 
-// The ceiling of every wait: only a hung program reaches it, even a
-// sanitizer build on a machine whose every core is busy.
-constexpr int kScreenWaitMs = 180000;
+// The limit of a wait: a minute in which the state does not come and the
+// program shows no progress towards it (the harness counts a new log line or
+// another busy screen as progress; two minutes at most). Only a stuck
+// program reaches it, even a sanitizer build on a machine whose every core
+// is busy; a wait that reaches it ends the run with the harness's report of
+// the step.
+constexpr int kScreenWaitMs = 60000;
+// The limit of a wait for a step that is itself long (a lantern's light that
+// turns every few seconds of game time, however slowly the game runs).
+constexpr int kLongStepWaitMs = 180000;
 
 // Waits until the screen (a top modal window's name, as the harness header
 // lists them) is on top and settled; with optional, a wait that times out
@@ -52,6 +59,11 @@ constexpr int kScreenWaitMs = 180000;
 std::string Settled(const std::string& screen, int waitMs = kScreenWaitMs, bool optional = false);
 // Waits until whatever window is on top is settled.
 std::string SettledAny(int waitMs = kScreenWaitMs);
+// Waits until one of the screens ("A|B|...") is on top and settled: for a
+// game that may have moved on by itself meanwhile. IfTop plays what came.
+std::string SettledOneOf(const std::string& screens, int waitMs = kScreenWaitMs);
+// The steps, left out unless the last SettledOneOf saw that screen on top.
+std::string IfTop(const std::string& screen, const std::string& steps);
 // A click on the screen once it is on top and settled.
 std::string ClickWhenSettled(const std::string& screen, const ScreenPoint& p);
 // Waits for a line of the program's log after the last one waited for; the
@@ -138,6 +150,10 @@ class DemoData {
   // unsettled while it shows.
   std::string CaptionCardGone(const TiXmlElement& level, const char* info) const;
 
+  // A level's comics skipped on its way into a location: its skip button
+  // pressed, unless the comics (which run on the game's clock) ended by
+  // themselves first and the location's screen came.
+  std::string SkipComics() const;
   // A location's arrival: its scene loaded, its screen settled and a first
   // visit's tutorial panel skipped.
   std::string Arrive(const std::string& location) const;
@@ -169,6 +185,13 @@ class DemoData {
   std::string PixelOf(const ScreenButton& button, float shade = 0) const;
   std::filesystem::path assets_;
 };
+
+// Replaces a data file linked into a sandbox with a copy in which every
+// attribute="NUMBER" of that name is `factor` times as large. A test whose
+// behaviour is not the game's clock makes a part that runs on it (a
+// cut-scene's parts, the hedge maze's lantern turns) hold still while it
+// plays, so that no step races it. Gives how many values it changed.
+int StretchDataTimes(const std::filesystem::path& file, const std::string& attribute, double factor);
 
 // The window's close button, then the quit question's yes (scripts/quitverifywin.lua).
 std::string QuitWithYes();

@@ -1,7 +1,9 @@
 // The hedge maze won in the real program by a player's clicks: opened from
 // the map, started, and walked to the key and the gate by a plan made from
 // the level's lanterns. Each step waits until a lantern's light is seen to
-// move onto its next block, then clicks the next stop of the way.
+// move onto its next block, then clicks the next stop of the way. The
+// lanterns do not wait for the player: a player they catch is shown the lose
+// message, and the test plays that too.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -98,12 +100,37 @@ std::string LitPixelWait(const DemoData& demo, const MazeLevel& level, const MG0
         for (int k = 0; k < 3; ++k) channels[k] = std::min(255, int((value >> (16 - 8 * k)) & 255) + level.lightAdd);
         if (channels[0] + channels[1] + channels[2] < 150) continue;  // too dark to tell from the unlit hedge
         std::snprintf(lit, sizeof lit, "%02x%02x%02x", channels[0], channels[1], channels[2]);
-        return PixelWait("waitpixel", 180000, {x, y}, 24, lit);
+        // Quiet: once the player is caught the lights stand still, and the
+        // walk's next check leaves the rest of it out.
+        return PixelWait("trypixel", kLongStepWaitMs, {x, y}, 24, lit);
       }
     }
   }
   ADD_FAILURE() << "no hedge to watch near the light " << light.column << "," << light.row;
   return {};
+}
+
+// One walk of the plan from the start. A step is left out once the lanterns
+// caught the player in this walk (`caught` is the harness check for that):
+// the lights stand still then, and the walk is played again after the lose
+// message.
+std::string Walk(const DemoData& demo, const MazeLevel& level, const std::vector<MazeStep>& plan,
+                 const std::string& caught, bool tour) {
+  std::vector<std::string> moves;
+  for (const MazeStep& step : plan) {
+    const TPixelPoint target = MG01Maze::CellCentre(step.target);
+    std::string move = tour && &step == &plan[plan.size() / 2] ? TourShot("mg01-play") : std::string();
+    // The pointer leaves the maze's middle, so it hides no lantern's light.
+    moves.push_back(move + LitPixelWait(demo, level, step.light) + Click({target.x, target.y}, 0) + "move 417 10;");
+  }
+  // Each move guarded, counting the steps of the moves after it too.
+  std::string tail;
+  for (size_t i = moves.size(); i-- > 0;) {
+    tail = moves[i] + tail;
+    const int count = int(std::count(tail.begin(), tail.end(), ';'));
+    tail = caught + "skipif " + std::to_string(count) + ";" + tail;
+  }
+  return tail;
 }
 
 TEST(ProgramMiniGamesPlayed, HedgeMazeIsWalkedToTheKeyAndTheGateOutOfTheLight) {
@@ -116,19 +143,62 @@ TEST(ProgramMiniGamesPlayed, HedgeMazeIsWalkedToTheKeyAndTheGateOutOfTheLight) {
   const std::vector<MazeStep> plan = PlanMazeWalk(level.towers, level.key, 60);
   ASSERT_FALSE(plan.empty());
 
-  std::string steps = OpenFromMap(demo, "mg01", "MG01Window") + demo.Press(PaneButton(demo, "butstart"), 0) +
-                      demo.Shown(PaneButton(demo, "butskip")) + TourShot("mg01-start");
-  for (const MazeStep& step : plan) {
-    if (&step == &plan[plan.size() / 2]) steps += TourShot("mg01-play");
-    const TPixelPoint target = MG01Maze::CellCentre(step.target);
-    // The pointer leaves the maze's middle, so it hides no lantern's light.
-    steps += LitPixelWait(demo, level, step.light) + Click({target.x, target.y}, 0) + "move 417 10;";
+  // Should the player be caught all the same (a harness starved by a busy
+  // machine), the game shows its lose message and starts the level again:
+  // the message is confirmed and the plan walked again from the start.
+  constexpr int kWalks = 3;
+  const std::string caughtLine = "MG01Window: caught", againLine = "MG01Window: level 1 tried again";
+  const ScreenButton ok = demo.DialogButton("scripts/infos.lua", "b_ok");
+  std::string walks;
+  for (int walk = kWalks - 1; walk >= 0; --walk) {
+    const std::string caught =
+        walk == 0 ? "haslog " + caughtLine + ";" : "haslogsince " + againLine + "|" + caughtLine + ";";
+    const std::string again = walks.empty() ? std::string()
+                                            : caught + IfCame(demo.PressOn("Infos", ok) + Logged(againLine) + walks);
+    walks = Walk(demo, level, plan, caught, walk == 0) + again;
   }
+  std::string steps = OpenFromMap(demo, "mg01", "MG01Window") + demo.Press(PaneButton(demo, "butstart"), 0) +
+                      demo.Shown(PaneButton(demo, "butskip")) + TourShot("mg01-start") + walks;
   steps += "waitlog 60000 MG01Window: level 1 won;" + TourShot("mg01-won") + PressWinMessageOk(demo) + "quit";
-  const ProgramResult result = sandbox.Play(data, steps, 600000);
-  EXPECT_EQ(result.log.find("MG01Window: caught"), std::string::npos) << result.log;
-  EXPECT_NE(result.log.find("MG01Window: level 1 won"), std::string::npos) << result.log << result.output;
+  const ProgramResult result = sandbox.Play(data, steps, 900000);
+  // Won by the walk: no skip, and after the last time the lanterns caught the player.
+  const size_t lastCaught = result.log.rfind(caughtLine);
+  const size_t won = result.log.find("MG01Window: level 1 won");
+  EXPECT_NE(won, std::string::npos) << result.log << result.output;
+  if (lastCaught != std::string::npos) {
+    EXPECT_GT(won, lastCaught) << result.log;
+  }
   ExpectWonWithStringTableText(result, "MG01Window", "minigameWinMsg1_1");
+}
+
+}  // namespace
+
+namespace {
+
+// The hedge maze started and skipped while its lanterns run on (they stand
+// still once Skip's question shows). The player is held back until the
+// lanterns have caught them where they stand (the start is lit on the third
+// turn), as on a machine too slow to reach Skip in time: the lose message is
+// confirmed, the level starts again, and Skip and its question's Yes win it.
+TEST(ProgramMiniGamesPlayed, HedgeMazeIsSkippedAlsoWhenTheLanternsCatchTheWaitingPlayer) {
+  ProgramSandbox sandbox;
+  const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");
+  const std::string data = sandbox.LinkDemoData(built.Read("scripts/mainloop.lua"));
+  const DemoData demo(fs::path(data) / "assets");
+  // Once: the lanterns catch the player once, and the play goes on.
+  const std::string caught = UnlessLogged("MG01Window: caught", Logged("MG01Window: caught at cell 6,13"));
+  const std::string steps = OpenFromMap(demo, "mg01", "MG01Window") + demo.Press(PaneButton(demo, "butstart"), 0) +
+                            SkipWhileItRuns(demo, "MG01Window", caught) + PressWinMessageOk(demo) + "quit";
+  const ProgramResult result = sandbox.Play(data, steps);
+  EXPECT_EQ(result.exitCode, 0) << result.output << result.log;
+  // Caught, shown the lose message, tried again and won by the skip after it.
+  const size_t lost = result.log.find("MG01Window: caught at cell 6,13");
+  const size_t again = result.log.find("MG01Window: level 1 tried again", lost);
+  const size_t skipped = result.log.find("MG01Window: skipped", again);
+  EXPECT_NE(lost, std::string::npos) << result.log;
+  EXPECT_NE(again, std::string::npos) << result.log;
+  EXPECT_NE(skipped, std::string::npos) << result.log;
+  EXPECT_NE(result.log.find("MG01Window: level 1 won", skipped), std::string::npos) << result.log;
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST(ProgramHostileNumbers, EveryReaderOnThePathBoundsItsNumbers) {
       run.commandLine = "-wd=" + data.string();
       // Bounded times may keep a screen busy: the screen being on top is enough.
       run.events = "window;trytop " + std::to_string(kScreenWaitMs) + " " + path.screen + ";topline;quit";
-      run.timeoutMs = 2 * kScreenWaitMs;
+      run.timeoutMs = kRunCeilingMs;
       const ProgramResult result = sandbox.Run(run);
       EXPECT_EQ(result.exitCode, 0) << result.output << result.log;
       EXPECT_EQ(result.output.find("runtime error"), std::string::npos) << result.output;

@@ -51,7 +51,7 @@ class ProgramKill : public ::testing::Test {
   // Into the garden, settled: the level's comics is skipped first while
   // it is due (a player who has been shown none yet).
   std::string IntoGarden(bool comicsDue) const {
-    return (comicsDue ? demo.PressOn("ComicsSpl", demo.Descriptor("scripts/splashstart.lua", "butskip")) : "") +
+    return (comicsDue ? demo.SkipComics() : "") +
            demo.Arrive("garden");
   }
 

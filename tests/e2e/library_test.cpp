@@ -86,6 +86,11 @@ TEST(LibraryProgram, TheQuestGlowLeadsToTheSecretDrawerAndItsCutScene) {
   ASSERT_LT(scene.left, scene.right);
   const ScreenButton skip = demo.Descriptor("scripts/maingameres.xml", "butSkipVideo");
   ASSERT_GT(skip.w, 40);
+  // The cut-scene runs on the game's clock and ends by itself: a harness
+  // slowed by a busy machine could click after its last part began, or after
+  // its end. This run's copy plays each part a thousand times as long, so
+  // the clicks meet the parts they are about.
+  ASSERT_GT(StretchDataTimes(assets / video, "lengthTime", 1000), 1);
 
   // Boxes compared with the settled scene before the finds: around the
   // drawer, inside the cut-scene's rectangle, a corner of the screen outside

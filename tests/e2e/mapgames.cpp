@@ -103,17 +103,53 @@ ScreenButton PaneButton(const DemoData& demo, const std::string& name) {
   return demo.Descriptor("scripts/minigame.xml", name);
 }
 
-std::string PaneButtonWhole(const DemoData& demo, const ScreenButton& button, int waitMs) {
+std::string PaneButtonWhole(const DemoData& demo, const ScreenButton& button, int waitMs, bool optional) {
   TDecodedImage picture;
   std::string colour;
   if (!button.pictures.empty() && DecodePicture(demo, button.pictures[0], picture))
     colour = ColourAt(picture, picture.width * 9 / 10, picture.height / 2);
   EXPECT_FALSE(colour.empty()) << "a pane button without a picture";
-  return PixelWait("waitpixel", waitMs, {button.x + button.w * 9 / 10, button.y + button.h / 2}, 6, colour);
+  return PixelWait(optional ? "trypixel" : "waitpixel", waitMs, {button.x + button.w * 9 / 10, button.y + button.h / 2},
+                   6, colour);
 }
 
 std::string PressWinMessageOk(const DemoData& demo) {
   return demo.Press(demo.WindowButton("scripts/infominigamewin.lua", "ok"), 0, 60000);
+}
+
+namespace {
+
+// The number of steps in a piece of steps, for skipunlesstop.
+int StepCount(const std::string& steps) {
+  int count = 0;
+  for (char c : steps) count += c == ';';
+  return count;
+}
+
+}  // namespace
+
+std::string SkipWhileItRuns(const DemoData& demo, const std::string& window, const std::string& pauseBeforeSkip) {
+  const std::string question = "YesNo", lost = "Infos", won = "scripts/infominigamewin.lua";
+  const ScreenPoint skip = PaneButton(demo, "butskip").Centre();
+  const ScreenPoint yes = demo.DialogButton("scripts/yesno.lua", "yes").Centre();
+  const ScreenPoint ok = demo.DialogButton("scripts/infos.lua", "b_ok").Centre();
+  // Two rounds skip a game that lets the player be; each time the game
+  // catches the player takes two more at most (OK, then Skip or Yes again).
+  constexpr int kRounds = 8;
+  std::string steps;
+  for (int round = 0; round < kRounds; ++round) {
+    // Skip takes clicks once it is wiped in whole; a lose message that
+    // covers it meanwhile is played in the next round.
+    const std::string pressSkip =
+        PaneButtonWhole(demo, PaneButton(demo, "butskip"), kScreenWaitMs, true) + IfCame(pauseBeforeSkip + Click(skip));
+    steps += SettledOneOf(window + "|" + question + "|" + lost + "|" + won) +
+             // A skip already answered is on its way to the win: no second question.
+             IfTop(window, "haslog " + window + ": skipped;skipif " + std::to_string(StepCount(pressSkip)) + ";" +
+                               pressSkip) +
+             IfTop(question, Click(yes)) + IfTop(lost, Click(ok));
+  }
+  // The next waits may look for the win too.
+  return steps + LoggedInAnyOrder(window + ": level 1 won");
 }
 
 std::string TourShot(const std::string& name) {

@@ -29,10 +29,23 @@ std::string OpenFromMap(const DemoData& demo, const std::string& mapButton, cons
 // A button of the side pane (scripts/minigame.xml: "butstart", "butskip", ...).
 ScreenButton PaneButton(const DemoData& demo, const std::string& name);
 // Waits until the pane button shows whole: the skip button is wiped in from
-// the left and takes clicks only once it is all there.
-std::string PaneButtonWhole(const DemoData& demo, const ScreenButton& button, int waitMs = 60000);
+// the left and takes clicks only once it is all there. An optional wait that
+// times out says nothing (followed by IfClick or UnlessCame).
+std::string PaneButtonWhole(const DemoData& demo, const ScreenButton& button, int waitMs = 60000,
+                            bool optional = false);
 // The win message's OK, pressed once it shows.
 std::string PressWinMessageOk(const DemoData& demo);
+
+// A started real-time game (window: its window's name) skipped as a person
+// does: Skip, then Yes to the question. Until Skip opens its question the
+// game runs on, so each round waits for whichever screen comes and plays it:
+// Skip on the game, Yes on the question, OK on a lose message (the hedge
+// maze's lanterns caught the player standing at the start: the level starts
+// again), nothing once the win message shows. The rounds end with the win
+// logged. pauseBeforeSkip goes before each press of Skip: a test puts there
+// a wait for the game's own timer running out (which leaves itself out once
+// it came).
+std::string SkipWhileItRuns(const DemoData& demo, const std::string& window, const std::string& pauseBeforeSkip = {});
 
 // QX_TOUR_DIR=folder keeps frames of the played games as NAME.ppm
 // (tools/screenshots/run.sh --tour): the shot step, or nothing without it.

@@ -2,7 +2,8 @@
 // game: the first name, the level comics skipped, every location's lists
 // found where the level files put the items, the attic's close-ups and the
 // harbour's tools played through, the diary, the letter, the hedge maze won
-// through its skip button and the letters game through its own rules, and
+// through its skip button (its lose message played when the lanterns catch
+// the player first) and the letters game through its own rules, and
 // at the end the credits and the main menu. Every place clicked is read from
 // the demo's own data. Each stage is one row of kStages.
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 
 #include "game/data/gameprogress.h"
 #include "tests/e2e/demoplay.h"
+#include "tests/e2e/mapgames.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -96,8 +98,7 @@ void NewPlayer(Playthrough& p, const char*) {
 
 void SkipComics(Playthrough& p, const char* what) {
   const std::string name = std::string(what) == "level 1 comics" ? "comics-1" : "comics-2";
-  p.Add(Playthrough::Shot(name, Settled("ComicsSpl")) +
-        p.demo.PressOn("ComicsSpl", p.demo.Descriptor("scripts/splashstart.lua", "butskip")));
+  p.Add(Playthrough::Shot(name, Settled("ComicsSpl")) + p.demo.SkipComics());
 }
 
 // The win message, or the keeper's letter in its place, confirmed; a tour
@@ -156,13 +157,14 @@ void SkipMiniGame(Playthrough& p, const char* script) {
   EXPECT_FALSE(window.empty()) << script;
   // Games that wait for their start button show it on the settled game (the
   // others never do); the skip button shows once the game runs, and its
-  // question's yes wins the game.
+  // question's yes wins the game. Once started, the game runs on while the
+  // player reaches for Skip: the hedge maze's lanterns may catch the
+  // standing player first, and its lose message is played too.
   const ScreenButton start = p.demo.Descriptor("scripts/minigame.xml", "butstart");
-  const ScreenButton skip = p.demo.Descriptor("scripts/minigame.xml", "butskip");
   p.Add(Logged(window + ": level 1 opened") + Settled(window) + Playthrough::Shot(window + "-start") +
-        p.demo.Shown(start, 0, true) + IfCame(p.demo.PressOn(window, start)) + Settled(window) +
-        Playthrough::Shot(window + "-play") + p.demo.Shown(skip) + p.demo.PressOn(window, skip) +
-        p.demo.PressOn("YesNo", p.demo.DialogButton("scripts/yesno.lua", "yes")) + ConfirmMiniGameWin(p, window));
+        p.demo.Shown(start, 0, true) + IfCame(p.demo.PressOn(window, start)) +
+        Playthrough::Shot(window + "-play", Settled(window)) + SkipWhileItRuns(p.demo, window) +
+        ConfirmMiniGameWin(p, window));
 }
 
 // The letters game won by its rules: each faded letter of the word takes the

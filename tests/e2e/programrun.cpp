@@ -6,11 +6,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "tests/e2e/fixtures/stuckstep.h"
 
 namespace fs = std::filesystem;
 
@@ -29,7 +35,34 @@ std::string ReadAll(const fs::path& path) {
   return out.str();
 }
 
+// The last lines of a log, for a failure message.
+std::string LogTail(const std::string& log, size_t count) {
+  size_t from = log.size();
+  for (size_t n = 0; n <= count && from > 0; ++n) {
+    const size_t at = log.rfind('\n', from - 1);
+    if (at == std::string::npos) return log;
+    from = at;
+  }
+  return log.substr(from + 1);
+}
+
+std::string FileNamePart(std::string text) {
+  for (char& c : text)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') c = '_';
+  return text;
+}
+
 }  // namespace
+
+std::string ProgramSandbox::StuckFramePath() const {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "outside-a-test";
+  // A test may run the program more than once: each run keeps its own frame.
+  static std::atomic<int> runs{0};
+  return (fs::path(QX_BINARY_DIR) / "e2e-stuck" /
+          (FileNamePart(name) + "-" + std::to_string(getpid()) + "-" + std::to_string(++runs) + ".ppm"))
+      .string();
+}
 
 ProgramSandbox::ProgramSandbox() {
   const fs::path bin(folder_ / "bin");
@@ -54,6 +87,9 @@ int ProgramSandbox::Start(const ProgramRun& run) const {
   const std::string runtime = folder_ / "runtime";
   fs::create_directories(runtime);
   const std::string output = folder_ / "output.txt";
+  const std::string stuckFrame = StuckFramePath();
+  std::error_code ec;
+  fs::create_directories(fs::path(stuckFrame).parent_path(), ec);
   pid_t pid = fork();
   if (pid == 0) {
     const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -72,6 +108,7 @@ int ProgramSandbox::Start(const ProgramRun& run) const {
     if (!run.audioCapture.empty()) setenv("SDL_DISKAUDIOFILE", run.audioCapture.c_str(), 1);
     setenv("QX_HARNESS_COMMANDLINE", run.commandLine.c_str(), 1);
     setenv("QX_HARNESS_EVENTS", run.events.c_str(), 1);
+    setenv(kStuckFrameVariable, stuckFrame.c_str(), 1);
     if (run.fileSizeLimit > 0) {
       const rlimit limit{rlim_t(run.fileSizeLimit), rlim_t(run.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
@@ -102,6 +139,17 @@ ProgramResult ProgramSandbox::Finish(int pid, const ProgramRun& run) const {
   }
   result.log = ReadAll(fs::path(UserFolder()) / "logfile.txt");
   result.output = ReadAll(output);
+  const size_t stuck = result.output.find(kStuckStepLine);
+  if (stuck != std::string::npos) result.stuckStep = result.output.substr(stuck);
+  if (!result.stuckStep.empty() && run.stuckStepFails) {
+    ADD_FAILURE() << "The program was stopped at a step that did not come (exit " << result.exitCode << "):\n"
+                  << result.stuckStep;
+  } else if (result.exitCode == -1) {
+    ADD_FAILURE() << "The run was killed at its ceiling of " << run.timeoutMs / 1000
+                  << " s; the last lines of its log:\n"
+                  << LogTail(result.log, 25) << "\nThe last of its output:\n"
+                  << LogTail(result.output, 10);
+  }
   return result;
 }
 

@@ -9,7 +9,9 @@
 
 #include "tests/core/files/tempfolder.h"
 
-// The ceiling of a whole run of the program: far beyond any test's play.
+// The ceiling of a whole run of the program: far beyond any test's play,
+// only a last guard. A step that cannot come ends the run much earlier: its
+// own wait runs out and the harness stops the program (fixtures/stuckstep.h).
 constexpr int kRunCeilingMs = 1800000;
 
 struct ProgramRun {
@@ -21,12 +23,17 @@ struct ProgramRun {
   std::string display;         // the X display for the "x11" driver
   int timeoutMs = 60000;
   long fileSizeLimit = 0;      // bytes a written file may reach (ulimit -f); 0: no limit
+  // A step whose wait ran out fails the running test with the harness's
+  // report (the step, the log's last lines, a frame of the screen); a test
+  // of the harness's own report clears this and reads stuckStep instead.
+  bool stuckStepFails = true;
 };
 
 struct ProgramResult {
   int exitCode = -1;           // -1: killed after the time-out
   std::string log;             // the program's logfile.txt
   std::string output;          // what it wrote to stdout and stderr
+  std::string stuckStep;       // the harness's report of a step whose wait ran out; empty when none
 };
 
 class ProgramSandbox {
@@ -48,6 +55,10 @@ class ProgramSandbox {
   // the run's time-out, then kills it) and collects the results.
   int Start(const ProgramRun& run) const;
   ProgramResult Finish(int pid, const ProgramRun& run) const;
+  // Where the harness keeps the frame of a stuck step of this sandbox's
+  // runs: in the build's e2e-stuck folder, named after the running test, so
+  // that it outlives the sandbox.
+  std::string StuckFramePath() const;
 
  private:
   TempFolder folder_;

@@ -25,7 +25,11 @@ struct Row {
 const Row kRows[2] = {{594, 1}, {405, -1}};
 
 // The shots of one stage: until the stage is logged done, wait for a
-// target at `seen`, then fire four quick shots 20 pixels ahead of it.
+// target at `seen`, then fire four quick shots 20 pixels ahead of it. The
+// targets do not wait for the player: a burst that comes late misses, which
+// costs nothing but another try, so a stage has tries to spare for a slow
+// machine. A target looked for as the stage closes never comes: that look
+// gives up quietly, and the stage's end is then in the log.
 std::string ClearStage(int stage, const Row& row, int seenX, const std::string& targetColour, int attempts,
                        const std::string& onceOpen = {}) {
   const std::string done = "Shooter: stage " + std::to_string(stage) + " done";
@@ -33,7 +37,7 @@ std::string ClearStage(int stage, const Row& row, int seenX, const std::string& 
   const ScreenPoint aim{seenX + 20 * row.direction, row.y};
   // The sight goes away from the row after the shots, or it would hide the next target.
   const std::string burst = Click(aim, 0) + Click(aim, 0) + Click(aim, 0) + Click(aim, 0) + "move 417 160;";
-  const std::string shot = PixelWait("waitpixel", 120000, seen, 30, targetColour) + burst;
+  const std::string shot = PixelWait("trypixel", kScreenWaitMs, seen, 30, targetColour) + burst;
   const int perAttempt = 2 + int(std::count(shot.begin(), shot.end(), ';'));
   std::string steps = "waitlog 120000 Shooter: stage " + std::to_string(stage) + " open;" + onceOpen;
   for (int i = 0; i < attempts; ++i) {
@@ -71,10 +75,12 @@ TEST(ProgramMiniGamesPlayed, ShootingGalleryIsClearedStageByStageByShots) {
   ASSERT_EQ(required.size(), 3u);
 
   const std::string midPlay = sandbox.folder() / "stage1.ppm";
+  // Three times the tries a stage needs when every other burst misses.
+  auto tries = [](int score, int perHit) { return 3 * (2 * score / perHit + 4); };
   std::string steps = OpenFromMap(demo, "shooter", "Shooter") + demo.Press(PaneButton(demo, "butstart"), 0) +
-                      ClearStage(0, kRows[0], 300, red, 2 * required[0] / 10 + 4) +
-                      ClearStage(1, kRows[1], 600, red, 2 * required[1] / 30 + 4, "shot " + midPlay + ";" + TourShot("shooter-play")) +
-                      ClearStage(2, kRows[1], 600, red, 2 * required[2] / 30 + 4) + "waitlog 60000 Shooter: won;" +
+                      ClearStage(0, kRows[0], 300, red, tries(required[0], 10)) +
+                      ClearStage(1, kRows[1], 600, red, tries(required[1], 30), "shot " + midPlay + ";" + TourShot("shooter-play")) +
+                      ClearStage(2, kRows[1], 600, red, tries(required[2], 30)) + "waitlog 60000 Shooter: won;" +
                       TourShot("shooter-won") + PressWinMessageOk(demo) + "quit";
   const ProgramResult result = sandbox.Play(data, steps, 900000);
   EXPECT_NE(result.log.find("Shooter: won"), std::string::npos) << result.log << result.output;

@@ -50,7 +50,7 @@ TEST(ProgramMiniGamesPlayed, TunesAreWatchedAndPlayedBackUntilEveryLampIsLit) {
     const std::string name = "SimonEngine: tune " + std::to_string(tune);
     // Once the tune has been shown, each of its notes is played back on the
     // button the game lit for it.
-    steps += "trylog " + std::to_string(kScreenWaitMs) + " " + name + " shown, the player's turn;";
+    steps += LoggedInAnyOrder(name + " shown, the player's turn");
     if (tune == 2) steps += TourShot("simon-played");
     for (int note = 1; note <= length; ++note) {
       for (size_t b = 0; b < notes.size(); ++b) {
