@@ -13,14 +13,33 @@ qx_demo_asset(mg01/key.png artgen @OUT@ 40x40 glyph --char U+26B7 --color E8C040
 qx_demo_asset(mg01/gate.png artgen @OUT@ 50x40 glyph --char U+265C --color B0A890 --outline 2A2418)
 qx_demo_asset(audio/sfx/mg01/aim.ogg ogggen --kind tone --freq 880 --seconds 0.4 --amplitude 0.3 @OUT@)
 
-# Letters: a paper background, faded letters to fill and letters to put.
-qx_demo_asset(mg02/back.jpg artgen @OUT@ 834x768 scene --seed 21 --palette paper)
+# Letters: a paper background per level with a card at each place of the
+# word; the word's letters are painted on the cards, as a put letter looks,
+# and each faded letter is a card of the same colour that hides its letter
+# until it fades. The places follow assets/minigame2_N.xml (90 x 110 from
+# x 172, one every 100 pixels, at y 90, above the win message); a painted
+# letter sits where a put one (80 x 100) lies centred on its card.
+set(mg02_card F6EAD0)
+set(mg02_ink 6A3A14)
+set(mg02_rim F4E2B8)
+foreach(level "1;L;I;G;H;T" "2;S;H;O;R;E")
+  list(POP_FRONT level n)
+  set(x 172)
+  set(cards)
+  foreach(letter ${level})
+    math(EXPR ix "${x} + 5")
+    string(APPEND cards "card:${x},90,90,110,${mg02_card}/ink:${ix},95,80,100,84,${mg02_ink},${mg02_rim},${letter}/")
+    math(EXPR x "${x} + 100")
+  endforeach()
+  qx_demo_asset(mg02/back${n}.jpg artgen @OUT@ 834x768 board --scene paper --seed 21 --items ${cards})
+endforeach()
 foreach(letter L I G H T S O R E)
-  qx_demo_asset(mg02/dest_${letter}.png artgen @OUT@ 90x110 text --text ${letter} --size 96 --color C9B89A)
+  qx_demo_asset(mg02/dest_${letter}.png artgen @OUT@ 90x110 text --text ${letter} --size 96 --color C9B89A
+    --outline B8A684 --ground ${mg02_card})
 endforeach()
 foreach(letter L I G H T S O R E A)
-  qx_demo_asset(mg02/${letter}.png artgen @OUT@ 80x100 text --text ${letter} --size 84 --color 6A3A14
-    --outline F4E2B8)
+  qx_demo_asset(mg02/${letter}.png artgen @OUT@ 80x100 text --text ${letter} --size 84 --color ${mg02_ink}
+    --outline ${mg02_rim})
 endforeach()
 qx_demo_asset(audio/sfx/mg02/letter1.ogg ogggen --kind tone --freq 660 --seconds 0.3 --amplitude 0.3 @OUT@)
 qx_demo_asset(audio/sfx/mg02/letterErr.ogg ogggen --kind tone --freq 140 --seconds 0.3 --amplitude 0.3 @OUT@)
