@@ -54,9 +54,3 @@ set(qx_menus_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 # The main menu's twinkling star (anims/menu_star.xml cuts its six frames).
 qx_demo_asset(anims/menu_star.png artgen @OUT@ 36x36 glyph --char U+2726 --color F6D58E --outline 7A4E12 --frames 6
   --font ${qx_menus_font})
-
-# The quit question: its panel and the pictures of its two buttons.
-qx_demo_asset(ui/quitverify_back.png artgen @OUT@ 440x210 panel --color F3E2B8 --border 8A5A2B --radius 18)
-qx_demo_asset(ui/quitverify_button.png artgen @OUT@ 130x44 panel --color 6B8E3A --border 3F5A1E --radius 12)
-qx_demo_asset(ui/quitverify_button_down.png artgen @OUT@ 130x44 panel --color 4F6E28 --border 2F4A16 --radius 12)
-qx_demo_asset(ui/quitverify_button_over.png artgen @OUT@ 130x44 panel --color 82A84C --border 3F5A1E --radius 12)

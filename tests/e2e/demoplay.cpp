@@ -426,11 +426,11 @@ bool DemoData::LetterOk(const std::string& location, ScreenButton& ok) const {
   return button && button->Attribute("descript") && ParseDescriptor(button->Attribute("descript"), ok);
 }
 
-std::string QuitWithYes() {
-  // The question's 440 x 210 panel is centred on the 1024 x 768 game; its yes
-  // is 130 x 44 at (70, 140) in it.
-  return "close;" + ClickWhenSettled("scripts/quitverifywin.lua", {(1024 - 440) / 2 + 70 + 65, (768 - 210) / 2 + 140 + 22});
+ScreenButton QuitAnswer(bool yes) {
+  return DemoData(fs::path(QX_BINARY_DIR) / "demo" / "assets").DialogButton("scripts/quitverifywin.lua", yes ? "yes" : "no");
 }
+
+std::string QuitWithYes() { return "close;" + ClickWhenSettled("scripts/quitverifywin.lua", QuitAnswer(true).Centre()); }
 
 std::string MainLoopInto(const std::string& location) {
   return "return function()\n  Pause(10)\n  SetNextLocName(\"" + location +

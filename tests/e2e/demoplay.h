@@ -170,6 +170,9 @@ class DemoData {
   std::filesystem::path assets_;
 };
 
+// The quit question's yes or no, as the demo's scripts/quitverifywin.lua places it.
+ScreenButton QuitAnswer(bool yes);
+
 // The window's close button, then the quit question's yes (scripts/quitverifywin.lua).
 std::string QuitWithYes();
 
