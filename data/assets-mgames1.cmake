@@ -106,11 +106,15 @@ qx_demo_asset(audio/sfx/simon/right.ogg ogggen --kind tone --freq 880 --seconds 
 qx_demo_asset(audio/sfx/simon/final.ogg ogggen --kind tone --freq 1320 --seconds 1.2 --amplitude 0.3 @OUT@)
 
 # Shooting gallery: a night fair behind the booth, a striped awning and red
-# curtains (each half of the 1024-wide booth; the side pane hides its right
-# end), wooden horses and skulls carrying red targets with a white centre,
-# two sea waves, the rifle, the sight and the crown.
+# curtains, wooden horses and skulls carrying red targets with a white centre,
+# two sea waves, the rifle, the sight and the crown. The awning is drawn
+# twice, the second mirrored beside the first, and the two make the booth as
+# wide as the field left of the side pane (834): each half is 417 wide. Its
+# score box lies at the inner end, so that the two halves join it in the
+# middle, round the score the game writes there (right-aligned, ending at 480).
 qx_demo_asset(shooter/backdrop.jpg artgen @OUT@ 1024x768 scene --seed 43 --palette night)
-qx_demo_asset(shooter/front.png artgen @OUT@ 512x70 panel --color C83A30 --border F4E8CC --radius 8)
+qx_demo_asset(shooter/front.png artgen @OUT@ 417x70 board --color C83A30 --border F4E8CC --radius 8
+  --items recess:327,4,90,36)
 qx_demo_asset(shooter/blind.png artgen @OUT@ 512x768 panel --color 8A1020 --border 4A0810 --radius 4)
 qx_demo_asset(shooter/teddy.png artgen @OUT@ 220x220 glyph --char U+2655 --color F2C14E --outline 5A3A10)
 qx_demo_asset(shooter/duck.png artgen @OUT@ 110x120 glyph --char U+265E --color C89050 --outline 3A2410)
