@@ -180,7 +180,7 @@ class ProgramFinishablePlay : public ::testing::Test {
   // screen comes.
   std::string ConfirmWin(const std::string& location) const {
     ScreenButton letterOk;
-    if (demo.LetterOk(location, letterOk)) return demo.Press(letterOk, 0, kScreenMs);
+    if (demo.LetterOk(location, letterOk)) return demo.ConfirmWin(location);
     // The message is a window of its own, named by its script.
     return demo.PressOn("scripts/infogamewin.lua", demo.WindowButton("scripts/infogamewin.lua", "ok"));
   }
