@@ -14,8 +14,10 @@ qx_demo_asset(menu/panel.png artgen @OUT@ 512x350 panel --color FAF0DC --border 
 qx_demo_asset(menu/tallpanel.png artgen @OUT@ 700x600 panel --color FAF0DC --border 7A4E22 --radius 28)
 qx_demo_asset(menu/field.png artgen @OUT@ 320x52 panel --color FFFFFF --border B08A5A --radius 8)
 qx_demo_asset(menu/shade.png imagegen @OUT@ 16x16 --kind rgba --pattern solid:000000FF)
-# Volume sliders and the option switches.
-qx_demo_asset(menu/slider_rail.png imagegen @OUT@ 12x12 --kind rgba --pattern solid:8A6A40FF)
+# Volume sliders and the option switches. The rail's picture is stretched
+# along the slider: a side that is a power of two fills its texture, so the
+# stretch never reaches the texture's empty margin (a pale notch near the end).
+qx_demo_asset(menu/slider_rail.png imagegen @OUT@ 16x16 --kind rgba --pattern solid:8A6A40FF)
 qx_demo_asset(menu/slider_thumb.png artgen @OUT@ 24x32 panel --color 6A4424 --border 3A2410 --radius 6)
 qx_demo_asset(menu/check_off.png artgen @OUT@ 36x36 panel --color FFFFFF --border 7A4E22 --radius 6)
 qx_demo_asset(menu/check_on.png artgen @OUT@ 36x36 glyph --char U+2714 --color C27A1C --outline 5A3A10)
@@ -54,9 +56,3 @@ set(qx_menus_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 # The main menu's twinkling star (anims/menu_star.xml cuts its six frames).
 qx_demo_asset(anims/menu_star.png artgen @OUT@ 36x36 glyph --char U+2726 --color F6D58E --outline 7A4E12 --frames 6
   --font ${qx_menus_font})
-
-# The quit question: its panel and the pictures of its two buttons.
-qx_demo_asset(ui/quitverify_back.png artgen @OUT@ 440x210 panel --color F3E2B8 --border 8A5A2B --radius 18)
-qx_demo_asset(ui/quitverify_button.png artgen @OUT@ 130x44 panel --color 6B8E3A --border 3F5A1E --radius 12)
-qx_demo_asset(ui/quitverify_button_down.png artgen @OUT@ 130x44 panel --color 4F6E28 --border 2F4A16 --radius 12)
-qx_demo_asset(ui/quitverify_button_over.png artgen @OUT@ 130x44 panel --color 82A84C --border 3F5A1E --radius 12)

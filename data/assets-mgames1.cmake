@@ -13,14 +13,33 @@ qx_demo_asset(mg01/key.png artgen @OUT@ 40x40 glyph --char U+26B7 --color E8C040
 qx_demo_asset(mg01/gate.png artgen @OUT@ 50x40 glyph --char U+265C --color B0A890 --outline 2A2418)
 qx_demo_asset(audio/sfx/mg01/aim.ogg ogggen --kind tone --freq 880 --seconds 0.4 --amplitude 0.3 @OUT@)
 
-# Letters: a paper background, faded letters to fill and letters to put.
-qx_demo_asset(mg02/back.jpg artgen @OUT@ 834x768 scene --seed 21 --palette paper)
+# Letters: a paper background per level with a card at each place of the
+# word; the word's letters are painted on the cards, as a put letter looks,
+# and each faded letter is a card of the same colour that hides its letter
+# until it fades. The places follow assets/minigame2_N.xml (90 x 110 from
+# x 172, one every 100 pixels, at y 90, above the win message); a painted
+# letter sits where a put one (80 x 100) lies centred on its card.
+set(mg02_card F6EAD0)
+set(mg02_ink 6A3A14)
+set(mg02_rim F4E2B8)
+foreach(level "1;L;I;G;H;T" "2;S;H;O;R;E")
+  list(POP_FRONT level n)
+  set(x 172)
+  set(cards)
+  foreach(letter ${level})
+    math(EXPR ix "${x} + 5")
+    string(APPEND cards "card:${x},90,90,110,${mg02_card}/ink:${ix},95,80,100,84,${mg02_ink},${mg02_rim},${letter}/")
+    math(EXPR x "${x} + 100")
+  endforeach()
+  qx_demo_asset(mg02/back${n}.jpg artgen @OUT@ 834x768 board --scene paper --seed 21 --items ${cards})
+endforeach()
 foreach(letter L I G H T S O R E)
-  qx_demo_asset(mg02/dest_${letter}.png artgen @OUT@ 90x110 text --text ${letter} --size 96 --color C9B89A)
+  qx_demo_asset(mg02/dest_${letter}.png artgen @OUT@ 90x110 text --text ${letter} --size 96 --color C9B89A
+    --outline B8A684 --ground ${mg02_card})
 endforeach()
 foreach(letter L I G H T S O R E A)
-  qx_demo_asset(mg02/${letter}.png artgen @OUT@ 80x100 text --text ${letter} --size 84 --color 6A3A14
-    --outline F4E2B8)
+  qx_demo_asset(mg02/${letter}.png artgen @OUT@ 80x100 text --text ${letter} --size 84 --color ${mg02_ink}
+    --outline ${mg02_rim})
 endforeach()
 qx_demo_asset(audio/sfx/mg02/letter1.ogg ogggen --kind tone --freq 660 --seconds 0.3 --amplitude 0.3 @OUT@)
 qx_demo_asset(audio/sfx/mg02/letterErr.ogg ogggen --kind tone --freq 140 --seconds 0.3 --amplitude 0.3 @OUT@)
@@ -87,11 +106,15 @@ qx_demo_asset(audio/sfx/simon/right.ogg ogggen --kind tone --freq 880 --seconds 
 qx_demo_asset(audio/sfx/simon/final.ogg ogggen --kind tone --freq 1320 --seconds 1.2 --amplitude 0.3 @OUT@)
 
 # Shooting gallery: a night fair behind the booth, a striped awning and red
-# curtains (each half of the 1024-wide booth; the side pane hides its right
-# end), wooden horses and skulls carrying red targets with a white centre,
-# two sea waves, the rifle, the sight and the crown.
+# curtains, wooden horses and skulls carrying red targets with a white centre,
+# two sea waves, the rifle, the sight and the crown. The awning is drawn
+# twice, the second mirrored beside the first, and the two make the booth as
+# wide as the field left of the side pane (834): each half is 417 wide. Its
+# score box lies at the inner end, so that the two halves join it in the
+# middle, round the score the game writes there (right-aligned, ending at 480).
 qx_demo_asset(shooter/backdrop.jpg artgen @OUT@ 1024x768 scene --seed 43 --palette night)
-qx_demo_asset(shooter/front.png artgen @OUT@ 512x70 panel --color C83A30 --border F4E8CC --radius 8)
+qx_demo_asset(shooter/front.png artgen @OUT@ 417x70 board --color C83A30 --border F4E8CC --radius 8
+  --items recess:327,4,90,36)
 qx_demo_asset(shooter/blind.png artgen @OUT@ 512x768 panel --color 8A1020 --border 4A0810 --radius 4)
 qx_demo_asset(shooter/teddy.png artgen @OUT@ 220x220 glyph --char U+2655 --color F2C14E --outline 5A3A10)
 qx_demo_asset(shooter/duck.png artgen @OUT@ 110x120 glyph --char U+265E --color C89050 --outline 3A2410)

@@ -1,15 +1,12 @@
--- The message after a won location: its text, and OK ends the win so the
--- game moves on.
-Window{ name = "InfoGameWin", x = 302, y = 254, w = 420, h = 260,
-  Bitmap{ name = "back", x = 0, y = 0, w = 420, h = 260, image = "ui/infogamewin_back.png", alpha = true },
-  Text{ name = "title", x = 20, y = 24, w = 380, h = 40, label = "infogamewin_title", flags = 1,
-    font = { "__DEFAULT", 30, { 0.35, 0.2, 0.05, 1 } } },
-  Text{ name = "msg", x = 30, y = 76, w = 360, h = 100, label = GetGameFinMsgId(), flags = 1,
-    font = { "__DEFAULT", 20, { 0.2, 0.12, 0.05, 1 } } },
-  Button{ name = "ok", x = 150, y = 190, w = 120, h = 48,
-    graphics = { "ui/infogamewin_ok.png", "ui/infogamewin_ok_down.png", "ui/infogamewin_ok_over.png",
-                 "ui/infogamewin_ok.png" },
-    Text{ name = "label", x = 0, y = 8, w = 120, h = 32, label = "infogamewin_ok", flags = 1,
-      font = { "__DEFAULT", 24, { 1, 0.95, 0.8, 1 } } },
+ReadFile( "scripts/menustyle.lua" )
+-- The message after a won location, on the dialog panel of every question:
+-- its text, and OK ends the win so the game moves on.
+Window{ name = "InfoGameWin", x = 256, y = 209, w = 512, h = 350,
+  Bitmap{ name = "back", x = 0, y = 0, w = 512, h = 350, image = "menu/panel.png", alpha = true },
+  LabelText( "infogamewin_title", 6, 25, 500, 40, 30 ),
+  LabelText( GetGameFinMsgId(), 36, 75, 440, 140, 22 ),
+  Button{ name = "ok", x = 176, y = 230, w = 160, h = 44,
+    graphics = { "menu/dbutton.png", "menu/dbutton_pressed.png", "menu/dbutton_hover.png", "menu/dbutton.png" },
+    LabelText( "infogamewin_ok", 0, 0, 160, 44, 22 ),
     command = function() SetGameVFFin(); CloseWindow() end },
 }()

@@ -1,20 +1,17 @@
--- The message after a won mini-game: the game's own label, and OK, after
--- which the game leaves for the next screen.
+ReadFile( "scripts/menustyle.lua" )
+-- The message after a won mini-game, on the dialog panel of every question:
+-- the game's own label, and OK, after which the game leaves for the next screen.
 local label = "infogamewin_title"
 if GetGameFinMsgId then label = GetGameFinMsgId() end
 -- A game chosen on the map goes back to the map: OK says so.
-local okLabel, okSize = "infogamewin_ok", 24
-if GetNeedGoFromGame2Map and GetNeedGoFromGame2Map() then okLabel, okSize = "infominigamewin_tomap", 18 end
-Window{ name = "InfoMiniGameWin", x = 190, y = 160, w = 420, h = 260,
-  Bitmap{ name = "back", x = 0, y = 0, w = 420, h = 260, image = "ui/infogamewin_back.png", alpha = true },
-  Text{ name = "title", x = 20, y = 24, w = 380, h = 40, label = "infogamewin_title", flags = 1,
-    font = { "__DEFAULT", 30, { 0.35, 0.2, 0.05, 1 } } },
-  Text{ name = "msg", x = 30, y = 76, w = 360, h = 100, label = label, flags = 1,
-    font = { "__DEFAULT", 20, { 0.2, 0.12, 0.05, 1 } } },
-  Button{ name = "ok", x = 150, y = 190, w = 120, h = 48,
-    graphics = { "ui/infogamewin_ok.png", "ui/infogamewin_ok_down.png", "ui/infogamewin_ok_over.png",
-                 "ui/infogamewin_ok.png" },
-    Text{ name = "label", x = 0, y = 8, w = 120, h = 32, label = okLabel, flags = 1,
-      font = { "__DEFAULT", okSize, { 1, 0.95, 0.8, 1 } } },
+local okLabel = "infogamewin_ok"
+if GetNeedGoFromGame2Map and GetNeedGoFromGame2Map() then okLabel = "infominigamewin_tomap" end
+Window{ name = "InfoMiniGameWin", x = 256, y = 209, w = 512, h = 350,
+  Bitmap{ name = "back", x = 0, y = 0, w = 512, h = 350, image = "menu/panel.png", alpha = true },
+  LabelText( "infogamewin_title", 6, 25, 500, 40, 30 ),
+  LabelText( label, 36, 75, 440, 140, 22 ),
+  Button{ name = "ok", x = 176, y = 230, w = 160, h = 44,
+    graphics = { "menu/dbutton.png", "menu/dbutton_pressed.png", "menu/dbutton_hover.png", "menu/dbutton.png" },
+    LabelText( okLabel, 0, 0, 160, 44, 20 ),
     command = function() CloseWindow() end },
 }()

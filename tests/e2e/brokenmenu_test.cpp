@@ -17,13 +17,9 @@ namespace {
 
 TEST(ProgramBrokenMenuScript, TheProgramStillEndsOnCloseAndOnQuit) {
   const DemoData demo(fs::path(QX_BINARY_DIR) / "demo" / "assets");
-  // "Yes" of the quit question, whose panel is centred on the 1024 x 768 game.
-  // Without the menu's style the question's window keeps its script's name,
-  // so the wait is for its button's picture and a settled screen.
-  ScreenButton yes = demo.Descriptor("scripts/quitverifywin.lua", "yes");
-  yes.x += (1024 - 440) / 2;
-  yes.y += (768 - 210) / 2;
-  yes.pictures = {"ui/quitverify_button.png", "ui/quitverify_button_over.png"};  // joined with ".." in the script
+  // "Yes" of the quit question. Without the menu the question's window keeps
+  // its script's name, so the wait is for its button's picture and a settled screen.
+  const ScreenButton yes = demo.DialogButton("scripts/quitverifywin.lua", "yes");
   const std::string closeAndAnswer = "close;" + demo.Shown(yes, kScreenWaitMs) + "waitsettled " +
                                      std::to_string(kScreenWaitMs) + ";" + Click(yes.Centre(), 0);
   const struct {

@@ -260,6 +260,20 @@ std::string DemoData::Shown(const ScreenButton& button, int waitMs, bool optiona
   return (optional ? "trypixel " : "waitpixel ") + std::to_string(waitMs) + pixel + ";";
 }
 
+std::string DemoData::RimShown(const ScreenButton& button, int waitMs) const {
+  TDecodedImage image;
+  if (button.pictures.empty() || !DecodeFile(assets_ / button.pictures.front(), image) || image.width < 2) {
+    ADD_FAILURE() << "no picture of the button at " << button.x << "," << button.y;
+    return {};
+  }
+  const int y = image.height / 2;
+  const uint8_t* p = image.Pixel(1, y);
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%02x%02x%02x", p[2], p[1], p[0]);  // stored blue first
+  return "waitpixel " + std::to_string(waitMs) + " " + std::to_string(button.x + 1) + " " +
+         std::to_string(button.y + y * button.h / image.height) + " 12 " + hex + ";";
+}
+
 std::string DemoData::Gone(const ScreenButton& button, int waitMs) const {
   const std::string pixel = PixelOf(button);
   return pixel.empty() ? std::string() : "gonepixel " + std::to_string(waitMs) + pixel + ";";
@@ -430,7 +444,8 @@ std::string DemoData::Arrive(const std::string& location) const {
 
 std::string DemoData::ConfirmWin(const std::string& location) const {
   ScreenButton letterOk;
-  if (LetterOk(location, letterOk)) return Shown(letterOk) + ClickWhenSettled("MainGame", letterOk.Centre());
+  if (LetterOk(location, letterOk))
+    return Shown(letterOk) + RimShown(letterOk) + ClickWhenSettled("MainGame", letterOk.Centre());
   return PressOn("scripts/infogamewin.lua", WindowButton("scripts/infogamewin.lua", "ok"));
 }
 
@@ -462,11 +477,11 @@ int StretchDataTimes(const fs::path& file, const std::string& attribute, double 
   return changed;
 }
 
-std::string QuitWithYes() {
-  // The question's 440 x 210 panel is centred on the 1024 x 768 game; its yes
-  // is 130 x 44 at (70, 140) in it.
-  return "close;" + ClickWhenSettled("scripts/quitverifywin.lua", {(1024 - 440) / 2 + 70 + 65, (768 - 210) / 2 + 140 + 22});
+ScreenButton QuitAnswer(bool yes) {
+  return DemoData(fs::path(QX_BINARY_DIR) / "demo" / "assets").DialogButton("scripts/quitverifywin.lua", yes ? "yes" : "no");
 }
+
+std::string QuitWithYes() { return "close;" + ClickWhenSettled("scripts/quitverifywin.lua", QuitAnswer(true).Centre()); }
 
 std::string MainLoopInto(const std::string& location) {
   return "return function()\n  Pause(10)\n  SetNextLocName(\"" + location +

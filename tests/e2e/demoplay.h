@@ -127,6 +127,10 @@ class DemoData {
   // Waits (up to waitMs) until the button is shown, as its own picture; the
   // harness reports a wait that times out unless it is optional. With a
   // shade, the picture as a black overlay of that alpha dims it counts too.
+  // Waits until the rim of the button's first picture shows at the middle of
+  // its left edge, within a tolerance that the cream paper and brown ink of
+  // a card under it (the keeper's letter flying in) do not come within.
+  std::string RimShown(const ScreenButton& button, int waitMs = kScreenWaitMs) const;
   std::string Shown(const ScreenButton& button, int waitMs = kScreenWaitMs, bool optional = false,
                     float shade = 0) const;
   // The alpha of the black shadow the tutorial lays over the whole screen
@@ -192,6 +196,9 @@ class DemoData {
 // cut-scene's parts, the hedge maze's lantern turns) hold still while it
 // plays, so that no step races it. Gives how many values it changed.
 int StretchDataTimes(const std::filesystem::path& file, const std::string& attribute, double factor);
+
+// The quit question's yes or no, as the demo's scripts/quitverifywin.lua places it.
+ScreenButton QuitAnswer(bool yes);
 
 // The window's close button, then the quit question's yes (scripts/quitverifywin.lua).
 std::string QuitWithYes();

@@ -41,22 +41,10 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-// A pixel wait turned round: until the pixel shows none of its colours.
-std::string Gone(const std::string& shown) {
-  return shown.rfind("waitpixel ", 0) == 0 ? "gonepixel " + shown.substr(10) : shown;
-}
-
-// The quit question's buttons: its 440 x 210 panel is centred on the
-// 1024 x 768 game, "Yes" at 70, 140 on it and "No" at 240, 140
-// (scripts/quitverifywin.lua).
-ScreenButton QuitQuestionButton(bool yes) {
-  return {292 + (yes ? 70 : 240), 279 + 140, 130, 44, {"ui/quitverify_button.png", "ui/quitverify_button_over.png"}};
-}
-
 // The window closed and the question answered "Yes": the game saves the
 // location it shows on the way out.
 std::string CloseAndLeave(const DemoData& demo) {
-  return "close;" + demo.Press(QuitQuestionButton(true), 0);
+  return "close;" + demo.Press(QuitAnswer(true), 0);
 }
 
 // A player named on the first start, left on the main menu.
@@ -199,13 +187,15 @@ TEST(ProgramFinishable, AltEnterWhileTheQuitQuestionIsOpenIsKept) {
   ProgramSandbox sandbox;
   const fs::path data = sandbox.LinkDemoData(DemoMainLoop());
   const DemoData demo(data / "assets");
-  const ScreenButton no = QuitQuestionButton(false);
+  const ScreenButton no = QuitAnswer(false);
   const std::string states = (fs::path(sandbox.folder().path()) / "states.txt").string();
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
-  // The question has gone once "No" was taken, and Alt+Enter before it.
+  // The question has gone once "No" was taken, and Alt+Enter before it. Its
+  // buttons look like the menu's under it, so the answer is waited for in the log.
   run.events = "window;" + NewPlayer(demo, "Robin") + "state " + states + ";close;" + demo.Shown(no) +
-               "altenter;" + Click(no.Centre(), 0) + Gone(demo.Shown(no)) + "state " + states + ";quit";
+               "altenter;" + Click(no.Centre(), 0) + Logged("The quit question was answered: the game goes on") +
+               SettledAny() + "state " + states + ";quit";
   const ProgramResult first = sandbox.Run(run);
   ASSERT_EQ(first.exitCode, 0) << first.log << first.output;
   EXPECT_EQ(first.output.find("timed out"), std::string::npos) << first.output;

@@ -116,16 +116,7 @@ class ProgramFinishablePlay : public ::testing::Test {
 
   // The window's close button and the quit question's yes: the program ends.
   std::string CloseAndLeave() const {
-    ScreenButton yes = demo.Descriptor("scripts/quitverifywin.lua", "yes");
-    std::smatch m;
-    const std::string script = demo.Read("scripts/quitverifywin.lua");
-    // The question sits in the middle of the 1024 x 768 screen.
-    if (std::regex_search(script, m, std::regex("YesNo\\{[^}]*?w = (\\d+), h = (\\d+)"))) {
-      yes.x += (1024 - std::stoi(m[1])) / 2;
-      yes.y += (768 - std::stoi(m[2])) / 2;
-    } else {
-      ADD_FAILURE() << "quitverifywin.lua has no question window";
-    }
+    const ScreenButton yes = demo.DialogButton("scripts/quitverifywin.lua", "yes");
     return SettledAny() + "close;" + ClickWhenSettled("scripts/quitverifywin.lua", yes.Centre());
   }
 
@@ -189,7 +180,7 @@ class ProgramFinishablePlay : public ::testing::Test {
   // screen comes.
   std::string ConfirmWin(const std::string& location) const {
     ScreenButton letterOk;
-    if (demo.LetterOk(location, letterOk)) return demo.Press(letterOk, 0, kScreenMs);
+    if (demo.LetterOk(location, letterOk)) return demo.ConfirmWin(location);
     // The message is a window of its own, named by its script.
     return demo.PressOn("scripts/infogamewin.lua", demo.WindowButton("scripts/infogamewin.lua", "ok"));
   }

@@ -117,12 +117,9 @@ std::string Won(const DemoData&) {
 std::string Left(const DemoData& demo) {
   return demo.ConfirmWin("garden") + Logged("scene: leaving location 'garden'");
 }
-// The question's 440 x 210 panel is centred on the 1024 x 768 game; its no
-// is 130 x 44 at (240, 140) in it (scripts/quitverifywin.lua).
+// The window's close button and the quit question's no.
 std::string DeclineQuit() {
-  return "close;" +
-         ClickWhenSettled("scripts/quitverifywin.lua", {(1024 - 440) / 2 + 240 + 65, (768 - 210) / 2 + 140 + 22}) +
-         Settled("MainGame");
+  return "close;" + ClickWhenSettled("scripts/quitverifywin.lua", QuitAnswer(false).Centre()) + Settled("MainGame");
 }
 std::string DiaryShown(const DemoData& demo) { return Left(demo) + Settled("DiaryWin"); }
 

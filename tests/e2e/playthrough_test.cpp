@@ -107,7 +107,8 @@ void ConfirmWin(Playthrough& p, const char* location) {
   ScreenButton letterOk;
   const std::string shown = p.demo.LetterOk(location, letterOk)
                                 ? Playthrough::Shot(std::string(location) + "-letter",
-                                                    p.demo.Shown(letterOk) + Settled("MainGame"))
+                                                    p.demo.Shown(letterOk) + p.demo.RimShown(letterOk) +
+                                                        Settled("MainGame"))
                                 : Playthrough::Shot(std::string(location) + "-won", Settled("scripts/infogamewin.lua"));
   p.Add(shown + p.demo.ConfirmWin(location));
 }

@@ -42,17 +42,16 @@ TEST(ProgramQuitVerify, ClosingAsksAndOnlyAYesEndsTheGame) {
       std::ofstream(data / "assets" / "scripts" / "empty.lua")
           << "Window{ name = 'root', x = 0, y = 0, w = 1024, h = 768 }()\n";
     }
-    for (const char* script : {"quitverify.lua", "quitverifywin.lua"})
+    for (const char* script : {"quitverify.lua", "quitverifywin.lua", "menustyle.lua"})
       fs::copy_file(fs::path(QX_SOURCE_DIR) / "data" / "scripts" / script, data / "assets" / "scripts" / script);
     fs::copy_file(fs::path(QX_BINARY_DIR) / "tests" / "test.qxmod", root / "bin" / "watch.qxmod");
     const fs::path journal = root / "journal.txt";
     setenv("QX_TESTMOD_JOURNAL", journal.c_str(), 1);
     ProgramRun run;
     run.commandLine = "-wd=" + data.string();
-    // The question is centred on the 1024 x 768 game: "No" at (597, 441), then
-    // on the second close "Yes".
+    // "No", then on the second close "Yes".
     run.events = "window;" + Logged("The game's main loop starts") + "close;" +
-                 ClickWhenSettled("scripts/quitverifywin.lua", {597, 441}) + Logged("The quit question was answered: the game goes on") +
+                 ClickWhenSettled("scripts/quitverifywin.lua", QuitAnswer(false).Centre()) + Logged("The quit question was answered: the game goes on") +
                  QuitWithYes();
     run.timeoutMs = kRunCeilingMs;
     const ProgramResult result = sandbox.Run(run);

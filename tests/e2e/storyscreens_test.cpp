@@ -201,8 +201,10 @@ TEST_F(StoryScreens, TheKeepersLetterFliesInWithItsTextOnItsPicture) {
   const Box place{int(x) - card.width / 2, int(y) - card.height / 2, int(x) + card.width / 2,
                   int(y) + card.height / 2};
 
-  const ProgramResult result =
-      Run(PlayLocation("library") + demo->Shown(ok, 60000) + Wait(300) + "shot " + Shot("letter") + ";");
+  // The button shows once the card has arrived, yet its face is of the
+  // card's paper, which passes there in flight: its rim is waited for too.
+  const ProgramResult result = Run(PlayLocation("library") + demo->Shown(ok, 60000) + demo->RimShown(ok, 60000) +
+                                   Wait(300) + "shot " + Shot("letter") + ";");
   KeepShot(Shot("letter"), "letter");
   const Frame shot = ReadFrame(Shot("letter"));
   ASSERT_EQ(shot.width, 1024) << "no letter frame\n" << result.log << result.output;

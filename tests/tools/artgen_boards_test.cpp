@@ -1,6 +1,7 @@
 // artgen's mini-game boards: a frame keeps its pale face (so its whole face
 // takes clicks and still shows what lies under it), the mosaic's tiles are
-// the parts of one picture, and bad arguments are refused.
+// the parts of one picture, a card hides its ink under a picture of its
+// colour, and bad arguments are refused.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -80,6 +81,36 @@ TEST(ArtgenBoards, MosaicTilesAreThePartsOfOnePicture) {
   EXPECT_LT(Brightness(images["back"].Pixel(10 + 20, 10 + 20)), Brightness(images["set1"].Pixel(20, 20)));
 }
 
+// A text picture on a ground of the card's colour covers the card without a
+// seam, and the words inked on the card show only where it is gone.
+TEST(ArtgenBoards, ACardIsCoveredSeamlesslyByATextPictureOnItsGround) {
+  TempFolder dir;
+  const std::string board = dir / "board.png", cover = dir / "cover.png";
+  ASSERT_EQ(RunArtgen(board + " 120x140 board --color 406080 --items card:10,10,90,110,F6EAD0/ink:15,15,80,100,84,"
+                              "6A3A14,F4E2B8,L"),
+            0);
+  ASSERT_EQ(RunArtgen(cover + " 90x110 text --text L --size 96 --color C9B89A --ground F6EAD0"), 0);
+  TDecodedImage b, c;
+  ASSERT_TRUE(Load(board, b));
+  ASSERT_TRUE(Load(cover, c));
+  const uint8_t card[] = {0xD0, 0xEA, 0xF6};  // blue, green, red
+  for (const auto& [x, y] : {std::pair{0, 0}, {89, 0}, {0, 109}, {89, 109}}) {
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(c.Pixel(x, y)[i], card[i]) << x << "," << y;
+      EXPECT_EQ(b.Pixel(10 + x, 10 + y)[i], card[i]) << x << "," << y;
+    }
+    EXPECT_EQ(c.Pixel(x, y)[3], 255);
+  }
+  // The ink: somewhere in the card the board is dark where the cover is light.
+  int inked = 0;
+  for (int y = 0; y < 110; ++y)
+    for (int x = 0; x < 90; ++x)
+      if (Brightness(b.Pixel(10 + x, 10 + y)) < 300 && Brightness(c.Pixel(x, y)) > 400) ++inked;
+  EXPECT_GT(inked, 100);
+  // Outside the card lies its dark rim.
+  EXPECT_LT(Brightness(b.Pixel(8, 60)), Brightness(b.Pixel(12, 60)));
+}
+
 TEST(ArtgenBoards, BadArgumentsAreRefused) {
   TempFolder dir;
   const std::string out = dir / "bad.png";
@@ -92,6 +123,11 @@ TEST(ArtgenBoards, BadArgumentsAreRefused) {
       "40x40 board --items tray:1,2,3,4",                                 // no such item
       "40x40 board --items recess:1,2,3",                                 // too few numbers
       "40x40 board --items mark:1,2,3,4,X",                               // not a code point
+      "40x40 board --items card:1,2,3,4",                                 // no colour
+      "40x40 board --items card:1,2,0,4,FFFFFF",                          // no width
+      "40x40 board --items ink:1,2,30,30,20,GGGGGG,000000,A",             // not a colour
+      "40x40 board --items ink:1,2,30,30,20,FFFFFF,000000",               // no words
+      "40x40 text --text A --ground white",                               // not a colour
       "40x40 panel --alpha 200",                                          // a byte, not a fraction
       "40x40 panel --alpha -0.5",                                         // below clear
   };

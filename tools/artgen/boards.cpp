@@ -126,6 +126,35 @@ void Engrave(TCanvas& c, const TMask& mask, int x, int y, float strength) {
     }
 }
 
+// A flat card of one colour laid on the board, its edge a thin dark rim with
+// a shadow: a picture of the same colour and size drawn over it hides
+// whatever the board shows inside it, so that it shows when that picture fades.
+void Card(TCanvas& c, int x, int y, int w, int h, const TColor& colour) {
+  FillRoundRect(c, float(x - 1), float(y + 1), float(x + w + 5), float(y + h + 6), 6, {0, 0, 0, 0.3f});
+  FillRoundRect(c, float(x - 3), float(y - 3), float(x + w + 3), float(y + h + 3), 5, Scaled(colour, 0.55f));
+  for (int py = y; py < y + h; ++py)
+    for (int px = x; px < x + w; ++px)
+      if (px >= 0 && py >= 0 && px < c.Width() && py < c.Height()) c.At(px, py) = colour;
+}
+
+// "X,Y,W,H,SIZE,FILL,OUTLINE,WORDS": words painted as the text kind paints them.
+bool Ink(TCanvas& c, const std::string& args) {
+  std::vector<std::string> f;
+  std::stringstream in(args);
+  for (std::string part; f.size() < 7 && std::getline(in, part, ',');) f.push_back(part);
+  std::string words;
+  std::getline(in, words);
+  std::vector<int> n;
+  TColor fill, outline;
+  if (f.size() != 7 || words.empty() || !ParseNumbers(f[0] + "," + f[1] + "," + f[2] + "," + f[3] + "," + f[4], n, 5) ||
+      n[2] < 1 || n[3] < 1 || n[4] < 1 || !ParseHexColor(f[5], fill) || !ParseHexColor(f[6], outline))
+    return false;
+  TMask mask;
+  if (!RenderTextMask(words, n[2], n[3], n[4], FontCandidates(""), mask)) return false;
+  DrawSticker(c, mask, n[0], n[1], fill, outline, std::max(1.0f, float(std::min(n[2], n[3])) / 40.0f));
+  return true;
+}
+
 bool PaintItem(TCanvas& c, const std::string& item) {
   const size_t colon = item.find(':');
   if (colon == std::string::npos) return false;
@@ -137,6 +166,15 @@ bool PaintItem(TCanvas& c, const std::string& item) {
   if (name == "plate" && ParseNumbers(args, n, 4)) return Plate(c, n[0], n[1], n[2], n[3]), true;
   if (name == "socket" && ParseNumbers(args, n, 3)) return Socket(c, n[0], n[1], n[2]), true;
   if (name == "pad" && ParseNumbers(args, n, 3)) return Pad(c, n[0], n[1], n[2]), true;
+  if (name == "card") {
+    const size_t last = args.rfind(',');
+    TColor colour;
+    if (last == std::string::npos || !ParseNumbers(args.substr(0, last), n, 4) || n[2] < 1 || n[3] < 1 ||
+        !ParseHexColor(args.substr(last + 1), colour))
+      return false;
+    return Card(c, n[0], n[1], n[2], n[3], colour), true;
+  }
+  if (name == "ink") return Ink(c, args);
   if (name == "mark" || name == "label") {
     // The last field is the glyph (U+XXXX) or the words ("_" for a blank).
     const size_t last = args.rfind(',');

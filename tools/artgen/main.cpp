@@ -7,6 +7,7 @@
 //        [--hole R]: a transparent round window of radius R in the middle
 //                                 [--char U+XXXX [--ink RRGGBB] [--outline RRGGBB]]
 //   artgen OUT WIDTHxHEIGHT text --text WORDS [--size PX] [--color RRGGBB] [--outline RRGGBB] [--font FILE]
+//        [--ground RRGGBB]: an opaque ground of that colour under the words
 //   artgen OUT WIDTHxHEIGHT emoji --char U+1F511 [--turn DEG] [--mirror 1] [--light RRGGBBAA]
 //                                 [--silhouette RRGGBB] [--outline RRGGBB [--width PX]] [--margin PX] [--font FILE]
 //                                 [--frames N]
@@ -28,7 +29,9 @@
 // face takes clicks and shows what lies under it). board: a game's face; LIST
 // is items joined by "/": recess:X,Y,W,H (a tray), slot:X,Y,W,H (a card slot),
 // plate:X,Y,W,H, socket:CX,CY,D (an empty lamp), pad:CX,CY,D, mark:X,Y,W,H,U+XXXX
-// (a faint engraved sign) and label:X,Y,W,H,WORDS ("_" for a blank). mosaic:
+// (a faint engraved sign), label:X,Y,W,H,WORDS ("_" for a blank), card:X,Y,W,H,RRGGBB
+// (a flat card that a text picture with that --ground covers seamlessly) and
+// ink:X,Y,W,H,SIZE,FILL,OUTLINE,WORDS (words as the text kind paints them). mosaic:
 // one painted picture cut into C x R tiles, numbered 1.. in reading order;
 // back is the field with the frame, each tile's outline over a grey copy of
 // its part, and the tray's shelf; piece is a loose tile, set a laid one and
@@ -79,7 +82,7 @@ int Usage() {
                "        [--light RRGGBBAA] [--fixtures \"shelf:x,y,w peg:x,y post:x,y,w,h ...\"]\n"
                "  panel [--color RRGGBB[AA]] [--border RRGGBB[AA]] [--radius N] [--alpha A] [--frames N] [--hole R]\n"
                "        [--char U+XXXX [--ink RRGGBB] [--outline RRGGBB]] [--emoji U+XXXX]\n"
-               "  text --text WORDS [--size PX] [--color RRGGBB] [--outline RRGGBB] [--font FILE]\n"
+               "  text --text WORDS [--size PX] [--color RRGGBB] [--outline RRGGBB] [--font FILE] [--ground RRGGBB]\n"
                "  emoji --char U+XXXX [--turn DEG] [--mirror 1] [--light RRGGBBAA] [--silhouette RRGGBB]\n"
                "        [--outline RRGGBB [--width PX]] [--margin PX] [--font FILE] [--frames N]\n"
                "  glow [--color RRGGBB[AA]] [--rays N] [--cells C]   (C x C particle frames)\n"
@@ -215,6 +218,14 @@ int main(int argc, char** argv) {
     TColor fill, outline;
     if (!colour("color", kind == "glyph" ? "D8A040" : "FFF4D8", fill) || !colour("outline", "2A1A0A", outline)) return 2;
     const auto fonts = FontCandidates(opt.count("font") ? opt["font"] : "");
+    if (opt.count("ground")) {
+      TColor ground;
+      if (!colour("ground", "FFFFFF", ground)) return 2;
+      ground.a = 1;
+      for (int y = 0; y < canvas.Height(); ++y)
+        for (int x = 0; x < canvas.Width(); ++x) canvas.At(x, y) = ground;
+      opaque = true;
+    }
     TMask mask;
     for (int f = 0; f < frames; ++f) {
       const float pulse = frames > 1 ? 0.5f - 0.5f * std::cos(6.2831853f * float(f) / float(frames)) : 0;

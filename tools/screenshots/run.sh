@@ -171,9 +171,9 @@ if wanted letters; then
   printf '%s\n' 'return function()' '  DoMainWindow("scripts/mg02.lua")' 'end' >"$work/letters.lua"
   demo_data "$work/letters" "$work/letters.lua"
   steps="window;waitlog 60000 MG02Window: level 1 opened;wait 1500;shot $work/letters-start.ppm"
-  steps+=";click 555 640;wait 150;click 217 285;wait 150;click 300 550;wait 150;click 317 285;wait 300;shot $work/letters-play.ppm"
-  steps+=";click 725 640;wait 150;click 417 285;wait 150;click 130 550;wait 150;click 517 285;wait 150"
-  steps+=";click 640 550;wait 150;click 617 285;waitlog 30000 MG02Window: level 1 won;wait 1500;shot $work/letters-won.ppm"
+  steps+=";click 555 520;wait 150;click 217 145;wait 150;click 300 430;wait 150;click 317 145;wait 300;shot $work/letters-play.ppm"
+  steps+=";click 725 520;wait 150;click 417 145;wait 150;click 130 430;wait 150;click 517 145;wait 150"
+  steps+=";click 640 430;wait 150;click 617 145;waitlog 30000 MG02Window: level 1 won;wait 1500;shot $work/letters-won.ppm"
   run letters "$work/letters" "$steps;wait 300;term"
   for n in letters-start letters-play letters-won; do convert $n || status=1; done
 fi
