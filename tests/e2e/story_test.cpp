@@ -144,4 +144,38 @@ TEST(ProgramStory, ThePointerShowsWhereItIsWhenTheComicsOpens) {
   EXPECT_LT(difference / (3.0 * opaque), 12.0) << "the pointer is not drawn where it rests";
 }
 
+const char* kLevel2MainLoop = R"(return function()
+  Pause(10)
+  SetNextLocName('harbour')
+  SetSplashInfo('splash/level2.xml', 'comics/level2.jpg', 'scripts/maingame.lua')
+  CSWithSh('', 'scripts/splashstart.lua', false, '')
+  DoModal('scripts/shadow.lua')
+  while true do WaitForMessage() end
+end
+)";
+
+// The level-2 comics clicked through where the harbour's hint button lies
+// under it, and left with its skip button, which lies over the hint button:
+// the clicks stay with the comics, and the harbour opens with its hint
+// unspent.
+TEST(ProgramStory, ClicksThatSkipTheComicsNeverReachTheSceneUnderIt) {
+  ProgramSandbox sandbox;
+  const fs::path data = sandbox.LinkDemoData(kLevel2MainLoop);
+  const DemoData demo(data / "assets");
+  const ScreenPoint hint = demo.Descriptor("scripts/maingameres.xml", "buthint").Centre();
+  const ScreenPoint skip = demo.Descriptor("scripts/splashstart.lua", "butskip").Centre();
+  const std::string comics = demo.Read("splash/level2.xml");
+  size_t skipPoints = 0;
+  for (size_t at = comics.find("<skipItem"); at != std::string::npos; at = comics.find("<skipItem", at + 1)) ++skipPoints;
+
+  std::string steps = "window;";
+  for (size_t i = 0; i < skipPoints; ++i) steps += ClickWhenSettled("ComicsSpl", hint);
+  steps += ClickWhenSettled("ComicsSpl", skip) + "waitlog 120000 scene: location 'harbour' loaded;" +
+           Settled("MainGame") + "quit";
+  const ProgramResult result = sandbox.Play(data.string(), steps);
+  EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
+  EXPECT_EQ(result.log.find("scene: hint"), std::string::npos) << result.log;
+}
+
 }  // namespace
