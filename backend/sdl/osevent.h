@@ -58,6 +58,9 @@ class TOsEventSource {
   virtual void Wait(uint32_t ms) = 0;
   // Brings the main window to the front (another copy of the program was started).
   virtual void RaiseWindow() = 0;
+  // Where the system's pointer is now, in window coordinates; false when the
+  // system has no pointer of its own to ask (a headless video driver).
+  virtual bool PointerInWindow(int32_t& x, int32_t& y) { return false; }
 };
 
 // The SDL event queue (SDL's video subsystem must be initialised).

@@ -1,5 +1,6 @@
 #include "backend/sdl/sdlevents.h"
 
+#include <cstring>
 #include <deque>
 
 namespace sdlinput {
@@ -226,6 +227,13 @@ void TranslateSdlEvent(const SDL_Event& event, std::vector<TOsEvent>& out) {
 
 namespace {
 
+// The process has one window; its id is the first that exists.
+SDL_Window* MainWindow() {
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; id < 64 && !window; ++id) window = SDL_GetWindowFromID(id);
+  return window;
+}
+
 class TSdlEventSource : public TOsEventSource {
  public:
   TSdlEventSource() {
@@ -275,10 +283,22 @@ class TSdlEventSource : public TOsEventSource {
     if (mPending.empty()) SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
   }
 
+  bool PointerInWindow(int32_t& x, int32_t& y) override {
+    // Headless drivers have no pointer but the events they are handed.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) return false;
+    SDL_Window* window = MainWindow();
+    if (!window) return false;
+    int globalX = 0, globalY = 0, left = 0, top = 0;
+    SDL_GetGlobalMouseState(&globalX, &globalY);
+    SDL_GetWindowPosition(window, &left, &top);
+    x = globalX - left;
+    y = globalY - top;
+    return true;
+  }
+
   void RaiseWindow() override {
-    // The process has one window; its id is the first that exists.
-    SDL_Window* window = nullptr;
-    for (Uint32 id = 1; id < 64 && !window; ++id) window = SDL_GetWindowFromID(id);
+    SDL_Window* window = MainWindow();
     if (!window) return;
     SDL_ShowWindow(window);
     SDL_RestoreWindow(window);

@@ -82,7 +82,9 @@ bool TApplication::GuardSingleInstance(const std::string& programPath, const std
 }
 
 void TApplication::SetScale(float scale) {
-  if (scale > 0.0f) mScale = scale;
+  if (scale <= 0.0f) return;
+  if (scale != mScale) mMappingChanged = true;
+  mScale = scale;
 }
 
 void TApplication::ToGame(int32_t windowX, int32_t windowY, int32_t& x, int32_t& y) const {

@@ -71,6 +71,7 @@ class TApplication {
   float GetScale() const { return mScale; }
   // Where the game's top-left corner lies in the window.
   void SetOrigin(int32_t x, int32_t y) {
+    if (x != mOriginX || y != mOriginY) mMappingChanged = true;
     mOriginX = x;
     mOriginY = y;
   }
@@ -104,6 +105,7 @@ class TApplication {
   void TranslateOsEvent(const TOsEvent& os, TPlatformEvent& event);
   bool FilterClick(bool release);
   void ToGame(int32_t windowX, int32_t windowY, int32_t& x, int32_t& y) const;
+  void KeepWindowPointer(int32_t windowX, int32_t windowY);
   bool HoverDue();
   void Idle(TPlatformEvent& event);
   void CursorThreadProc();
@@ -142,6 +144,12 @@ class TApplication {
   uint32_t mHoverRestTime = 0;
   int32_t mHoverX = 0, mHoverY = 0;
   int32_t mMouseX = 0, mMouseY = 0;
+  // The pointer's last place in the window, once a mouse event came; when
+  // the game's place in the window changes (full screen switched, window
+  // resized) the pointer is read again and the game hears where it is now.
+  bool mPointerSeen = false;
+  int32_t mWindowMouseX = 0, mWindowMouseY = 0;
+  bool mMappingChanged = false;
 
   std::thread mCursorThread;
   std::mutex mCursorMutex;

@@ -115,6 +115,16 @@ void TApplication::GetEvent(TPlatformEvent& event) {
     mMouseLeftPending = false;
     return MakeEvent(event, kEventMouseLeave, mMouseX, mMouseY, 0, 0);
   }
+  if (mMappingChanged) {
+    mMappingChanged = false;
+    if (mPointerSeen) {
+      // Without a system pointer to ask, the pointer stays where the window last saw it.
+      mSource->PointerInWindow(mWindowMouseX, mWindowMouseY);
+      ToGame(mWindowMouseX, mWindowMouseY, mMouseX, mMouseY);
+      services.MoveSoftwareCursor(mMouseX, mMouseY);
+      return MakeEvent(event, kEventMouseMove, mMouseX, mMouseY, 0, 0);
+    }
+  }
 
   // Changes of the window's state go straight to the window procedure, as
   // sent messages do; they become events on later calls through the flags.
@@ -146,6 +156,12 @@ void TApplication::Idle(TPlatformEvent& event) {
   mFrameTasks.Run(0);
   MakeEvent(event, kEventIdle, 0, 0, 0, 0);
   mSource->Wait(1);
+}
+
+void TApplication::KeepWindowPointer(int32_t windowX, int32_t windowY) {
+  mPointerSeen = true;
+  mWindowMouseX = windowX;
+  mWindowMouseY = windowY;
 }
 
 bool TApplication::HoverDue() {
@@ -210,6 +226,7 @@ void TApplication::TranslateOsEvent(const TOsEvent& os, TPlatformEvent& event) {
 
     case TOsEventKind::kMouseMove:
       ToGame(os.x, os.y, x, y);
+      KeepWindowPointer(os.x, os.y);
       mMouseX = x;
       mMouseY = y;
       if (!mHoverArmed || std::abs(os.x - mHoverX) > kHoverSlack || std::abs(os.y - mHoverY) > kHoverSlack) {
@@ -223,6 +240,7 @@ void TApplication::TranslateOsEvent(const TOsEvent& os, TPlatformEvent& event) {
     case TOsEventKind::kButtonDown:
     case TOsEventKind::kWheel: {
       ToGame(os.x, os.y, x, y);
+      KeepWindowPointer(os.x, os.y);
       mMouseX = x;
       mMouseY = y;
       if (FilterClick(false)) return MakeEvent(event, kEventNothing, 0, 0, 0, 0);
@@ -241,6 +259,7 @@ void TApplication::TranslateOsEvent(const TOsEvent& os, TPlatformEvent& event) {
 
     case TOsEventKind::kButtonUp:
       ToGame(os.x, os.y, x, y);
+      KeepWindowPointer(os.x, os.y);
       mMouseX = x;
       mMouseY = y;
       if (FilterClick(true)) return MakeEvent(event, kEventNothing, 0, 0, 0, 0);

@@ -1,8 +1,11 @@
 #include "core/windows/modalwindow.h"
 
+#include <vector>
+
 #include "core/files/log.h"
 #include "core/runtime/message.h"
 #include "core/windows/button.h"
+#include "core/windows/textedit.h"
 #include "core/windows/windowmanager.h"
 
 constinit const TClassDescriptor kModalWindowClass{"TModalWindow", &kWindowClass, nullptr};
@@ -67,6 +70,17 @@ bool TModalWindow::OnChar(uint8_t character) {
   WalkChildren(finder);
   TButton* button = character == 13 ? finder.defaultButton : finder.cancelButton;
   if (button && button->Fire()) return true;  // the button's window went away
+  // Windows that draw their buttons themselves (the game's dialogs and
+  // screens) hear Escape as a key, the one drawn on top first, and answer
+  // with their cancel, no or back button. A text field is not asked: it
+  // takes every plain key.
+  if (character == 27 && !button) {
+    std::vector<TWindow*> children(GetChildren().rbegin(), GetChildren().rend());
+    for (TWindow* child : children) {
+      if (child->IsShown() && !TTextEdit::Cast(child) && !child->IsKindOf(ClassId()) && child->OnKeyDown(27, 0))
+        return true;
+    }
+  }
   TWindowManager* manager = GetWindowManager();
   TWindow* target = manager && manager->GetFocus() ? manager->GetFocus() : this;
   target->SendMessage(new TMessage(kDefaultAction, TSharedString(), nullptr));

@@ -1,11 +1,13 @@
 #include "core/windows/windowmanager.h"
 
 #include <algorithm>
+#include <map>
 
 #include "core/files/log.h"
 #include "core/runtime/message.h"
 #include "core/runtime/platformevent.h"
 #include "core/windows/modalwindow.h"
+#include "core/windows/pointerplace.h"
 #include "core/windows/screen.h"
 #include "core/windows/window.h"
 #include "core/windows/windowscriptsink.h"
@@ -18,7 +20,26 @@ TWindowManager* gWindowManager = nullptr;
 constexpr uint32_t kForegroundFramePeriod = 12;
 constexpr uint32_t kBackgroundFramePeriod = 200;
 
+// What the manager remembers of the input between events.
+struct TInputMemory {
+  // Per modal window, the window inside it that had the keyboard focus last
+  // (a text field, say): a click on the dialog's background or a message
+  // opened over it takes the focus away, and it comes back when the modal
+  // window is the top again.
+  std::map<const TWindow*, TWindow*> lastFocus;
+  TPixelPoint pointer;
+  uint32_t pointerEvents = 0;
+};
+
+TInputMemory& Memory() {
+  static TInputMemory memory;
+  return memory;
+}
+
 }  // namespace
+
+TPixelPoint LastPointerPlace() { return Memory().pointer; }
+uint32_t PointerEventCount() { return Memory().pointerEvents; }
 
 TWindowManager* GetWindowManager() { return gWindowManager; }
 void SetWindowManager(TWindowManager* manager) { gWindowManager = manager; }
@@ -26,6 +47,7 @@ void SetWindowManager(TWindowManager* manager) { gWindowManager = manager; }
 TWindowManager::TWindowManager(TWindowPlatform* platform, TWindowRenderer* renderer)
     : mPlatform(platform), mRenderer(renderer) {
   gWindowManager = this;
+  Memory() = TInputMemory();
 }
 
 TWindowManager::~TWindowManager() {
@@ -69,6 +91,8 @@ void TWindowManager::HandleEvent(const TPlatformEvent& event) {
     case kEventLeftUp:
     case kEventMouseMove:
     case kEventMouseHover:
+      Memory().pointer = TPixelPoint{event.x, event.y};
+      ++Memory().pointerEvents;
       if (!mCaptures.empty()) {
         RouteCaptured(event);
       } else {
@@ -211,6 +235,9 @@ void TWindowManager::PopModal() {
   if (TModalWindow* top = GetTopModal()) {
     if (mScript) mScript->ResetWindowStack(top);
     SetFocus(top);
+    const auto last = Memory().lastFocus.find(top);
+    if (last != Memory().lastFocus.end() && last->second != mFocus && IsInSubtree(last->second, top))
+      SetFocus(last->second);
   } else if (mScript) {
     mScript->ResetWindowStack(nullptr);
   }
@@ -249,6 +276,9 @@ void TWindowManager::PopModalByName(const TSharedString& name) {
 void TWindowManager::SetFocus(TWindow* window) {
   TWindow* previous = mFocus;
   mFocus = window;
+  if (window && !window->IsKindOf(TModalWindow::ClassId())) {
+    if (TModalWindow* modal = window->GetModalParent()) Memory().lastFocus[modal] = window;
+  }
   if (window) window->OnFocus(previous);
 }
 
@@ -300,6 +330,9 @@ void TWindowManager::DeletePendingWindows() {
 
 void TWindowManager::ForgetWindow(TWindow* window) {
   if (mFocus == window) mFocus = nullptr;
+  auto& lastFocus = Memory().lastFocus;
+  lastFocus.erase(window);
+  for (auto it = lastFocus.begin(); it != lastFocus.end();) it = it->second == window ? lastFocus.erase(it) : ++it;
   ReleaseMouse(window);
   for (TModalWindow* modal : mModalStack) {
     if (modal != window && modal->GetFocusChild() == window) modal->SetFocusChild(nullptr);

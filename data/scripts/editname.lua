@@ -9,7 +9,7 @@ EditName{
   cancelbutt = DialogButton( "cancel", 542, 439 ),
   LabelText( "renameTitle", 262, 244, 500, 60, 26 ),
   Bitmap{ x = 352, y = 334, image = "menu/field.png" },
-  TextEdit{ name = "nameedit", x = 362, y = 346, w = 300, h = 38, length = 16, clearinitial = true,
+  TextEdit{ name = "nameedit", x = 362, y = 346, w = 300, h = 38, length = 16, utf8 = true, clearinitial = true,
     label = GetSelectedPlayerName(), font = { kMenuFont, 26, Color( 60, 36, 16 ) } },
 }()
 SetFocus( "nameedit" )

@@ -22,10 +22,17 @@ const char* const kTypingSounds[] = {
 
 // The warm highlight of a chosen text, under the field's ink.
 const TRgbaColor kChosenTextColour(1.0f, 0.82f, 0.48f, 0.9f);
+// The flash of a refused character over the whole field, and how long it shows.
+const TRgbaColor kRefusalColour(0.85f, 0.1f, 0.05f, 0.6f);
+constexpr uint32_t kRefusalMs = 600;
 
 bool IsAsciiLetterOrDigit(uint8_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
+
+// A character the text edit has found in the fonts and hands on: ASCII as
+// itself, anything beyond ASCII as a blank.
+bool IsNameCharacter(uint8_t c) { return IsAsciiLetterOrDigit(c) || c == ' ' || (c == '_' && g_allowUnderscore); }
 
 }  // namespace
 
@@ -50,10 +57,33 @@ void TCustomTextEdit::ClearInitialText() {
   SetText(TSharedString());
 }
 
+void TCustomTextEdit::ShowRefusal() {
+  refusalShown_ = true;
+  refusalClock_.Reset(0);
+  refusalClock_.Start();
+  if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
+}
+
+bool TCustomTextEdit::IsRefusalShown() const { return refusalShown_ && refusalClock_.GetTime() < kRefusalMs; }
+
+bool TCustomTextEdit::Update() {
+  // The flash's end is drawn too.
+  if (refusalShown_ && !IsRefusalShown()) {
+    refusalShown_ = false;
+    if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
+  }
+  return TTextEdit::Update();
+}
+
 void TCustomTextEdit::Draw() {
-  // An initial text that the first key or click replaces shows as chosen.
   TWindowManager* manager = GetWindowManager();
   TWindowRenderer* renderer = manager ? manager->GetRenderer() : nullptr;
+  if (renderer && IsRefusalShown()) {
+    const bool entered = renderer->Begin2d();
+    renderer->FillRectangle(GetLocalRect(), kRefusalColour);
+    if (entered) renderer->End2d();
+  }
+  // An initial text that the first key or click replaces shows as chosen.
   if (!initialTextCleared_ && renderer && !GetText().IsEmpty()) {
     const TPixelRect span = GetLineSpan();
     const TPixelRect local = GetLocalRect();
@@ -85,11 +115,17 @@ bool TCustomTextEdit::AllowEdit(int32_t kind, uint8_t character) {
       if (TWindow* parent = GetParent()) parent->OnKeyDown(13, 0);
       return true;
     case kInsert:
-      if (!(IsAsciiLetterOrDigit(character) || (character == '_' && g_allowUnderscore))) return false;
+      if (!IsNameCharacter(character)) {
+        ShowRefusal();
+        return false;
+      }
       if (!TTextEdit::AllowEdit(kind, character)) return false;
       PlayTypingSound();
       UpdateEnableWindow(+1);
       return true;
+    case kRefused:
+      ShowRefusal();
+      return false;
     default:
       if (!TTextEdit::AllowEdit(kind, character)) return false;
       if (kind == kMove && character == 8) UpdateEnableWindow(-1);

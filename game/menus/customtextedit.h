@@ -1,6 +1,7 @@
 #pragma once
-// The game's text field: letters and digits only (the underscore when
-// allowed), no pasting, a typing sound per accepted character, an initial
+// The game's text field: letters (accented ones too, when the fonts draw
+// them), digits and spaces (the underscore when allowed), any other
+// character refused with a short red flash of the field, no pasting, a typing sound per accepted character, an initial
 // text that the first click or key can clear (shown chosen until then),
 // Enter handed to the window that holds the field, and a named window shown
 // only while the field is not empty.
@@ -9,6 +10,7 @@
 
 #include "core/base/mersennetwister.h"
 #include "core/graphics/assetmap.h"
+#include "core/runtime/clock.h"
 #include "core/windows/textedit.h"
 
 extern const TClassDescriptor kCustomTextEditClass;
@@ -25,7 +27,9 @@ class TCustomTextEdit : public TTextEdit {
 
   void Init(const TWindowStyle& style) override;
   // The initial text that the first click or key clears is drawn chosen.
+  // A refused character flashes the field red for a moment.
   void Draw() override;
+  bool Update() override;
   bool OnMouseUp(const TPixelPoint& point) override;
   bool AllowEdit(int32_t kind, uint8_t character) override;
 
@@ -34,6 +38,7 @@ class TCustomTextEdit : public TTextEdit {
   static bool GetAllowUnderscore();
 
   bool IsInitialTextCleared() const { return initialTextCleared_; }
+  bool IsRefusalShown() const;
   const TSharedString& GetEnableWindow() const { return enableWindow_; }
   TAssetMap& GetSounds() { return sounds_; }
 
@@ -41,9 +46,12 @@ class TCustomTextEdit : public TTextEdit {
   void ClearInitialText();
   void PlayTypingSound();
   void UpdateEnableWindow(int32_t delta);
+  void ShowRefusal();
 
   TAssetMap sounds_;
   TMersenneTwister random_;
   bool initialTextCleared_ = true;
   TSharedString enableWindow_;
+  TClock refusalClock_;
+  bool refusalShown_ = false;
 };

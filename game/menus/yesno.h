@@ -22,6 +22,6 @@ class TYesNo : public TBoardWidget {
   void PostInit(const TWindowStyle& style) override;
   bool OnMessage(TMessage* message) override;
   bool HandleMessage(TMessage*) override { return false; }
-  // Keys are left to the modal window.
-  bool OnKeyDown(uint8_t, uint32_t) override { return false; }
+  // Keys are left to the modal window, which hands Escape on as "no"
+  // (TBoardWidget::OnKeyDown).
 };

@@ -6,10 +6,13 @@
 #include <utility>
 
 #include "core/graphics/renderer.h"
+#include "core/runtime/message.h"
+#include "core/sound/sound.h"
 #include "core/windows/modalwindow.h"
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowstyle.h"
 #include "game/ui/animbutton.h"
+#include "game/ui/buttonnames.h"
 #include "game/data/commonvalues.h"
 #include "game/ui/cursormanager.h"
 #include "game/host/gameglobals.h"
@@ -21,6 +24,8 @@
 constinit const TClassDescriptor kBoardWidgetClass{"TBoardWidget", &kWindowClass, nullptr};
 
 namespace {
+
+constexpr uint8_t kEscapeKey = 27;
 
 TSharedString ScriptString(qxlua::lua_State* L, int index) {
   const char* text = qxlua::lua_isstring(L, index) ? qxlua::lua_tostring(L, index) : nullptr;
@@ -145,6 +150,26 @@ void TBoardWidget::StartHiding(const TSharedString& script, bool scriptGlobal) {
 void TBoardWidget::StartLighting() {
   SetBoardHidingFlag(false);
   overlay_.StartLighting();
+}
+
+bool TBoardWidget::TakesEscape(const TSharedString& buttonName) const {
+  for (const char* role : {"cancel", "no", "back", "return", "menu"})
+    if (IsButtonName(buttonName, role)) return true;
+  return false;
+}
+
+bool TBoardWidget::OnKeyDown(uint8_t key, uint32_t) {
+  if (key != kEscapeKey) return false;
+  for (AnimButton_t* button : buttons_) {
+    if (!button || !button->IsVisible() || button->IsDisabled() || !TakesEscape(button->GetName())) continue;
+    // The window may delete the button while it handles the message.
+    const std::shared_ptr<TSound> sound = button->GetClickSound();
+    TWindow* owner = button->GetOwner() ? button->GetOwner() : this;
+    owner->SendMessage(new TMessage(kButtonPress, button->GetName(), owner));
+    if (sound) sound->Play(false);
+    return true;
+  }
+  return false;
 }
 
 AnimButton_t* TBoardWidget::AddButton(const std::string& descriptor) {

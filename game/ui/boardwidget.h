@@ -37,6 +37,12 @@ class TBoardWidget : public TWindow, public TMessageListener {
   bool OnMouseDown(const TPixelPoint& point) override;
   bool OnMouseUp(const TPixelPoint& point) override;
   bool OnMouseMove(const TPixelPoint& point) override;
+  // Escape presses the first shown and enabled button that takes it, as a
+  // click would.
+  bool OnKeyDown(uint8_t key, uint32_t modifiers) override;
+  // Whether Escape stands for the button: a dialog's cancel, no or back, the
+  // pause menu's return to the game, and a game screen's menu button.
+  virtual bool TakesEscape(const TSharedString& buttonName) const;
   // A dialog this window opened through the modal stack has closed.
   virtual void OnModalClosed(TWindow* closed, int32_t result) {}
   // Why the window would not take a click as a person means it yet (it

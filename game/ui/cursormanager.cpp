@@ -1,6 +1,7 @@
 #include "game/ui/cursormanager.h"
 
 #include "core/graphics/texture.h"
+#include "core/windows/pointerplace.h"
 #include "game/ui/cursoranimation.h"
 #include "game/ui/cursorplatform.h"
 #include "game/ui/hidingflag.h"
@@ -20,6 +21,9 @@ TShadowState& Shadow() {
   static TShadowState state;
   return state;
 }
+
+// The mouse events the drawn cursor has followed.
+uint32_t g_pointerEventsSeen = 0;
 
 }  // namespace
 
@@ -96,6 +100,13 @@ void CursorManager_t::UpdateAnimation(float seconds) {
 
 void CursorManager_t::Draw() {
   if (state_ == 0) return;
+  // The drawn picture follows every mouse event, whichever window took it:
+  // a screen just opened has had none of its own. A place set since then
+  // stands until the next one.
+  if (PointerEventCount() != g_pointerEventsSeen) {
+    g_pointerEventsSeen = PointerEventCount();
+    SetPos(LastPointerPlace().x, LastPointerPlace().y);
+  }
   if (state_ == 6) {
     if (animation_) {
       animation_->MoveTo(x_, y_);

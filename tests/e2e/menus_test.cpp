@@ -144,4 +144,22 @@ TEST_F(ProgramMenus, TheCreditsAndThePuzzleMapOpenFromTheMenu) {
   EXPECT_LT(brightness("tables", 930, 300), 300);
 }
 
+// Escape answers every dialog as its cancel, no or back button: the options
+// close, the quit questions (the menu's and the window's close button's) are
+// answered no, a mini-game opens its menu and the menu returns to the game.
+TEST_F(ProgramMenus, EscapeTakesTheCancelNoOrBackButton) {
+  constexpr int kAfterEscapeMs = 60000;
+  const std::string events =
+      NewPlayer() + Settled("MainMenu") + Menu("option") + Settled("OptionsWindow") + "key escape;" +
+      Settled("MainMenu", kAfterEscapeMs) + Menu("quit") + Settled("YesNo") + "key escape;" +
+      Settled("MainMenu", kAfterEscapeMs) + "close;" + Settled("scripts/quitverifywin.lua") + "key escape;" +
+      Settled("MainMenu", kAfterEscapeMs) + demo.PressOn("MainMenu", demo.WindowButton("scripts/mainmenu.lua", "map")) +
+      ClickWhenSettled("Map", {282, 391}) + ClickWhenSettled("Map", {402, 662}) + Settled("MG06Window") +
+      "key escape;" + Settled("LocMenuMiniGame", kAfterEscapeMs) + "key escape;" +
+      Settled("MG06Window", kAfterEscapeMs) + "quit";
+  const ProgramResult run = Start(events);
+  ASSERT_EQ(run.exitCode, 0) << run.log << run.output;
+  EXPECT_EQ(run.log.find("Lua"), std::string::npos) << run.log;
+}
+
 }  // namespace

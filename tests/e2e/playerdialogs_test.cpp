@@ -186,3 +186,63 @@ TEST(PlayerDialogs, FieldFocusChosenNameTheQuestionsPlayerAndNoStaleHighlight) {
 }
 
 }  // namespace
+
+// A name in use is told in a message over the new player's dialog; once the
+// message is closed, the keys go to the name field again: Backspace clears
+// the name, the new one is typed and Enter accepts it, all without a click
+// on the field.
+TEST(PlayerDialogs, TheFieldKeepsTheKeysAfterTheNameInUseMessage) {
+  ProgramSandbox sandbox;
+  const fs::path data = fs::path(sandbox.folder().path()) / "demo";
+  fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  const DemoData demo(data / "assets");
+
+  const ScreenButton firstOk = demo.DialogButton("scripts/firstentername.lua", "ok");
+  const ScreenButton profile = demo.MenuButton("scripts/mainmenu.lua", "profile");
+  const ScreenButton create = demo.DialogButton("scripts/chooseplayer.lua", "create");
+  const ScreenButton addOk = demo.DialogButton("scripts/addname.lua", "ok");
+  const ScreenButton infoOk = demo.DialogButton("scripts/infos.lua", "b_ok");
+  const ScreenButton field = demo.Picture("scripts/addname.lua");
+  TDecodedImage fieldPicture;
+  ASSERT_TRUE(Decode(demo.Assets() / field.pictures[0], fieldPicture));
+  const std::string fieldRim = PixelSpec(fieldPicture, field.x, field.y, field.w / 2, 1, 24);
+
+  std::string steps = demo.Shown(firstOk) + "type Robin;" + Wait(300) + demo.Press(firstOk, 0) +
+                      PressUntil(demo, profile, SpecOf(demo.Shown(create))) + PressUntil(demo, create, fieldRim) +
+                      Wait(300) + "type ROBIN;" + Wait(300) + demo.Press(addOk, 0) +
+                      // The message over the dialog, closed with its OK; the dialog shows again.
+                      Settled("Infos") + demo.PressOn("Infos", infoOk) + Settled("EditName") +
+                      "key backspace;key backspace;key backspace;key backspace;key backspace;type Alex;enter;" +
+                      Settled("ChoosePlayerWindow") + "quit";
+  const ProgramResult result = sandbox.Play(data.string(), "window;" + steps, 300000);
+  ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
+
+  const std::string prefs = ReadPrefs(sandbox.UserFolder() + "/prefs.dat");
+  EXPECT_NE(prefs.find("Alex"), std::string::npos) << prefs;
+  EXPECT_EQ(prefs.find("ROBINAlex"), std::string::npos) << prefs;
+}
+
+// The first name with spaces and accented letters, as a player types them,
+// is kept whole; a character that no font draws is refused with a flash of
+// the field and leaves the name as it was.
+TEST(PlayerDialogs, ANameTakesSpacesAndAccentedLettersAndAnUndrawableCharacterFlashesTheField) {
+  ProgramSandbox sandbox;
+  const fs::path data = fs::path(sandbox.folder().path()) / "demo";
+  fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  const DemoData demo(data / "assets");
+  const ScreenButton firstOk = demo.DialogButton("scripts/firstentername.lua", "ok");
+  const ScreenButton field = demo.Picture("scripts/firstentername.lua");
+  const ScreenBox box{field.x + 12, field.y + 6, field.x + field.w - 12, field.y + field.h - 6};
+
+  const std::string steps = demo.Shown(firstOk) + Settled("FirstEnterName") + Mark("field", box) + "type 中;" +
+                            Changed("field", 30, 60000) + Unchanged("field", 8, 60000) +
+                            "type Zoë Ångström ñ;" + Wait(300) + demo.PressOn("FirstEnterName", firstOk) +
+                            Settled("MainMenu") + "quit";
+  const ProgramResult result = sandbox.Play(data.string(), "window;" + steps, 300000);
+  ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << "no flash of the refused character\n"
+                                                                 << result.output;
+  const std::string prefs = ReadPrefs(sandbox.UserFolder() + "/prefs.dat");
+  EXPECT_NE(prefs.find("\"Zoë Ångström ñ\""), std::string::npos) << prefs;
+}

@@ -3,6 +3,7 @@
 // its skip points and a third that leaves it, the transition to the diary.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -98,6 +99,83 @@ TEST(ProgramStory, TheComicsPlaysBetweenTransitionsAndLeavesForTheDiary) {
   EXPECT_GT(page[0], 200);
   EXPECT_GT(page[1], 190);
   EXPECT_GT(page[2], 160);
+}
+
+// "Play" on the main menu opens the first comics: the pointer, not moved
+// since the click, is drawn where it is from the comics' first frames, not
+// at the screen's corner until it moves.
+TEST(ProgramStory, ThePointerShowsWhereItIsWhenTheComicsOpens) {
+  ProgramSandbox sandbox;
+  const fs::path data = fs::path(sandbox.folder().path()) / "demo";
+  fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  const DemoData demo(data / "assets");
+  const ScreenPoint at = demo.MenuButton("scripts/mainmenu.lua", "play").Centre();
+  std::ifstream in(data / "assets/cursor/cursor.png", std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TMemoryImageSource source(bytes.data(), bytes.size());
+  TDecodedImage cursor;
+  ASSERT_TRUE(!bytes.empty() && DecodePng(source, cursor));
+  const std::string shot = (fs::path(sandbox.folder().path()) / "comics.ppm").string();
+
+  const std::string steps =
+      Settled("FirstEnterName") + "type Robin;" +
+      demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")) +
+      demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", "play")) + Settled("ComicsSpl") + "shot " +
+      shot + ";quit";
+  const ProgramResult result = sandbox.Play(data.string(), "window;" + steps);
+  EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
+
+  // The pointer's picture lies with its corner at the pointer: its opaque
+  // pixels are on the frame there.
+  const Frame frame = ReadFrame(shot);
+  ASSERT_EQ(frame.width, 1024) << "no comics frame\n" << result.log << result.output;
+  double difference = 0;
+  int opaque = 0;
+  for (int y = 0; y < cursor.height; ++y)
+    for (int x = 0; x < cursor.width; ++x) {
+      const uint8_t* p = cursor.Pixel(x, y);  // blue, green, red, alpha
+      if (p[3] < 255 || at.x + x >= frame.width || at.y + y >= frame.height) continue;
+      const unsigned char* f = frame.At(at.x + x, at.y + y);
+      difference += std::abs(f[0] - p[2]) + std::abs(f[1] - p[1]) + std::abs(f[2] - p[0]);
+      ++opaque;
+    }
+  ASSERT_GT(opaque, 20);
+  EXPECT_LT(difference / (3.0 * opaque), 12.0) << "the pointer is not drawn where it rests";
+}
+
+const char* kLevel2MainLoop = R"(return function()
+  Pause(10)
+  SetNextLocName('harbour')
+  SetSplashInfo('splash/level2.xml', 'comics/level2.jpg', 'scripts/maingame.lua')
+  CSWithSh('', 'scripts/splashstart.lua', false, '')
+  DoModal('scripts/shadow.lua')
+  while true do WaitForMessage() end
+end
+)";
+
+// The level-2 comics clicked through where the harbour's hint button lies
+// under it, and left with its skip button, which lies over the hint button:
+// the clicks stay with the comics, and the harbour opens with its hint
+// unspent.
+TEST(ProgramStory, ClicksThatSkipTheComicsNeverReachTheSceneUnderIt) {
+  ProgramSandbox sandbox;
+  const fs::path data = sandbox.LinkDemoData(kLevel2MainLoop);
+  const DemoData demo(data / "assets");
+  const ScreenPoint hint = demo.Descriptor("scripts/maingameres.xml", "buthint").Centre();
+  const ScreenPoint skip = demo.Descriptor("scripts/splashstart.lua", "butskip").Centre();
+  const std::string comics = demo.Read("splash/level2.xml");
+  size_t skipPoints = 0;
+  for (size_t at = comics.find("<skipItem"); at != std::string::npos; at = comics.find("<skipItem", at + 1)) ++skipPoints;
+
+  std::string steps = "window;";
+  for (size_t i = 0; i < skipPoints; ++i) steps += ClickWhenSettled("ComicsSpl", hint);
+  steps += ClickWhenSettled("ComicsSpl", skip) + "waitlog 120000 scene: location 'harbour' loaded;" +
+           Settled("MainGame") + "quit";
+  const ProgramResult result = sandbox.Play(data.string(), steps);
+  EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
+  EXPECT_EQ(result.log.find("scene: hint"), std::string::npos) << result.log;
 }
 
 }  // namespace

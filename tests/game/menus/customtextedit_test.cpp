@@ -60,14 +60,16 @@ class TextFieldTest : public MenuTest {
   ProbeWindow* parent;
 };
 
-TEST_F(TextFieldTest, OnlyLettersDigitsAndAllowedUnderscoresAreTyped) {
+TEST_F(TextFieldTest, LettersDigitsSpacesAndAllowedUnderscoresAreTypedAndOthersFlashTheField) {
   const struct {
     const char* typed;
     bool underscore;
     const char* kept;
+    bool flash;
   } cases[] = {
-      {"Ann42", false, "Ann42"}, {"zZ09", false, "zZ09"},  {"a_b", false, "ab"},     {"a_b", true, "a_b"},
-      {"a b", false, "ab"},      {"a.b!c", false, "abc"},  {"x-y'z", true, "xyz"},   {"\x7E", false, ""},
+      {"Ann42", false, "Ann42", false}, {"zZ09", false, "zZ09", false}, {"a_b", false, "ab", true},
+      {"a_b", true, "a_b", false},      {"a b", false, "a b", false},   {"a.b!c", false, "abc", true},
+      {"x-y'z", true, "xyz", true},     {"\x7E", false, "", true},      {"<b>", false, "b", true},
   };
   for (const auto& c : cases) {
     TCustomTextEdit::SetAllowUnderscore(c.underscore);
@@ -76,12 +78,17 @@ TEST_F(TextFieldTest, OnlyLettersDigitsAndAllowedUnderscoresAreTyped) {
     Type(c.typed);
     EXPECT_EQ(Text(edit), c.kept) << c.typed;
     EXPECT_EQ(SoundsPlayed() - before, std::string(c.kept).size()) << c.typed;
+    EXPECT_EQ(edit->IsRefusalShown(), c.flash) << c.typed;
   }
-  // Accented letters, whole or as single bytes.
+  // Beyond ASCII: a letter a font draws goes in whole; one that no font
+  // draws is refused with the flash. Single bytes are no characters.
   TCustomTextEdit* edit = Make(MapStyle{{"utf8", true}});
   Char(0xE9);
-  Char(0xC3);
-  EXPECT_EQ(Text(edit), "");
+  EXPECT_EQ(Text(edit), "\xC3\xA9");
+  EXPECT_FALSE(edit->IsRefusalShown());
+  Char(0x4E2D);
+  EXPECT_EQ(Text(edit), "\xC3\xA9");
+  EXPECT_TRUE(edit->IsRefusalShown());
   for (int c = 128; c < 256; ++c) EXPECT_FALSE(edit->AllowEdit(TTextEdit::kInsert, uint8_t(c))) << c;
 }
 

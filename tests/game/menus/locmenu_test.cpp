@@ -80,8 +80,8 @@ TEST_F(LocMenuTest, OptionsOpenOverTheMenuAndTheirClosingChangesNothing) {
   GetModalStack()->PopModal(&other, 1, false);
   EXPECT_TRUE(notices.empty());
   EXPECT_EQ(manager.GetTopModal(), menu->GetModalParent());
-  // Keys and unknown buttons are not the menu's: nothing happens.
-  EXPECT_FALSE(menu->OnKeyDown(27, 0));
+  // Other keys and unknown buttons are not the menu's: nothing happens.
+  EXPECT_FALSE(menu->OnKeyDown('M', 0));
   TMessage decoration(kButtonPress, "b_decoration");
   EXPECT_TRUE(menu->OnMessage(&decoration));
   EXPECT_TRUE(notices.empty());

@@ -72,16 +72,18 @@ TEST_F(YesNoTest, OtherButtonsAreSwallowedWithoutAnAnswer) {
   EXPECT_EQ(manager.GetTopModal()->GetName(), TSharedString("yesno"));
 }
 
-TEST_F(YesNoTest, TheDialogAnswersNoKey) {
+TEST_F(YesNoTest, EscapeAnswersNoAndNoOtherKeyIsTheDialogs) {
   OpenerBoard* opener = AddOpener(false);
   GetModalStack()->Add(opener, 0);
   TYesNo* dialog = OpenYesNo();
-  for (int32_t key : {13, 27, int('Y'), int('N'), int(' ')}) {
+  for (int32_t key : {13, int('Y'), int('N'), int(' ')}) {
     EXPECT_FALSE(dialog->OnKeyDown(uint8_t(key), 0)) << key;
     Key(key);
   }
   EXPECT_TRUE(notices.empty());
   EXPECT_EQ(GetModalStack()->GetEntries().size(), 1u);
+  EXPECT_TRUE(dialog->OnKeyDown(27, 0));
+  EXPECT_EQ(notices, std::vector<std::string>{"YesNo 2"});
 }
 
 TEST_F(YesNoTest, OnlyTheOpenerOnTopOfTheStackHearsTheAnswer) {
