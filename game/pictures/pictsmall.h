@@ -111,7 +111,14 @@ class PictSmall_t : public GameSound_t {
   bool canSelect = true, hideHotspot = false, hitByRect = false;
   PictSmall_t* effectPartner = nullptr;
   bool hideAfterEndEffectPartOnly = false;
+  // Answers clicks.
   bool active = true;
+  // The player can reach it now (its tool is at hand): the list colours it
+  // and the hint prefers it. It never takes the picture out of a click.
+  bool accessible = true;
+  // A tool use brought it out (it was a settled dependent): it is no thing
+  // lying about free of tools.
+  bool revealedByTool = false;
   bool portalPict = false;
   bool questPict = false;
   bool needTutorExplanation = false;

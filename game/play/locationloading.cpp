@@ -218,6 +218,8 @@ void MainGameRes_t::Init() {
   int32_t counter = 0;
   // Hidden as found: they give their tools back below, then lose the names.
   std::vector<PictSmall_t*> foundPicts;
+  // Hidden as found: a tool use given back below does not bring them out again.
+  std::vector<PictSmall_t*> hiddenFound;
   for (const TiXmlElement* listElement = root->FirstChildElement("List"); listElement;
        listElement = listElement->NextSiblingElement("List")) {
     auto* list = new ItemList_t;
@@ -244,6 +246,7 @@ void MainGameRes_t::Init() {
         PictSmall_t* pict = pictures.mix ? pictures.mix->FindPict(instance.name) : nullptr;
         if (pict && (entry->questType == ListItem_t::kOrdinary || entry->questType == ListItem_t::kQuestBeforeAll)) {
           HideFoundPict(pict, entry->leaveVisiblePict);
+          if (!entry->leaveVisiblePict) hiddenFound.push_back(pict);
           HideCompanionPict(pict, &PictSmall_t::tool);
           foundPicts.push_back(pict);
         }
@@ -349,6 +352,7 @@ void MainGameRes_t::Init() {
     }
   }
   for (PictSmall_t* pict : foundPicts) pict->tool.clear();
+  for (PictSmall_t* pict : hiddenFound) pict->visible = false;
 
   // 23-24: sounds, buttons and objects of the screen-wide settings.
   sounds.Load();
@@ -372,6 +376,9 @@ void MainGameRes_t::Init() {
 
   // 25: pane consistency and list cells.
   SyncToolPanes();
+  // The panes hold their tools in the order the player left them in.
+  for (ToolsPane_t* pane : {tools.pane, tools.secretPane})
+    if (pane) pane->RestoreOrder(record);
   StepBackForSecretTool();
   SkipSecretToolLists();
   BuildListCells();

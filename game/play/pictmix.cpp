@@ -145,7 +145,7 @@ bool PictMix_t::PointHitsPict(int32_t x, int32_t y, const PictSmall_t& pict) con
   return pict.hitByRect || pict.HitsOpaquePixel(x, y);
 }
 
-bool PictMix_t::PictAt(int32_t x, int32_t y, int32_t& index, int32_t& screen) const {
+bool PictMix_t::PictAt(int32_t x, int32_t y, int32_t& index, int32_t& screen, const TPixelRect* cover) const {
   index = -1;
   if (pictures.empty()) return false;
   const int32_t sourceW = sourceRect.right - sourceRect.left, sourceH = sourceRect.bottom - sourceRect.top;
@@ -155,8 +155,10 @@ bool PictMix_t::PictAt(int32_t x, int32_t y, int32_t& index, int32_t& screen) co
   const float sy = resized ? static_cast<float>(destH) / static_cast<float>(sourceH) : 1.0f;
   // Pictures of other close-up screens, unselectable ones and those waiting
   // for the picture they depend on are never hit.
+  const bool covered = cover && Inside(*cover, x, y);
   auto eligible = [&](const PictSmall_t& p) {
     if (p.screen > 1 && p.screen != screen) return false;
+    if (covered && p.screen <= 1) return false;
     if (!p.canSelect) return false;
     if (!p.dependOn.empty() && !p.needCaptureClick && p.switchToScreen == screen && screen > 1) return false;
     return true;

@@ -48,7 +48,9 @@ class PictMix_t final : public Object_t {
   PictSmall_t* FindPict(const std::string& pictName) const;
   PictSmall_t* GetPict(int32_t index) const;
   int32_t IndexOfPict(const std::string& pictName) const;
-  bool PictAt(int32_t x, int32_t y, int32_t& index, int32_t& screen) const;
+  // The topmost picture hit at (x, y) on `screen`. `cover` (may be null) is
+  // the open close-up's rectangle: the scene's pictures beneath it are hidden.
+  bool PictAt(int32_t x, int32_t y, int32_t& index, int32_t& screen, const TPixelRect* cover = nullptr) const;
   bool PointHitsPict(int32_t x, int32_t y, const PictSmall_t& pict) const;
   int32_t TakeHotspotScreen(PictSmall_t* pict);
   void ClearQuestDetectors();

@@ -10,6 +10,8 @@
 #include "game/play/itemlist.h"
 #include "game/play/maingameres.h"
 #include "game/play/pictmix.h"
+#include "game/play/screens/gamescreen.h"
+#include "game/play/screens/gamescreenset.h"
 #include "game/play/tools/tool.h"
 #include "game/play/tools/toolspane.h"
 #include "core/sound/sound.h"
@@ -135,7 +137,12 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
   bool hit = false;
   const bool leftOfPanes = (!tools.secretPane || point.x < PaneLeft(tools.secretPane)) &&
                            (!tools.pane || point.x < PaneLeft(tools.pane));
-  if (leftOfPanes && pictures.mix) hit = pictures.mix->PictAt(point.x, point.y, index, screens.current);
+  // An open close-up covers the scene: a miss inside it never reaches a
+  // scene picture beneath, which would close the close-up.
+  const GameScreen_t* open = screens.set ? screens.set->GetScreen(screens.current) : nullptr;
+  const TPixelRect cover = open ? GameScreenRect(*open) : TPixelRect();
+  if (leftOfPanes && pictures.mix)
+    hit = pictures.mix->PictAt(point.x, point.y, index, screens.current, open ? &cover : nullptr);
 
   PictSmall_t* pict = nullptr;
   ListItem_t* item = nullptr;

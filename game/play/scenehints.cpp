@@ -107,7 +107,7 @@ bool MainGameRes_t::ShowHint() {
       const bool onScreen =
           pict->screen == screens.current || (screens.current == 1 && pict->screen > 1 && CloseUpHasItems(pict->screen));
       if (!onScreen) continue;
-      const bool reachable = pict->active && (pict->forTool.empty() || tools.Have(pict->forTool, true));
+      const bool reachable = pict->accessible && (pict->forTool.empty() || tools.Have(pict->forTool, true));
       (reachable ? ready : blocked).push_back(pict);
     }
   }
@@ -140,7 +140,7 @@ bool MainGameRes_t::ShowHint() {
     bool quest = false;
     for (const ListItem_t* item : list->items)
       if (item->questType == ListItem_t::kQuest && item->HasInstance(target->name)) quest = true;
-    if (!target->visible || !target->active || quest) return ExplainHiddenHintTarget(toolInHand);
+    if (!target->visible || !target->accessible || quest) return ExplainHiddenHintTarget(toolInHand);
   }
   if (target->screen != screens.current && target->screen > 1) {
     if (chosen->forTool.empty()) {

@@ -147,7 +147,7 @@ bool MainGameRes_t::IsPictAccessible(const PictSmall_t* pict, int32_t depth) con
     }
     return r->forTool.empty() || tools.Have(r->forTool, true);
   }
-  return pict->active;
+  return pict->accessible;
 }
 
 void MainGameRes_t::RefreshItemAccess() {
@@ -167,7 +167,7 @@ void MainGameRes_t::RefreshItemAccess() {
       if (!item || !ShownAsCell(*item) || item->done) continue;
       PictSmall_t* pict = openPict(item);
       const bool accessible = IsPictAccessible(pict, 0);
-      if (pict) pict->active = accessible;
+      if (pict) pict->accessible = accessible;
       if (cell->text) cell->text->SetColor(accessible ? list->color : items.inaccessibleColor);
       if (accessible) ++record.accessibleCount;
     }
@@ -186,7 +186,7 @@ bool MainGameRes_t::AreFreeItemsDone() const {
     for (const ListInstance_t& instance : item->instances) {
       if (instance.found) continue;
       const PictSmall_t* pict = pictures.mix ? pictures.mix->FindPict(instance.name) : nullptr;
-      if (pict && pict->forTool.empty() && pict->dependOn.empty()) return false;
+      if (pict && pict->forTool.empty() && pict->dependOn.empty() && !pict->revealedByTool) return false;
     }
   }
   return true;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/demoplay.h"
 #include "tests/e2e/programrun.h"
@@ -52,6 +53,87 @@ TEST(CloseUpsProgram, TheAtticsCloseUpsAreLitOpenedEmptiedAndClosed) {
       fs::copy_file(fs::path(shots) / shot, fs::path(keep) / shot, fs::copy_options::overwrite_existing);
     std::ofstream(fs::path(keep) / "closeups.log") << log;
   }
+}
+
+// A miss inside an open close-up leaves it open, also where a picture of
+// the scene lies beneath it: with the flash light in hand, a click on an
+// empty spot of the dark corner's close-up (over a thing of the scene) keeps
+// the close-up and the light, and the key is then found by its light.
+TEST(CloseUpsProgram, AMissInsideTheDarkCornerKeepsItOpenAndTheLightInHand) {
+  ProgramSandbox sandbox;
+  const fs::path data = sandbox.LinkDemoData(MainLoopInto("attic"));
+  const DemoData demo(data / "assets");
+  const LocationPlan attic(demo, "attic");
+  // A thing of the scene beneath the round close-up, clear of the close-up's own pictures.
+  const ScreenBox round = attic.BoxOf("closeups/corner_inside");
+  const int cx = (round.left + round.right) / 2, cy = (round.top + round.bottom) / 2, r = (round.right - round.left) / 2;
+  std::string beneath;
+  ScreenPoint miss;
+  for (const char* decoy : {"decoys/attic/doll", "decoys/attic/yarn", "decoys/attic/radio", "decoys/attic/suitcase",
+                            "decoys/attic/lantern"}) {
+    const ScreenPoint p = attic.PointOn(decoy);
+    bool clear = (p.x - cx) * (p.x - cx) + (p.y - cy) * (p.y - cy) < (r - 20) * (r - 20);
+    for (const char* own : {"decoys/attic/web", "decoys/attic/mouse2", "decoys/attic/sock2", "items/key", "items/moon"}) {
+      const ScreenBox b = attic.BoxOf(own);
+      clear = clear && !(p.x >= b.left && p.x < b.right && p.y >= b.top && p.y < b.bottom);
+    }
+    if (!clear) continue;
+    beneath = decoy;
+    miss = p;
+    break;
+  }
+  ASSERT_FALSE(beneath.empty()) << "no thing of the scene lies beneath the dark corner's close-up";
+
+  std::string steps = "window;" + demo.Arrive("attic");
+  for (const std::string& name : attic.FreeItems()) steps += attic.Find(name);
+  steps += attic.TakeTool(0, "FlashLight") + attic.ClickOn("scenes/attic/corner") + Logged("scene: close-up 3 opened") +
+           ClickWhenSettled("MainGame", miss) + attic.MoveOn("items/key") + attic.Find("items/key") + "quit";
+  const ProgramResult result = sandbox.Play(data.string(), steps);
+  EXPECT_EQ(result.exitCode, 0) << result.log;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << beneath << "\n" << result.output << result.log;
+  EXPECT_NE(result.log.find("scene: 'items/key' found"), std::string::npos) << result.log;
+  EXPECT_EQ(result.log.find("scene: '" + beneath + "'"), std::string::npos) << result.log;
+}
+
+// The flash light found before the other things lying about waits hidden in
+// the pane: the dark corner still opens, and a click there on the key, which
+// only the light takes, is refused and brings the guide, who says why the
+// light does not show yet. Once the rest is found the light shows, and the
+// key is found by its light.
+TEST(CloseUpsProgram, TheKeyClickedWhileTheLightWaitsHiddenBringsTheGuide) {
+  ProgramSandbox sandbox;
+  const fs::path data = sandbox.LinkDemoData(MainLoopInto("attic"));
+  const DemoData demo(data / "assets");
+  const LocationPlan attic(demo, "attic");
+  const std::vector<std::string> things = attic.FreeItems();
+  ASSERT_FALSE(things.empty());
+  ASSERT_EQ(attic.ToolOf(things.back()), "FlashLight");
+  // The guide's panel closes with its close button (main.xml's game panel).
+  ScreenButton close = demo.Descriptor("main.xml", "but_tutor_x");
+  close.x += 10, close.y += 10;
+  std::string steps = "window;" + demo.Arrive("attic") + attic.Find(things.back()) + attic.ClickOn("scenes/attic/corner") +
+                      LoggedInAnyOrder("scene: close-up 3 opened") + Logged("tutor: attic: step 0 'dark' shown") +
+                      demo.PressOn("MainGame", close) + Settled("MainGame") + attic.ClickOn("items/key") +
+                      Logged("tutor: attic: step 1 'light' shown", 60000) + Settled("MainGame") + "shot " +
+                      (fs::path(sandbox.folder().path()) / "guide.ppm").string() + ";" + demo.PressOn("MainGame", close) +
+                      Settled("MainGame");
+  // Back on the scene through the close-up's close button, the rest found.
+  steps += ClickWhenSettled("MainGame", demo.Descriptor("scripts/maingameres.xml", "but_x").Centre()) +
+           Logged("scene: close-up 3 closed");
+  for (size_t i = 0; i + 1 < things.size(); ++i) steps += attic.Find(things[i]);
+  steps += attic.TakeTool(0, "FlashLight") + attic.ClickOn("scenes/attic/corner") + Logged("scene: close-up 3 opened") +
+           attic.MoveOn("items/key") + attic.Find("items/key") + "quit";
+  const ProgramResult result = sandbox.Play(data.string(), steps);
+  EXPECT_EQ(result.exitCode, 0) << result.log;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+  // The refused click found nothing: the key is found once, by the light.
+  const size_t found = result.log.find("scene: 'items/key' found");
+  ASSERT_NE(found, std::string::npos) << result.log;
+  EXPECT_GT(found, result.log.find("tutor: attic: step 1 'light' shown")) << result.log;
+  // QX_KEEP_SHOTS=folder keeps the guide's panel for a look.
+  if (const char* keep = std::getenv("QX_KEEP_SHOTS"))
+    fs::copy_file(fs::path(sandbox.folder().path()) / "guide.ppm", fs::path(keep) / "attic-guide.ppm",
+                  fs::copy_options::overwrite_existing);
 }
 
 }  // namespace

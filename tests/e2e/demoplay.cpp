@@ -18,6 +18,7 @@
 #include "core/files/prefs.h"
 #include "core/graphics/imagedecode.h"
 #include "game/data/progressstore.h"
+#include "tests/e2e/frame.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -277,6 +278,29 @@ std::string DemoData::RimShown(const ScreenButton& button, int waitMs) const {
 std::string DemoData::Gone(const ScreenButton& button, int waitMs) const {
   const std::string pixel = PixelOf(button);
   return pixel.empty() ? std::string() : "gonepixel " + std::to_string(waitMs) + pixel + ";";
+}
+
+double DemoData::ShownShare(const std::string& shotPath, const ScreenButton& button) const {
+  const Frame frame = ReadFrame(shotPath);
+  TDecodedImage image;
+  if (frame.width == 0 || button.pictures.empty() || !DecodeFile(assets_ / button.pictures.front(), image) ||
+      button.w <= 0 || button.h <= 0) {
+    ADD_FAILURE() << "no frame " << shotPath << " or no picture of the button at " << button.x << "," << button.y;
+    return 0;
+  }
+  int opaque = 0, shown = 0;
+  for (int y = 0; y < button.h; ++y) {
+    for (int x = 0; x < button.w; ++x) {
+      const uint8_t* p = image.Pixel(x * image.width / button.w, y * image.height / button.h);
+      const int fx = button.x + x, fy = button.y + y;
+      if (p[3] != 255 || fx < 0 || fy < 0 || fx >= frame.width || fy >= frame.height) continue;
+      ++opaque;
+      const unsigned char* f = frame.At(fx, fy);
+      // The picture keeps its blue first.
+      if (std::abs(f[0] - p[2]) <= 40 && std::abs(f[1] - p[1]) <= 40 && std::abs(f[2] - p[0]) <= 40) ++shown;
+    }
+  }
+  return opaque == 0 ? 0 : double(shown) / opaque;
 }
 
 float DemoData::TutorialShade() const {
@@ -573,15 +597,54 @@ ScreenPoint LocationPlan::PointOn(const std::string& picture) const {
   return origin;
 }
 
-std::string LocationPlan::Shown(const std::string& picture, int waitMs, bool optional) const {
+bool LocationPlan::MainScreenPicture(const std::string& picture, ScreenButton& out) const {
   const auto at = placed_.find(picture);
   TDecodedImage image;
   if (at == placed_.end() || at->second.screen != 1 || !DecodeFile(demo_.Assets() / (picture + ".png"), image)) {
     ADD_FAILURE() << location_ << " has no picture " << picture << " on its main screen";
+    return false;
+  }
+  out = {at->second.at.x, at->second.at.y, image.width, image.height, {picture + ".png"}};
+  return true;
+}
+
+std::string LocationPlan::Shown(const std::string& picture, int waitMs, bool optional) const {
+  ScreenButton button;
+  return MainScreenPicture(picture, button) ? demo_.Shown(button, waitMs, optional) : std::string();
+}
+
+ScreenBox LocationPlan::BoxOf(const std::string& picture) const {
+  const auto at = placed_.find(picture);
+  TDecodedImage image;
+  if (at == placed_.end() || !DecodeFile(demo_.Assets() / (picture + ".png"), image)) {
+    ADD_FAILURE() << location_ << " does not place " << picture;
     return {};
   }
-  return demo_.Shown({at->second.at.x, at->second.at.y, image.width, image.height, {picture + ".png"}}, waitMs,
-                     optional);
+  ScreenPoint origin = at->second.at;
+  if (const auto screen = screens_.find(at->second.screen); at->second.screen != 1 && screen != screens_.end())
+    origin = {origin.x + screen->second.x, origin.y + screen->second.y};
+  return {origin.x, origin.y, origin.x + image.width, origin.y + image.height};
+}
+
+ScreenButton LocationPlan::PaneCell(int slot, const std::string& toolId) const {
+  const auto pictures = toolPictures_.find(toolId);
+  if (pictures == toolPictures_.end()) ADD_FAILURE() << location_ << " has no button for " << toolId;
+  constexpr int kButton = 64;
+  return {paneTop_.x, paneTop_.y + slot * cellHeight_, kButton, kButton,
+          pictures == toolPictures_.end() ? std::vector<std::string>{} : pictures->second};
+}
+
+double LocationPlan::ShownShare(const std::string& shotPath, const std::string& picture) const {
+  ScreenButton button;
+  return MainScreenPicture(picture, button) ? demo_.ShownShare(shotPath, button) : 0;
+}
+
+double LocationPlan::ToolShare(const std::string& shotPath, int slot, const std::string& toolId) const {
+  return demo_.ShownShare(shotPath, PaneCell(slot, toolId));
+}
+
+std::string LocationPlan::ToolShownIn(int slot, const std::string& toolId, int waitMs) const {
+  return demo_.Shown(PaneCell(slot, toolId), waitMs);
 }
 
 std::string LocationPlan::MoveOn(const std::string& picture) const {

@@ -136,8 +136,13 @@ class DemoData {
   // The alpha of the black shadow the tutorial lays over the whole screen
   // while its panel shows (main.xml's gamepanel), 0 without one.
   float TutorialShade() const;
-  // Waits until the button's picture has gone from its place.
+  // Waits until the button's picture has gone from its place; quiet: a
+  // wait that times out is not reported (ShownShare tells afterwards).
   std::string Gone(const ScreenButton& button, int waitMs = kScreenWaitMs) const;
+  // The share (0-1) of the button's first picture's opaque pixels that a
+  // kept frame (a "shot" PPM) shows at the button's place, each channel
+  // within 40.
+  double ShownShare(const std::string& shotPath, const ScreenButton& button) const;
   // Clicks the button once its screen is on top and settled.
   std::string PressOn(const std::string& screen, const ScreenButton& button) const {
     return ClickWhenSettled(screen, button.Centre());
@@ -226,6 +231,15 @@ class LocationPlan {
   std::string MoveOn(const std::string& picture) const;
   // Waits until a picture of the main screen shows.
   std::string Shown(const std::string& picture, int waitMs = kScreenWaitMs, bool optional = false) const;
+  // The picture's box on the screen (a close-up's picture at its screen's place).
+  ScreenBox BoxOf(const std::string& picture) const;
+  // Waits until the tool's button shows in the slot-th cell of the tools
+  // pane from the top.
+  std::string ToolShownIn(int slot, const std::string& toolId, int waitMs = kScreenWaitMs) const;
+  // How much of the picture / of the tool's button in the slot-th cell a
+  // kept frame shows (DemoData::ShownShare).
+  double ShownShare(const std::string& shotPath, const std::string& picture) const;
+  double ToolShare(const std::string& shotPath, int slot, const std::string& toolId) const;
   // The middle of a tool's place rectangle.
   ScreenPoint ToolPlace(const std::string& toolId) const;
   // Once the scene is settled, clicks the tool's button in the tools pane
@@ -256,6 +270,12 @@ class LocationPlan {
   std::vector<std::string> listed_;
   ScreenPoint paneTop_;
   int cellWidth_ = 0, cellHeight_ = 0;
+
+  // The picture as a button at its place on the main screen; false (and a
+  // test failure) when the level has no such picture there.
+  bool MainScreenPicture(const std::string& picture, ScreenButton& out) const;
+  // The tool's button in the slot-th cell of the pane.
+  ScreenButton PaneCell(int slot, const std::string& toolId) const;
 };
 
 // The attic from its arrival to the chest's close-up: the things lying about

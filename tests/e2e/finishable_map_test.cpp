@@ -224,14 +224,16 @@ TEST(ProgramFinishable, TheGuideNamesTheLightInTheDarkCorner) {
     for (int i = 0; i < 5; ++i) tries = click + "trylog 4000 " + line + ";" + UnlessCame(tries);
     return tries + "waitlog 1000 " + line + ";";
   };
-  const std::string steps =
-      "window;waitlog 60000 scene: location 'attic' loaded;" +
-      untilLogged(attic.ClickOn("items/flashlight", 0), "scene: 'items/flashlight' found") +
+  // The light shows in the pane once the things lying about are found.
+  std::string steps = "window;waitlog 60000 scene: location 'attic' loaded;";
+  for (const std::string& thing : attic.FreeItems())
+    steps += untilLogged(attic.ClickOn(thing, 0), "scene: '" + thing + "' found");
+  steps +=
       untilLogged(attic.ClickOn("scenes/attic/corner", 0), "tutor: attic: step 0 'dark' shown") +
       attic.TakeTool(0, "FlashLight") +
       untilLogged(attic.MoveOn("items/key") + attic.ClickOn("items/key", 0), "scene: 'items/key' found") +
       CloseAndLeave(demo);
-  const ProgramResult result = sandbox.Play(data.string(), steps, 180000);
+  const ProgramResult result = sandbox.Play(data.string(), steps, 300000);
   ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
   EXPECT_EQ(Count(result.log, "tutor: attic: step 0 'dark' shown"), 1u) << result.log;

@@ -30,6 +30,9 @@ namespace {
 
 // A generous ceiling for a hung program, never the way a step passes.
 constexpr int kScreenMs = kScreenWaitMs;
+// The ceiling of a wait for what a settled screen shows at once (a tool
+// button in its place): a minute of a busy machine.
+constexpr int kShowsMs = 60000;
 
 std::string WaitLog(const std::string& text) { return "waitlog " + std::to_string(kScreenMs) + " " + text + ";"; }
 
@@ -228,13 +231,15 @@ int FoundCount(const LocInfo_t& record) {
 // menu), once it is in the pane (through a restart), once it lit the corner
 // and the key is in the pane (menu), and once the key opened the chest
 // (restart); every return finds the tools and the open chest where they were
-// left, and the attic is finished by clicks alone.
+// left (the flash light, used up on the emptied corner, stays gone), and the
+// attic is finished by clicks alone.
 TEST_F(ProgramFinishablePlay, RevisitAttic) {
   BeginTheGame("Ann");
   const LocationPlan attic(demo, "attic");
   const std::vector<std::string> things = attic.FreeItems();  // the flash light last
   ASSERT_EQ(things.size(), 5u);
   ASSERT_EQ(attic.ToolOf(things.back()), "FlashLight");
+  const std::string keyOnly = sandbox.folder() / "keyonly.ppm", emptyPane = sandbox.folder() / "emptypane.ppm";
 
   UseMainLoop(IntoLocation("attic"));
   std::string first = Arrive("attic", false) + Find(attic, things[0]) + Find(attic, things[1]) + LeaveToMainMenu() +
@@ -249,26 +254,33 @@ TEST_F(ProgramFinishablePlay, RevisitAttic) {
       ClickWhenSettled("MainGame", attic.PointOn("scenes/attic/corner")) + attic.MoveOn("items/key") +
       Find(attic, "items/key") + attic.MoveOn("items/moon") + Find(attic, "items/moon") + Settled("MainGame") +
       LeaveToMainMenu() + Play() + Arrive("attic") +
-      // The pane gives the tools back in the order they were found: the flash
-      // light first, the key below it.
-      Use(attic, 1, "Key", attic.ToolPlace("Key"), "scene: tool 'Key' used") + Settled("MainGame") +
+      // The pane holds what it held on leaving: the key alone, at the top.
+      attic.ToolShownIn(0, "Key") + "shot " + keyOnly + ";" +
+      Use(attic, 0, "Key", attic.ToolPlace("Key"), "scene: tool 'Key' used") + Settled("MainGame") +
       CloseAndLeave());
 
   // The chest stayed open: its close-up holds the last two treasures.
   const ProgramResult last =
-      Run(MainMenu() + Play() + Arrive("attic") + ClickWhenSettled("MainGame", attic.PointOn("scenes/attic/chest_open")) +
+      Run(MainMenu() + Play() + Arrive("attic") + "shot " + emptyPane + ";" +
+          ClickWhenSettled("MainGame", attic.PointOn("scenes/attic/chest_open")) +
           Find(attic, "items/gem") + Find(attic, "items/ring") + ConfirmWin("attic") + WaitLog("shadow:") + "quit");
   EXPECT_NE(last.log.find("7 of 9 item(s) found"), std::string::npos) << last.log;
+  // The key alone at the top of the pane (the two buttons share their
+  // frame, not their picture), and no flash light below it or afterwards.
+  EXPECT_GT(attic.ToolShare(keyOnly, 0, "Key"), attic.ToolShare(keyOnly, 0, "FlashLight") + 0.15);
+  EXPECT_LT(attic.ToolShare(keyOnly, 1, "FlashLight"), 0.5);
+  EXPECT_LT(attic.ToolShare(emptyPane, 0, "FlashLight"), 0.5);
   GameProgress_t progress = PlayerProgress(0);
   EXPECT_EQ(progress.GetLocInfo("attic").state, 1) << logs;
 }
 
 // The harbour left before any tool is found (through the location menu),
 // with the can and the hook in the pane beside the plank (through a
-// restart), after the can grew the flower (menu), after the plank reached
-// the key (restart) and after the letter, the last find, before the door
-// (menu, then restart); every return finds the tools and the changes they
-// made, and the door is played by clicks alone.
+// restart), after the can grew the flower and before it is picked (menu),
+// after the plank reached the key (restart) and after the letter, the last
+// find, before the door (menu, then restart); every return finds the pane as
+// it was left and the changes the tools made (the fished letter stays out of
+// the water), and the door is played by clicks alone.
 TEST_F(ProgramFinishablePlay, RevisitHarbour) {
   BeginTheGame("Ann");
   const LocationPlan harbour(demo, "harbour");
@@ -276,6 +288,8 @@ TEST_F(ProgramFinishablePlay, RevisitHarbour) {
   ASSERT_EQ(things.size(), 6u);
   ASSERT_EQ(harbour.ToolOf(things[4]), "WateringCan");
   ASSERT_EQ(harbour.ToolOf(things[5]), "HookReachObject");
+  const std::string beforeHook = sandbox.folder() / "before.ppm", afterRevisit = sandbox.folder() / "revisit.ppm",
+                    afterRestart = sandbox.folder() / "restart.ppm";
 
   UseMainLoop(IntoLocation("harbour"));
   std::string first = Arrive("harbour", false) + Find(harbour, things[0]) + Find(harbour, things[1]) + LeaveToMainMenu() +
@@ -283,13 +297,18 @@ TEST_F(ProgramFinishablePlay, RevisitHarbour) {
   for (size_t i = 2; i < things.size(); ++i) first += Find(harbour, things[i]);
   Run(first + Settled("MainGame") + CloseAndLeave());
 
-  // Back: the pane holds the plank, the can and the hook. The can makes the
-  // dry plant flower (menu); the plank over the gap reaches the key (restart).
+  // Back: the pane holds the plank, the hook and the can, as it did on
+  // leaving (the can, found while the pane hid its tools, came in after the
+  // plank; the hook, found last, before the can). The can makes the dry plant
+  // flower, left unpicked (menu): the pane still holds the plank and the
+  // hook. The plank over the gap reaches the key (restart).
   UseMainLoop(demoMainLoop);
-  Run(MainMenu() + Play() + Arrive("harbour") +
-      Use(harbour, 1, "WateringCan", harbour.PointOn("scenes/harbour/plant_dry"), "scene: tool 'WateringCan' used") +
-      harbour.Shown("items/harbour/rose", kScreenMs) + Find(harbour, "items/harbour/rose") + Settled("MainGame") +
-      LeaveToMainMenu() + Play() + Arrive("harbour") +
+  Run(MainMenu() + Play() + Arrive("harbour") + harbour.ToolShownIn(0, "PlankPlace") +
+      harbour.ToolShownIn(1, "HookReachObject", kShowsMs) + harbour.ToolShownIn(2, "WateringCan", kShowsMs) +
+      Use(harbour, 2, "WateringCan", harbour.PointOn("scenes/harbour/plant_dry"), "scene: tool 'WateringCan' used") +
+      harbour.Shown("items/harbour/rose", kScreenMs) + Settled("MainGame") + LeaveToMainMenu() + Play() +
+      Arrive("harbour") + harbour.Shown("items/harbour/rose", kScreenMs) + harbour.ToolShownIn(0, "PlankPlace") +
+      harbour.ToolShownIn(1, "HookReachObject", kShowsMs) + Find(harbour, "items/harbour/rose") +
       Use(harbour, 0, "PlankPlace", harbour.ToolPlace("PlankPlace"), "scene: tool 'PlankPlace' used") +
       harbour.Shown("items/harbour/key", kScreenMs) + Find(harbour, "items/harbour/key") + Settled("MainGame") +
       CloseAndLeave());
@@ -297,21 +316,25 @@ TEST_F(ProgramFinishablePlay, RevisitHarbour) {
   // The hook fishes the letter out, the last of the nine; left before the
   // door (menu, then restart) as a player could.
   const ProgramResult letter =
-      Run(MainMenu() + Play() + Arrive("harbour") +
+      Run(MainMenu() + Play() + Arrive("harbour") + "shot " + beforeHook + ";" +
           Use(harbour, 0, "HookReachObject", harbour.PointOn("items/harbour/letter"),
               "scene: 'items/harbour/letter' found") +
-          Settled("MainGame") + LeaveToMainMenu() + Play() + Arrive("harbour") + Settled("MainGame") +
-          CloseAndLeave());
+          Settled("MainGame") + LeaveToMainMenu() + Play() + Arrive("harbour") + Settled("MainGame") + "shot " +
+          afterRevisit + ";" + CloseAndLeave());
   EXPECT_NE(letter.log.find("8 of 9 item(s) found"), std::string::npos) << letter.log;
   EXPECT_NE(letter.log.find("9 of 9 item(s) found"), std::string::npos) << letter.log;
 
   // Back with everything found: the key opens the door; through it to the lighthouse.
   const ProgramResult last =
-      Run(MainMenu() + Play() + Arrive("harbour") +
+      Run(MainMenu() + Play() + Arrive("harbour") + "shot " + afterRestart + ";" +
           Use(harbour, 0, "DoorKey", harbour.PointOn("scenes/harbour/door_locked"), "scene: tool 'DoorKey' used") +
           ClickWhenSettled("MainGame", harbour.PointOn("scenes/harbour/door_open")) +
           WaitLog("scene: location 'lighthouse' loaded") + "quit");
   EXPECT_NE(last.log.find("9 of 9 item(s) found"), std::string::npos) << last.log;
+  // The fished letter stays out of the water on every return.
+  EXPECT_GT(harbour.ShownShare(beforeHook, "items/harbour/letter"), 0.8);
+  for (const std::string& shot : {afterRevisit, afterRestart})
+    EXPECT_LT(harbour.ShownShare(shot, "items/harbour/letter"), 0.5) << shot;
   GameProgress_t progress = PlayerProgress(0);
   EXPECT_EQ(progress.GetLocInfo("harbour").state, 1) << logs;
   EXPECT_EQ(progress.GetLocInfo("harbour").usedTools.size(), 4u) << logs;

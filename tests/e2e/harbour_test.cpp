@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -67,6 +68,35 @@ TEST(HarbourProgram, ToolsArePickedUpAndUsedAndTheDoorLeadsToTheLighthouse) {
     for (size_t at = result.log.find(line); at != std::string::npos; at = result.log.find(line, at + 1)) ++lines;
     EXPECT_EQ(lines, 1u) << tool << "\n" << result.log;
   }
+}
+
+// The letter needs the boat hook. Found while other things still lie free,
+// the hook waits hidden in the pane: a click on the letter then is refused
+// aloud and tells the guide that the tool is there but hidden, who explains.
+TEST(HarbourProgram, TheLetterClickedWhileTheHookWaitsHiddenBringsTheGuide) {
+  ProgramSandbox sandbox;
+  const fs::path data = sandbox.LinkDemoData(MainLoopInto("harbour"));
+  const DemoData demo(data / "assets");
+  const LocationPlan harbour(demo, "harbour");
+  std::string steps = "window;" + demo.Arrive("harbour");
+  int toolsFound = 0;
+  for (const std::string& name : harbour.FreeItems()) {
+    if (harbour.ToolOf(name) != "HookReachObject") continue;
+    steps += harbour.Find(name);
+    ++toolsFound;
+  }
+  ASSERT_EQ(toolsFound, 1);
+  // The guide's step waits for the event; a minute is far beyond a settled scene's answer.
+  const std::string guide = (fs::path(sandbox.folder().path()) / "guide.ppm").string();
+  steps += harbour.ClickOn("items/harbour/letter") + Logged("tutor: harbour: step 0 'hook' shown", 60000) +
+           Settled("MainGame") + "shot " + guide + ";quit";
+  const ProgramResult result = sandbox.Play(data.string(), steps);
+  EXPECT_EQ(result.exitCode, 0) << result.log;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+  EXPECT_EQ(result.log.find("scene: 'items/harbour/letter' found"), std::string::npos) << result.log;
+  // QX_KEEP_SHOTS=folder keeps the guide's panel for a look.
+  if (const char* keep = std::getenv("QX_KEEP_SHOTS"))
+    fs::copy_file(guide, fs::path(keep) / "harbour-guide.ppm", fs::copy_options::overwrite_existing);
 }
 
 }  // namespace

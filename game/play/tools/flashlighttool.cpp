@@ -89,3 +89,9 @@ bool FlashLightTool_t::CanUseOn(int32_t screen, const std::string& name) const {
   (void)name;
   return IsUsableOnScreen(screen);
 }
+
+bool FlashLightTool_t::RestoreOn(PictSmall_t* pict) {
+  (void)pict;
+  usedUp = true;
+  return true;
+}

@@ -20,3 +20,10 @@ bool InfoTool_t::UseAt(const TPixelPoint& point, const std::vector<PictSmall_t*>
   }
   return false;
 }
+
+bool InfoTool_t::RestoreOn(PictSmall_t* pict) {
+  pict->forTool.clear();
+  present = false;
+  usedUp = true;
+  return true;
+}

@@ -9,4 +9,6 @@ class InfoTool_t : public Tool_t {
   using Tool_t::Tool_t;
   bool UseAt(const TPixelPoint& point, const std::vector<PictSmall_t*>& picts, std::string& usedOn,
              int32_t screen) override;
+  // The picture keeps its look; only its tool name goes.
+  bool RestoreOn(PictSmall_t* pict) override;
 };

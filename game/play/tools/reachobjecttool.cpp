@@ -9,6 +9,13 @@ bool IsCompanion(const std::string& name) { return !name.empty() && name.back() 
 
 }  // namespace
 
+int32_t ReachObjectTool_t::TargetsLeft() const {
+  int32_t left = 0;
+  for (const PictSmall_t* pict : targets)
+    if (pict->forTool == id && !IsCompanion(pict->name)) ++left;
+  return left;
+}
+
 bool ReachObjectTool_t::UseAt(const TPixelPoint& point, const std::vector<PictSmall_t*>& picts,
                               std::string& usedOn, int32_t screen) {
   usedOn.clear();
@@ -36,6 +43,15 @@ bool ReachObjectTool_t::UseAt(const TPixelPoint& point, const std::vector<PictSm
     present = false;
     usedUp = true;
   }
+  return true;
+}
+
+bool ReachObjectTool_t::RestoreOn(PictSmall_t* pict) {
+  pict->forTool.clear();
+  SettleDependentsOf(pict, !pict->visible, false);
+  if (TargetsLeft() > 0) return false;
+  present = false;
+  usedUp = true;
   return true;
 }
 

@@ -82,6 +82,8 @@ bool Tool_t::Update(float dt) {
 
 bool Tool_t::CanUseOn(int32_t, const std::string&) const { return false; }
 
+bool Tool_t::RestoreOn(PictSmall_t* pict) { return ApplyTo(pict, false); }
+
 bool Tool_t::CanBeRemoved() const { return canBeRemoved; }
 
 bool Tool_t::HitTest(int32_t x, int32_t y, int32_t screen, const GameScreen_t* record) const {
@@ -94,6 +96,8 @@ bool Tool_t::HitTest(int32_t x, int32_t y, int32_t screen, const GameScreen_t* r
 }
 
 void Tool_t::SettleDependent(PictSmall_t* dependent, bool shown, bool live) {
+  // What a tool brought out still counts as needing that tool.
+  dependent->revealedByTool = true;
   if (dependent->visibleTypeDepend == 1)
     dependent->visible = shown;
   else if (dependent->visibleTypeDepend == -1)
@@ -146,7 +150,9 @@ bool Tool_t::IsUsableOnScreen(int32_t screen) const {
 
 void Tool_t::ConsumeScreen(int32_t screen) {
   if (useForScreen.size() <= 1) {
+    // Its last screen done: the tool's work is over, and stays so on return.
     present = false;
+    usedUp = true;
     return;
   }
   auto it = std::find(useForScreen.begin(), useForScreen.end(), screen);

@@ -48,6 +48,10 @@ class Tool_t : public GameSound_t {
   // True when the pointer is over a place where the tool acts. `record` is
   // the hot-spot screen under test, null for the main scene (screen 1).
   virtual bool HitTest(int32_t x, int32_t y, int32_t screen, const GameScreen_t* record) const;
+  // Repeats a saved use on one target, as it left the scene, without its
+  // effects; true when that finished the tool's work. A tool that toggles
+  // its target does what ApplyTo does.
+  virtual bool RestoreOn(PictSmall_t* pict);
 
   // Acts on one target: toggles it and re-points or settles its dependents;
   // `live` false restores a saved use (animations finished at once). True

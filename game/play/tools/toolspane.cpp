@@ -26,6 +26,11 @@ constexpr const char* kAddSound = "audio/sfx/tools.ogg";
 constexpr int32_t kToolSoundGroup = 1000;
 // Cursor state of a held tool: its picture beside the arrow.
 constexpr int32_t kCursorToolAway = 3;
+// Flags of a tool info entry of the location record: its info was shown;
+// the entry stands in the pane's order of buttons (records saved before the
+// order was kept have only the first).
+constexpr int32_t kInfoShown = 1;
+constexpr int32_t kInPaneOrder = 2;
 
 bool IsTrue(const char* value) { return value && std::string(value) == "true"; }
 // "true" or absent: true; any other value: false.
@@ -127,14 +132,15 @@ void ToolsPane_t::RestoreUse(Tool_t* tool, const LocInfo_t& record, const std::v
   for (const ToolUse_t& use : record.usedTools) {
     if (tool->id != use.toolId.CStr() || !tool->IsUsableOnScreen(use.screenId)) continue;
     tool->present = !tool->canBeRemoved;
+    tool->usedUp = true;
     for (auto it = picts.rbegin(); it != picts.rend(); ++it)
-      if (*it && (*it)->forTool == tool->id && tool->ApplyTo(*it, false)) break;
+      if (*it && (*it)->forTool == tool->id && tool->RestoreOn(*it)) break;
     break;
   }
   tool->infoShown = false;
   for (const ToolInfo_t& info : record.toolInfo) {
     if (tool->id != info.toolId.CStr()) continue;
-    tool->infoShown = info.flag != 0;
+    tool->infoShown = (info.flag & kInfoShown) != 0;
     break;
   }
 }
@@ -446,7 +452,7 @@ void ToolsPane_t::SaveState(LocInfo_t& record, const Tool_t* held, bool clearInf
       });
       if (!known) record.usedTools.push_back(ToolUse_t{TSharedString(tool->id.c_str()), screen});
     }
-    if (tool->infoShown) record.toolInfo.push_back(ToolInfo_t{TSharedString(tool->id.c_str()), 1});
+    if (tool->infoShown && !tool->button) record.toolInfo.push_back(ToolInfo_t{TSharedString(tool->id.c_str()), kInfoShown});
     if (tool->present && tool->testPresence) {
       int32_t flag = 0;
       if (tool == held)
@@ -456,6 +462,32 @@ void ToolsPane_t::SaveState(LocInfo_t& record, const Tool_t* held, bool clearInf
       GetGameProgress().UpdateToolList(TSharedString(tool->id.c_str()), flag);
     }
   }
+  SaveOrder(record);
+}
+
+void ToolsPane_t::SaveOrder(LocInfo_t& record) const {
+  for (const Button_t* button : buttons_)
+    for (const Tool_t* tool : tools_)
+      if (tool->button == button)
+        record.toolInfo.push_back(
+            ToolInfo_t{TSharedString(tool->id.c_str()), kInPaneOrder | (tool->infoShown ? kInfoShown : 0)});
+}
+
+void ToolsPane_t::RestoreOrder(const LocInfo_t& record) {
+  Tool_t* held = GetSelectedTool();
+  size_t front = 0;
+  for (const ToolInfo_t& info : record.toolInfo) {
+    if ((info.flag & kInPaneOrder) == 0) continue;
+    Tool_t* tool = FindTool(info.toolId.CStr());
+    const auto at = tool ? std::find(buttons_.begin(), buttons_.end(), tool->button) : buttons_.end();
+    if (!tool || !tool->button || at == buttons_.end() || static_cast<size_t>(at - buttons_.begin()) < front) continue;
+    SwapButtons(front, static_cast<size_t>(at - buttons_.begin()));
+    const int32_t index = IndexOf(tool);
+    if (front < tools_.size() && index >= 0) std::swap(tools_[front], tools_[static_cast<size_t>(index)]);
+    ++front;
+  }
+  if (held) selected_ = IndexOf(held);
+  Layout();
 }
 
 void ToolsPane_t::SwapButtons(size_t a, size_t b) {

@@ -76,7 +76,11 @@ class ToolsPane_t : public GamePane_t, public TEffHolder_t {
   void RemoveTool(Tool_t* tool);
   // Checks the tools that travel with the player against what they carry.
   void CheckPresence();
+  // Also keeps the order of the pane's buttons in the record's tool info.
   void SaveState(LocInfo_t& record, const Tool_t* held, bool clearInfo) const;
+  // Puts the buttons back in the order the record kept (records without one
+  // keep the order the tools came in).
+  void RestoreOrder(const LocInfo_t& record);
   void SortTools(const std::string& id);
   void Layout();
 
@@ -97,6 +101,8 @@ class ToolsPane_t : public GamePane_t, public TEffHolder_t {
   void DrawAboutBox(const Tool_t* tool);
   void DrawBorders(const Button_t* button) const;
   int32_t IndexOf(const Tool_t* tool) const;
+  // Appends one tool info entry per button, in the pane's order.
+  void SaveOrder(LocInfo_t& record) const;
   void SwapButtons(size_t a, size_t b);
 
   TBoardWidget* owner_;

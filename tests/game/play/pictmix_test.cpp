@@ -118,6 +118,25 @@ TEST_F(PictMixTest, ScreensDecideWhatAClickCanHit) {
     EXPECT_EQ(h.index, c.index) << c.x << " on " << c.screen;
     EXPECT_EQ(h.screen, c.screenAfter) << c.x << " on " << c.screen;
   }
+  // An open close-up covers the scene's pictures beneath it, never its own
+  // nor the scene's pictures beside it.
+  const TPixelRect cover(250, 0, 650, 100);
+  struct Covered {
+    int32_t x, screen;
+    bool hit;
+    int32_t index, screenAfter;
+  } covered[] = {
+      {310, 3, true, 4, 3},    // the close-up's own picture
+      {625, 3, false, -1, 3},  // a scene picture beneath: a miss that keeps the close-up
+      {710, 3, true, 8, 1},    // a scene picture beside the close-up closes it
+  };
+  for (const Covered& c : covered) {
+    Hit h{false, -2, c.screen};
+    h.hit = set->PictAt(c.x, 10, h.index, h.screen, &cover);
+    EXPECT_EQ(h.hit, c.hit) << c.x;
+    EXPECT_EQ(h.index, c.index) << c.x;
+    EXPECT_EQ(h.screen, c.screenAfter) << c.x;
+  }
   auto empty = Build("");
   EXPECT_FALSE(At(*empty, 0, 0, 1).hit);
   EXPECT_EQ(At(*empty, 0, 0, 1).index, -1);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
+
 #include "core/files/prefs.h"
 #include "core/sound/sound.h"
 #include "game/data/progressstore.h"
@@ -12,6 +14,7 @@
 #include "game/play/tools/toolspane.h"
 #include "game/ui/animbutton.h"
 #include "game/ui/animhintobj.h"
+#include "game/ui/button.h"
 #include "tests/game/play/scenetesting.h"
 
 namespace {
@@ -185,20 +188,24 @@ const char* const kQuayLevel = R"xml(<Level><Common music=""/>
 
 // A later visit gives back the tools earned with the pictures found before,
 // each as it was left: unused in the pane, or used with the scene change it
-// made (the flower grown) still made.
+// made (the flower grown) still made and nothing more (the fished letter,
+// found, stays out of sight). What a tool brought out is no free thing: the
+// pane keeps showing its tools while the grown flower waits to be picked.
 TEST_F(SceneTest, ALaterVisitGivesBackTheToolsEarnedBefore) {
   WriteFile("levels/quay.xml", kQuayLevel);
   for (const char* name : {"plant", "flower", "can", "hook", "letter"}) shelf.Add(name, 40, 30);
   struct Case {
     const char* what;
     std::vector<int32_t> found;  // entries of the list: can, hook, flower, letter
-    bool canUsed;
+    std::vector<const char*> used;
     bool canInPane, hookInPane;  // held there, ready to be taken up
-    bool plantShown, flowerShown;
+    bool plantShown, flowerShown, letterShown;
   } cases[] = {
-      {"can and hook found", {0, 1}, false, true, true, true, false},
-      {"can used, its flower not yet found", {0}, true, false, false, false, true},
-      {"can used and its flower found", {0, 2}, true, false, false, false, false},
+      {"can and hook found", {0, 1}, {}, true, true, true, false, true},
+      {"can used, its flower not yet found", {0}, {"WateringCan"}, false, false, false, true, true},
+      {"can used and its flower found", {0, 2}, {"WateringCan"}, false, false, false, false, true},
+      {"can used, its flower left unpicked, hook found", {0, 1}, {"WateringCan"}, false, true, false, true, true},
+      {"hook used on the letter, found", {0, 1, 3}, {"HookReachObject"}, true, false, true, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -211,19 +218,29 @@ TEST_F(SceneTest, ALaterVisitGivesBackTheToolsEarnedBefore) {
       record.listEntries[size_t(i)].instanceCount = 1;
     }
     for (int32_t entry : c.found) record.listEntries[size_t(entry)].foundInstances = {0};
-    if (c.canUsed) record.usedTools.push_back(ToolUse_t{"WateringCan", 1});
+    for (const char* tool : c.used) record.usedTools.push_back(ToolUse_t{tool, 1});
     auto scene = Load("quay");
     ASSERT_NE(scene->tools.pane, nullptr);
     const Tool_t* can = scene->tools.pane->FindTool("WateringCan");
     const Tool_t* hook = scene->tools.pane->FindTool("HookReachObject");
+    const bool hookFound = std::count(c.found.begin(), c.found.end(), 1) > 0;
     ASSERT_NE(can, nullptr);
     EXPECT_EQ(can->present && can->button != nullptr, c.canInPane);
     EXPECT_EQ(hook != nullptr && hook->present && hook->button != nullptr, c.hookInPane);
-    if (!c.hookInPane) EXPECT_EQ(hook, nullptr);
-    EXPECT_EQ(scene->tools.pane->GetTools().size(), c.hookInPane ? 2u : 1u);
+    // A tool in the pane shows there: nothing free is left to find.
+    for (const Tool_t* tool : {can, hook}) {
+      if (tool && tool->button) {
+        EXPECT_TRUE(tool->button->IsVisible()) << tool->id;
+      }
+    }
+    if (!hookFound) {
+      EXPECT_EQ(hook, nullptr);
+    }
+    EXPECT_EQ(scene->tools.pane->GetTools().size(), hookFound ? 2u : 1u);
     PictMix_t& set = *scene->pictures.mix;
     EXPECT_EQ(set.FindPict("plant")->visible, c.plantShown);
     EXPECT_EQ(set.FindPict("flower")->visible, c.flowerShown);
+    EXPECT_EQ(set.FindPict("letter")->visible, c.letterShown);
     EXPECT_FALSE(set.FindPict("can")->visible);
     // Found pictures give nothing a second time.
     EXPECT_TRUE(set.FindPict("can")->tool.empty());

@@ -71,8 +71,11 @@ TEST(ToolKeys, PlaceRectCursorPointAndScreens) {
   screens.ConsumeScreen(3);
   EXPECT_EQ(screens.useForScreen, (std::vector<int32_t>{2}));
   EXPECT_TRUE(screens.present);
+  EXPECT_FALSE(screens.usedUp);
   screens.ConsumeScreen(2);
   EXPECT_FALSE(screens.present);
+  // Its work is over: a save keeps it, so a return does not give it back.
+  EXPECT_TRUE(screens.usedUp);
 }
 
 class ToolUseTest : public ToolPictTest {};

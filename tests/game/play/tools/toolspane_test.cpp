@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "game/data/gameprogress.h"
 #include "game/play/tools/tool.h"
@@ -220,6 +221,52 @@ TEST_F(ToolsPaneTest, ARevisitRestoresBothTargetsOfAUsedToolWithoutItsButton) {
   EXPECT_EQ(restored->button, nullptr);
   EXPECT_TRUE(restored->usedUp);
   EXPECT_TRUE(restored->infoShown);
+}
+
+// The pane keeps the order of its buttons in the record's tool info and
+// puts them back in it; a record from before that (only the tools whose
+// info was shown) keeps the order the tools came in.
+TEST_F(ToolsPaneTest, TheOrderOfTheButtonsIsKeptAndRecordsWithoutOneStillLoad) {
+  TiXmlElement three = Element(
+      "<Tools><Tool id='A' autocreate='true' useForScreen='1' button='A;0,0,40,40;;;'/>"
+      "<Tool id='B' autocreate='true' useForScreen='1' button='B;0,0,40,40;;;'/>"
+      "<Tool id='C' autocreate='true' useForScreen='1' button='C;0,0,40,40;;;'/></Tools>");
+  auto order = [](const ToolsPane_t& pane) {
+    std::string ids;
+    for (const Button_t* button : pane.GetButtons())
+      for (const Tool_t* tool : pane.GetTools())
+        if (tool->button == button) ids += tool->id;
+    return ids;
+  };
+  struct Case {
+    const char* what;
+    std::vector<ToolInfo_t> saved;
+    const char* order;
+    const char* infoShown;  // ids whose info was shown
+  } cases[] = {
+      {"kept order, A's info shown", {{"C", 2}, {"A", 3}, {"B", 2}}, "CAB", "A"},
+      {"kept order naming a tool the pane lacks", {{"X", 2}, {"B", 2}}, "BAC", ""},
+      {"an older record: info flags only", {{"C", 1}}, "ABC", "C"},
+      {"nothing kept", {}, "ABC", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LocInfo_t record;
+    record.toolInfo = c.saved;
+    auto pane = Pane("50,50", &record, &three);
+    pane->RestoreOrder(record);
+    EXPECT_EQ(order(*pane), c.order);
+    std::string shown;
+    for (const Tool_t* tool : pane->GetTools())
+      if (tool->infoShown) shown += tool->id;
+    EXPECT_EQ(shown, c.infoShown);
+    // Saved again, the record holds the order the pane shows.
+    LocInfo_t again;
+    pane->SaveState(again, nullptr, true);
+    auto reloaded = Pane("50,50", &again, &three);
+    reloaded->RestoreOrder(again);
+    EXPECT_EQ(order(*reloaded), c.order);
+  }
 }
 
 TEST_F(ToolsPaneTest, CarriedToolsArePresentHiddenOrGone) {
