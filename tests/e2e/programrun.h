@@ -21,6 +21,9 @@ struct ProgramRun {
   std::string display;         // the X display for the "x11" driver
   int timeoutMs = 60000;
   long fileSizeLimit = 0;      // bytes a written file may reach (ulimit -f); 0: no limit
+  // The user folder mounted read-only for the program alone (a private
+  // mount namespace), which stops root as well as anyone.
+  bool readOnlyUserFolder = false;
 };
 
 struct ProgramResult {
