@@ -187,7 +187,7 @@ TEST_F(ProgramDamagedPlayers, AReadOnlyFolderKeepsThePlayersAndTellsThatNothingI
   EXPECT_EQ(Read(Prefs()), before);
   EXPECT_FALSE(fs::exists(fs::path(sandbox.UserFolder()) / "prefs.dat.bad"));
   // Robin was read: no name was asked for, and the file still loads.
-  EXPECT_NE(run.output.find("not saving"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("progress is not saved"), std::string::npos) << run.output;
   GameProgress_t saved;
   std::string name;
   ASSERT_TRUE(LoadPlayerProgress(sandbox, demo, 0, saved, &name));
