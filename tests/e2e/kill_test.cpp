@@ -78,8 +78,9 @@ TEST_F(ProgramKill, ProgressSurvivesKillsInTheMenuMidSceneAndAfterLeavingALocati
   ASSERT_EQ(run.exitCode, kKilled) << run.log << run.output;
   saved = Saved(run);
   EXPECT_NE(saved.GetLocInfo("garden").state, 1);
-  // Each find was saved as it was made: the kill, right after the third,
-  // lost none of them, and play comes back into the garden.
+  // Each find was saved as it was made: the kill, right after the last
+  // (three clicks; the shuffled list may leave one out), lost none of them,
+  // and play comes back into the garden.
   size_t foundLogged = 0, foundSaved = 0;
   for (size_t at = run.log.find("scene: '"); at != std::string::npos; at = run.log.find("scene: '", at + 1)) {
     const size_t end = run.log.find_first_of("\r\n", at);
@@ -87,7 +88,7 @@ TEST_F(ProgramKill, ProgressSurvivesKillsInTheMenuMidSceneAndAfterLeavingALocati
       ++foundLogged;
   }
   for (const ListEntryState_t& entry : saved.GetLocInfo("garden").listEntries) foundSaved += entry.foundInstances.size();
-  EXPECT_GE(foundLogged, 3u) << run.log;
+  EXPECT_GE(foundLogged, 2u) << run.log;
   EXPECT_EQ(foundSaved, foundLogged) << run.log;
   EXPECT_EQ(saved.lastNotCompletedLocation, TSharedString("garden")) << run.log;
 
