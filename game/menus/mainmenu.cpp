@@ -197,8 +197,9 @@ bool TMainMenu::Update() {
   // (the notice's script words it for either case), and a failed save once.
   if (profiles && profiles->TakeDamageNotice()) lostProfile = true;
   TWindowManager* manager = GetWindowManager();
+  // One notice an update: the second comes over the first at the next one.
   if (lostProfile && manager) manager->RunLuaForWindow(this, "DoModal('scripts/CorruptProfilewindow.lua')");
-  if (profiles && manager && profiles->TakeSaveFailureNotice())
+  else if (profiles && manager && profiles->TakeSaveFailureNotice())
     manager->RunLuaForWindow(this, "DoModal('scripts/nosavewindow.lua')");
   if (picts_) picts_->Update(GetFrameStep());
   if (emitters_) emitters_->Update(GetFrameStep());
