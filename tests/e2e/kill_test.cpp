@@ -12,6 +12,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "game/data/gameprogress.h"
 #include "tests/e2e/demoplay.h"
@@ -81,12 +82,14 @@ TEST_F(ProgramKill, ProgressSurvivesKillsInTheMenuMidSceneAndAfterLeavingALocati
   // Each find was saved as it was made: the kill, right after the last
   // (three clicks; the shuffled list may leave one out), lost none of them,
   // and play comes back into the garden.
-  size_t foundLogged = 0, foundSaved = 0;
+  size_t foundSaved = 0;
+  std::vector<std::string> foundLines;
   for (size_t at = run.log.find("scene: '"); at != std::string::npos; at = run.log.find("scene: '", at + 1)) {
     const size_t end = run.log.find_first_of("\r\n", at);
     if (end != std::string::npos && run.log.compare(end - 7, 7, "' found") == 0)
-      ++foundLogged;
+      foundLines.push_back(run.log.substr(at, end - at));
   }
+  const size_t foundLogged = foundLines.size();
   for (const ListEntryState_t& entry : saved.GetLocInfo("garden").listEntries) foundSaved += entry.foundInstances.size();
   EXPECT_GE(foundLogged, 2u) << run.log;
   EXPECT_EQ(foundSaved, foundLogged) << run.log;
@@ -94,7 +97,13 @@ TEST_F(ProgramKill, ProgressSurvivesKillsInTheMenuMidSceneAndAfterLeavingALocati
 
   // Right after the garden was won and left: the win was saved on leaving,
   // and the kill comes while the diary shows (it loads the library).
-  run = Start(Play() + IntoGarden(saved.shownComics.empty()) + demo.FindAllItems("garden") + demo.ConfirmWin("garden") +
+  // The kept finds are not there to find again.
+  std::string rest;
+  for (const std::string& find : demo.ItemFinds("garden"))
+    if (std::none_of(foundLines.begin(), foundLines.end(),
+                     [&](const std::string& line) { return find.find(line) != std::string::npos; }))
+      rest += find;
+  run = Start(Play() + IntoGarden(saved.shownComics.empty()) + rest + demo.ConfirmWin("garden") +
               Logged("scene: loading location 'library'") + "kill");
   ASSERT_EQ(run.exitCode, kKilled) << run.log << run.output;
   EXPECT_NE(run.log.find("scene: location 'garden' loaded"), std::string::npos) << run.log;
