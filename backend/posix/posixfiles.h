@@ -11,6 +11,10 @@ namespace posixfs {
 
 // access(2) with mode bits 4 = read, 2 = write (0 = exists).
 bool Access(const std::string& path, int mode);
+// Anything at the path, a dangling symbolic link too (the link is not followed).
+bool Exists(const std::string& path);
+// The path with every symbolic link resolved; empty when it does not exist.
+std::string RealPath(const std::string& path);
 bool IsFolder(const std::string& path);
 // Creates one folder level; true when it exists afterwards.
 bool MakeFolder(const std::string& path);

@@ -4,15 +4,35 @@
 #include "core/files/filepath.h"
 #include "core/files/packfile.h"
 
-void MakeParentFolders(const std::string& target) {
-  std::string root;
+namespace {
+
+// The user or common folder that holds the target; empty for any other place.
+std::string RootHolding(const std::string& target) {
   for (const std::string* r : {&GetUserRoot(), &GetCommonRoot()}) {
     if (!r->empty() && target.size() > r->size() && target.compare(0, r->size(), *r) == 0 &&
-        target[r->size()] == '/') {
-      root = *r;
-      break;
-    }
+        target[r->size()] == '/')
+      return *r;
   }
+  return std::string();
+}
+
+// A player's file that is a link to somewhere outside the player's folder
+// (planted, or left by another program) is not followed: reading it would
+// take in, and a damaged-file copy would spread, a file the game never wrote.
+bool LeadsOutOfItsRoot(const std::string& target) {
+  const std::string root = RootHolding(target);
+  if (root.empty()) return false;
+  const std::string real = posixfs::RealPath(target);
+  if (real.empty()) return false;
+  const std::string realRoot = posixfs::RealPath(root);
+  return realRoot.empty() || real.size() <= realRoot.size() || real.compare(0, realRoot.size(), realRoot) != 0 ||
+         real[realRoot.size()] != '/';
+}
+
+}  // namespace
+
+void MakeParentFolders(const std::string& target) {
+  const std::string root = RootHolding(target);
   if (root.empty()) return;
   std::string rest = target.substr(root.size() + 1);
   size_t pos = 0, slash;
@@ -37,6 +57,7 @@ bool TFile::Open(const std::string& path, int32_t mode) {
       data_ = std::make_unique<TMemoryFile>();
       break;
     case TFileTarget::kDisk:
+      if (LeadsOutOfItsRoot(target.path)) return false;
       if (!IsReadMode(mode)) MakeParentFolders(target.path);
       data_ = std::make_unique<TDiskFileData>();
       break;

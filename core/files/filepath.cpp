@@ -100,7 +100,7 @@ TFileTarget TranslatePath(const std::string& path, bool mustExist) {
       (it->second.kind == TFileTarget::kDisk || !IsRootedPathKey(key))) {
     // A player's file may be removed or locked behind the layer's back: its
     // cached place is checked again whenever it must exist.
-    if (!mustExist || !IsRootedPathKey(key) || posixfs::Access(it->second.path, 6)) return it->second;
+    if (!mustExist || !IsRootedPathKey(key) || posixfs::Access(it->second.path, 4)) return it->second;
     map.erase(it);
     return TFileTarget();
   }
@@ -125,7 +125,8 @@ TFileTarget TranslatePath(const std::string& path, bool mustExist) {
     for (char& c : rest)
       if (c == '\\') c = '/';
     TFileTarget t = TFileTarget::Disk(*root + "/" + rest);
-    if (mustExist && !posixfs::Access(t.path, 6)) return TFileTarget();
+    // Readable is enough: a read-only folder still holds the player's files.
+    if (mustExist && !posixfs::Access(t.path, 4)) return TFileTarget();
     map[key] = t;
     return t;
   }

@@ -14,6 +14,7 @@
 #include "core/files/folderiterator.h"
 #include "core/files/log.h"
 #include "core/files/xmlnode.h"
+#include "zlib.h"
 
 namespace {
 
@@ -39,6 +40,25 @@ TPrefsConfig ConfigFromSettings() {
   if (!suffix.empty()) c.keySuffix = suffix;
   c.installKey = GetFileSetting("installkey");
   return c;
+}
+
+// The file's last record checks the whole file: its tag (of a letter that
+// ends every reader's loop), then the number of bytes before it and their
+// CRC-32. Each record's own framing misses damage that leaves a record
+// readable, such as a changed letter of an enciphered install key.
+constexpr char kCheckTag[4] = {'C', 'S', 'U', 'M'};
+constexpr uint32_t kCheckPayload = 8;
+
+uint32_t FileCrc(const char* data, size_t size) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  // zlib takes the length as a 32-bit count.
+  while (size > 0) {
+    const uInt step = size > 0x40000000u ? 0x40000000u : static_cast<uInt>(size);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(data), step);
+    data += step;
+    size -= step;
+  }
+  return static_cast<uint32_t>(crc);
 }
 
 std::string TextUpToNul(const std::string& s) { return s.substr(0, s.find('\0')); }
@@ -106,15 +126,25 @@ void RemoveStaleTemporaries(const std::string& path) {
 // Empty when all are taken. Earlier copies are never overwritten.
 std::string FreeAsideName(const std::string& path) {
   const std::string base = path + ".bad";
-  if (!posixfs::Access(base, 0)) return base;
+  if (!posixfs::Exists(base)) return base;
   for (int i = 1; i < kMaxAsideCopies; ++i) {
     std::string name = base + "." + std::to_string(i);
-    if (!posixfs::Access(name, 0)) return name;
+    if (!posixfs::Exists(name)) return name;
   }
   return std::string();
 }
 
 }  // namespace
+
+bool IsPrefsCheckRecord(const std::string& bytes, size_t pos) {
+  return bytes.size() >= pos && bytes.size() - pos >= 4 && bytes.compare(pos, 4, kCheckTag, 4) == 0;
+}
+
+bool PrefsCheckHolds(const std::string& bytes, size_t pos) {
+  return IsPrefsCheckRecord(bytes, pos) && bytes.size() - pos == 8 + kCheckPayload &&
+         GetU32(bytes.data() + pos + 4) == kCheckPayload && GetU32(bytes.data() + pos + 8) == pos &&
+         GetU32(bytes.data() + pos + 12) == FileCrc(bytes.data(), pos);
+}
 
 uint32_t PrefsCheckValue(const std::string& text) {
   uint32_t check = 0;
@@ -162,7 +192,6 @@ void TPrefs::Load() {
   sections_.clear();
   incomplete_ = false;
   moveAside_ = false;
-  damaged_.clear();
   std::string installText;
   InstallFile install = ReadInstallFile(installText);
   if (install == InstallFile::kText) installKey_ = installText;
@@ -172,7 +201,7 @@ void TPrefs::Load() {
   if (!FileReadAll(path_, bytes, kFileReadBinary, 1u << 30)) {
     // A file that is there but cannot be read is moved aside, never overwritten.
     TFileTarget target = TranslatePath(path_, false);
-    if (target.kind == TFileTarget::kDisk && posixfs::Access(target.path, 0)) {
+    if (target.kind == TFileTarget::kDisk && posixfs::Exists(target.path)) {
       LogPrintf("Preferences file %s cannot be read; it is kept as prefs.dat.bad", path_.c_str());
       incomplete_ = true;
       moveAside_ = true;
@@ -188,14 +217,15 @@ void TPrefs::Load() {
   }
   if (bytes.size() >= 2 && bytes[0] == '<' && bytes[1] == '>') {
     LoadXml(bytes, install, installText);
-    if (incomplete_) damaged_ = bytes;
+    moveAside_ = incomplete_;
     Save();
     return;
   }
   LoadRecords(bytes, install);
   if (incomplete_) {
-    damaged_ = bytes;
-    LogPrintf("Preferences file %s was not read whole; it is kept as prefs.dat.bad", path_.c_str());
+    moveAside_ = true;
+    LogPrintf("Preferences file %s is damaged (it was not read whole); it is kept as prefs.dat.bad",
+              path_.c_str());
   }
 }
 
@@ -243,6 +273,9 @@ TPrefs::RecordsRead TPrefs::ReadRecords(const std::string& bytes, std::map<std::
   bool haveSlot = false;
   // Anything that stops the reading leaves the rest of the file unread.
   while (pos < bytes.size()) {
+    // The check closes the file; a file from before it had none.
+    if (IsPrefsCheckRecord(bytes, pos))
+      return PrefsCheckHolds(bytes, pos) ? RecordsRead::kWhole : RecordsRead::kStopped;
     if (!readRecord(tag, plain)) return RecordsRead::kStopped;
     if (tag == 'I') {
       section = Lower(TextUpToNul(plain));
@@ -270,6 +303,27 @@ TPrefs::RecordsRead TPrefs::ReadRecords(const std::string& bytes, std::map<std::
     }
   }
   return RecordsRead::kWhole;
+}
+
+bool TPrefs::MoveDamagedFileAside(const std::string& path) {
+  // Renamed, never copied: a link stays a link (its target untouched) and a
+  // huge file costs nothing. Another copy of the game may have replaced the
+  // damaged file with a whole one since: that one stays.
+  std::string bytes;
+  std::map<std::string, Section> onDisk;
+  std::string firstKey;
+  if (posixfs::Exists(path) &&
+      !(FileReadAll(path_, bytes, kFileReadBinary, 1u << 30) && !bytes.empty() &&
+        ReadRecords(bytes, onDisk, firstKey) == RecordsRead::kWhole)) {
+    const std::string aside = FreeAsideName(path);
+    if (aside.empty() || !posixfs::RenameFile(path, aside)) {
+      LogErrorPrintf("Preferences: cannot move the damaged file %s aside; not saving", path.c_str());
+      return false;
+    }
+    LogPrintf("Preferences: the damaged file is kept as %s", aside.c_str());
+  }
+  moveAside_ = false;
+  return true;
 }
 
 void TPrefs::TakeOtherSectionsFromDisk() {
@@ -447,6 +501,9 @@ std::string TPrefs::BuildFile() const {
   record("IKEY", installKey_ + '\0', true);
   for (const auto& [name, section] : sections_) {
     record("IKEY", name + '\0', true);
+    if (section.size() > kMaxUserIndex + 1)
+      LogErrorPrintf("Preferences: install '%s' holds %zu players; those past %u are not saved", name.c_str(),
+                     section.size() - 1, kMaxUserIndex);
     for (size_t i = 0; i < section.size() && i <= kMaxUserIndex; ++i) {
       std::string index{static_cast<char>(i & 0xFF), static_cast<char>(i >> 8)};
       record("USER", index, false);
@@ -467,11 +524,23 @@ std::string TPrefs::BuildFile() const {
       }
     }
   }
+  const uint32_t covered = static_cast<uint32_t>(out.size());
+  const uint32_t crc = FileCrc(out.data(), out.size());
+  out.append(kCheckTag, 4);
+  PutU32(out, kCheckPayload);
+  PutU32(out, covered);
+  PutU32(out, crc);
   return out;
 }
 
 bool TPrefs::Save() {
   if (!save_) return false;
+  if (WriteFile()) return true;
+  ++failedSaves_;
+  return false;
+}
+
+bool TPrefs::WriteFile() {
   TFileTarget target = TranslatePath(path_, false);
   if (target.kind != TFileTarget::kDisk) {
     LogErrorPrintf("Preferences: cannot save to %s", path_.c_str());
@@ -484,31 +553,10 @@ bool TPrefs::Save() {
     LogErrorPrintf("Preferences: cannot lock %s for saving; not saving", target.path.c_str());
     return false;
   }
-  if (moveAside_) {
-    if (posixfs::Access(target.path, 0)) {
-      const std::string aside = FreeAsideName(target.path);
-      if (aside.empty() || !posixfs::RenameFile(target.path, aside)) {
-        LogErrorPrintf("Preferences: cannot move the unreadable file %s aside; not saving",
-                       target.path.c_str());
-        return false;
-      }
-      LogPrintf("Preferences: the unreadable file is kept as %s", aside.c_str());
-    }
-    moveAside_ = false;
-  }
+  if (moveAside_ && !MoveDamagedFileAside(target.path)) return false;
   // Another install sharing the folder may have saved its players since we
   // loaded: keep its sections as they are now.
   TakeOtherSectionsFromDisk();
-  if (!damaged_.empty()) {
-    const std::string aside = FreeAsideName(target.path);
-    if (aside.empty() || !WriteReplacing(aside, damaged_)) {
-      LogErrorPrintf("Preferences: cannot keep the damaged file %s aside; not saving",
-                     target.path.c_str());
-      return false;
-    }
-    LogPrintf("Preferences: the damaged file is kept as %s", aside.c_str());
-    damaged_.clear();
-  }
   if (!WriteReplacing(target.path, BuildFile())) {
     LogErrorPrintf("Preferences: saving %s failed; progress is not saved", target.path.c_str());
     return false;

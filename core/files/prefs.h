@@ -43,6 +43,8 @@ class TPrefs {
   // saving is off or fails (logged).
   bool Save();
   void Load();
+  // Saves that were asked for and failed (a read-only folder, a full disk).
+  int FailedSaves() const { return failedSaves_; }
 
   const std::string& GetInstallKey() const { return installKey_; }
   // True when the last load stopped early or could not verify the file.
@@ -62,12 +64,15 @@ class TPrefs {
   // Reads the record form into `into`; `firstKey` gets the first record's text.
   RecordsRead ReadRecords(const std::string& bytes, std::map<std::string, Section>& into,
                           std::string& firstKey) const;
+  // Under the save lock: the damaged file renamed to the first free ".bad" name.
+  bool MoveDamagedFileAside(const std::string& path);
   // Under the save lock: the sections of other install keys as the file now holds them.
   void TakeOtherSectionsFromDisk();
   void LoadXml(const std::string& bytes, InstallFile install, const std::string& installText);
   Slot* SlotFor(int u, bool create);
   const Slot* SlotFor(int u) const;
   std::string BuildFile() const;
+  bool WriteFile();
 
   TStringCipher cipher_;
   std::map<std::string, Section> sections_;
@@ -76,9 +81,17 @@ class TPrefs {
   std::string installKey_;
   bool save_;
   bool incomplete_ = false;
-  bool moveAside_ = false;  // the file exists but could not be read at all
-  std::string damaged_;  // the bytes of a file that did not load whole, kept until saved aside
+  int failedSaves_ = 0;
+  bool moveAside_ = false;  // the file on disk is damaged: it goes aside before the next save
 };
+
+// The record form's last record checks the whole file: "CSUM", length 8,
+// then the number of bytes before it and their CRC-32 (both 32-bit, little-
+// endian). A reader that knows only the three record kinds stops at it, as at
+// any other tag, having read everything. Files written before it lack it.
+bool IsPrefsCheckRecord(const std::string& bytes, size_t pos);
+// True when the check record at pos closes the file and matches it.
+bool PrefsCheckHolds(const std::string& bytes, size_t pos);
 
 // The older form's check value over an inner XML text.
 uint32_t PrefsCheckValue(const std::string& text);

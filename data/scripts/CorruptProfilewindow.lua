@@ -1,10 +1,15 @@
 ReadFile( "scripts/menustyle.lua" )
 SetWindowName( "CorruptProfile" )
--- The game ran before but no player is left: say so over the name entry.
+-- The players' file was damaged: say so over the main menu, or over the name
+-- entry when no player is left.
 DialogPanel()()
 Window{ x = 0, y = 0, w = 1024, h = 768,
-  LabelText( "corruptProfile", 262, 244, 500, 170, 22 ),
-  Button{ x = 432, y = 439, w = 160, h = 44, graphics = { "menu/dbutton.png", "menu/dbutton_pressed.png",
-    "menu/dbutton_hover.png" }, command = function() PopModal( "CorruptProfile" ) end,
+  LabelText( GetNumUsers() > 0 and "damagedProfile" or "corruptProfile", 262, 244, 500, 170, 22 ),
+  Button{ name = "ok", x = 432, y = 439, w = 160, h = 44,
+    graphics = { "menu/dbutton.png", "menu/dbutton_pressed.png", "menu/dbutton_hover.png" }, command = function()
+      PopModal( "CorruptProfile" )
+      -- Typing goes back to the name entry underneath, when it is there.
+      if GetNumUsers() == 0 then SetFocus( "nameedit" ) end
+    end,
     LabelText( "ok", 0, 0, 160, 44, 20 ) },
 }()

@@ -1,5 +1,7 @@
 #include "game/data/playerprofiles.h"
 
+#include <utility>
+
 #include "core/files/log.h"
 #include "core/files/prefs.h"
 #include "game/host/gamehost.h"
@@ -36,6 +38,10 @@ PlayerProfiles_t::~PlayerProfiles_t() { ClearProfileScriptFunctions(GetGameHost(
 void PlayerProfiles_t::Start() {
   RegisterProfileScriptFunctions(GetGameHost().GetScriptState(), this);
   gameMode_ = 0;
+  if (prefs_->LoadWasIncomplete()) {
+    damageNotice_ = true;
+    LeaveOutNamelessPlayers();
+  }
   int32_t u = GetCurrentUser();
   if (u < kNoUser || u >= GetNumUsers()) {
     // A stale or damaged index would leave the session unsaved: the first
@@ -49,6 +55,38 @@ void PlayerProfiles_t::Start() {
     ApplyUserSettings();
     LoadProgress();
   }
+}
+
+void PlayerProfiles_t::LeaveOutNamelessPlayers() {
+  int32_t current = GetCurrentUser();
+  const int32_t sound = prefs_->GetInt("soundlevel", kDefaultLevel, 0);
+  const int32_t ambient = prefs_->GetInt("ambientlevel", kDefaultLevel, 0);
+  const int32_t music = prefs_->GetInt("musiclevel", kDefaultLevel, 0);
+  bool left = false;
+  for (int32_t i = GetNumUsers() - 1; i >= 0; --i) {
+    if (!GetUserName(i).IsEmpty()) continue;
+    LogPrintf("ERROR: player %d has no name in the damaged players' file; left out", i);
+    prefs_->DeleteUser(i);
+    left = true;
+    // Later players move down; a current player left out is current no more.
+    if (current == i) current = kNoUser - 1;
+    else if (current > i) --current;
+  }
+  if (!left) return;
+  prefs_->SetInt("curuser", current, kNoUser);
+  if (GetNumUsers() > 0) {
+    prefs_->SetInt("soundlevel", sound, 0);
+    prefs_->SetInt("ambientlevel", ambient, 0);
+    prefs_->SetInt("musiclevel", music, 0);
+  }
+}
+
+bool PlayerProfiles_t::TakeDamageNotice() { return std::exchange(damageNotice_, false); }
+
+bool PlayerProfiles_t::TakeSaveFailureNotice() {
+  if (saveFailureTold_ || prefs_->FailedSaves() == 0) return false;
+  saveFailureTold_ = true;
+  return true;
 }
 
 bool PlayerProfiles_t::CanSave() const {

@@ -51,13 +51,23 @@ class PlayerProfiles_t {
 
   TPrefs& Prefs() { return *prefs_; }
 
+  // Each true once: the players' file was found damaged at the start (it
+  // was kept aside); a save has failed, so progress is not being kept.
+  bool TakeDamageNotice();
+  bool TakeSaveFailureNotice();
+
  private:
   void Start();
   // A current player that names an existing slot (or -1, the global slot).
   bool CanSave() const;
+  // After a damaged load: players whose name did not survive cannot be
+  // greeted or chosen; they are left out (the kept-aside file holds them).
+  void LeaveOutNamelessPlayers();
 
   std::unique_ptr<TPrefs> prefs_;
   int32_t gameMode_ = 0;
+  bool damageNotice_ = false;
+  bool saveFailureTold_ = false;
 };
 
 // The process-wide instance: created (after saving and replacing an earlier

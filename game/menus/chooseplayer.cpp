@@ -1,5 +1,6 @@
 #include "game/menus/chooseplayer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/graphics/renderer.h"
@@ -123,23 +124,50 @@ void TChoosePlayer::FillUserDataList() {
   if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
 }
 
+size_t TChoosePlayer::ShownRowCount() const {
+  const size_t fit = maxUsers_ > 0 ? static_cast<size_t>(maxUsers_) : rows_.size();
+  return std::min(fit, rows_.size() - std::min(firstShown_, rows_.size()));
+}
+
+TPixelRect TChoosePlayer::ShownRect(size_t row) const {
+  const int32_t up = static_cast<int32_t>(firstShown_) * rowStep_;
+  const TPixelRect& r = rows_[row].rect;
+  return TPixelRect(r.left, r.top - up, r.right, r.bottom - up);
+}
+
+void TChoosePlayer::ScrollToCurrent() {
+  const size_t fit = maxUsers_ > 0 ? static_cast<size_t>(maxUsers_) : rows_.size();
+  if (rows_.size() <= fit) {
+    firstShown_ = 0;
+    return;
+  }
+  firstShown_ = std::min(firstShown_, rows_.size() - fit);
+  const int32_t current = CurrentIndex();
+  if (current < 0 || static_cast<size_t>(current) >= rows_.size()) return;
+  const size_t c = static_cast<size_t>(current);
+  if (c < firstShown_) firstShown_ = c;
+  else if (c >= firstShown_ + fit) firstShown_ = c - fit + 1;
+}
+
 void TChoosePlayer::Draw() {
   TRenderer* renderer = PeekRenderer();
   const bool began = renderer && !renderer->IsIn2d() && renderer->Begin2d();
   const int32_t current = CurrentIndex();
-  for (size_t i = 0; i < rows_.size(); ++i) {
+  ScrollToCurrent();
+  for (size_t i = firstShown_; i < firstShown_ + ShownRowCount(); ++i) {
     Row& row = rows_[i];
+    const TPixelRect rect = ShownRect(i);
     const bool isCurrent = int32_t(i) == current;
-    if (isCurrent && renderer) renderer->FillRectangle(row.rect, currentRowColour_);
+    if (isCurrent && renderer) renderer->FillRectangle(rect, currentRowColour_);
     if (!row.text) continue;
     if (shadowX_ != 0 || shadowY_ != 0) {
       row.text->SetColor(isCurrent ? currentShadowColour_ : shadowColour_);
-      const TPixelRect shadow(row.rect.left + shadowX_, row.rect.top + shadowY_, row.rect.right + shadowX_,
-                              row.rect.bottom + shadowY_);
+      const TPixelRect shadow(rect.left + shadowX_, rect.top + shadowY_, rect.right + shadowX_,
+                              rect.bottom + shadowY_);
       DrawTextInRect(row.text.get(), shadow, 1.0f, 0, 1.0f, false, nullptr);
     }
     row.text->SetColor(isCurrent ? currentTextColour_ : textColour_);
-    DrawTextInRect(row.text.get(), row.rect, 1.0f, 0, 1.0f, false, nullptr);
+    DrawTextInRect(row.text.get(), rect, 1.0f, 0, 1.0f, false, nullptr);
   }
   TBoardWidget::Draw();
   if (began) renderer->End2d();
@@ -191,8 +219,10 @@ bool TChoosePlayer::OnKeyDown(uint8_t key, uint32_t) {
 
 bool TChoosePlayer::OnMouseDown(const TPixelPoint& point) {
   if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
-  for (size_t i = 0; i < rows_.size(); ++i) {
-    if (!rows_[i].rect.Contains(point)) continue;
+  ScrollToCurrent();
+  const size_t first = firstShown_, shown = ShownRowCount();
+  for (size_t i = first; i < first + shown; ++i) {
+    if (!ShownRect(i).Contains(point)) continue;
     Select(int32_t(i));
     RunForWindow(this, "SetFocus( 'ChoosePlayerWindow' )");
   }

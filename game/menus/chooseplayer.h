@@ -43,11 +43,20 @@ class TChoosePlayer : public TBoardWidget {
     TPixelRect rect;
   };
   const std::vector<Row>& GetRows() const { return rows_; }
+  // The rows the panel shows: at most "maxNumUsers" of them, from the first
+  // shown one, which follows the current player (a tampered list of
+  // thousands scrolls inside the panel instead of running over it).
+  size_t FirstShownRow() const { return firstShown_; }
+  size_t ShownRowCount() const;
+  // Where a shown row is drawn: its own place moved up by the rows above it.
+  TPixelRect ShownRect(size_t row) const;
 
  private:
   void Select(int32_t index);
+  void ScrollToCurrent();
 
   std::vector<Row> rows_;
+  size_t firstShown_ = 0;
   int32_t maxUsers_ = 0;
   TSharedString font_;
   int32_t fontHeight_ = 0;

@@ -187,14 +187,20 @@ bool TMainMenu::Update() {
   }
   PlayerProfiles_t* profiles = GetPlayerProfiles();
   // Asked once: the dialog stays until a name is given.
+  bool lostProfile = false;
   if (profiles && profiles->GetNumUsers() == 0 && !askingFirstName_) {
     askingFirstName_ = true;
     GetModalStack()->DoModalScript(this, "scripts/firstentername.lua", 4);
-    if (FileExists(FirstRunMarker())) {
-      if (TWindowManager* manager = GetWindowManager())
-        manager->RunLuaForWindow(this, "DoModal('scripts/CorruptProfilewindow.lua')");
-    }
+    lostProfile = FileExists(FirstRunMarker());
   }
+  // A damaged players' file is told of even when some players survived it
+  // (the notice's script words it for either case), and a failed save once.
+  if (profiles && profiles->TakeDamageNotice()) lostProfile = true;
+  TWindowManager* manager = GetWindowManager();
+  // One notice an update: the second comes over the first at the next one.
+  if (lostProfile && manager) manager->RunLuaForWindow(this, "DoModal('scripts/CorruptProfilewindow.lua')");
+  else if (profiles && manager && profiles->TakeSaveFailureNotice())
+    manager->RunLuaForWindow(this, "DoModal('scripts/nosavewindow.lua')");
   if (picts_) picts_->Update(GetFrameStep());
   if (emitters_) emitters_->Update(GetFrameStep());
   if (decorations_) decorations_->Update(GetFrameStep());

@@ -66,7 +66,11 @@ void ForgetWonLocation(const GameProgress_t& progress, TSharedString& saved, con
 // all passed is left to end as it does after its last location.
 void MoveOnFromPassedChapter(GameProgress_t& progress) {
   const LevelDesc_t* level = FindLevel(progress.levelId);
-  if (!level) return;
+  if (!level) {
+    // No location of it can be found: the game starts over at the first one.
+    LogPrintf("ERROR: play: the saved level %d is not a level of main.xml; the game starts over", progress.levelId);
+    return;
+  }
   // 64-bit so that a last id of INT32_MAX ends the walk.
   for (int64_t id = progress.chapterId; id <= level->lastChapter; ++id) {
     const int32_t chapterId = static_cast<int32_t>(id);

@@ -311,6 +311,10 @@ class MainGameRes_t : public CommonSound_t,
   bool PlaySound(const std::string& soundName);
   // Writes lists, tools and flags into the location's record and saves it.
   void SaveLocationState();
+  // Each find reaches the preferences file as it is made: a kill loses at
+  // most the one in flight.
+  void SaveFind();
+  void RecordListEntries(LocInfo_t& record) const;
   // Click on the scene.
   bool ClickScene(const TPixelPoint& point, PictSmall_t* pict, bool hit, int32_t index, ListItem_t* item,
                   int32_t screenBefore, bool primary);

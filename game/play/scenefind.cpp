@@ -150,6 +150,7 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
     }
     if (tutorial.tutor) tutorial.tutor->OnPictureClicked(pict->name);
     list->MarkFound(pict->name);
+    SaveFind();
     if (!item->showButton.empty()) {
       tools.flyingToButton = false;
       ShowSceneButton(item->showButton);

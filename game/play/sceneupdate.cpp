@@ -217,9 +217,34 @@ void MainGameRes_t::CompleteLevel(bool runWinScript) {
   }
 }
 
+void MainGameRes_t::RecordListEntries(LocInfo_t& record) const {
+  record.listEntries.clear();
+  for (const ItemList_t* list : items.lists) {
+    auto save = [&](const std::vector<ListItem_t*>& items) {
+      for (const ListItem_t* item : items) {
+        ListEntryState_t entry;
+        entry.entryIndex = item->index;
+        entry.instanceCount = static_cast<int32_t>(item->instances.size());
+        for (size_t i = 0; i < item->instances.size(); ++i)
+          if (item->done || item->instances[i].found) entry.foundInstances.push_back(static_cast<int32_t>(i));
+        record.listEntries.push_back(entry);
+      }
+    };
+    save(list->items);
+    save(list->waitingItems);
+  }
+}
+
+void MainGameRes_t::SaveFind() {
+  LocInfo_t& record = CurrentRecord();
+  RecordListEntries(record);
+  // A kill before the location is left brings the player back into it.
+  if (record.state != 1) GetGameProgress().lastNotCompletedLocation = TSharedString(locationName.c_str());
+  if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveProgress();
+}
+
 void MainGameRes_t::SaveLocationState() {
   LocInfo_t& record = CurrentRecord();
-  record.listEntries.clear();
   record.artName = TSharedString(items.artName.c_str());
   record.hintCharge = HintChargeForRecord();
   record.freeItemsDone = AreFreeItemsDone() ? 1 : 0;
@@ -241,20 +266,7 @@ void MainGameRes_t::SaveLocationState() {
       }
     }
   }
-  for (ItemList_t* list : items.lists) {
-    auto save = [&](const std::vector<ListItem_t*>& items) {
-      for (const ListItem_t* item : items) {
-        ListEntryState_t entry;
-        entry.entryIndex = item->index;
-        entry.instanceCount = static_cast<int32_t>(item->instances.size());
-        for (size_t i = 0; i < item->instances.size(); ++i)
-          if (item->done || item->instances[i].found) entry.foundInstances.push_back(static_cast<int32_t>(i));
-        record.listEntries.push_back(entry);
-      }
-    };
-    save(list->items);
-    save(list->waitingItems);
-  }
+  RecordListEntries(record);
   const Tool_t* held = tools.Selected();
   if (tools.pane) tools.pane->SaveState(record, held, true);
   if (tools.secretPane) tools.secretPane->SaveState(record, held, false);

@@ -2,10 +2,14 @@
 // starts, logs what it refused and ends normally when asked to.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 
+#include "game/data/gameprogress.h"
 #include "tests/e2e/demoplay.h"
 #include "tests/e2e/programrun.h"
 
@@ -67,6 +71,146 @@ TEST(ProgramDamagedData, AHugeMainXmlStillEndsOnSigtermAndOnQuit) {
     // The file was read, not refused as too big.
     EXPECT_EQ(result.log.find("ERROR: XML file main.xml"), std::string::npos) << result.log;
   }
+}
+
+// The players' file as the game writes it, damaged in the ways a disk or a
+// cut-off copy damages files, or kept where it cannot be written.
+class ProgramDamagedPlayers : public ::testing::Test {
+ protected:
+  ProgramDamagedPlayers() : data(fs::path(sandbox.folder().path()) / "demo"), demo(data / "assets") {
+    fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  }
+
+  ProgramResult Start(const std::string& steps, bool readOnly = false) {
+    ProgramRun run;
+    run.commandLine = "-wd=" + data.string();
+    run.events = "window;" + steps + "quit";
+    run.timeoutMs = 600000;
+    run.readOnlyUserFolder = readOnly;
+    const ProgramResult result = sandbox.Run(run);
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+    // Every screen waited for came.
+    EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+    return result;
+  }
+
+  // A player made through the name dialog, as a person makes one.
+  void NewPlayer(const std::string& name) {
+    Start(Settled("FirstEnterName") + "type " + name + ";" +
+          demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")) + Settled("MainMenu"));
+  }
+
+  fs::path Prefs() const { return fs::path(sandbox.UserFolder()) / "prefs.dat"; }
+  std::string Read(const fs::path& path) const {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+  void Write(const fs::path& path, const std::string& bytes) const {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  }
+
+  std::string Ok(const std::string& script) const { return demo.PressOn(Window(script), demo.WindowButton(script, "ok")); }
+  static std::string Window(const std::string& script) {
+    return script == "scripts/nosavewindow.lua" ? "NoSave" : "CorruptProfile";
+  }
+
+  ProgramSandbox sandbox;
+  fs::path data;
+  DemoData demo;
+};
+
+// The offset of the n-th record's payload (records: a 4-letter tag, a
+// 32-bit little-endian length, the payload).
+size_t PayloadOf(const std::string& file, int n) {
+  size_t pos = 0;
+  for (int i = 0; i < n && pos + 8 <= file.size(); ++i) {
+    const auto* u = reinterpret_cast<const unsigned char*>(file.data() + pos + 4);
+    pos += 8 + (uint32_t(u[0]) | uint32_t(u[1]) << 8 | uint32_t(u[2]) << 16 | uint32_t(u[3]) << 24);
+  }
+  return pos + 8;
+}
+
+// However the file was damaged, it is kept aside as it was with a log line,
+// the player is told, and, the player's own name being lost with it, asked
+// for a name: never greeted as nobody, never sent back to the first comics
+// under an empty name.
+TEST_F(ProgramDamagedPlayers, ADamagedFileIsKeptAsideTheVictimToldAndAskedForAName) {
+  const struct {
+    const char* name;
+    std::function<void(std::string&)> damage;
+  } cases[] = {
+      // The second record names the players' section (the first names the
+      // current install): a readable record with another name.
+      {"one bit in the players' section name", [](std::string& f) { f[PayloadOf(f, 1) + 3] ^= 0x10; }},
+      {"cut at half", [](std::string& f) { f.resize(f.size() / 2); }},
+      {"ten flipped bits",
+       [](std::string& f) {
+         for (int i = 0; i < 10; ++i) f[f.size() * static_cast<size_t>(i) / 10 + 5] ^= char(1 << (i % 8));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::directory_entry& entry : fs::directory_iterator(sandbox.UserFolder())) fs::remove_all(entry.path());
+    NewPlayer("Robin");
+    std::string damaged = Read(Prefs());
+    c.damage(damaged);
+    Write(Prefs(), damaged);
+
+    const ProgramResult run = Start(Ok("scripts/CorruptProfilewindow.lua") + Settled("FirstEnterName") + "type Ash;" +
+                                    demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")) +
+                                    Settled("MainMenu"));
+    EXPECT_NE(run.log.find("is damaged"), std::string::npos) << run.log;
+    EXPECT_EQ(Read(fs::path(sandbox.UserFolder()) / "prefs.dat.bad"), damaged) << run.log;
+    // The new file holds the new player, and loads whole.
+    GameProgress_t saved;
+    int players = 0;
+    ASSERT_TRUE(LoadSavedProgress(sandbox, demo, saved, &players)) << run.log;
+    std::string name;
+    ASSERT_TRUE(LoadPlayerProgress(sandbox, demo, players - 1, saved, &name)) << run.log;
+    EXPECT_EQ(name, "Ash");
+  }
+}
+
+// A folder that cannot be written is not damage: the players are read and
+// play goes on, and the player is told once that progress cannot be saved.
+// The file stays as it was.
+TEST_F(ProgramDamagedPlayers, AReadOnlyFolderKeepsThePlayersAndTellsThatNothingIsSaved) {
+  NewPlayer("Robin");
+  const std::string before = Read(Prefs());
+  const ProgramResult run =
+      Start(Ok("scripts/nosavewindow.lua") + demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", "play")) +
+                Settled("ComicsSpl"),
+            true);
+  EXPECT_EQ(run.output.find("cannot mount"), std::string::npos) << run.output;
+  EXPECT_EQ(Read(Prefs()), before);
+  EXPECT_FALSE(fs::exists(fs::path(sandbox.UserFolder()) / "prefs.dat.bad"));
+  // Robin was read: no name was asked for, and the file still loads.
+  EXPECT_NE(run.output.find("progress is not saved"), std::string::npos) << run.output;
+  GameProgress_t saved;
+  std::string name;
+  ASSERT_TRUE(LoadPlayerProgress(sandbox, demo, 0, saved, &name));
+  EXPECT_EQ(name, "Robin");
+}
+
+// A players' file that is a link out of the player's folder is not
+// followed: it is set aside as the link it is, by renaming, and the file it
+// points at is neither read nor copied.
+TEST_F(ProgramDamagedPlayers, APlayersFileLinkedOutOfTheFolderIsSetAsideNotFollowed) {
+  NewPlayer("Robin");
+  const fs::path outside = fs::path(sandbox.folder().path()) / "elsewhere.dat";
+  fs::rename(Prefs(), outside);
+  const std::string target = Read(outside);
+  fs::create_symlink(outside, Prefs());
+  const ProgramResult run = Start(Ok("scripts/CorruptProfilewindow.lua") + Settled("FirstEnterName") + "type Ash;" +
+                                  demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")) +
+                                  Settled("MainMenu"));
+  const fs::path aside = fs::path(sandbox.UserFolder()) / "prefs.dat.bad";
+  EXPECT_TRUE(fs::is_symlink(aside)) << run.log;
+  EXPECT_EQ(fs::read_symlink(aside), outside);
+  EXPECT_EQ(Read(outside), target);
+  EXPECT_FALSE(fs::is_symlink(Prefs()));
 }
 
 }  // namespace

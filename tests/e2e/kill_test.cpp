@@ -1,8 +1,8 @@
 // The real program is killed (SIGKILL: no shut-down, no last save) at points
 // of play and started again: the preferences file always loads, no copy of
 // it is set aside as damaged, and the player's progress is what the last
-// save before the kill wrote (a new player, an unfinished garden, a won
-// garden) and the game goes on from there. A kill anywhere between the
+// save before the kill wrote (a new player, an unfinished garden with every
+// find made so far, a won garden) and the game goes on from there. A kill anywhere between the
 // garden's win and the library's play never brings the player back into the
 // won garden.
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "game/data/gameprogress.h"
 #include "tests/e2e/demoplay.h"
@@ -78,10 +79,31 @@ TEST_F(ProgramKill, ProgressSurvivesKillsInTheMenuMidSceneAndAfterLeavingALocati
   ASSERT_EQ(run.exitCode, kKilled) << run.log << run.output;
   saved = Saved(run);
   EXPECT_NE(saved.GetLocInfo("garden").state, 1);
+  // Each find was saved as it was made: the kill, right after the last
+  // (three clicks; the shuffled list may leave one out), lost none of them,
+  // and play comes back into the garden.
+  size_t foundSaved = 0;
+  std::vector<std::string> foundLines;
+  for (size_t at = run.log.find("scene: '"); at != std::string::npos; at = run.log.find("scene: '", at + 1)) {
+    const size_t end = run.log.find_first_of("\r\n", at);
+    if (end != std::string::npos && run.log.compare(end - 7, 7, "' found") == 0)
+      foundLines.push_back(run.log.substr(at, end - at));
+  }
+  const size_t foundLogged = foundLines.size();
+  for (const ListEntryState_t& entry : saved.GetLocInfo("garden").listEntries) foundSaved += entry.foundInstances.size();
+  EXPECT_GE(foundLogged, 2u) << run.log;
+  EXPECT_EQ(foundSaved, foundLogged) << run.log;
+  EXPECT_EQ(saved.lastNotCompletedLocation, TSharedString("garden")) << run.log;
 
   // Right after the garden was won and left: the win was saved on leaving,
   // and the kill comes while the diary shows (it loads the library).
-  run = Start(Play() + IntoGarden(saved.shownComics.empty()) + demo.FindAllItems("garden") + demo.ConfirmWin("garden") +
+  // The kept finds are not there to find again.
+  std::string rest;
+  for (const std::string& find : demo.ItemFinds("garden"))
+    if (std::none_of(foundLines.begin(), foundLines.end(),
+                     [&](const std::string& line) { return find.find(line) != std::string::npos; }))
+      rest += find;
+  run = Start(Play() + IntoGarden(saved.shownComics.empty()) + rest + demo.ConfirmWin("garden") +
               Logged("scene: loading location 'library'") + "kill");
   ASSERT_EQ(run.exitCode, kKilled) << run.log << run.output;
   EXPECT_NE(run.log.find("scene: location 'garden' loaded"), std::string::npos) << run.log;

@@ -1,6 +1,8 @@
 #include "tests/e2e/programrun.h"
 
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -10,7 +12,10 @@
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -112,6 +117,15 @@ int ProgramSandbox::Start(const ProgramRun& run) const {
     if (run.fileSizeLimit > 0) {
       const rlimit limit{rlim_t(run.fileSizeLimit), rlim_t(run.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (run.readOnlyUserFolder) {
+      const std::string user = UserFolder();
+      if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount(user.c_str(), user.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+          mount(nullptr, user.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+        std::fprintf(stderr, "cannot mount the user folder read-only: %s\n", std::strerror(errno));
+        _exit(126);
+      }
     }
     execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
     _exit(127);

@@ -27,6 +27,9 @@ struct ProgramRun {
   // report (the step, the log's last lines, a frame of the screen); a test
   // of the harness's own report clears this and reads stuckStep instead.
   bool stuckStepFails = true;
+  // The user folder mounted read-only for the program alone (a private
+  // mount namespace), which stops root as well as anyone.
+  bool readOnlyUserFolder = false;
 };
 
 struct ProgramResult {

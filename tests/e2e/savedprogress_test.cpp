@@ -210,8 +210,8 @@ TEST_F(ProgramSavedProgress, ASavedMiniGameIsTakenOnlyByTheNamesTheGameSaves) {
 }
 
 // Under a file-size limit the preferences file cannot be written: each save
-// fails with a log line, as on a full disk, the file on disk stays whole and
-// play goes on into the first location.
+// fails with a log line, as on a full disk, the player is told, the file on
+// disk stays whole and play goes on into the first location.
 TEST_F(ProgramSavedProgress, ASaveBeyondTheFileSizeLimitIsLoggedAndPlayGoesOn) {
   NewPlayer();
   // Saved progress larger than the limit (names of a later demo's games).
@@ -223,8 +223,12 @@ TEST_F(ProgramSavedProgress, ASaveBeyondTheFileSizeLimitIsLoggedAndPlayGoesOn) {
   const long limit = 160 * 1024;
   ASSERT_GT(before, uintmax_t(limit));
 
+  // The player is told, once, before playing on: the notice comes over the
+  // main menu, and the saves that fail later in play bring no second one.
   const ProgramResult run =
-      Start(Play() + "waitlog 60000 scene: location 'garden' loaded;", limit);
+      Start(demo.PressOn("NoSave", demo.WindowButton("scripts/nosavewindow.lua", "ok")) + Play() +
+                "waitlog 60000 scene: location 'garden' loaded;",
+            limit);
   EXPECT_NE(run.log.find("Preferences: saving"), std::string::npos) << run.log;
   EXPECT_NE(run.log.find("failed; progress is not saved"), std::string::npos) << run.log;
   EXPECT_NE(run.log.find("scene: location 'garden' loaded"), std::string::npos) << run.log;

@@ -110,11 +110,19 @@ TEST_F(FileTools, PrefsDumpDeciphersRecords) {
     ToolRun r = Tool(std::string("qxprefs ") + keyArg + " user/prefs.dat");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out,
-              "IKEY /opt/game/\nIKEY /opt/game/\nUSER 0\nKVPR blob = bytes 01 02\nUSER 1\nKVPR name = \"Bob\"\n");
+              "IKEY /opt/game/\nIKEY /opt/game/\nUSER 0\nKVPR blob = bytes 01 02\nUSER 1\nKVPR name = \"Bob\"\n"
+              "CSUM ok\n");
     EXPECT_EQ(r.out.find("abcdefgh"), std::string::npos);  // the key is never printed
   }
   ToolRun wrong = Tool("qxprefs --key zzzzzzzzzzzz user/prefs.dat");
   EXPECT_NE(wrong.status, 0);
+  // A file whose check fails is said to be damaged.
+  std::string flipped = dir.Read("user/prefs.dat");
+  flipped[56] ^= 0x04;  // the first USER record's index: still a readable record
+  dir.Write("flipped.dat", flipped);
+  ToolRun damaged = Tool("qxprefs --key abcdefghIJKL flipped.dat");
+  EXPECT_NE(damaged.status, 0);
+  EXPECT_NE(damaged.out.find("fails its check"), std::string::npos) << damaged.out;
 
   // The older form prints its deciphered inner text.
   const std::string inner = "<install qxinstallkey=\"k\"><g a=\"b\"/></install>";

@@ -127,6 +127,11 @@ int main(int argc, char** argv) {
   }
   size_t pos = 0;
   while (pos < bytes.size()) {
+    if (IsPrefsCheckRecord(bytes, pos)) {
+      if (!PrefsCheckHolds(bytes, pos)) return Fail("the file fails its check at offset " + std::to_string(pos));
+      std::printf("CSUM ok\n");
+      return 0;
+    }
     if (bytes.size() - pos < 8) return Fail("truncated record header at offset " + std::to_string(pos));
     std::string tag = bytes.substr(pos, 4);
     uint32_t len = U32(bytes, pos + 4);

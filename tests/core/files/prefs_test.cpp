@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <random>
+
+#include "zlib.h"
 
 #include "core/files/log.h"
 #include "core/files/xmlnode.h"
@@ -37,7 +40,14 @@ TEST_F(PrefsTest, WritesTheDocumentedBytes) {
       0x55, 0x53, 0x45, 0x52, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x4B, 0x56, 0x50, 0x52, 0x10, 0x00,
       0x00, 0x00, 0x90, 0xED, 0x64, 0xD9, 0x68, 0x61, 0xAE, 0x4E, 0x75, 0xCB, 0xBB, 0x91, 0x63, 0x33,
       0x0E, 0x3F};
-  EXPECT_EQ(File(), std::string(reinterpret_cast<const char*>(expected), sizeof expected));
+  // The records, then the whole-file check: "CSUM", 8, the bytes before it and their CRC-32.
+  const std::string records(reinterpret_cast<const char*>(expected), sizeof expected);
+  std::string check = "CSUM";
+  const uint32_t crc = static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(records.data()),
+                                                   static_cast<uInt>(records.size())));
+  for (uint32_t v : {8u, static_cast<uint32_t>(records.size()), crc})
+    for (int i = 0; i < 4; ++i) check.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  EXPECT_EQ(File(), records + check);
   EXPECT_FALSE(std::filesystem::exists(dir / "user/prefs.dat.tmp"));
 }
 
@@ -215,6 +225,89 @@ TEST_F(PrefsTest, DamagedFilesAreKeptAside) {
     EXPECT_FALSE(again.LoadWasIncomplete()) << cs.name;
     EXPECT_EQ(Str(again.GetString("new", "")), "1") << cs.name;
   }
+}
+
+// The check covers the whole file: one flipped bit anywhere, in a record
+// that still reads as whole (an enciphered install key, a value) as much as
+// in framing, is found, and the file is kept aside as it was.
+TEST_F(PrefsTest, AFlippedBitAnywhereIsFound) {
+  {
+    TPrefs p(true, Config());
+    p.SetString("name", "Ann", 0);
+    p.SetString("name", "Bob", 1);
+    p.SetInt("curuser", 1, -1, true);
+  }
+  const std::string good = File();
+  {
+    TPrefs whole(false, Config());
+    EXPECT_FALSE(whole.LoadWasIncomplete());
+    EXPECT_EQ(whole.GetUserCount(), 2);
+  }
+  for (size_t at = 0; at < good.size(); ++at) {
+    std::string bad = good;
+    bad[at] ^= static_cast<char>(1 << (at % 8));
+    dir.Write("user/prefs.dat", bad);
+    TPrefs p(false, Config());
+    EXPECT_TRUE(p.LoadWasIncomplete()) << "byte " << at;
+  }
+  // A file cut right before its check reads as one from before the check.
+  dir.Write("user/prefs.dat", good.substr(0, good.size() - 16));
+  TPrefs older(false, Config());
+  EXPECT_FALSE(older.LoadWasIncomplete());
+  EXPECT_EQ(Str(older.GetString("name", "", 1)), "Bob");
+}
+
+// A damaged file is set aside by renaming it, whatever its size: the kept
+// copy is the very file (a link stays a link and is not followed).
+TEST_F(PrefsTest, ADamagedFileIsRenamedAsideNotCopied) {
+  dir.Write("user/prefs.dat", std::string(3 << 20, 'Q'));
+  const auto inode = [](const std::filesystem::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const auto before = inode(dir / "user/prefs.dat");
+  TPrefs p(true, Config());
+  EXPECT_TRUE(p.LoadWasIncomplete());
+  EXPECT_TRUE(p.Save());
+  EXPECT_EQ(inode(dir / "user/prefs.dat.bad"), before);
+  EXPECT_NE(inode(dir / "user/prefs.dat"), before);
+
+  // A link out of the user folder is not read through; the link itself goes aside.
+  dir.Write("elsewhere", "not the game's");
+  std::filesystem::remove(dir / "user/prefs.dat");
+  std::filesystem::create_symlink(dir / "elsewhere", dir / "user/prefs.dat");
+  TPrefs linked(true, Config());
+  EXPECT_TRUE(linked.LoadWasIncomplete());
+  EXPECT_TRUE(linked.Save());
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "user/prefs.dat.bad.1"));
+  EXPECT_FALSE(std::filesystem::is_symlink(dir / "user/prefs.dat"));
+  EXPECT_EQ(dir.Read("elsewhere"), "not the game's");
+}
+
+// Saves that fail are counted, so that the game can tell the player.
+TEST_F(PrefsTest, FailedSavesAreCounted) {
+  dir.Write("blocker", "a file where the user folder should be");
+  SetFileRoots(dir / "blocker/user", dir / "common", dir / "desktop");
+  TPrefs p(true, Config());
+  EXPECT_EQ(p.FailedSaves(), 0);
+  testing::internal::CaptureStderr();
+  p.SetString("name", "Ann", 0, true);
+  p.SetString("name", "Bea", 0, true);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(p.FailedSaves(), 2);
+  TPrefs off(false, Config());
+  EXPECT_FALSE(off.Save());
+  EXPECT_EQ(off.FailedSaves(), 0);  // saving switched off is no failure
+}
+
+// Players past the file's last slot index cannot be stored: said, not silently dropped.
+TEST_F(PrefsTest, PlayersPastTheLastSlotAreLoggedWhenSaved) {
+  TPrefs p(true, Config());
+  for (int u = 0; u <= static_cast<int>(TPrefs::kMaxUserIndex); u += 512) p.SetString("name", "x", u);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(p.Save());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("are not saved"), std::string::npos) << err;
 }
 
 TEST_F(PrefsTest, UnreadableFileIsMovedAsideNotOverwritten) {

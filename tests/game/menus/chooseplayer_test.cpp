@@ -10,11 +10,12 @@ namespace {
 class ChoosePlayerTest : public PlayerMenuTest {
  protected:
   // Rows 40 px high every 50 px from (100, 100); buttons along the top.
-  TChoosePlayer* Open() {
+  TChoosePlayer* Open(double maxShown = 0) {
     opener = AddOpener(false);
     GetModalStack()->Add(opener, 3);
     return OpenDialog<TChoosePlayer>(MapStyle{{"listRect", std::string("100,100,300,40")},
                                               {"shiftDy", 50.0},
+                                              {"maxNumUsers", maxShown},
                                               {"fontH", 20.0},
                                               {"butadd", Button("create", 0)},
                                               {"butrename", Button("b_rename", 100)},
@@ -140,6 +141,30 @@ TEST_F(ChoosePlayerTest, EnterAcceptsAndEscapeCancelsThroughTheModalStack) {
     Settle();
     EXPECT_EQ(manager.GetTopModal(), screen);
   }
+}
+
+// More players than the panel holds (a tampered file): the panel shows
+// "maxNumUsers" rows in their own places, following the current player;
+// clicks reach only the rows shown.
+TEST_F(ChoosePlayerTest, ALongListScrollsInsideThePanel) {
+  for (int i = 0; i < 10; ++i) GetPlayerProfiles()->CreateNewUser(("P" + std::to_string(i)).c_str());
+  TChoosePlayer* window = Open(3);
+  window->Draw();
+  ASSERT_EQ(window->GetRows().size(), 10u);
+  EXPECT_EQ(window->ShownRowCount(), 3u);
+  EXPECT_EQ(window->FirstShownRow(), 7u);  // the current, last player shown at the bottom
+  EXPECT_EQ(window->ShownRect(7), TPixelRect(100, 100, 400, 140));
+  Click(200, 110);
+  EXPECT_EQ(Current(), "P7");
+  Click(200, 260);  // below the three rows shown: nothing there
+  EXPECT_EQ(Current(), "P7");
+  window->OnKeyDown(uint8_t(kKeyUp), 0);
+  window->Draw();
+  EXPECT_EQ(window->FirstShownRow(), 6u);
+  window->OnKeyDown(uint8_t(kKeyPageUp), 0);
+  window->Draw();
+  EXPECT_EQ(window->FirstShownRow(), 0u);
+  EXPECT_EQ(window->ShownRect(0), TPixelRect(100, 100, 400, 140));
 }
 
 }  // namespace

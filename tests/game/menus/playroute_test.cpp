@@ -94,6 +94,8 @@ TEST_F(PlayRouteTest, ASavedLocationAlreadyWonIsDroppedAndPlayGoesOnToTheNextOpe
       // The level's end (its mini-game, then the next level) takes over.
       {"every chapter of the level passed", [&](GameProgress_t& p) { won(p, {"garden", "library", "attic"}); },
        PlayRoute_t::kNextLocation, "", 1, ""},
+      {"a saved level that main.xml lacks", [](GameProgress_t& p) { p.levelId = 7; }, PlayRoute_t::kNextLocation, "",
+       1, "ERROR: play: the saved level 7 is not a level of main.xml; the game starts over"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,10 @@
+ReadFile( "scripts/menustyle.lua" )
+SetWindowName( "NoSave" )
+-- A save failed (a read-only folder, a full disk): play goes on, unsaved.
+DialogPanel()()
+Window{ x = 0, y = 0, w = 1024, h = 768,
+  LabelText( "noSave", 262, 244, 500, 170, 22 ),
+  Button{ name = "ok", x = 432, y = 439, w = 160, h = 44,
+    graphics = { "menu/dbutton.png", "menu/dbutton_pressed.png", "menu/dbutton_hover.png" }, command = function() PopModal( "NoSave" ) end,
+    LabelText( "ok", 0, 0, 160, 44, 20 ) },
+}()
