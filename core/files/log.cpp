@@ -32,7 +32,8 @@ LogState& State() {
 // A message longer than kLogLineLimit is cut there (at a character's start)
 // and says how much was left out: a script can hand over a string of any size.
 std::string FormatV(const char* format, va_list args) {
-  std::string out(kLogLineLimit + 1, '\0');
+  // One byte beyond the limit is kept to see whether a character crosses it.
+  std::string out(kLogLineLimit + 2, '\0');
   const int n = std::vsnprintf(out.data(), out.size(), format, args);
   if (n < 0) return std::string();
   if (static_cast<size_t>(n) <= kLogLineLimit) {
