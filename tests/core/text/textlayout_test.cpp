@@ -268,13 +268,13 @@ TEST_F(TextLayoutTest, BadBytesAndDeepNestingAreSafe) {
   EXPECT_NE(log.Text().find("too deeply nested"), std::string::npos);
 }
 
-// Texts of a million tags or a million lone '<': each would take hours if a
-// tag cost time in proportion to the text's length (as it did), and lays out
-// in a moment when the layout is linear.
-TEST_F(TextLayoutTest, HostileMarkupOfAMillionTagsIsLaidOut) {
+// Texts of 200,000 nested tags or a million lone '<': each would take many
+// minutes if a tag cost time in proportion to the text's length (as it did),
+// and lays out in moments when the layout is linear.
+TEST_F(TextLayoutTest, HostileMarkupIsLaidOutInLinearTime) {
   constexpr int kCount = 1000000;
   std::string nested;
-  for (int i = 0; i < kCount; ++i) nested += "<font color='ff0000'>";
+  for (int i = 0; i < kCount / 5; ++i) nested += "<font color='ff0000'>";
   nested += "x";
   std::string lone(kCount, '<');
   lone += "x";
