@@ -115,7 +115,7 @@ TEST_F(Hook, AnInterruptPassesThroughPcallAndCoroutines) {
       {"pattern balance", "string.find(string.rep('(', 3000), '%b()')"},
       // Building a huge string runs no instructions either: 128 MB is far
       // more than the steps the hook waits for.
-      {"huge string.rep", "local s = string.rep('x', 2^27)"},
+      {"huge string.rep", "local s = string.rep('x', 134217728)"},
   };
   for (const auto& c : cases) {
     gHookCalls = 0;
