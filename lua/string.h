@@ -12,6 +12,9 @@ constexpr uint8_t FINALIZEDBIT = 4;  // userdata whose finaliser was queued
 constexpr uint8_t KEYWEAKBIT = 8;
 constexpr uint8_t VALUEWEAKBIT = 16;
 
+// The longest string a script can make, in characters.
+constexpr size_t kMaxStringLength = 0x7FFFFFFE;
+
 void luaS_resize(lua_State* L, uint32_t newsize);
 TString* luaS_newlstr(lua_State* L, const char* str, size_t l);
 TString* luaS_newlwstr(lua_State* L, const lua_WChar* str, size_t l);

@@ -7,6 +7,7 @@
 #include "lua/strformat.h"
 #include "lua/strpack.h"
 #include "lua/strpattern.h"
+#include "lua/string.h"
 
 #include <algorithm>
 #include <cctype>
@@ -100,10 +101,23 @@ int str_rep(lua_State* L) {
     lua_pushliteral(L, "");
     return 1;
   }
-  if (static_cast<uint64_t>(n) > (static_cast<uint64_t>(1) << 31) / l) luaL_error(L, "resulting string too large");
+  if (static_cast<uint64_t>(n) > kMaxStringLength / l) luaL_error(L, "resulting string too large");
+  const size_t total = l * static_cast<size_t>(n);
   std::string out;
-  out.reserve(l * static_cast<size_t>(n));
-  for (int64_t i = 0; i < n; i++) out.append(s, l);
+  out.reserve(total);
+  // A huge result takes a while to write: each stretch counts towards the
+  // count hook like the copying loop it stands in for, so an end request
+  // is heard.
+  constexpr size_t kStretch = 1 << 16;
+  size_t sinceCharge = 0;
+  for (int64_t i = 0; i < n; i++) {
+    out.append(s, l);
+    sinceCharge += l;
+    if (sinceCharge >= kStretch) {
+      ChargeSteps(L, sinceCharge / 16);
+      sinceCharge = 0;
+    }
+  }
   lua_pushlstring(L, out.data(), out.size());
   return 1;
 }

@@ -309,7 +309,7 @@ void luaV_concat(lua_State* L, int total, int last) {
         TValue* o = top - n - 1;
         if (o->tt != tag && !(wide ? luaV_towstring(L, o) : luaV_tostring(L, o))) break;
         size_t l = tsvalue(o)->len;
-        if (l >= size_t(0x7FFFFFFF) - tl) luaG_runerror(L, "string size overflow");
+        if (l > kMaxStringLength - tl) luaG_runerror(L, "string size overflow");
         tl += l;
       }
       size_t unit = wide ? 2 : 1;

@@ -11,6 +11,9 @@
 
 namespace {
 
+// The longest message a line keeps, in bytes; the rest is cut off.
+constexpr size_t kLogLineLimit = 4096;
+
 const char kBanner[] = "\n\n\n\n ****************** LOG WRAP AROUND ******************\n\n\n\n";
 // Lines logged before the log has its folder are kept for it, up to this many
 // bytes; start-up logs only a few.
@@ -31,18 +34,23 @@ LogState& State() {
   return *s;
 }
 
+// A message longer than kLogLineLimit is cut there (at a character's start)
+// and says how much was left out: a script can hand over a string of any size.
 std::string FormatV(const char* format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  char small[512];
-  int n = std::vsnprintf(small, sizeof small, format, copy);
-  va_end(copy);
+  // One byte beyond the limit is kept to see whether a character crosses it.
+  std::string out(kLogLineLimit + 2, '\0');
+  const int n = std::vsnprintf(out.data(), out.size(), format, args);
   if (n < 0) return std::string();
-  if (static_cast<size_t>(n) < sizeof small) return std::string(small, static_cast<size_t>(n));
-  std::string out(static_cast<size_t>(n) + 1, '\0');
-  std::vsnprintf(out.data(), out.size(), format, args);
-  out.resize(static_cast<size_t>(n));
-  return out;
+  if (static_cast<size_t>(n) <= kLogLineLimit) {
+    out.resize(static_cast<size_t>(n));
+    return out;
+  }
+  size_t cut = kLogLineLimit;
+  while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+  out.resize(cut);
+  char note[64];
+  std::snprintf(note, sizeof note, " ... (%zu more bytes)", static_cast<size_t>(n) - cut);
+  return out + note;
 }
 
 std::string TimeStamp() {

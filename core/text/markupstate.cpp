@@ -176,11 +176,14 @@ void TMarkupState::PopAlignment() {
 
 bool TMarkupState::ParseTag(const TSharedString& text, int32_t pos, TMarkupTag& tag) {
   const int32_t length = text.Length();
-  if (pos < 0 || pos >= length || text.CharAt(pos) != '<') return false;
-  const int32_t close = text.FindChar('>', 0, pos + 1);
-  if (close < 0) return false;
+  if (pos < 0 || pos >= length) return false;
+  return ParseTag(text.CStr(), length, pos, text.FindChar('>', 0, pos + 1), tag);
+}
 
-  const char* bytes = text.CStr();
+bool TMarkupState::ParseTag(const char* bytes, int32_t length, int32_t pos, int32_t close, TMarkupTag& tag) {
+  if (pos < 0 || pos >= length || bytes[pos] != '<') return false;
+  if (close <= pos || close >= length) return false;
+
   const std::string name = NormaliseTag(bytes + pos + 1, bytes + close);
   tag = TMarkupTag();
   tag.length = close - pos + 1;

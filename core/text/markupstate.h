@@ -38,6 +38,11 @@ class TMarkupState {
   // Reads the tag at text[pos]; false (and nothing changed) when no complete
   // tag starts there.
   bool ParseTag(const TSharedString& text, int32_t pos, TMarkupTag& tag);
+  // The same within text[0, length), with close the position of the first
+  // '>' after pos (-1: none), which a caller reading the text from start to
+  // end finds once for all the '<' before it: the layout stays linear in the
+  // text's length whatever the mark-up.
+  bool ParseTag(const char* text, int32_t length, int32_t pos, int32_t close, TMarkupTag& tag);
 
   const TMarkupFontEntry& GetFont() const { return mFonts[mFontDepth]; }
   TMarkupFontEntry& GetBaseFont() { return mFonts[0]; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "core/base/utf8.h"
@@ -28,6 +29,40 @@ void RestoreStyle(TMarkupState& state, const TTextRun& run) {
   state.outlineSize = run.outlineSize;
   state.outlineColour = run.outlineColour;
 }
+
+// The first '>' after each '<' the layout reads. Every byte is searched
+// once, also when a line break takes the layout back, so that a text of many
+// '<' and no '>' is laid out in time linear in its length.
+class TagCloseFinder {
+ public:
+  TagCloseFinder(const char* text, int32_t length) : mText(text), mLength(length), mFrom(length) {}
+
+  // The first '>' at or after p, -1 when there is none.
+  int32_t After(int32_t p) {
+    if (p < mFrom) {
+      // Back before the part searched: only the stretch up to it is new.
+      const int32_t found = Find(p, mFrom);
+      if (found >= 0) mClose = found;
+      mFrom = p;
+    } else if (mClose >= 0 && mClose < p) {
+      mClose = Find(p, mLength);
+      mFrom = p;
+    }
+    return mClose;
+  }
+
+ private:
+  int32_t Find(int32_t from, int32_t to) const {
+    const void* found = std::memchr(mText + from, '>', static_cast<size_t>(to - from));
+    return found ? static_cast<int32_t>(static_cast<const char*>(found) - mText) : -1;
+  }
+
+  const char* mText;
+  int32_t mLength;
+  // No '>' lies in [mFrom, mClose); mClose is the first at or after mFrom.
+  int32_t mFrom;
+  int32_t mClose = -1;
+};
 
 // Once per text: blocks are laid out again on every change, text sprites
 // every frame.
@@ -112,6 +147,7 @@ int32_t TTextBlock::Layout() {
   const int32_t length = mText.Length();
   bool missingFontLogged = false;
   bool useFallback = false;
+  TagCloseFinder closes(text, length);
   int32_t p = 0;
 
   while (p < length) {
@@ -149,7 +185,7 @@ int32_t TTextBlock::Layout() {
         }
         if (text[p] == '<') {
           TMarkupTag tag;
-          if (mState.ParseTag(mText, p, tag)) {
+          if (mState.ParseTag(text, length, p, closes.After(p), tag)) {
             if (tag.cursor) run.cursor = content = true;
             if (tag.lineEnd) {
               content = lineDone = true;

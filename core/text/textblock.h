@@ -43,6 +43,9 @@ class TTextBlock {
   void SetRotation(float degrees, int32_t originX, int32_t originY);
 
   const TSharedString& GetText() const { return mText; }
+  // What the last layout found wrong in the mark-up (empty: nothing), for
+  // an owner that knows where the text came from.
+  const TSharedString& GetMarkupProblem() const { return mState.problem; }
   const TSharedString& GetFontName() const { return mFontName; }
   int32_t GetLineCount() const { return static_cast<int32_t>(mLines.size()); }
   const std::vector<std::shared_ptr<TTextLine>>& GetLines() const { return mLines; }

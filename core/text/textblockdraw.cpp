@@ -87,6 +87,9 @@ void TTextBlock::Draw(const TTextDrawRequest& request) {
                         : s * mVerticalOffset + static_cast<float>(mVerticalAnchor);
   const float alpha = request.alpha;
 
+  // Measured once: a line may hold a run for each of many thousand tags.
+  const char* const text = mText.CStr();
+  const int32_t length = mText.Length();
   for (; i < mLines.size(); ++i) {
     const TTextLine& line = *mLines[i];
     float ax = 0, ay = 0;
@@ -149,8 +152,6 @@ void TTextBlock::Draw(const TTextDrawRequest& request) {
 
       const float startX = ax, startY = ay;
       float totalAdvance = 0;
-      const char* text = mText.CStr();
-      const int32_t length = mText.Length();
       const int32_t last = std::min(run.lastByte, length - 1);
       for (int32_t p = std::max(run.firstByte, 0); font && p <= last;) {
         if (text[p] == '\\' && p + 1 <= last) ++p;

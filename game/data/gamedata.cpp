@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "core/files/datanames.h"
 #include "core/files/file.h"
 #include "core/files/log.h"
 #include "core/runtime/endrequest.h"
@@ -97,6 +98,9 @@ void ReadLevels(GameData& data) {
     ReadRequiredInt(e, "id", level.id);
     level.name = GetGameHost().GetString(ReadTextAttr(e, "name"));
     level.mgame = ReadTextAttr(e, "mgame");
+    // Refused here, the level goes on to its next location as one without
+    // a mini-game, and the name is never recorded as where to return.
+    if (!level.mgame.IsEmpty() && !IsDataFolderName(level.mgame.CStr(), "level mini-game")) level.mgame = {};
     level.mgIntro = ReadTextAttr(e, "mgIntro");
     level.intro = ReadTextAttr(e, "intro");
     level.introPict = ReadTextAttr(e, "introPict");
@@ -108,6 +112,9 @@ void ReadLevels(GameData& data) {
       level.lastChapter = chapter.id;
       for (const TiXmlElement* l = c->FirstChildElement("Loc"); l; l = l->NextSiblingElement("Loc")) {
         if (StopReading(elements)) return;
+        // A location outside the data folder is left out: it could open
+        // no level, and a saved record naming it is then forgotten.
+        if (!IsDataFolderName(ReadTextAttr(l, "filename").CStr(), "location")) continue;
         chapter.locations.push_back(ReadLoc(l, counts));
       }
       level.chapters.push_back(std::move(chapter));

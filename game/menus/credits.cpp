@@ -125,6 +125,12 @@ void TCredits::Init(const TWindowStyle& style) {
   leftBlock_ = make(leftText_, columnWidth_);
   rightBlock_ = make(rightText_, columnWidth_);
   fullBlock_ = make(fullText_, fullWidth);
+  for (const TTextBlock* block : {leftBlock_.get(), rightBlock_.get(), fullBlock_.get()}) {
+    if (!block || block->GetMarkupProblem().IsEmpty()) continue;
+    LogPrintf("TCredits: the credits file '%s': %s; that mark-up is left out", file_.CStr(),
+              block->GetMarkupProblem().CStr());
+    break;
+  }
   loopHeight_ = leftBlock_ ? leftBlock_->GetBounds(1.0f).bottom / 2 : 0;
   started_ = false;
   startTime_ = 0;

@@ -177,6 +177,10 @@ void TMainMenu::SetWelcomeName() {
   shownName_ = profiles && profiles->GetNumUsers() > 0 ? profiles->GetCurrentUserName() : TSharedString();
   nameBlock_ = MakeBlock(shownName_, nameStyle_, nameRect_);
   welcomeBlock_ = MakeBlock(welcome_, welcomeStyle_, welcomeRect_);
+  if (welcomeBlock_ && !welcomeBlock_->GetMarkupProblem().IsEmpty()) {
+    LogPrintf("MainMenu: the string table's text 'welcome': %s; that mark-up is left out",
+              welcomeBlock_->GetMarkupProblem().CStr());
+  }
   if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
 }
 

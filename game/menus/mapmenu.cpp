@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/files/datanames.h"
 #include "core/graphics/renderer.h"
 #include "core/runtime/message.h"
 #include "game/data/gamedata.h"
@@ -119,6 +120,8 @@ bool TMapMGMenu::OnMouseMove(const TPixelPoint& point) {
 int32_t TMapMGMenu::ProcessOkButt() {
   for (size_t i = 0; i < buttons_.size(); ++i) {
     if (!buttons_[i]->IsChecked()) continue;
+    // Refused before the screen darkens: the map stays as it is, working.
+    if (!IsDataFolderName(paths_[i].CStr(), "map mini-game script")) return 0;
     SetNeedGoFromGame2Map(true);
     CSWithSh("Map", paths_[i].CStr(), false, TSharedString());
     return 1;

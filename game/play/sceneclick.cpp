@@ -189,7 +189,7 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
   if (item && list) {
     const PairState_t pair = list->TakePairState();
     if (pair.picture && pair.picture != pict && pictures.mix) {
-      const TPixelPoint first(pair.data[0], pair.data[1]);
+      const TPixelPoint first{pair.data[0], pair.data[1]};
       ClickScene(first, pair.picture, true, pictures.mix->IndexOfPict(pair.picture->name), item, screenBefore, false);
     }
   }

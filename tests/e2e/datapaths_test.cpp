@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tests/e2e/demoplay.h"
+#include "tests/e2e/mapgames.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -138,6 +139,52 @@ TEST_F(ProgramDataPaths, NamesInTheGamesDataOutsideTheDataFolderAreRefusedAndPla
   };
   for (const auto& c : cases) EXPECT_TRUE(refused(c.name)) << c.file << ": " << c.name << "\n" << result.log;
   EXPECT_NE(result.log.find("audio/ambient/garden.ogg is not a regular file: refused"), std::string::npos) << result.log;
+}
+
+// A puzzle of the map whose script lies outside the data folder is refused
+// before the screen darkens: the map stays working and Back leads to the menu.
+TEST_F(ProgramDataPaths, AMapPuzzleOutsideTheDataFolderIsRefusedAndTheMapWorks) {
+  const DemoData demo(assets);
+  std::ofstream(user / "x.lua") << "_ALERT('the outside script ran')\n";
+  Rename(assets / "main.xml", "scripts/sudoku.lua", "user:x.lua");
+
+  const ScreenButton ok = demo.DialogButton("scripts/firstentername.lua", "ok");
+  const ProgramResult result = sandbox.Play(
+      data.string(),
+      "window;" + Settled("FirstEnterName") + "type Robin;" + demo.PressOn("FirstEnterName", ok) +
+          demo.PressOn("MainMenu", demo.WindowButton("scripts/mainmenu.lua", "map")) +
+          demo.PressOn("Map", MapGameButton(demo, "Sudoku")) + demo.PressOn("Map", MapMenuButton(demo, "map_go")) +
+          Logged("user:x.lua is outside the data folder; refused") +
+          demo.PressOn("Map", MapMenuButton(demo, "map_back")) + Settled("MainMenu") + "quit");
+  EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+  EXPECT_EQ(result.log.find("the outside script ran"), std::string::npos) << result.log;
+}
+
+// A level's mini-game and a location named outside the data folder are
+// refused as main.xml is read: Play goes on to the first location that
+// can be played and nothing outside is ever opened or saved.
+TEST_F(ProgramDataPaths, ALevelsMiniGameAndLocationOutsideTheDataFolderAreLeftOut) {
+  const DemoData demo(assets);
+  std::ofstream(user / "x.lua") << "_ALERT('the outside script ran')\n";
+  Rename(assets / "main.xml", "scripts/mg01.lua", "user:x.lua");
+  Rename(assets / "main.xml", "garden", "../garden");
+
+  const ScreenButton ok = demo.DialogButton("scripts/firstentername.lua", "ok");
+  const ProgramResult result = sandbox.Play(
+      data.string(),
+      "window;" + Settled("FirstEnterName") + "type Robin;" + demo.PressOn("FirstEnterName", ok) +
+          demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", "play")) +
+          demo.PressOn("ComicsSpl", demo.Descriptor("scripts/splashstart.lua", "butskip")) +
+          Logged(LoadingLine("library")) + "quit");
+  EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+  EXPECT_NE(result.log.find("level mini-game: user:x.lua is outside the data folder; refused"), std::string::npos)
+      << result.log;
+  EXPECT_NE(result.log.find("location: ../garden is outside the data folder; refused"), std::string::npos)
+      << result.log;
+  EXPECT_EQ(result.log.find(LoadingLine("../garden")), std::string::npos) << result.log;
+  EXPECT_EQ(result.log.find("the outside script ran"), std::string::npos) << result.log;
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ bool Decode(const std::filesystem::path& png, TDecodedImage& image) {
   return DecodePng(source, image);
 }
 
+}  // namespace
+
 // The game's button on the map: "name;x,y,w,h;normal;pressed;hover;locked" in main.xml.
 ScreenButton MapGameButton(const DemoData& demo, const std::string& name) {
   TiXmlDocument document;
@@ -49,7 +51,6 @@ ScreenButton MapMenuButton(const DemoData& demo, const std::string& label) {
   return {};
 }
 
-}  // namespace
 
 std::string PixelWait(const char* verb, int ms, const ScreenPoint& at, int tolerance, const std::string& colours) {
   return std::string(verb) + " " + std::to_string(ms) + " " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +

@@ -19,6 +19,11 @@ bool DecodePicture(const DemoData& demo, const std::string& picture, TDecodedIma
 // not opaque.
 std::string ColourAt(const TDecodedImage& image, int x, int y);
 
+// The game's button on the map (its name in main.xml's MapMgMenu).
+ScreenButton MapGameButton(const DemoData& demo, const std::string& name);
+// A button of the map's own ("map_go", "map_back") in scripts/map.lua.
+ScreenButton MapMenuButton(const DemoData& demo, const std::string& label);
+
 // From the program's start to the game's window: the first player named,
 // the map opened from the main menu, the game's button there (its name in
 // main.xml's MapMgMenu, e.g. "mg01") and Play, until the window logs

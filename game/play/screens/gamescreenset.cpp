@@ -248,7 +248,7 @@ PictSmall_t* GameScreenSet_t::OnMouseMove(int32_t x, int32_t y, int32_t currentS
     return candidate;
   }
   if (tool) {
-    SetToolCursor(TPixelPoint(x, y), currentScreen, tool);
+    SetToolCursor(TPixelPoint{x, y}, currentScreen, tool);
     return nullptr;
   }
   for (const SpecPictDetector_t* detector : picts_->questDetectors) {

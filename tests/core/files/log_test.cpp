@@ -40,6 +40,35 @@ TEST_F(LogTest, MessageArgumentsAreNotFormattedTwice) {
   EXPECT_NE(log.find(": 50% off\n"), std::string::npos);
 }
 
+TEST_F(LogTest, AHugeMessageIsCutAtTheLineLimit) {
+  constexpr size_t kLogLineLimit = 4096;  // the longest message a line keeps
+  const struct {
+    const char* name;
+    std::string message;
+    size_t kept;
+  } cases[] = {
+      {"exactly the limit", std::string(kLogLineLimit, 'a'), kLogLineLimit},
+      {"one byte more", std::string(kLogLineLimit + 1, 'a'), kLogLineLimit},
+      {"100 MB", std::string(100u << 20, 'a'), kLogLineLimit},
+      // A two-byte character across the limit is left out whole.
+      {"character across the limit", std::string(kLogLineLimit - 1, 'a') + "\xc3\xa9" + "b", kLogLineLimit - 1},
+  };
+  for (const auto& c : cases) {
+    SetLogFolder(dir.path().c_str());
+    LogPrintf("%s", c.message.c_str());
+    const std::string log = Log();
+    ASSERT_GE(log.size(), kLineOverhead + c.kept) << c.name;
+    const std::string message = log.substr(26, log.size() - 27);
+    EXPECT_EQ(message.substr(0, c.kept), c.message.substr(0, c.kept)) << c.name;
+    const std::string rest = message.substr(c.kept);
+    if (c.kept == c.message.size()) {
+      EXPECT_EQ(rest, "") << c.name;
+    } else {
+      EXPECT_EQ(rest, " ... (" + std::to_string(c.message.size() - c.kept) + " more bytes)") << c.name;
+    }
+  }
+}
+
 TEST_F(LogTest, NullFolderDropsLinesAndMemoryMaxLeavesLogAlone) {
   SetLogFolder("__MEMORYMAX__=256");
   LogPrintf("kept");

@@ -268,6 +268,44 @@ TEST_F(TextLayoutTest, BadBytesAndDeepNestingAreSafe) {
   EXPECT_NE(log.Text().find("too deeply nested"), std::string::npos);
 }
 
+// Texts of 200,000 nested tags or a million lone '<': each would take many
+// minutes if a tag cost time in proportion to the text's length (as it did),
+// and lays out in moments when the layout is linear.
+TEST_F(TextLayoutTest, HostileMarkupIsLaidOutInLinearTime) {
+  constexpr int kCount = 1000000;
+  std::string nested;
+  for (int i = 0; i < kCount / 5; ++i) nested += "<font color='ff0000'>";
+  nested += "x";
+  std::string lone(kCount, '<');
+  lone += "x";
+  std::string spaced;
+  for (int i = 0; i < kCount / 2; ++i) spaced += "< ";
+  const struct {
+    const char* name;
+    const std::string& text;
+    int32_t width;
+    const char* logged;  // null: no line
+  } cases[] = {
+      {"nested font tags", nested, 400, "too deeply nested"},
+      // Shown as text and wrapped into many lines, each taken back at no blank.
+      {"lone '<'", lone, 400, nullptr},
+      {"lone '<' with blanks", spaced, 60, nullptr},
+  };
+  for (const auto& c : cases) {
+    FontLogCapture log;
+    auto block = Lay(c.text, c.width, 0, 100);
+    ASSERT_GE(block->GetLineCount(), 1) << c.name;
+    if (c.logged) {
+      EXPECT_NE(log.Text().find(c.logged), std::string::npos) << c.name;
+      EXPECT_NE(block->GetMarkupProblem().Find(c.logged), -1) << c.name;
+    }
+  }
+  // The nested tags are one line ending in a red x; the deepest entry holds.
+  auto block = Lay(nested, 400);
+  ASSERT_EQ(block->GetLineCount(), 1);
+  EXPECT_EQ(block->GetLines()[0]->runs.back().colour, TRgbaColor(1, 0, 0, 1));
+}
+
 TEST_F(TextLayoutTest, SettersLayOutOnlyOnRealChanges) {
   auto block = Lay("aaa bbb", 30);
   EXPECT_EQ(block->GetLineCount(), 2);

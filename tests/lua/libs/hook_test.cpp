@@ -113,6 +113,9 @@ TEST_F(Hook, AnInterruptPassesThroughPcallAndCoroutines) {
       {"pattern gfind", "for x in string.gfind(string.rep('a', 3000), string.rep('a-', 12) .. 'b') do end"},
       // Few items tried, each scanning thousands of bytes.
       {"pattern balance", "string.find(string.rep('(', 3000), '%b()')"},
+      // Building a huge string runs no instructions either: 128 MB is far
+      // more than the steps the hook waits for.
+      {"huge string.rep", "local s = string.rep('x', 134217728)"},
   };
   for (const auto& c : cases) {
     gHookCalls = 0;

@@ -220,6 +220,9 @@ TEST_F(ScriptLibs, BadInputFailsCleanly) {
   EXPECT_NE(sorted.find("invalid order function for sorting"), std::string::npos);
   ExpectAll({
       {"return (pcall(string.rep, 'abc', 1e12))", "false"},
+      // Beyond the longest string, at once: nothing is built first.
+      {"return pcall(string.rep, 'x', 2147483648)", "false\tresulting string too large"},
+      {"return pcall(string.rep, 'ab', 1073741824)", "false\tresulting string too large"},
       {"return (pcall(string.find, string.rep('a', 3000), string.rep('a?', 3000)))", "false"},
       {"return (pcall(string.gsub, 'abc', 'b', function() return towstring('w') end))", "false"},
       {"return (pcall(string.format, '%d'))", "false"},
