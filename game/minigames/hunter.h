@@ -62,7 +62,6 @@ class THunter : public TMiniGameWidget {
   bool OnMouseDown(const TPixelPoint& point) override;
   bool OnMouseUp(const TPixelPoint& point) override;
   bool OnMouseMove(const TPixelPoint& point) override;
-  bool OnKeyDown(uint8_t key, uint32_t modifiers) override { return false; }
   void OnModalClosed(TWindow* closed, int32_t result) override;
   void SetGameWin() override { finished_ = true; }
   void RestoreCursor() override;

@@ -54,7 +54,6 @@ class TSimonEngine : public TMiniGameWidget {
   bool Update() override;
   bool OnMouseDown(const TPixelPoint& point) override;
   bool OnMouseUp(const TPixelPoint& point) override;
-  bool OnKeyDown(uint8_t key, uint32_t modifiers) override { return false; }
   void SetGameWin() override;
   void RestartGame(bool full) override;
 

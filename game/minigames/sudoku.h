@@ -30,7 +30,6 @@ class TSudoku : public TMiniGameWidget {
   void Draw() override;
   bool Update() override;
   bool OnMouseDown(const TPixelPoint& point) override;
-  bool OnKeyDown(uint8_t key, uint32_t modifiers) override { return false; }
   void SetGameWin() override;
 
   // Reads the data file's "Main" element; false (logged) when it cannot be used.

@@ -12,6 +12,7 @@
 
 #include "tests/e2e/demoplay.h"
 #include "tests/e2e/frame.h"
+#include "tests/e2e/mapgames.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -160,6 +161,35 @@ TEST_F(ProgramMenus, EscapeTakesTheCancelNoOrBackButton) {
   const ProgramResult run = Start(events);
   ASSERT_EQ(run.exitCode, 0) << run.log << run.output;
   EXPECT_EQ(run.log.find("Lua"), std::string::npos) << run.log;
+}
+
+// The mini-games that draw and click their own field take Escape as the
+// others do: it opens their menu, and Escape there returns to the game.
+TEST(ProgramMiniGameEscape, OpensTheMenuAndReturnsInEveryMiniGameWithItsOwnField) {
+  constexpr int kAfterEscapeMs = 60000;
+  struct Game {
+    const char* mapButton;
+    const char* window;
+    bool tutorFirst;  // the demo gives it a tutor step at the start
+  };
+  const Game games[] = {{"simon", "SimonEngine", false},
+                        {"clothesmatch", "ClothesMatch", false},
+                        {"Sudoku", "Sudoku", true},
+                        {"shooter", "Shooter", false}};
+  for (const Game& game : games) {
+    SCOPED_TRACE(game.window);
+    ProgramSandbox sandbox;
+    const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");
+    const std::string data = sandbox.LinkDemoData(built.Read("scripts/mainloop.lua"));
+    const DemoData demo(fs::path(data) / "assets");
+    const std::string steps = OpenFromMap(demo, game.mapButton, game.window, game.tutorFirst) + "key escape;" +
+                              Settled("LocMenuMiniGame", kAfterEscapeMs) + "key escape;" +
+                              Settled(game.window, kAfterEscapeMs) + "quit";
+    const ProgramResult run = sandbox.Play(data, steps);
+    EXPECT_EQ(run.exitCode, 0) << run.log << run.output;
+    EXPECT_EQ(run.output.find("timed out"), std::string::npos) << run.output;
+    EXPECT_EQ(run.log.find("Lua"), std::string::npos) << run.log;
+  }
 }
 
 }  // namespace
