@@ -13,23 +13,11 @@
 
 #include "core/graphics/imagedecode.h"
 #include "tests/core/files/tempfolder.h"
+#include "tests/tools/artgen/artgenrun.h"
 
 namespace {
 
 const std::string kLayout = " --left 10,10,60,80 --right 74,10,60,80 --window 84,30,40,30 --seed 3";
-
-int Artgen(const std::string& arguments) {
-  const std::string command = std::string(QX_BINARY_DIR) + "/bin/artgen " + arguments + " 2>/dev/null";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool Load(const std::string& file, TDecodedImage& image) {
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  TMemoryImageSource source(bytes.data(), bytes.size());
-  return !bytes.empty() && DecodePng(source, image);
-}
 
 uint32_t Pixel(const TDecodedImage& image, int x, int y) {
   const uint8_t* p = image.Pixel(x, y);
@@ -43,9 +31,9 @@ TEST(ArtgenBook, PagesMatchTheOpenBookAndOnlyThePhotoWindowIsSeeThrough) {
   ASSERT_EQ(Artgen("'" + left + "' 60x80 book --part left" + kLayout), 0);
   ASSERT_EQ(Artgen("'" + right + "' 60x80 book --part right" + kLayout), 0);
   TDecodedImage book, leftPage, rightPage;
-  ASSERT_TRUE(Load(spread, book));
-  ASSERT_TRUE(Load(left, leftPage));
-  ASSERT_TRUE(Load(right, rightPage));
+  ASSERT_TRUE(LoadPng(spread, book));
+  ASSERT_TRUE(LoadPng(left, leftPage));
+  ASSERT_TRUE(LoadPng(right, rightPage));
 
   const struct {
     const TDecodedImage* page;
@@ -83,7 +71,7 @@ TEST(ArtgenBook, APhotoComesFromAPictureAndBadInputWritesNothing) {
   ASSERT_EQ(Artgen("'" + scene + "' 200x100 panel --color 3070C0"), 0);
   ASSERT_EQ(Artgen("'" + photo + "' 80x60 photo --from '" + scene + "' --tone colour"), 0);
   TDecodedImage image;
-  ASSERT_TRUE(Load(photo, image));
+  ASSERT_TRUE(LoadPng(photo, image));
   EXPECT_EQ(image.width, 80);
   EXPECT_EQ(image.height, 60);
   // The middle is the picture's blue, on the print's pale margin.

@@ -11,14 +11,9 @@
 
 #include "core/graphics/imagedecode.h"
 #include "tests/core/files/tempfolder.h"
+#include "tests/tools/artgen/artgenrun.h"
 
 namespace {
-
-int Artgen(const std::string& arguments) {
-  const std::string command = std::string(QX_BINARY_DIR) + "/bin/artgen " + arguments + " 2>/dev/null";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 bool Load(const std::string& file, bool jp2, TDecodedImage& image) {
   std::ifstream in(file, std::ios::binary);

@@ -14,21 +14,9 @@
 
 #include "core/graphics/imagedecode.h"
 #include "tests/core/files/tempfolder.h"
+#include "tests/tools/artgen/artgenrun.h"
 
 namespace {
-
-int Artgen(const std::string& arguments) {
-  const std::string command = std::string(QX_BINARY_DIR) + "/bin/artgen " + arguments + " 2>/dev/null";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool Load(const std::string& file, TDecodedImage& image) {
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  TMemoryImageSource source(bytes.data(), bytes.size());
-  return !bytes.empty() && DecodePng(source, image);
-}
 
 uint8_t Alpha(const TDecodedImage& image, int x, int y) { return image.Pixel(x, y)[3]; }
 
@@ -44,7 +32,7 @@ TEST(ArtgenObjects, DoorsAreArchedAndTheHoverRimLiesRoundThePlank) {
     const std::string file = dir / (std::string(door) + ".png");
     ASSERT_EQ(Artgen("'" + file + "' 90x150 object --shape " + door), 0) << door;
     TDecodedImage image;
-    ASSERT_TRUE(Load(file, image)) << door;
+    ASSERT_TRUE(LoadPng(file, image)) << door;
     EXPECT_EQ(Alpha(image, 1, 1), 0) << door << ": the arch leaves its top corners clear";
     EXPECT_EQ(Alpha(image, 88, 2), 0) << door;
     EXPECT_EQ(Alpha(image, 45, 3), 255) << door << ": the arch's crown is solid";
@@ -55,7 +43,7 @@ TEST(ArtgenObjects, DoorsAreArchedAndTheHoverRimLiesRoundThePlank) {
   const std::string frame = dir / "frame.png";
   ASSERT_EQ(Artgen("'" + frame + "' 100x100 object --shape frame"), 0);
   TDecodedImage framed;
-  ASSERT_TRUE(Load(frame, framed));
+  ASSERT_TRUE(LoadPng(frame, framed));
   EXPECT_EQ(Alpha(framed, 50, 50), 0);
   EXPECT_EQ(Alpha(framed, 50, 6), 0) << "the window reaches near the frame's edge";
   EXPECT_EQ(Alpha(framed, 2, 2), 255);
@@ -65,8 +53,8 @@ TEST(ArtgenObjects, DoorsAreArchedAndTheHoverRimLiesRoundThePlank) {
   ASSERT_EQ(Artgen("'" + plain + "' 64x64 object --shape plank"), 0);
   ASSERT_EQ(Artgen("'" + hover + "' 64x64 object --shape plank --outline FFE066"), 0);
   TDecodedImage board, rimmed;
-  ASSERT_TRUE(Load(plain, board));
-  ASSERT_TRUE(Load(hover, rimmed));
+  ASSERT_TRUE(LoadPng(plain, board));
+  ASSERT_TRUE(LoadPng(hover, rimmed));
   int rim = 0, changedInside = 0;
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) {
@@ -87,8 +75,8 @@ TEST(ArtgenObjects, AShelfPaintsWhereItIsPlacedAndTheInsidesAreWholePictures) {
   ASSERT_EQ(Artgen("'" + bare + "' 200x160 scene --palette attic --seed 4"), 0);
   ASSERT_EQ(Artgen("'" + shelf + "' 200x160 scene --palette attic --seed 4 --fixtures 'shelf:40,60,100 peg:170,20'"), 0);
   TDecodedImage without, with;
-  ASSERT_TRUE(Load(bare, without));
-  ASSERT_TRUE(Load(shelf, with));
+  ASSERT_TRUE(LoadPng(bare, without));
+  ASSERT_TRUE(LoadPng(shelf, with));
   int onPlank = 0, plank = 0, elsewhere = 0;
   for (int y = 0; y < 160; ++y)
     for (int x = 0; x < 200; ++x) {
@@ -106,7 +94,7 @@ TEST(ArtgenObjects, AShelfPaintsWhereItIsPlacedAndTheInsidesAreWholePictures) {
     const std::string file = dir / (std::string(inside) + ".png");
     ASSERT_EQ(Artgen("'" + file + "' 120x120 scene --palette " + inside + " --fixtures 'peg:60,40'"), 0) << inside;
     TDecodedImage image;
-    ASSERT_TRUE(Load(file, image)) << inside;
+    ASSERT_TRUE(LoadPng(file, image)) << inside;
     int holes = 0;
     for (int y = 0; y < 120; ++y)
       for (int x = 0; x < 120; ++x) holes += Alpha(image, x, y) != 255;
