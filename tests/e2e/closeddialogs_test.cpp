@@ -49,17 +49,7 @@ double ButtonLikeness(const Frame& frame, const DemoData& demo, const ScreenButt
 }
 
 TEST(ProgramMiniGamesPlayed, AClosedDialogLeavesNoPixelsInAnyMiniGame) {
-  struct Game {
-    const char* mapButton;
-    const char* window;
-    bool tutorFirst;  // the demo gives it a tutor step at the start
-  };
-  const Game games[] = {{"mg01", "MG01Window", false},     {"mg02", "MG02Window", false},
-                        {"mg06", "MG06Window", false},     {"mg09", "MG09Window", false},
-                        {"mg10", "MG10Window", false},     {"mg11", "MG11Window", false},
-                        {"Sudoku", "Sudoku", true},        {"simon", "SimonEngine", false},
-                        {"shooter", "Shooter", false},     {"clothesmatch", "ClothesMatch", false}};
-  for (const Game& game : games) {
+  for (const MapGame& game : kMapGames) {
     SCOPED_TRACE(game.window);
     ProgramSandbox sandbox;
     const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");

@@ -13,6 +13,12 @@
 #include "core/graphics/imagedecode.h"
 #include "tests/e2e/programrun.h"
 
+const std::vector<MapGame> kMapGames = {{"mg01", "MG01Window", false},     {"mg02", "MG02Window", false},
+                                        {"mg06", "MG06Window", false},     {"mg09", "MG09Window", false},
+                                        {"mg10", "MG10Window", false},     {"mg11", "MG11Window", false},
+                                        {"Sudoku", "Sudoku", true},        {"simon", "SimonEngine", false},
+                                        {"shooter", "Shooter", false},     {"clothesmatch", "ClothesMatch", false}};
+
 namespace {
 
 bool Decode(const std::filesystem::path& png, TDecodedImage& image) {

@@ -5,6 +5,7 @@
 // ';' like the other harness helpers.
 
 #include <string>
+#include <vector>
 
 #include "core/graphics/imagedecode.h"
 #include "tests/e2e/demoplay.h"
@@ -23,6 +24,17 @@ std::string ColourAt(const TDecodedImage& image, int x, int y);
 ScreenButton MapGameButton(const DemoData& demo, const std::string& name);
 // A button of the map's own ("map_go", "map_back") in scripts/map.lua.
 ScreenButton MapMenuButton(const DemoData& demo, const std::string& label);
+
+// A mini-game as the demo's map opens it: its map button, its window, and
+// whether the demo greets it with a tutor step first.
+struct MapGame {
+  const char* mapButton;
+  const char* window;
+  bool tutorFirst;
+};
+
+// The ten mini-games of the demo's map.
+extern const std::vector<MapGame> kMapGames;
 
 // From the program's start to the game's window: the first player named,
 // the map opened from the main menu, the game's button there (its name in

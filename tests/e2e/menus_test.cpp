@@ -3,6 +3,7 @@
 // its question, and a second start keeps the player and the volume.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -167,16 +168,10 @@ TEST_F(ProgramMenus, EscapeTakesTheCancelNoOrBackButton) {
 // others do: it opens their menu, and Escape there returns to the game.
 TEST(ProgramMiniGameEscape, OpensTheMenuAndReturnsInEveryMiniGameWithItsOwnField) {
   constexpr int kAfterEscapeMs = 60000;
-  struct Game {
-    const char* mapButton;
-    const char* window;
-    bool tutorFirst;  // the demo gives it a tutor step at the start
-  };
-  const Game games[] = {{"simon", "SimonEngine", false},
-                        {"clothesmatch", "ClothesMatch", false},
-                        {"Sudoku", "Sudoku", true},
-                        {"shooter", "Shooter", false}};
-  for (const Game& game : games) {
+  // The games whose own key handlers once swallowed every key.
+  const std::string ownField[] = {"SimonEngine", "ClothesMatch", "Sudoku", "Shooter"};
+  for (const MapGame& game : kMapGames) {
+    if (std::find(std::begin(ownField), std::end(ownField), game.window) == std::end(ownField)) continue;
     SCOPED_TRACE(game.window);
     ProgramSandbox sandbox;
     const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");
