@@ -501,6 +501,17 @@ int StretchDataTimes(const fs::path& file, const std::string& attribute, double 
   return changed;
 }
 
+void SlowCutScene(const fs::path& file, double factor) {
+  int changed = 0;
+  for (const char* attribute : {"lengthTime", "time", "timeStart", "timeEnd", "timeStartHide"})
+    changed += StretchDataTimes(file, attribute, factor);
+  if (changed == 0) ADD_FAILURE() << file << " has no times to stretch";
+}
+
+std::vector<fs::path> StoryScenes(const fs::path& assets) {
+  return {assets / "splash" / "level1.xml", assets / "splash" / "level2.xml", assets / "splash" / "library_drawer.xml"};
+}
+
 ScreenButton QuitAnswer(bool yes) {
   return DemoData(fs::path(QX_BINARY_DIR) / "demo" / "assets").DialogButton("scripts/quitverifywin.lua", yes ? "yes" : "no");
 }

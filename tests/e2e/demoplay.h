@@ -202,6 +202,16 @@ class DemoData {
 // plays, so that no step races it. Gives how many values it changed.
 int StretchDataTimes(const std::filesystem::path& file, const std::string& attribute, double factor);
 
+// Plays a cut-scene or comics file of a sandbox's data `factor` times as
+// slowly: its frame sets, skip points, captions and shadow cues all stretch,
+// so they keep their order. A test that clicks a skip point, or presses the
+// skip button while the scene still plays, then meets the part it is about
+// however late a busy machine lets the click come.
+void SlowCutScene(const std::filesystem::path& file, double factor);
+
+// The demo's comics and the library's cut-scene, under a data folder's assets.
+std::vector<std::filesystem::path> StoryScenes(const std::filesystem::path& assets);
+
 // The quit question's yes or no, as the demo's scripts/quitverifywin.lua places it.
 ScreenButton QuitAnswer(bool yes);
 

@@ -48,6 +48,9 @@ class ProgramFinishablePlay : public ::testing::Test {
   ProgramFinishablePlay() : data(fs::path(sandbox.folder().path()) / "demo"), demo(data / "assets") {
     fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
     demoMainLoop = demo.Read("scripts/mainloop.lua");
+    // These tests click the comics' and the library cut-scene's skip points
+    // and press their skip buttons; the game's clock is not their subject.
+    for (const fs::path& scene : StoryScenes(data / "assets")) SlowCutScene(scene, 1000);
   }
 
   // One run of the program in the sandbox: its steps end it (a quit, a
@@ -346,9 +349,7 @@ TEST_F(ProgramFinishablePlay, RevisitHarbour) {
 // once, the second after its first skip point, the third after its second.
 // Each plays the garden to its win and on through the diary into the
 // library, whose cut-scene each skips the same way, and the library to its
-// win and on into the attic. The second level's comics, opened by a main
-// loop of the test for a player of its own, is skipped before and after its
-// skip point, and the harbour after it played to its open door and on.
+// win and on into the attic.
 TEST_F(ProgramFinishablePlay, ComicsSkip) {
   const char* const names[] = {"Ann", "Ben", "Cleo"};
   // The library's cut-scene plays over the scene once the drawer is found;
@@ -380,8 +381,12 @@ TEST_F(ProgramFinishablePlay, ComicsSkip) {
     ++skips;
   // Each player's two skips: 0 + 1 + 2 in the comics and as many in the library's cut-scene.
   EXPECT_EQ(skips, 6u) << run.log;
+}
 
-  // The second level's comics, skipped before and after its skip point.
+// The second level's comics, opened by a main loop of the test for a player
+// of its own, is skipped before and after its skip point, and the harbour
+// after it played to its open door and on.
+TEST_F(ProgramFinishablePlay, SecondLevelComicsSkip) {
   for (int points = 0; points < 2; ++points) {
     SCOPED_TRACE(points);
     ProgramSandbox own;
@@ -390,6 +395,7 @@ TEST_F(ProgramFinishablePlay, ComicsSkip) {
         "  SetSplashInfo('splash/level2.xml', 'comics/level2.jpg', 'scripts/maingame.lua')\n"
         "  SetNextLocName('harbour')\n  CSWithSh('', 'scripts/splashstart.lua', false, '')\n"
         "  DoModal('scripts/shadow.lua')\n  while true do WaitForMessage() end\nend\n");
+    for (const fs::path& scene : StoryScenes(fs::path(ownData) / "assets")) SlowCutScene(scene, 1000);
     const std::string steps = "window;" + SkipComics(points) + Arrive("harbour") +
                               HarbourToTheOpenDoor(LocationPlan(demo, "harbour")) +
                               // A player of their own has not seen the first level's comics yet.

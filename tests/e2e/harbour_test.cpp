@@ -27,6 +27,8 @@ TEST(HarbourProgram, ToolsArePickedUpAndUsedAndTheDoorLeadsToTheLighthouse) {
   const fs::path assets = data / "assets";
   const DemoData demo(assets);
   const std::string shotPath = (fs::path(sandbox.folder().path()) / "harbour.ppm").string();
+  // The comics plays on until its skip button is pressed, however slow the machine.
+  for (const fs::path& scene : StoryScenes(assets)) SlowCutScene(scene, 1000);
   // On the way the level's opening comics shows: skip it.
   const std::string steps = "window;" + demo.Arrive("harbour") +
                             HarbourToTheOpenDoor(LocationPlan(demo, "harbour"), shotPath) +

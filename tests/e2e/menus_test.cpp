@@ -91,6 +91,8 @@ TEST_F(ProgramMenus, PlayReachesTheFirstLocationAndTheLocationMenuLeadsBack) {
   size_t skipPoints = 0;
   for (size_t at = comics.find("<skipItem"); at != std::string::npos; at = comics.find("<skipItem", at + 1)) ++skipPoints;
   ASSERT_GT(skipPoints, 0u);
+  // Each click meets the skip point it is about, however late it comes.
+  for (const fs::path& scene : StoryScenes(data / "assets")) SlowCutScene(scene, 1000);
   for (size_t i = 0; i <= skipPoints; ++i) events += ClickWhenSettled("ComicsSpl", {300, 300});
   // The tutorial's panel holds the pane's buttons while it teaches them: its skip button closes it.
   events += demo.Arrive("garden") + demo.PressOn("MainGame", demo.Descriptor("scripts/maingameres.xml", "menu")) +

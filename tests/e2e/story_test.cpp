@@ -62,14 +62,21 @@ TEST(ProgramStory, TheComicsPlaysBetweenTransitionsAndLeavesForTheDiary) {
   const std::string pointer = PointerPixel(data / "assets/cursor/cursor.png", 300, 200);
   ASSERT_FALSE(pointer.empty());
 
+  // The comics plays twenty times as slowly, so its first caption still
+  // shows when the shot comes and the clicks meet the skip points they are
+  // about, however busy the machine.
+  SlowCutScene(data / "assets/splash/level1.xml", 20);
+
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
   // The comics is shot once its coast has faded in far enough to be
-  // brighter than the dark shadow, while the first caption shows, and the
-  // pointer moved over it shows; each click takes it to its next skip point,
-  // the last leaves it for the diary.
-  run.events = "window;" + Settled("ComicsSpl") + BrightAbove({412, 250, 612, 350}, 30) + "move 300 200;waitpixel " +
-               std::to_string(kScreenWaitMs) + " " + pointer + ";shot " + comicsShot + ";" +
+  // brighter than the dark shadow, once the first caption's light letters
+  // lift the caption band's mean above the coast's (58 without them, 87 with
+  // them), and once the pointer moved over it shows; each click takes it to
+  // its next skip point, the last leaves it for the diary.
+  run.events = "window;" + Settled("ComicsSpl") + BrightAbove({412, 250, 612, 350}, 30) +
+               BrightAbove({184, 650, 840, 734}, 72) + "move 300 200;waitpixel " + std::to_string(kScreenWaitMs) +
+               " " + pointer + ";shot " + comicsShot + ";" +
                ClickWhenSettled("ComicsSpl", {500, 300}) + ClickWhenSettled("ComicsSpl", {500, 300}) +
                ClickWhenSettled("ComicsSpl", {500, 300}) + Settled("DiaryWin") + "shot " + diaryShot + ";quit";
   run.timeoutMs = kRunCeilingMs;
@@ -167,6 +174,8 @@ TEST(ProgramStory, ClicksThatSkipTheComicsNeverReachTheSceneUnderIt) {
   const std::string comics = demo.Read("splash/level2.xml");
   size_t skipPoints = 0;
   for (size_t at = comics.find("<skipItem"); at != std::string::npos; at = comics.find("<skipItem", at + 1)) ++skipPoints;
+  // Each click meets the skip point it is about, however late it comes.
+  for (const fs::path& scene : StoryScenes(data / "assets")) SlowCutScene(scene, 1000);
 
   std::string steps = "window;";
   for (size_t i = 0; i < skipPoints; ++i) steps += ClickWhenSettled("ComicsSpl", hint);
