@@ -3,10 +3,13 @@
 #include "lua/lua.h"
 #include "lua/lualib.h"
 #include "lua/object.h"
+#include "lua/string.h"
 
-#include <utility>
-
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
+#include <utility>
 
 namespace qxlua {
 
@@ -91,21 +94,60 @@ int tab_remove(lua_State* L) {
   return 1;
 }
 
+// Work that runs no instructions counts towards the count hook like the
+// loop it stands in for (a step per item, one per 16 bytes copied), so an
+// end request is heard while a huge result is built.
+class StepCharge {
+ public:
+  explicit StepCharge(lua_State* L) : L_(L) {}
+  void Add(size_t steps) {
+    pending_ += steps;
+    if (pending_ >= kStretch) {
+      lua_chargehook(L_, static_cast<int>(std::min<size_t>(pending_, INT_MAX)));
+      pending_ = 0;
+    }
+  }
+
+ private:
+  static constexpr size_t kStretch = 1 << 12;
+  lua_State* L_;
+  size_t pending_ = 0;
+};
+
 int tab_concat(lua_State* L) {
   size_t lsep;
   const char* sep = luaL_optlstring(L, 2, "", &lsep);
   luaL_checktype(L, 1, LUA_TTABLE);
-  int i = luaL_optint(L, 3, 1);
-  const int last = lua_isnoneornil(L, 4) ? luaL_getn(L, 1) : luaL_checkint(L, 4);
+  const int64_t first = luaL_optint(L, 3, 1);
+  const int64_t last = lua_isnoneornil(L, 4) ? luaL_getn(L, 1) : luaL_checkint(L, 4);
+  StepCharge charge(L);
+  // The length first: a result beyond the longest string is refused
+  // before anything is built.
+  size_t total = 0;
+  for (int64_t i = first; i <= last; i++) {
+    lua_rawgeti(L, 1, static_cast<int>(i));
+    const int t = lua_type(L, -1);
+    luaL_argcheck(L, t == LUA_TSTRING || t == LUA_TNUMBER, 1, "table contains non-strings");
+    lua_tostring(L, -1);
+    const size_t l = lua_strlen(L, -1) + (i != last ? lsep : 0);
+    lua_pop(L, 1);
+    if (l > kMaxStringLength - total) luaL_error(L, "resulting string too large");
+    total += l;
+    charge.Add(1);
+  }
   std::string out;
-  for (; i <= last; i++) {
-    lua_rawgeti(L, 1, i);
+  out.reserve(total);
+  for (int64_t i = first; i <= last; i++) {
+    lua_rawgeti(L, 1, static_cast<int>(i));
+    // The hook may have run between the passes.
     const int t = lua_type(L, -1);
     luaL_argcheck(L, t == LUA_TSTRING || t == LUA_TNUMBER, 1, "table contains non-strings");
     const char* s = lua_tostring(L, -1);
-    out.append(s, lua_strlen(L, -1));
+    const size_t l = lua_strlen(L, -1);
+    out.append(s, l);
     lua_pop(L, 1);
     if (i != last) out.append(sep, lsep);
+    charge.Add(1 + (l + lsep) / 16);
   }
   lua_pushlstring(L, out.data(), out.size());
   return 1;

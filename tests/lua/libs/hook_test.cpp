@@ -116,6 +116,10 @@ TEST_F(Hook, AnInterruptPassesThroughPcallAndCoroutines) {
       // Building a huge string runs no instructions either: 128 MB is far
       // more than the steps the hook waits for.
       {"huge string.rep", "local s = string.rep('x', 134217728)"},
+      // Nor does joining many long strings (doubling runs few instructions).
+      {"huge table.concat",
+       "local s = 'x' for i = 1, 20 do s = s .. s end local t = {} for i = 1, 128 do t[i] = s end "
+       "local r = table.concat(t)"},
   };
   for (const auto& c : cases) {
     gHookCalls = 0;

@@ -223,6 +223,14 @@ TEST_F(ScriptLibs, BadInputFailsCleanly) {
       // Beyond the longest string, at once: nothing is built first.
       {"return pcall(string.rep, 'x', 2147483648)", "false\tresulting string too large"},
       {"return pcall(string.rep, 'ab', 1073741824)", "false\tresulting string too large"},
+      {"local s = string.rep('x', 1048576) local t = {} for i = 1, 2048 do t[i] = s end "
+       "return pcall(table.concat, t)",
+       "false\tresulting string too large"},
+      {"local s = string.rep('x', 1048576) local t = {} for i = 1, 2047 do t[i] = s end "
+       "return pcall(table.concat, t, string.rep('-', 513))",
+       "false\tresulting string too large"},
+      {"return table.concat({'a', 2, 'c', 'd'}, '-', 2, 3), table.concat({'a'}, '-', 3, 2)", "2-c\t"},
+      {"return pcall(table.concat, {'a', {}, 'c'})", "false\tbad argument #1 to `?' (table contains non-strings)"},
       {"return (pcall(string.find, string.rep('a', 3000), string.rep('a?', 3000)))", "false"},
       {"return (pcall(string.gsub, 'abc', 'b', function() return towstring('w') end))", "false"},
       {"return (pcall(string.format, '%d'))", "false"},
