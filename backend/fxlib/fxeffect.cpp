@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -26,6 +27,10 @@ constexpr datanumber::FloatRange kAngle{-3600, 3600};       // degrees, degrees 
 constexpr datanumber::FloatRange kSpeed{-10000, 10000};     // pixels per second (squared)
 constexpr datanumber::FloatRange kSize{0, 64};              // times the frame size
 constexpr datanumber::FloatRange kPlace{-100000, 100000};   // pixels
+// A particle is drawn at most this many pixels wide or high (the demo's
+// screen is 1024 wide): a larger one only covers the screen many times over,
+// and each cover costs a frame dearly.
+constexpr float kMaxDrawnSide = 1024;
 // Counts: more entries than these are refused with the file.
 constexpr std::size_t kMaxFrames = 32;
 constexpr std::size_t kMaxTypesPerLayer = 32;
@@ -84,6 +89,9 @@ struct Reader {
     t.gravity = Number(e, "gravity", t.gravity, kSpeed);
     t.sizeStart = Number(e, "sizestart", t.sizeStart, kSize);
     t.sizeEnd = Number(e, "sizeend", t.sizeStart, kSize);
+    const datanumber::FloatRange drawn{0, kMaxDrawnSide / static_cast<float>(std::max(t.frameWidth, t.frameHeight))};
+    t.sizeStart = datanumber::Bound(t.sizeStart, drawn, {file, "sizestart"});
+    t.sizeEnd = datanumber::Bound(t.sizeEnd, drawn, {file, "sizeend"});
     t.spin = Number(e, "spin", t.spin, kAngle);
     t.colorStart = Color(e, "colorstart", t.colorStart);
     t.colorEnd = Color(e, "colorend", t.colorStart);

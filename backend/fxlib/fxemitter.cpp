@@ -15,6 +15,18 @@ constexpr float kPi = 3.14159265358979f;
 constexpr int kMaxEmitPerUpdate = 2000;
 constexpr std::size_t kMaxLivePerType = 2000;
 constexpr std::size_t kMaxLivePerEmitter = 8000;
+// The pixels an emitter's live particles may cover together, at their
+// largest: two screens of 1024x768. Big particles drawn additively cost a
+// frame by the pixel, so a file of huge, long-lived particles would
+// otherwise take seconds a frame. The demo's busiest effect covers some
+// 80,000 pixels.
+constexpr double kMaxFillPerEmitter = 2.0 * 1024 * 768;
+
+// The pixels one particle of the type covers at its largest.
+double DrawnArea(const ParticleTypeDesc& d) {
+  const double size = std::max(d.sizeStart, d.sizeEnd);
+  return static_cast<double>(d.frameWidth) * size * static_cast<double>(d.frameHeight) * size;
+}
 
 uint32_t Fnv1a(const std::string& text) {
   uint32_t h = 2166136261u;
@@ -121,14 +133,16 @@ void Emitter::Stop() {
     }
 }
 
-void Emitter::Emit(ParticleType& type, float seconds, std::size_t& emitterLive) {
+void Emitter::Emit(ParticleType& type, float seconds, std::size_t& emitterLive, double& emitterFill) {
   const ParticleTypeDesc& d = type.desc;
   type.pending += d.rate * seconds;
   const float owed = std::floor(type.pending);
   type.pending -= owed;
   const int count = owed < kMaxEmitPerUpdate ? static_cast<int>(owed) : kMaxEmitPerUpdate;
-  for (int i = 0; i < count && type.live.size() < kMaxLivePerType && emitterLive < kMaxLivePerEmitter;
-       ++i, ++emitterLive) {
+  const double area = DrawnArea(d);
+  for (int i = 0; i < count && type.live.size() < kMaxLivePerType && emitterLive < kMaxLivePerEmitter &&
+                  emitterFill + area <= kMaxFillPerEmitter;
+       ++i, ++emitterLive, emitterFill += area) {
     LiveParticle p;
     const float angle = (d.direction + (Random() - 0.5f) * d.spread) * kPi / 180.0f;
     const float speed = d.speed + (Random() * 2 - 1) * d.speedVar;
@@ -150,8 +164,12 @@ bool Emitter::Update(double ms) {
   const bool emitting = !interrupted && (loops || time_ < desc_.duration);
   bool anyLive = false;
   std::size_t live = 0;
+  double fill = 0;
   for (const Layer& layer : layers_)
-    for (const ParticleType& type : layer.types) live += type.live.size();
+    for (const ParticleType& type : layer.types) {
+      live += type.live.size();
+      fill += static_cast<double>(type.live.size()) * DrawnArea(type.desc);
+    }
   for (Layer& layer : layers_)
     for (ParticleType& type : layer.types) {
       const ParticleTypeDesc& d = type.desc;
@@ -172,7 +190,8 @@ bool Emitter::Update(double ms) {
                                      [](const LiveParticle& p) { return p.age >= p.life; }),
                       type.live.end());
       live -= before - type.live.size();
-      if (emitting) Emit(type, loops ? dt : std::min(dt, desc_.duration - time_), live);
+      fill -= static_cast<double>(before - type.live.size()) * DrawnArea(d);
+      if (emitting) Emit(type, loops ? dt : std::min(dt, desc_.duration - time_), live, fill);
       anyLive = anyLive || !type.live.empty();
     }
   time_ += dt;

@@ -57,8 +57,9 @@ class Emitter {
   bool IsInterval1() const { return desc_.interval1; }
 
  private:
-  // Emits what the time owes, counting the emitter's live particles up.
-  void Emit(ParticleType& type, float seconds, std::size_t& emitterLive);
+  // Emits what the time owes, counting up the emitter's live particles and
+  // the pixels they cover at their largest.
+  void Emit(ParticleType& type, float seconds, std::size_t& emitterLive, double& emitterFill);
   float Random();
 
   EmitterDesc desc_;

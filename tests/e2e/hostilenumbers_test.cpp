@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/demoplay.h"
+#include "tests/e2e/frame.h"
 #include "tests/e2e/programrun.h"
 #include "tests/support/hostilenumbers.h"
 
@@ -102,6 +103,59 @@ TEST(ProgramHostileNumbers, EveryReaderOnThePathBoundsItsNumbers) {
       for (const std::string& file : path.files)
         EXPECT_TRUE(LogBoundsNumbersOf(result.log, file, path.only)) << file << "\n" << result.log;
     }
+  }
+}
+
+// The library's particle effects with every number at the top of 32 bits:
+// particles as big, as many and as long-lived as the file can ask, drawn
+// additively over the main menu (its lamplight is the library's dust) and
+// over the library. A frame still costs what it should: the screen is not
+// washed white, and a quit request ends the program at once.
+TEST(ProgramHostileNumbers, HugeParticleEffectsKeepEachFrameWithinItsBudget) {
+  const DemoData demo(fs::path(QX_BINARY_DIR) / "demo" / "assets");
+  int replaced = 0;
+  const std::string effects = hostile::ReplaceEveryNumber(demo.Read("particles/library.xml"), "2147483647", &replaced);
+  ASSERT_GT(replaced, 20);
+  const struct {
+    const char* name;
+    std::string mainLoop;  // empty: the demo's own
+    std::string screen;
+  } screens[] = {
+      {"main menu", "", "FirstEnterName"},
+      {"the library", MainLoopInto("library"), "MainGame"},
+  };
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(screen.name);
+    ProgramSandbox sandbox;
+    const fs::path data =
+        sandbox.LinkDemoData(screen.mainLoop.empty() ? demo.Read("scripts/mainloop.lua") : screen.mainLoop);
+    const fs::path target = data / "assets" / "particles" / "library.xml";
+    fs::remove(target);  // a link into the build's demo data
+    std::ofstream(target, std::ios::binary) << effects;
+    const std::string shot = (fs::path(sandbox.folder().path()) / "screen.ppm").string();
+    const std::string state = (fs::path(sandbox.folder().path()) / "state.txt").string();
+    ProgramRun run;
+    run.commandLine = "-wd=" + data.string();
+    // Sixty frames let the effects fill up to all they may hold; each frame
+    // step waits for a new frame. The last wait never comes: the program
+    // must end while it waits, long before frames of seconds each let it.
+    std::string frames;
+    for (int i = 0; i < 60; ++i) frames += "state " + state + ";";
+    run.events = "window;" + Settled(screen.screen) + frames + "shot " + shot + ";quit;" +
+                 Logged("(a line nobody writes: the program ends first)", 20000);
+    run.timeoutMs = kRunCeilingMs;
+    const ProgramResult result = sandbox.Run(run);
+    EXPECT_EQ(result.exitCode, 0) << result.output << result.log;
+    EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+    const Frame frame = ReadFrame(shot);
+    ASSERT_GT(frame.width, 0) << result.output;
+    long white = 0;
+    for (int y = 0; y < frame.height; ++y)
+      for (int x = 0; x < frame.width; ++x) {
+        const unsigned char* p = frame.At(x, y);
+        if (p[0] > 240 && p[1] > 240 && p[2] > 240) ++white;
+      }
+    EXPECT_LT(white, static_cast<long>(frame.width) * frame.height / 4) << white << " white pixels";
   }
 }
 

@@ -2,6 +2,7 @@
 // atlases and particle rectangles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -88,11 +89,32 @@ class LibraryTest : public ::testing::Test {
     }
     return n;
   }
+  // The pixels the emitter's live particles cover; the widest side drawn.
+  double Covered(HMEMITTER h, double* widest = nullptr) {
+    double covered = 0;
+    for (int32_t i = 0; i < L().Magic_GetEmitterCount(h); ++i) {
+      const HMEMITTER sub = L().Magic_GetEmitter(h, i);
+      for (int32_t t = 0; t < L().Magic_GetParticlesTypeCount(sub); ++t) {
+        L().Magic_LockParticlesType(sub, t);
+        while (const MAGIC_PARTICLE* p = L().Magic_GetNextParticle()) {
+          const MAGIC_PARTICLE_VERTEXES* r = L().Magic_GetParticleRectangle(p, L().Magic_GetTexture(p->frame));
+          const double a = std::hypot(r->x2 - r->x1, r->y2 - r->y1), b = std::hypot(r->x3 - r->x2, r->y3 - r->y2);
+          covered += a * b;
+          if (widest) *widest = std::max({*widest, a, b});
+        }
+        L().Magic_UnlockParticlesType();
+      }
+    }
+    return covered;
+  }
 
   TempFolder dir;
   std::string path;
   std::vector<HMEMITTER> loaded;
 };
+
+// What one emitter's particles may cover together: a couple of screens.
+constexpr double kFillBudget = 2.0 * 1024 * 768;
 
 TEST_F(LibraryTest, TheWalkVisitsFoldersAndEmittersByPath) {
   EXPECT_EQ(LoadAll(), (std::vector<std::string>{"menu", "menu/deep", "menu/deep/burst", "menu/glow", "burst"}));
@@ -158,7 +180,8 @@ std::vector<std::string> gReported;
 
 // Every number of an effect file at the ends of 32 bits: the file still
 // opens, each emitter runs with a bounded number of particles and frames of
-// a bounded size, and the log names the file.
+// a bounded size, its particles together cover a bounded number of pixels,
+// and the log names the file.
 TEST_F(LibraryTest, HostileNumbersAreBoundedWhereTheyAreRead) {
   datanumber::SetReporter([](const char* line) { gReported.push_back(line); });
   for (const char* value : {"2147483647", "-2147483648", "1e30"}) {
@@ -185,6 +208,10 @@ TEST_F(LibraryTest, HostileNumbersAreBoundedWhereTheyAreRead) {
           L().Magic_UnlockParticlesType();
         }
       }
+      // What a frame draws stays within its budget, each particle at most a screen wide.
+      double widest = 0;
+      EXPECT_LE(Covered(h, &widest), kFillBudget + 1) << L().Magic_GetEmitterName(h);
+      EXPECT_LE(widest, 1024.5) << L().Magic_GetEmitterName(h);
     }
     for (HMEMITTER h : loaded) L().Magic_UnloadEmitter(h);
     loaded.clear();
@@ -193,6 +220,34 @@ TEST_F(LibraryTest, HostileNumbersAreBoundedWhereTheyAreRead) {
     EXPECT_NE(gReported[0].find(path), std::string::npos) << gReported[0];
     EXPECT_NE(gReported[0].find(value), std::string::npos) << gReported[0];
   }
+  datanumber::SetReporter(nullptr);
+}
+
+// The bounds leave the demo's own effects as they were authored: nothing is
+// bounded as they are read, and no emitter comes near the pixels it may
+// cover, so none is ever refused a particle.
+TEST_F(LibraryTest, TheDemosEffectsAreWellWithinTheBounds) {
+  datanumber::SetReporter([](const char* line) { gReported.push_back(line); });
+  gReported.clear();
+  for (const char* file : {"effects.xml", "hints.xml", "library.xml", "quest.xml"}) {
+    SCOPED_TRACE(file);
+    path = std::string(QX_SOURCE_DIR) + "/data/particles/" + file;
+    LoadAll();
+    ASSERT_FALSE(loaded.empty());
+    for (HMEMITTER h : loaded) {
+      L().Magic_Restart(h);
+      double most = 0;
+      for (int i = 0; i < 600; ++i) {  // ten seconds at 60 frames a second
+        L().Magic_Update(h, 1000.0 / 60);
+        most = std::max(most, Covered(h));
+      }
+      EXPECT_LT(most, kFillBudget / 10) << L().Magic_GetEmitterName(h);
+    }
+    for (HMEMITTER h : loaded) L().Magic_UnloadEmitter(h);
+    loaded.clear();
+    L().Magic_CloseAllFiles();
+  }
+  EXPECT_TRUE(gReported.empty()) << gReported[0];
   datanumber::SetReporter(nullptr);
 }
 
