@@ -302,6 +302,9 @@ int TScript::RawResume(int argumentCount) {
     lua_Debug frame;
     mYielded = lua_getstack(mState, 0, &frame) != 0;
   }
+  // A coroutine that failed or ended waits for nothing: a tick would only
+  // resume a dead coroutine.
+  if (!mYielded) Cancel();
   return status;
 }
 

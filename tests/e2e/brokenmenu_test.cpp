@@ -1,7 +1,8 @@
 // A main-menu script that fails leaves no screen, yet the real program still
 // ends as a person asks it to: the error is logged, the window's close button
 // brings the quit question (whose "Yes" ends the program, or the program ends
-// when nothing is left to ask it) and a quit request ends it at once.
+// when nothing is left to ask it) and a quit request ends it at once. The
+// error is logged once: the script it ended is not resumed again.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +16,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
 TEST(ProgramBrokenMenuScript, TheProgramStillEndsOnCloseAndOnQuit) {
   const DemoData demo(fs::path(QX_BINARY_DIR) / "demo" / "assets");
   // "Yes" of the quit question. Without the menu the question's window keeps
@@ -25,10 +32,11 @@ TEST(ProgramBrokenMenuScript, TheProgramStillEndsOnCloseAndOnQuit) {
   const struct {
     const char* name;
     std::string script;
+    const char* error;  // what the log tells of it
   } scripts[] = {
-      {"syntax error", "Window{ name = 'MainMenu' x = }()\n"},
-      {"runtime error", "local menu = nil\nmenu.open = 1\n"},
-      {"damaged bytes", std::string("\x1bLua\x50\x01\x04\x08\x04\x08\0\xff\xfe\x80garbage", 20)},
+      {"syntax error", "Window{ name = 'MainMenu' x = }()\n", "mainmenu.lua:1: `}' expected"},
+      {"runtime error", "local menu = nil\nmenu.open = 1\n", "mainmenu.lua:2: attempt to index"},
+      {"damaged bytes", std::string("\x1bLua\x50\x01\x04\x08\x04\x08\0\xff\xfe\x80garbage", 20), "mainmenu.lua: bad instruction"},
   };
   const struct {
     const char* name;
@@ -49,6 +57,9 @@ TEST(ProgramBrokenMenuScript, TheProgramStillEndsOnCloseAndOnQuit) {
       const ProgramResult result = sandbox.Run(run);
       EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
       EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+      // The error is told once; the script that died of it is not resumed again.
+      EXPECT_EQ(Count(result.log, c.error), 1) << result.log;
+      EXPECT_EQ(result.log.find("cannot resume non-suspended coroutine"), std::string::npos) << result.log;
     }
   }
 }

@@ -97,6 +97,31 @@ TEST_F(ScriptTest, CoroutineErrorsAreLoggedAndEndTheSchedule) {
   EXPECT_EQ(Global("after"), "1");
 }
 
+// A coroutine that fails or ends before its first wait has nothing to tick:
+// its error is logged once and it is never resumed again.
+TEST_F(ScriptTest, ACoroutineThatEndsAtOnceIsNotResumedAgain) {
+  const struct {
+    const char* name;
+    const char* text;
+    bool fails;
+  } cases[] = {
+      {"error at once", "return function() error('broke at once') end", true},
+      {"error in a call", "return function() local t = nil; t.x = 1 end", true},
+      {"ends at once", "return function() ended = 1 end", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Run(c.text));
+    EXPECT_FALSE(script->IsYielded());
+    EXPECT_FALSE(script->IsScheduled());
+    Frame();
+    Frame();
+  }
+  EXPECT_EQ(log.Count("lua_resume error: "), 2) << log.Text();
+  EXPECT_FALSE(log.Contains("non-suspended")) << log.Text();
+  EXPECT_EQ(Global("ended"), "1");
+}
+
 TEST_F(ScriptTest, CallsIntoAWaitingCoroutineKeepSixArguments) {
   ASSERT_TRUE(Run("function Count(...) counted = arg.n; last = arg[arg.n] end"));
   ASSERT_TRUE(Run("return function() while true do coroutine.yield() end end"));

@@ -39,6 +39,12 @@ class ScriptLog {
     return s.str();
   }
   bool Contains(const std::string& s) const { return Text().find(s) != std::string::npos; }
+  int Count(const std::string& s) const {
+    const std::string text = Text();
+    int n = 0;
+    for (size_t at = text.find(s); at != std::string::npos; at = text.find(s, at + s.size())) ++n;
+    return n;
+  }
 
  private:
   TempFolder mFolder;
