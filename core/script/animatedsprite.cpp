@@ -425,7 +425,8 @@ void TAnimatedSprite::Pause(bool pause, int32_t depth) {
   if (data_->baseScript) {
     if (pause) {
       thread->Cancel();
-    } else {
+    } else if (thread->IsYielded()) {
+      // One that failed or ended has nothing to resume.
       thread->Schedule(1, true, true, false);
     }
   }

@@ -265,6 +265,20 @@ TEST_F(AnimatedSpriteTest, FailuresAreLogged) {
   EXPECT_EQ(p->GetCurrentFrame(), 2);
 }
 
+// An animation whose script failed has nothing to resume: a pause and its
+// end leave it alone, and its error is logged once.
+TEST_F(AnimatedSpriteTest, AFailedAnimationIsNotResumedAfterAPause) {
+  auto s = Sprite(Anim("fails", 3, "function Bad() SetCurrentFrame(1); local t = nil; t.x = 1 end"));
+  s->Play("Bad");
+  EXPECT_EQ(s->GetCurrentFrame(), 1);
+  EXPECT_FALSE(s->IsPlaying(0));
+  s->Pause(true, 0);
+  s->Pause(false, 0);
+  RunFor(100);
+  EXPECT_TRUE(log.Has("attempt to index local `t'"));
+  EXPECT_FALSE(log.Has("non-suspended"));
+}
+
 TEST_F(AnimatedSpriteTest, BoundsAndDrawingFollowTheCurrentFrame) {
   auto texture = Anim("walk", 3);
   auto a = Sprite(texture), b = Sprite(texture);
