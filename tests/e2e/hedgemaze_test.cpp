@@ -281,6 +281,7 @@ TEST(ProgramMiniGamesPlayed, HedgeMazeCatchesInTheDrawnLightAndWalksToAFarClick)
   }
   const CellPixel dark = MiddleOf(demo, level, {5, 13});
   steps += PixelWait("gonepixel", kScreenWaitMs, dark.at, 12, dark.lit);
+  steps += TourShot("mg01-lit");
   // Clicked far up the maze, the walker goes the whole shortest way, 20
   // cells round by the right, into the top-left light at (2, 2).
   steps += clickCell({2, 1}) + Logged("MG01Window: caught at cell 2,2") + "quit";
