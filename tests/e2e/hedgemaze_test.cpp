@@ -60,6 +60,17 @@ MazeLevel ReadLevel(const DemoData& demo, int level) {
   return out;
 }
 
+// "RRGGBB" brighter by `add` in each channel, as the lit copies of the
+// quarters draw it.
+std::string LitHex(const std::string& colour, int add) {
+  const unsigned value = unsigned(std::stoul(colour, nullptr, 16));
+  int channels[3];
+  for (int k = 0; k < 3; ++k) channels[k] = std::min(255, int((value >> (16 - 8 * k)) & 255) + add);
+  char lit[8];
+  std::snprintf(lit, sizeof lit, "%02x%02x%02x", channels[0], channels[1], channels[2]);
+  return lit;
+}
+
 // Where the light of a lattice point shows, and its lit colour: a pixel of
 // hedge near the light's centre that no walker, key or gate covers, as the
 // lit copy of its quarter draws it (the quarter's picture, brighter).
@@ -95,12 +106,9 @@ std::string LitPixelWait(const DemoData& demo, const MazeLevel& level, const MG0
         if (MG01Maze::IsFree(MG01Maze::PointToCell(x, y)) || covered(x, y)) continue;
         const std::string colour = ColourAt(picture, x - left, y - top);
         if (colour.empty()) continue;
-        const unsigned value = unsigned(std::stoul(colour, nullptr, 16));
-        char lit[8];
-        int channels[3];
-        for (int k = 0; k < 3; ++k) channels[k] = std::min(255, int((value >> (16 - 8 * k)) & 255) + level.lightAdd);
-        if (channels[0] + channels[1] + channels[2] < 150) continue;  // too dark to tell from the unlit hedge
-        std::snprintf(lit, sizeof lit, "%02x%02x%02x", channels[0], channels[1], channels[2]);
+        const std::string lit = LitHex(colour, level.lightAdd);
+        const unsigned value = unsigned(std::stoul(lit, nullptr, 16));
+        if ((value >> 16) + ((value >> 8) & 255) + (value & 255) < 150) continue;  // too dark to tell from the unlit hedge
         // Quiet: once the player is caught the lights stand still, and the
         // walk's next check leaves the rest of it out.
         return PixelWait(verb, kLongStepWaitMs, {x, y}, 24, lit);
@@ -125,13 +133,7 @@ std::string LitColour(const DemoData& demo, const MazeLevel& level, int x, int y
   const int left = (quarter & 1) ? level.width / 2 : level.width / 2 - picture.width;
   const int top = (quarter & 2) ? level.height / 2 : level.height / 2 - picture.height;
   const std::string colour = ColourAt(picture, x - left, y - top);
-  if (colour.empty()) return {};
-  const unsigned value = unsigned(std::stoul(colour, nullptr, 16));
-  char lit[8];
-  int channels[3];
-  for (int k = 0; k < 3; ++k) channels[k] = std::min(255, int((value >> (16 - 8 * k)) & 255) + level.lightAdd);
-  std::snprintf(lit, sizeof lit, "%02x%02x%02x", channels[0], channels[1], channels[2]);
-  return lit;
+  return colour.empty() ? std::string() : LitHex(colour, level.lightAdd);
 }
 
 // The middle of a cell's path, where nobody stands: the lit colour there.
