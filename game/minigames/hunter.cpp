@@ -357,7 +357,7 @@ bool THunter::OnMouseMove(const TPixelPoint& point) {
   if (shot_) {
     shot_->params = TDrawParams(TVec2(float(rifleX_) + 35 + float(tilt) * 1.7f, 650), 1, 1, 0);
   }
-  for (auto& effect : effects_) Place(*effect, float(point.x), float(point.y));
+  // The effects stay where their hits were: sparkles do not trail the sight.
   return true;
 }
 
@@ -399,6 +399,7 @@ void THunter::Shoot(const TPixelPoint& point) {
       // -20 is effect 0, then 10, 20, ... 60 are effects 1 to 6.
       const size_t effect = points < 0 ? 0 : size_t(points / 10);
       score_ += points;
+      LogPrintf("Shooter: hit for %d points at %d,%d", int(points), int(point.x), int(point.y));
       if (effect < effects_.size()) {
         TFxSprite& fx = *effects_[effect];
         fx.params.transform.row[2] = TVec3{float(point.x), float(point.y), 1};

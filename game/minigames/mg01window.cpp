@@ -1,5 +1,6 @@
 #include "game/minigames/mg01window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -45,22 +46,13 @@ bool Inside(const MG01Cell_t& c) {
   return c.column >= 0 && c.row >= 0 && c.column < MG01Maze::kSize && c.row < MG01Maze::kSize;
 }
 
-TPixelRect LightSquare(const MG01Cell_t& lattice) {
-  const TPixelPoint p = MG01Maze::LightCentre(lattice);
-  return TPixelRect(p.x - 85, p.y - 85, p.x + 85, p.y + 85);
-}
-
-// The four light points of a quarter in state order.
-std::array<TPixelPoint, 4> QuarterLights(int32_t quarter) {
-  std::array<TPixelPoint, 4> lights{};
-  MG01Tower_t probe;
-  probe.column = quarter & 1;
-  probe.row = (quarter >> 1) & 1;
-  for (int32_t state = 0; state < 4; ++state) {
-    probe.state = state;
-    lights[size_t(state)] = MG01Maze::LightCentre(probe.LightPoint());
-  }
-  return lights;
+// Pixels x with bounds[first] < x <= bounds[first + count], as PointToCell
+// reads them; the first cell also takes the field's edge.
+void Span(const int32_t* bounds, int32_t first, int32_t count, int32_t& from, int32_t& to) {
+  first = std::clamp(first, 0, MG01Maze::kSize - 1);
+  count = std::clamp(count, 1, MG01Maze::kSize - first);
+  from = first == 0 ? 0 : bounds[first] + 1;
+  to = bounds[first + count] + 1;
 }
 
 }  // namespace
@@ -155,16 +147,33 @@ int32_t Facing(const std::vector<MG01Cell_t>& path) {
   return 0;
 }
 
-uint8_t LightAlpha(int32_t x, int32_t y, const std::array<TPixelPoint, 4>& lights) {
-  for (const TPixelPoint& light : lights) {
-    // A light far off the tile (a huge bounded background) squares past 32 bits.
-    const int64_t dx = int64_t(x) - light.x, dy = int64_t(y) - light.y;
-    const int64_t d = int64_t(std::sqrt(double(dx * dx + dy * dy)));
-    if (d >= 85) continue;
-    if (d <= 60) return 255;
-    return uint8_t(int32_t((1.0 - double(d - 60) / 25.0) * 255.0));
-  }
-  return 0;
+TPixelRect CellRect(const MG01Cell_t& cell) {
+  TPixelRect r;
+  Span(kColumnBounds, cell.column, 1, r.left, r.right);
+  Span(kRowBounds, cell.row, 1, r.top, r.bottom);
+  return r;
+}
+
+TPixelRect BlockRect(const MG01Cell_t& lattice) {
+  const int32_t i = lattice.column & 3, j = lattice.row & 3;
+  TPixelRect r;
+  Span(kColumnBounds, kBlockFirstColumn[i], kBlockColumns[i], r.left, r.right);
+  Span(kRowBounds, kBlockFirstRow[j], kBlockRows[j], r.top, r.bottom);
+  return r;
+}
+
+std::vector<TPixelRect> CutOut(const TPixelRect& area, const TPixelRect& hole) {
+  const TPixelRect common = IntersectRects(area, hole);
+  if (common.right <= common.left || common.bottom <= common.top) return {area};
+  std::vector<TPixelRect> rest;
+  auto keep = [&rest](const TPixelRect& r) {
+    if (r.right > r.left && r.bottom > r.top) rest.push_back(r);
+  };
+  keep({area.left, area.top, area.right, common.top});
+  keep({area.left, common.bottom, area.right, area.bottom});
+  keep({area.left, common.top, common.left, common.bottom});
+  keep({common.right, common.top, area.right, common.bottom});
+  return rest;
 }
 
 }  // namespace MG01Maze
@@ -320,6 +329,7 @@ void TMG01Window::RestartGame(bool full) {
     if (keyPict_) keyPict_->visible = true;
     if (gatePict_) gatePict_->visible = false;
   }
+  safeCell_ = path_.back();
   won_ = caught_ = ended_ = false;
   FitToDisplay();
   stepTimer_ = 0;
@@ -341,19 +351,21 @@ void TMG01Window::BuildLitTiles() {
       LogPrintf("ERROR: MG01Window: cannot light the quarter picture \"%s\"", kTileNames[quarter]);
       continue;
     }
+    // The whole quarter brighter: what of it shows lit is the blocks the
+    // towers light, cut out when it is drawn.
     const int32_t left = (quarter & 1) ? backgroundW_ / 2 : backgroundW_ / 2 - w;
     const int32_t top = (quarter & 2) ? backgroundH_ / 2 : backgroundH_ / 2 - h;
-    std::array<TPixelPoint, 4> lights = QuarterLights(quarter);
-    for (TPixelPoint& light : lights) light = {light.x - left, light.y - top};
+    auto brighter = [this](uint32_t channel) { return std::min<uint32_t>(channel + uint32_t(lightAdd_), 255); };
     for (int32_t y = 0; y < h; ++y) {
       for (int32_t x = 0; x < w; ++x) {
         uint32_t& pixel = pixels[y * pitch + x];
         const int32_t screenX = left + x, screenY = top + y;
-        if ((pixel >> 24) == 0 || screenX < 0 || screenY < 0 || screenX > backgroundW_ || screenY > backgroundH_) continue;
-        auto brighter = [this](uint32_t channel) { return std::min<uint32_t>(channel + uint32_t(lightAdd_), 255); };
+        if ((pixel >> 24) == 0 || screenX < 0 || screenY < 0 || screenX > backgroundW_ || screenY > backgroundH_) {
+          pixel = 0;
+          continue;
+        }
         const uint32_t r = brighter((pixel >> 16) & 0xFF), g = brighter((pixel >> 8) & 0xFF), b = brighter(pixel & 0xFF);
-        const uint32_t a = MG01Maze::LightAlpha(x, y, lights);
-        pixel = (a << 24) | (r << 16) | (g << 8) | b;
+        pixel = (pixel & 0xFF000000u) | (r << 16) | (g << 8) | b;
       }
     }
     lit->Unlock();
@@ -389,6 +401,23 @@ bool TMG01Window::OnMouseMove(const TPixelPoint& point) {
   if (won_ || ended_) return true;
   UpdateGameCursor(point, mainCursor_, secondCursor_, {1, 1});
   return true;
+}
+
+bool TMG01Window::InLight(const MG01Cell_t& cell) const {
+  if (cell == safeCell_) return false;
+  for (const MG01Tower_t& tower : towers_) {
+    if (MG01Maze::BlockHolds(tower.LightPoint(), cell)) return true;
+  }
+  return false;
+}
+
+std::vector<TPixelRect> TMG01Window::LitAreas() const {
+  std::vector<TPixelRect> areas;
+  const TPixelRect safe = MG01Maze::CellRect(safeCell_);
+  for (const MG01Tower_t& tower : towers_) {
+    for (const TPixelRect& r : MG01Maze::CutOut(MG01Maze::BlockRect(tower.LightPoint()), safe)) areas.push_back(r);
+  }
+  return areas;
 }
 
 void TMG01Window::StandStill() {
@@ -463,11 +492,7 @@ bool TMG01Window::Update() {
   }
   if (keyPict_) keyPict_->UpdateEffect(frameStep_);
   if (gatePict_) gatePict_->UpdateEffect(frameStep_);
-  if (IsStarted() && !won_ && !ended_) {
-    for (const MG01Tower_t& tower : towers_) {
-      if (MG01Maze::BlockHolds(tower.LightPoint(), path_.back())) caught_ = true;
-    }
-  }
+  if (IsStarted() && !won_ && !ended_ && InLight(path_.back())) caught_ = true;
   if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
   return true;
 }
@@ -513,19 +538,25 @@ void TMG01Window::DrawMan(const TPixelPoint& point) {
 
 void TMG01Window::DrawQuarters(bool lit) {
   TRenderer* renderer = PeekRenderer();
-  for (int32_t quarter = 0; quarter < 4; ++quarter) {
-    const std::shared_ptr<TTexture>& tile = lit ? litTiles_[size_t(quarter)] : tiles_[size_t(quarter)];
-    if (!tile) continue;
-    const float x = float((quarter & 1) ? backgroundW_ / 2 : backgroundW_ / 2 - tile->GetWidth());
-    const float y = float((quarter & 2) ? backgroundH_ / 2 : backgroundH_ / 2 - tile->GetHeight());
-    const int32_t tower = towerOfQuarter_[size_t(quarter)];
-    if (!lit) {
+  auto drawTiles = [this, lit]() {
+    for (int32_t quarter = 0; quarter < 4; ++quarter) {
+      const std::shared_ptr<TTexture>& tile = lit ? litTiles_[size_t(quarter)] : tiles_[size_t(quarter)];
+      if (!tile) continue;
+      const float x = float((quarter & 1) ? backgroundW_ / 2 : backgroundW_ / 2 - tile->GetWidth());
+      const float y = float((quarter & 2) ? backgroundH_ / 2 : backgroundH_ / 2 - tile->GetHeight());
       tile->DrawAt(x, y, 1.0f, 1.0f, 0.0f, TDrawParams::kUseOrigin);
-    } else if (tower >= 0 && renderer) {
-      renderer->PushClipRect(LightSquare(towers_[size_t(tower)].LightPoint()));
-      tile->DrawAt(x, y, 1.0f, 1.0f, 0.0f, TDrawParams::kUseOrigin);
-      renderer->PopClipRect();
     }
+  };
+  if (!lit) {
+    drawTiles();
+    return;
+  }
+  if (!renderer) return;
+  // A block may reach over the middle into the next quarter's picture.
+  for (const TPixelRect& area : LitAreas()) {
+    renderer->PushClipRect(area);
+    drawTiles();
+    renderer->PopClipRect();
   }
 }
 
@@ -543,17 +574,16 @@ void TMG01Window::Draw() {
     darkTexture_->Draw(params);
   }
   DrawQuarters(true);
-  if (keyPict_) keyPict_->Draw(0, 0);
-  if (IsStarted() && renderer) {
-    for (const MG01Tower_t& tower : towers_) {
-      const TPixelRect square = LightSquare(tower.LightPoint());
-      if (square.left - 10 < man.x && man.x < square.right + 10 && square.top - 30 < man.y && man.y < square.bottom + 30) {
-        renderer->PushClipRect(square);
-        DrawMan(man);
-        renderer->PopClipRect();
-      }
+  if (renderer) {
+    // What stands inside the light shows there over the lit hedges.
+    for (const TPixelRect& area : LitAreas()) {
+      renderer->PushClipRect(area);
+      if (gatePict_) gatePict_->Draw(0, 0);
+      if (IsStarted()) DrawMan(man);
+      renderer->PopClipRect();
     }
   }
+  if (keyPict_) keyPict_->Draw(0, 0);
   DrawCommon(true);
   if (began) renderer->End2d();
 }

@@ -50,11 +50,14 @@ TPixelPoint CellCentre(const MG01Cell_t& cell);
 // the same cell or cannot be reached.
 std::vector<MG01Cell_t> FindPath(const MG01Cell_t& from, const MG01Cell_t& to);
 bool BlockHolds(const MG01Cell_t& latticePoint, const MG01Cell_t& cell);
+// The field pixels of a cell and of a lattice point's block, right and bottom
+// exclusive: exactly the points PointToCell puts in that cell or block.
+TPixelRect CellRect(const MG01Cell_t& cell);
+TPixelRect BlockRect(const MG01Cell_t& latticePoint);
+// `area` without `hole`: up to four rectangles that cover the rest.
+std::vector<TPixelRect> CutOut(const TPixelRect& area, const TPixelRect& hole);
 // 0 standing, 1 left, 2 right, 3 up, 4 down, from the last two path cells.
 int32_t Facing(const std::vector<MG01Cell_t>& path);
-// Alpha of a lit pixel at the distance to the nearest of the light points
-// (those within 85 pixels, first in state order wins); 0 when none.
-uint8_t LightAlpha(int32_t x, int32_t y, const std::array<TPixelPoint, 4>& lights);
 }  // namespace MG01Maze
 
 class TMG01Window : public TMiniGameWidget, public TEffHolder_t {
@@ -94,6 +97,10 @@ class TMG01Window : public TMiniGameWidget, public TEffHolder_t {
   PictSmall_t* GetKeyPict() const { return keyPict_; }
   PictSmall_t* GetGatePict() const { return gatePict_; }
   MG01Cell_t GetKeyCell() const { return keyCell_; }
+  // Where this try started: no light falls there, so a player may wait in it.
+  MG01Cell_t GetSafeCell() const { return safeCell_; }
+  // The field drawn lit this frame: each tower's block, less the safe cell.
+  std::vector<TPixelRect> LitAreas() const;
   // Where the man is drawn this frame.
   TPixelPoint ManPoint() const;
   bool HasLitTile(int32_t quarter) const { return litTiles_[size_t(quarter & 3)] != nullptr; }
@@ -107,6 +114,7 @@ class TMG01Window : public TMiniGameWidget, public TEffHolder_t {
   void DrawMan(const TPixelPoint& point);
   void ShowLoseMessage();
   void StandStill();
+  bool InLight(const MG01Cell_t& cell) const;
 
   std::vector<MG01Tower_t> towers_;
   std::array<int32_t, 4> towerOfQuarter_{-1, -1, -1, -1};
@@ -134,5 +142,6 @@ class TMG01Window : public TMiniGameWidget, public TEffHolder_t {
   std::shared_ptr<TSound> aimSound_;
   bool restartAtKey_ = false;
   std::vector<MG01Cell_t> path_{{6, 13}};
+  MG01Cell_t safeCell_{6, 13};
   float stepTimer_ = 0;
 };

@@ -323,7 +323,8 @@ void TMG09Window::Drop() {
       }
       if (place.free) {
         piece.pos = place.pos;
-        SetPieceOrder(index, int32_t(pieces_.size()) - 1);
+        // The piece laid last shows: over a wrong one left loose on its place.
+        SetPieceOrder(index, 0);
         piece.fixed = true;
         place.free = false;
         PlayNamedSound("place2");

@@ -118,7 +118,9 @@ void AnimButton_t::LetGoOfPointer() {
 }
 
 void AnimButton_t::SetDisabled(bool disabled) {
-  SetCaptionColour(disabled ? disabledTextColor_ : textColor_);
+  SetCaptionColour(disabled ? disabledTextColor_ : hovered_ ? hoverTextColor_ : textColor_);
+  // Enabled again away from the pointer, it shows its normal picture at once.
+  if (!disabled && !hovered_) fade_ = 0;
   Button_t::SetDisabled(disabled);
 }
 

@@ -88,7 +88,13 @@ void Button_t::LetGoOfPointer() {
 }
 
 bool Button_t::OnMouseMove(int32_t x, int32_t y) {
-  if (!visible_ || disabled_) return false;
+  if (!visible_) return false;
+  if (disabled_) {
+    // Kept quietly, so that a button enabled again shows whether it is
+    // under the pointer, not where the pointer was when it was disabled.
+    hovered_ = HitTest(x, y);
+    return false;
+  }
   if (HitTest(x, y)) {
     if (!hovered_) OnHoverEnter();
     hovered_ = true;

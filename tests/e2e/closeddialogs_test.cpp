@@ -55,8 +55,7 @@ TEST(ProgramMiniGamesPlayed, AClosedDialogLeavesNoPixelsInAnyMiniGame) {
     const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");
     const std::string data = sandbox.LinkDemoData(built.Read("scripts/mainloop.lua"));
     const DemoData demo(fs::path(data) / "assets");
-    // The hedge maze's lanterns would catch the player standing at the start
-    // while the question shows: this run's lanterns hold still.
+    // This run's hedge maze lanterns hold still: no step of it meets them.
     if (std::string(game.window) == "MG01Window") {
       ASSERT_EQ(StretchDataTimes(fs::path(data) / "assets" / "assets" / "minigame1_1.xml", "effTime", 1e6), 4);
     }

@@ -57,8 +57,7 @@ std::string PressWinMessageOk(const DemoData& demo);
 // does: Skip, then Yes to the question. Until Skip opens its question the
 // game runs on, so each round waits for whichever screen comes and plays it:
 // Skip on the game, Yes on the question, OK on a lose message (the hedge
-// maze's lanterns caught the player standing at the start: the level starts
-// again), nothing once the win message shows. The rounds end with the win
+// maze's lanterns caught the player: the level starts again), nothing once the win message shows. The rounds end with the win
 // logged. pauseBeforeSkip goes before each press of Skip: a test puts there
 // a wait for the game's own timer running out (which leaves itself out once
 // it came).

@@ -4,6 +4,7 @@
 // from the board again; the spot it left shows the field again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -110,6 +111,112 @@ TEST(ProgramMiniGamesPlayed, MosaicTilesAreLaidEachOnItsOwnOutline) {
            play.CloseWinMessage("mg09-played-won");
   const ProgramResult result = play.Run(steps);
   play.ExpectWonByPlay(result, "MG09Window", "MG09Window: level 1 won", "minigameWinMsg9_1");
+}
+
+}  // namespace
+
+namespace {
+
+// The pixel of `top` that looks least like `under` when both are drawn with
+// their top left at `at`, clear of the pointer's picture at `pointer`: its
+// screen point and `top`'s colour there.
+bool DifferentPixel(const DemoData& demo, const std::string& top, const std::string& under, ScreenPoint at,
+                    ScreenPoint pointer, ScreenPoint& screen, std::string& colour) {
+  TDecodedImage mine, theirs;
+  if (!DecodePicture(demo, top + ".png", mine) || !DecodePicture(demo, under + ".png", theirs)) return false;
+  int most = -1;
+  for (int y = 0; y < std::min(mine.height, theirs.height); y += 2) {
+    for (int x = 0; x < std::min(mine.width, theirs.width); x += 2) {
+      const int sx = at.x + x, sy = at.y + y;
+      if (sx >= pointer.x - 4 && sx < pointer.x + 48 && sy >= pointer.y - 4 && sy < pointer.y + 48) continue;
+      const uint8_t *a = mine.Pixel(x, y), *b = theirs.Pixel(x, y);
+      if (a[3] != 255 || b[3] != 255) continue;
+      const int difference = std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+      if (difference > most) {
+        most = difference;
+        screen = {sx, sy};
+        colour = Hex({a[2], a[1], a[0], 255});
+      }
+    }
+  }
+  return most > 120;
+}
+
+// A tile left loose on another tile's outline does not hide that tile when
+// it is laid there after it: the cell shows the tile laid last. The loose
+// tile is still taken from under it and laid on its own outline.
+TEST(ProgramMiniGamesPlayed, MosaicShowsTheTileLaidLastOverALooseOne) {
+  MiniGamePlay play;
+  const DemoData& demo = play.Demo();
+  const DemoXml level(demo, "assets/minigame9_1.xml");
+  const TiXmlElement& common = level.Child("Common");
+  const ScreenPoint origin = Pair(common.Attribute("mosaic_pos"));
+  const ScreenPoint trayFront = Pair(common.Attribute("preview_pos"));
+  const std::string field = common.Attribute("mosaic_back") ? common.Attribute("mosaic_back") : "";
+  std::vector<Tile> tiles;
+  for (const TiXmlElement* t = level.Child("Types").FirstChildElement("Type"); t && tiles.size() < 2;
+       t = t->NextSiblingElement("Type")) {
+    Tile tile;
+    t->QueryIntAttribute("num", &tile.num);
+    tile.img = t->Attribute("img");
+    tile.set = t->Attribute("set");
+    tile.preview = t->Attribute("preview");
+    tiles.push_back(tile);
+  }
+  ASSERT_EQ(tiles.size(), 2u);
+  // Where each of the two first tiles belongs (each place takes one number).
+  auto placeOf = [&](int num) {
+    for (const TiXmlElement* p = level.Child("Mosaic").FirstChildElement("Part"); p; p = p->NextSiblingElement("Part")) {
+      if (std::atoi(p->Attribute("types_nums")) != num) continue;
+      ScreenPoint at;
+      p->QueryIntAttribute("x", &at.x);
+      p->QueryIntAttribute("y", &at.y);
+      return ScreenPoint{at.x + origin.x, at.y + origin.y};
+    }
+    ADD_FAILURE() << "no place takes tile " << num;
+    return ScreenPoint{};
+  };
+  const ScreenPoint own0 = placeOf(tiles[0].num), own1 = placeOf(tiles[1].num);
+
+  std::string steps = play.OpenFromMap("mg09", "MG09Window");
+  ScreenPoint pointer, topLeft;
+  // Taken from the front of the tray, a tile is centred on the pointer.
+  auto take = [&](const Tile& tile) {
+    const PictureSize preview = SizeOf(demo, tile.preview), size = SizeOf(demo, tile.img);
+    pointer = {trayFront.x + preview.w / 2, trayFront.y + preview.h / 2};
+    topLeft = {pointer.x - size.w / 2, pointer.y - size.h / 2};
+    steps += Click(pointer, 0);
+  };
+  // The pointer moves the tile by as much as it moves itself.
+  auto carryTo = [&](ScreenPoint where) {
+    pointer = {pointer.x + where.x - topLeft.x, pointer.y + where.y - topLeft.y};
+    topLeft = where;
+    steps += Click(pointer, 0);
+  };
+  // The first tile dropped loose on the second one's outline...
+  take(tiles[0]);
+  carryTo(own1);
+  const TellingPixel loose = TellingPoint(demo, tiles[0].img, field, own1, pointer);
+  steps += PixelIs(loose.screen, loose.picture, kScreenWaitMs);
+  // ... then the second tile laid there shows over it.
+  take(tiles[1]);
+  carryTo(own1);
+  ScreenPoint seen;
+  std::string laid;
+  ASSERT_TRUE(DifferentPixel(demo, tiles[1].set, tiles[0].img, own1, pointer, seen, laid));
+  steps += PixelIs(seen, laid, kScreenWaitMs) + TourShot("mg09-laid-last");
+  // The loose tile is taken from under the laid one, where it lies, and laid
+  // on its own outline.
+  const PictureSize size0 = SizeOf(demo, tiles[0].img);
+  pointer = {own1.x + size0.w / 2, own1.y + size0.h / 2};
+  topLeft = own1;
+  steps += Click(pointer, 0);
+  carryTo(own0);
+  const TellingPixel own = TellingPoint(demo, tiles[0].set, field, own0, pointer);
+  steps += PixelIs(own.screen, own.picture, kScreenWaitMs) + PixelIs(seen, laid, kScreenWaitMs);
+  const ProgramResult result = play.Run(steps);
+  EXPECT_EQ(result.exitCode, 0) << result.output << result.log;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
 }
 
 }  // namespace

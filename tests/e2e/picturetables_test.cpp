@@ -128,3 +128,41 @@ TEST(ProgramMiniGamesPlayed, PictureTablesHintButtonGivesTheHint) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Hint button lights on hover whenever it is live: at the start, and
+// again once its charge is full after a hint. While it recharges it shows
+// its disabled picture; the pointer that left it meanwhile leaves it plain
+// when it comes back to life, and lights it again on hover.
+TEST(ProgramMiniGamesPlayed, PictureTablesHintButtonLightsOnHoverWhileLive) {
+  MiniGamePlay play;
+  const DemoData& demo = play.Demo();
+  const ScreenButton hint = PaneButton(demo, "buthint");
+  ASSERT_GE(hint.pictures.size(), 2u);
+  // A spot of the button right of its caption.
+  const ScreenPoint spot{hint.x + hint.w * 9 / 10, hint.y + hint.h / 2};
+  std::string normal, hovered;
+  for (auto [picture, colour] : {std::pair{hint.pictures[0], &normal}, {hint.pictures[1], &hovered}}) {
+    TDecodedImage image;
+    ASSERT_TRUE(DecodePicture(demo, picture, image)) << picture;
+    *colour = ColourAt(image, spot.x - hint.x, spot.y - hint.y);
+    ASSERT_FALSE(colour->empty()) << picture;
+  }
+  const std::string away = "move 417 730;";
+  const std::string over = "move " + std::to_string(hint.Centre().x) + " " + std::to_string(hint.Centre().y) + ";";
+  auto shows = [&spot](const std::string& colour, int ms = kScreenWaitMs) {
+    return PixelWait("waitpixel", ms, spot, 6, colour);
+  };
+  const std::string hoverAndLeave = over + shows(hovered) + away + shows(normal);
+  const std::string steps = play.OpenFromMap("mg06", "MG06Window") + "waitlog 60000 MG06Window: table 1 ready;" +
+                            away + shows(normal) + hoverAndLeave + over + shows(hovered) + TourShot("mg06-hint-hover") +
+                            Click(hint.Centre(), 0) + "waitlog 60000 MG06Window: hint shown;" + away +
+                            shows(normal, kLongStepWaitMs) + hoverAndLeave;
+  const ProgramResult result = play.Run(steps);
+  EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+  EXPECT_NE(result.log.find("MG06Window: hint shown"), std::string::npos) << result.log;
+}
+
+}  // namespace

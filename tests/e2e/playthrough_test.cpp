@@ -159,8 +159,8 @@ void SkipMiniGame(Playthrough& p, const char* script) {
   // Games that wait for their start button show it on the settled game (the
   // others never do); the skip button shows once the game runs, and its
   // question's yes wins the game. Once started, the game runs on while the
-  // player reaches for Skip: the hedge maze's lanterns may catch the
-  // standing player first, and its lose message is played too.
+  // player reaches for Skip: a lose message that comes meanwhile is played
+  // too.
   const ScreenButton start = p.demo.Descriptor("scripts/minigame.xml", "butstart");
   p.Add(Logged(window + ": level 1 opened") + Settled(window) + Playthrough::Shot(window + "-start") +
         p.demo.Shown(start, 0, true) + IfCame(p.demo.PressOn(window, start)) +

@@ -129,10 +129,10 @@ bool FindSkyPatch(const DemoData& demo, Patch& patch) {
   return false;
 }
 
-// The sparkles that follow the sight after a hit end with the stage: the
-// sight is left on a bare patch of sky before each stage ends (the pointer
-// then rests on the pane, so the sparkles stay on the patch), and once the
-// next stage, and at last the prize, is open the patch shows only the sky.
+// Nothing of a stage's hits is left on the sky: the sight is left on a bare
+// patch of sky before each stage ends (the pointer then rests on the pane),
+// and once the next stage, and at last the prize, is open the patch shows
+// only the sky.
 TEST(ProgramMiniGamesPlayed, ShootingGallerySparklesEndWithTheirStage) {
   ProgramSandbox sandbox;
   const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");
@@ -165,6 +165,48 @@ TEST(ProgramMiniGamesPlayed, ShootingGallerySparklesEndWithTheirStage) {
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
   EXPECT_EQ(result.output.find("was not taken"), std::string::npos) << result.output;
   ExpectWonWithStringTableText(result, "Shooter", "minigameShooterWinMsg");
+}
+
+}  // namespace
+
+namespace {
+
+// A hit's sparkles stay where the target was hit: after one hit the sight
+// goes to a bare patch of sky and the pointer on to the pane. While the
+// targets of the near row move on by a hundred pixels (over a second of
+// play), the patch shows only the sky: no sparkles came with the sight.
+TEST(ProgramMiniGamesPlayed, ShootingGalleryHitSparklesStayWhereTheTargetWasHit) {
+  ProgramSandbox sandbox;
+  const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");
+  const std::string data = sandbox.LinkDemoData(built.Read("scripts/mainloop.lua"));
+  const DemoData demo(fs::path(data) / "assets");
+  TDecodedImage target;
+  ASSERT_TRUE(DecodePicture(demo, "shooter/targetlarge.png", target));
+  const std::string red = ColourAt(target, target.width / 2 + 14, target.height / 2);
+  ASSERT_FALSE(red.empty());
+  Patch sky;
+  ASSERT_TRUE(FindSkyPatch(demo, sky));
+  const ScreenPoint pane = PaneButton(demo, "butstart").Centre();
+  const std::string park = "move " + std::to_string(sky.Centre().x) + " " + std::to_string(sky.Centre().y) +
+                           ";move " + std::to_string(pane.x) + " " + std::to_string(pane.y) + ";";
+  const Row& row = kRows[0];
+  const ScreenPoint seen{300, row.y}, aim{seen.x + 20 * row.direction, row.y};
+  // One shot at a time, each after a frame that shows the shots before it
+  // taken, until one hits.
+  const std::string shot = Click(aim, 0) + park;
+  std::string steps = OpenFromMap(demo, "shooter", "Shooter") + demo.Press(PaneButton(demo, "butstart"), 0) +
+                      "seenlog 120000 Shooter: stage 0 open;mark sky " + std::to_string(sky.x0) + " " +
+                      std::to_string(sky.y0) + " " + std::to_string(sky.x1) + " " + std::to_string(sky.y1) + ";";
+  for (int i = 0; i < 40; ++i) {
+    steps += PixelWait("trypixel", kScreenWaitMs, seen, 30, red) + "trylog 0 Shooter: hit;skipif " +
+             std::to_string(std::count(shot.begin(), shot.end(), ';')) + ";" + shot;
+  }
+  steps += Logged("Shooter: hit for") + PixelWait("waitpixel", kScreenWaitMs, {500, row.y}, 30, red) +
+           PixelWait("waitpixel", kScreenWaitMs, {600, row.y}, 30, red) + Unchanged("sky", 2) + "quit";
+  const ProgramResult result = sandbox.Play(data, steps, 600000);
+  EXPECT_EQ(result.exitCode, 0) << result.output << result.log;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+  EXPECT_NE(result.log.find("Shooter: hit for"), std::string::npos) << result.log;
 }
 
 }  // namespace

@@ -247,6 +247,23 @@ TEST_F(HunterTest, TheSparklesOfAStageEndWithIt) {
   EXPECT_TRUE(StarsOn(*h.GetEffects()[2]));
 }
 
+// A hit's effect stays where the target was hit: its sparkles do not trail
+// the sight afterwards.
+TEST_F(HunterTest, AHitsEffectStaysWhereTheTargetWasHit) {
+  THunter& h = MakeHunter(ShooterXml(kStages));
+  RunUntil([&] { return h.IsRunning(); });
+  const TPixelPoint hit = SmallTargetInView(0);
+  Click(hit);
+  ASSERT_EQ(h.GetScore(), 20);
+  for (const TPixelPoint& p : {TPixelPoint{100, 120}, TPixelPoint{600, 300}}) {
+    h.OnMouseMove(p);
+    h.Update();
+    const TVec3& at = h.GetEffects()[2]->params.transform.row[2];
+    EXPECT_FLOAT_EQ(at.x, float(hit.x));
+    EXPECT_FLOAT_EQ(at.y, float(hit.y));
+  }
+}
+
 TEST_F(HunterTest, PlayedThroughThreeStagesToThePrize) {
   THunter& h = MakeHunter(ShooterXml(kStages));
   for (int32_t stage = 0; stage < 3; ++stage) {

@@ -90,20 +90,47 @@ TEST(MG01Maze, TowersTurnClockwiseAndLightTheirBlock) {
   EXPECT_FALSE(MG01Maze::BlockHolds({3, 0}, {13, 3}));
 }
 
-TEST(MG01Maze, LitPixelsFadeBetweenSixtyAndEightyFivePixels) {
-  const std::array<TPixelPoint, 4> lights{TPixelPoint{100, 100}, TPixelPoint{100, 300}, TPixelPoint{300, 100},
-                                          TPixelPoint{300, 300}};
+// What is drawn lit is what catches: a pixel lies in a block's rectangle
+// exactly when a click there names a cell of that block.
+TEST(MG01Maze, BlockAndCellRectanglesHoldThePointsOfTheirCells) {
+  for (int32_t y = -2; y < 770; ++y) {
+    for (int32_t x = -2; x < 1026; ++x) {
+      const MG01Cell_t cell = MG01Maze::PointToCell(x, y);
+      if (x >= 0 && y >= 0 && x < 1024 && y < 768) {
+        ASSERT_TRUE(MG01Maze::CellRect(cell).Contains({x, y})) << x << "," << y;
+      }
+      const bool inCell = x >= 0 && y >= 0 && cell == MG01Cell_t{7, 9};
+      ASSERT_EQ(MG01Maze::CellRect({7, 9}).Contains({x, y}), inCell) << x << "," << y;
+      for (int32_t i = 0; i < 4; ++i) {
+        for (int32_t j = 0; j < 4; ++j) {
+          if (x < 0 || y < 0 || x >= 1024 || y >= 768) continue;
+          ASSERT_EQ(MG01Maze::BlockRect({i, j}).Contains({x, y}), MG01Maze::BlockHolds({i, j}, cell))
+              << x << "," << y << " block " << i << "," << j;
+        }
+      }
+    }
+  }
+}
+
+TEST(MG01Maze, CuttingOutAHoleKeepsEveryOtherPixelOnce) {
+  const TPixelRect area(10, 20, 50, 60);
   struct Case {
-    int32_t x, y;
-    uint8_t alpha;
+    TPixelRect hole;
+    size_t pieces;
   };
-  const Case cases[] = {{100, 100, 255}, {160, 100, 255}, {170, 100, 153}, {184, 100, 10},
-                        {185, 100, 0},   {200, 200, 0},   {300, 240, 255}};
-  for (const Case& c : cases) EXPECT_EQ(MG01Maze::LightAlpha(c.x, c.y, lights), c.alpha) << c.x << "," << c.y;
-  // Lights half a million pixels off (a huge background) stay far: their squares pass 32 bits.
-  const std::array<TPixelPoint, 4> far{TPixelPoint{-499431, 0}, TPixelPoint{0, -499431}, TPixelPoint{1000000, 1000000},
-                                       TPixelPoint{-1000000, 1000000}};
-  EXPECT_EQ(MG01Maze::LightAlpha(0, 0, far), 0);
+  const Case cases[] = {{{20, 30, 30, 40}, 4}, {{0, 0, 30, 40}, 2}, {{10, 20, 50, 30}, 1},
+                        {{60, 60, 70, 70}, 1}, {{0, 0, 100, 100}, 0}};
+  for (const Case& c : cases) {
+    const std::vector<TPixelRect> rest = MG01Maze::CutOut(area, c.hole);
+    EXPECT_EQ(rest.size(), c.pieces);
+    for (int32_t y = 0; y < 80; ++y) {
+      for (int32_t x = 0; x < 80; ++x) {
+        int covered = 0;
+        for (const TPixelRect& r : rest) covered += r.Contains({x, y}) ? 1 : 0;
+        ASSERT_EQ(covered, area.Contains({x, y}) && !c.hole.Contains({x, y}) ? 1 : 0) << x << "," << y;
+      }
+    }
+  }
 }
 
 // Key at (2, 4); tower 0 (top-left quarter) turns every 3 s, the others hardly.
@@ -266,10 +293,39 @@ TEST_F(MG01Test, WalkingIntoTheLightLosesAndTheTryStartsAgain) {
     EXPECT_FALSE(g.IsCaught());
     EXPECT_FALSE(g.IsEnded());
     EXPECT_EQ(g.GetManCell(), c.restartCell) << c.common;
+    EXPECT_EQ(g.GetSafeCell(), c.restartCell) << c.common;
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(g.GetTowers()[i].state, c.towerStates[i]) << c.common << " " << i;
     EXPECT_EQ(g.GetTargets().size(), (c.restartCell == MG01Cell_t{6, 13}) ? 2u : 1u);
     SetMiniGameInfoShower(nullptr);
   }
+}
+
+// No light falls on the cell a try starts from: a player may wait there while
+// the light passes over its block, and the light drawn leaves it out. A step
+// out into that light is caught.
+TEST_F(MG01Test, TheStartIsOutOfTheLightThatCatchesTheCellsAroundIt) {
+  TMG01Window& g = MakeMG01(LevelXml("", kTowers));
+  ASSERT_EQ(g.GetSafeCell(), (MG01Cell_t{6, 13}));
+  // Tower 2 (bottom-left quarter) lights the start's block, columns 5 to 7 and rows 11 to 14.
+  g.GetTowers()[2].state = 3;
+  g.GetTowers()[2].effTime = 1000;
+  for (int i = 0; i < 300; ++i) g.Update();
+  EXPECT_FALSE(g.IsCaught());
+  auto lit = [&g](const MG01Cell_t& cell) {
+    const TPixelRect r = MG01Maze::CellRect(cell);
+    int inside = 0;
+    for (const TPixelRect& area : g.LitAreas()) inside += IntersectRects(area, r) == r ? 1 : 0;
+    return inside;
+  };
+  EXPECT_EQ(lit({6, 13}), 0);
+  EXPECT_EQ(lit({6, 12}), 1);
+  EXPECT_EQ(lit({5, 13}), 1);
+  EXPECT_EQ(lit({7, 14}), 1);
+  EXPECT_EQ(lit({8, 13}), 0);
+  Click({5, 13});
+  for (int i = 0; i < 100 && !g.IsCaught(); ++i) g.Update();
+  EXPECT_TRUE(g.IsCaught());
+  EXPECT_EQ(g.GetManCell(), (MG01Cell_t{5, 13}));
 }
 
 TEST_F(MG01Test, WithoutTheInfoWindowALossIsLoggedAndRetriedAtOnce) {

@@ -113,7 +113,7 @@ TEST_F(MG09Test, DropsSnapWithinTenPixelsOfAFreePlace) {
       EXPECT_FLOAT_EQ(piece.pos.x, 100);
       EXPECT_FLOAT_EQ(piece.pos.y, 50);
       EXPECT_FALSE(g.GetPlaces()[0].free);
-      EXPECT_EQ(piece.order, 2);  // fixed pieces lie at the bottom
+      EXPECT_EQ(piece.order, 0);  // laid last, it shows on top
     }
     if (!c.fixed && !c.inTray) {
       // A loose piece is taken again where it lies.
@@ -122,6 +122,31 @@ TEST_F(MG09Test, DropsSnapWithinTenPixelsOfAFreePlace) {
       EXPECT_FLOAT_EQ(g.GetPieces()[0].pos.x, c.x);
     }
   }
+}
+
+// A wrong piece left loose on a place does not hide the right one laid there
+// after it; the loose one is still taken from under it.
+TEST_F(MG09Test, ThePieceLaidLastOnAPlaceShowsOnTop) {
+  TMG09Window& g = MakeMG09(LevelXml(kTypes, kParts));
+  TakeFromTray(0);
+  MoveCarriedTo(200, 50);
+  Drop();
+  ASSERT_TRUE(g.GetPieces()[0].fixed);
+  // Piece 2 (number 2) left loose on place 0, which takes only number 1.
+  TakeFromTray(1);
+  ASSERT_EQ(g.GetCarried(), 2);
+  MoveCarriedTo(100, 50);
+  Drop();
+  ASSERT_FALSE(g.GetPieces()[2].fixed);
+  ASSERT_FALSE(g.GetPieces()[2].inTray);
+  TakeFromTray(0);
+  ASSERT_EQ(g.GetCarried(), 1);
+  MoveCarriedTo(100, 50);
+  Drop();
+  ASSERT_TRUE(g.GetPieces()[1].fixed);
+  EXPECT_LT(g.GetPieces()[1].order, g.GetPieces()[2].order);
+  Click({150, 100});
+  EXPECT_EQ(g.GetCarried(), 2);
 }
 
 TEST_F(MG09Test, AnOccupiedPlaceSendsThePieceBackAndTheFirstPlaceDecides) {

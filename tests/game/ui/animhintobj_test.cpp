@@ -161,6 +161,32 @@ TEST_F(HintTest, APressOnTheChargedButtonIsTakenAndNotClickedAgain) {
   EXPECT_FALSE(hint->OnMouseMove(710, 510));
 }
 
+// Charged again, the button lights exactly when the pointer is on it, also
+// when the pointer came or went while it recharged.
+TEST_F(HintTest, ChargedAgainTheButtonLightsOnlyUnderThePointer) {
+  struct Case {
+    TPixelPoint before, during;
+    const char* look;
+  };
+  const Case cases[] = {{{710, 510}, {100, 100}, "h/n"},
+                        {{100, 100}, {710, 510}, "h/h"},
+                        {{710, 510}, {720, 520}, "h/h"},
+                        {{100, 100}, {110, 110}, "h/n"}};
+  for (const Case& c : cases) {
+    auto hint = Make("5;10,20,50,80;hint/fill");
+    hint->OnMouseMove(c.before.x, c.before.y);
+    for (int i = 0; i < 10; ++i) hint->Update(0.016f);
+    hint->Reset();
+    hint->OnMouseMove(c.during.x, c.during.y);
+    hint->Update(5);
+    ASSERT_TRUE(hint->IsFull());
+    for (int i = 0; i < 10; ++i) hint->Update(0.016f);  // past any cross-fade
+    const auto draws = DrawHint(*hint);
+    ASSERT_FALSE(draws.empty());
+    EXPECT_EQ(draws[0].name, c.look) << c.during.x;
+  }
+}
+
 TEST_F(HintTest, ThePictureAndItsButtonAreBothTheHint) {
   auto hint = Make();
   struct Case {
