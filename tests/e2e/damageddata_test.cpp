@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 
 #include "game/data/gameprogress.h"
 #include "tests/e2e/demoplay.h"
+#include "tests/e2e/mapgames.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -113,6 +115,7 @@ class ProgramDamagedPlayers : public ::testing::Test {
 
   std::string Ok(const std::string& script) const { return demo.PressOn(Window(script), demo.WindowButton(script, "ok")); }
   static std::string Window(const std::string& script) {
+    if (script == "scripts/damagedsettingswindow.lua") return "DamagedSettings";
     return script == "scripts/nosavewindow.lua" ? "NoSave" : "CorruptProfile";
   }
 
@@ -188,6 +191,50 @@ TEST_F(ProgramDamagedPlayers, AReadOnlyFolderKeepsThePlayersAndTellsThatNothingI
   EXPECT_FALSE(fs::exists(fs::path(sandbox.UserFolder()) / "prefs.dat.bad"));
   // Robin was read: no name was asked for, and the file still loads.
   EXPECT_NE(run.output.find("progress is not saved"), std::string::npos) << run.output;
+  GameProgress_t saved;
+  std::string name;
+  ASSERT_TRUE(LoadPlayerProgress(sandbox, demo, 0, saved, &name));
+  EXPECT_EQ(name, "Robin");
+}
+
+// Damaged game settings lose the players' key: the players' file cannot be
+// read, yet it is whole. It is left exactly as it was, the player is told
+// that the settings are damaged and nothing is saved (not that the player
+// list was started anew), plays on under a new name, and the log claims no
+// copy that was never made.
+TEST_F(ProgramDamagedPlayers, DamagedSettingsLeaveThePlayersFileWholeAndSaySo) {
+  NewPlayer("Robin");
+  const std::string before = Read(Prefs());
+  const fs::path settings = data / "assets" / "settings.xml";
+  const std::string whole = Read(settings);
+  std::string random(whole.size(), '\0');
+  std::mt19937 rng(53);
+  for (char& c : random) c = static_cast<char>(rng());
+  std::string nested = whole;
+  std::string deep;
+  for (int i = 0; i < 40000; ++i) deep += "<a>";
+  nested.insert(nested.find("<settings>") + 10, deep);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"cut at half", whole.substr(0, whole.size() / 2)},
+               {"random bytes", random},
+               {"nested too deep", nested}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(settings);
+    Write(settings, c.bytes);
+    const ProgramResult run = Start(Settled("DamagedSettings") + TourShot("damaged-settings") +
+                                    Ok("scripts/damagedsettingswindow.lua") + Settled("FirstEnterName") + "type Ash;" +
+                                    demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")) +
+                                    Settled("MainMenu"));
+    EXPECT_EQ(Read(Prefs()), before) << run.log;
+    EXPECT_FALSE(fs::exists(fs::path(sandbox.UserFolder()) / "prefs.dat.bad")) << run.log;
+    EXPECT_EQ(run.log.find("prefs.dat.bad"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("no key to read it; it is left as it is"), std::string::npos) << run.log;
+  }
+  // With its settings mended the game greets the player it had.
+  Write(settings, whole);
   GameProgress_t saved;
   std::string name;
   ASSERT_TRUE(LoadPlayerProgress(sandbox, demo, 0, saved, &name));
