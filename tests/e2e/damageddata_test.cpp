@@ -116,6 +116,7 @@ class ProgramDamagedPlayers : public ::testing::Test {
   std::string Ok(const std::string& script) const { return demo.PressOn(Window(script), demo.WindowButton(script, "ok")); }
   static std::string Window(const std::string& script) {
     if (script == "scripts/damagedsettingswindow.lua") return "DamagedSettings";
+    if (script == "scripts/unplayablewindow.lua") return "Unplayable";
     return script == "scripts/nosavewindow.lua" ? "NoSave" : "CorruptProfile";
   }
 
@@ -239,6 +240,60 @@ TEST_F(ProgramDamagedPlayers, DamagedSettingsLeaveThePlayersFileWholeAndSaySo) {
   std::string name;
   ASSERT_TRUE(LoadPlayerProgress(sandbox, demo, 0, saved, &name));
   EXPECT_EQ(name, "Robin");
+}
+
+// A location whose files cannot be read (its level cut, random or nested too
+// deep, a level that main.xml names but that is not there, or the scene's
+// screen-wide settings cut) is no dark screen without a way out: the player
+// is told, OK leads to the main menu, and Play, then and at the next start,
+// leads to the same notice, never into the empty scene.
+TEST_F(ProgramDamagedPlayers, AnUnreadableLocationIsToldAndLeadsBackToTheMenu) {
+  const fs::path garden = data / "assets" / "levels" / "garden.xml";
+  const std::string level = Read(garden);
+  std::string random(level.size(), '\0');
+  std::mt19937 rng(53);
+  for (char& c : random) c = static_cast<char>(rng());
+  std::string deep;
+  for (int i = 0; i < 40000; ++i) deep += "<a>";
+  std::string nested = level;
+  nested.insert(nested.find("<Common"), deep);
+  std::string mainXml = Read(data / "assets" / "main.xml");
+  mainXml.replace(mainXml.find("filename=\"garden\""), 17, "filename=\"nosuchlevel\"");
+  const std::string settings = Read(data / "assets" / "scripts" / "maingameres.xml");
+  const struct {
+    const char* name;
+    const char* file;
+    std::string bytes;
+  } cases[] = {
+      {"level cut at half", "levels/garden.xml", level.substr(0, level.size() / 2)},
+      {"level of random bytes", "levels/garden.xml", random},
+      {"level nested too deep", "levels/garden.xml", nested},
+      {"no such level", "main.xml", mainXml},
+      {"screen-wide settings cut at half", "scripts/maingameres.xml", settings.substr(0, settings.size() / 2)},
+  };
+  // Play, past the level's comics when they come, to the notice; its OK to the menu.
+  const std::string play =
+      demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", "play")) + SettledOneOf("ComicsSpl|Unplayable") +
+      IfTop("ComicsSpl", Click(demo.Descriptor("scripts/splashstart.lua", "butskip").Centre())) +
+      Settled("Unplayable") + TourShot("unplayable-location") + Ok("scripts/unplayablewindow.lua") +
+      Settled("MainMenu");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::directory_entry& entry : fs::directory_iterator(sandbox.UserFolder())) fs::remove_all(entry.path());
+    const fs::path file = data / "assets" / c.file;
+    const std::string whole = Read(file);
+    ASSERT_FALSE(whole.empty()) << file;
+    fs::remove(file);
+    Write(file, c.bytes);
+    // A first start: the comics, then the first location; Play once more.
+    const ProgramResult first =
+        Start(Settled("FirstEnterName") + "type Robin;" +
+              demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")) + play + play);
+    EXPECT_NE(first.log.find("cannot be played; the player is told"), std::string::npos) << first.log;
+    // The next start's Play, once: every case leaves the same progress.
+    if (&c == &cases[0]) Start(play);
+    Write(file, whole);
+  }
 }
 
 // A players' file that is a link out of the player's folder is not
