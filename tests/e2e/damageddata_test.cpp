@@ -117,6 +117,7 @@ class ProgramDamagedPlayers : public ::testing::Test {
   static std::string Window(const std::string& script) {
     if (script == "scripts/damagedsettingswindow.lua") return "DamagedSettings";
     if (script == "scripts/unplayablewindow.lua") return "Unplayable";
+    if (script == "scripts/minigamedamaged.lua") return "MiniGameDamaged";
     return script == "scripts/nosavewindow.lua" ? "NoSave" : "CorruptProfile";
   }
 
@@ -292,6 +293,53 @@ TEST_F(ProgramDamagedPlayers, AnUnreadableLocationIsToldAndLeadsBackToTheMenu) {
     EXPECT_NE(first.log.find("cannot be played; the player is told"), std::string::npos) << first.log;
     // The next start's Play, once: every case leaves the same progress.
     if (&c == &cases[0]) Start(play);
+    Write(file, whole);
+  }
+}
+
+// Puzzle and story data that cannot be read never pass for a win or a
+// blank page: a mosaic or letters level cut in half, a comics cut in half
+// (a refused map puzzle and comics: datapaths_test). The player reads why,
+// and goes on: back to the map, or on into the first location.
+TEST_F(ProgramDamagedPlayers, UnreadablePuzzlesAndComicsAreToldWithAWayOn) {
+  const std::string named = Settled("FirstEnterName") + "type Robin;" +
+                            demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok"));
+  auto fromMap = [&](const std::string& game) {
+    return named + demo.PressOn("MainMenu", demo.WindowButton("scripts/mainmenu.lua", "map")) +
+           demo.PressOn("Map", MapGameButton(demo, game)) + demo.PressOn("Map", MapMenuButton(demo, "map_go")) +
+           Settled("MiniGameDamaged") + TourShot("damaged-puzzle") + Ok("scripts/minigamedamaged.lua") +
+           demo.PressOn("Map", MapMenuButton(demo, "map_back")) + Settled("MainMenu");
+  };
+  const std::string comics = named + demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", "play")) +
+                             Logged("cannot be shown; the player is told") + Settled("ComicsSpl") +
+                             TourShot("damaged-comics") + ClickWhenSettled("ComicsSpl", {512, 600}) +
+                             Logged(LoadingLine("garden"));
+  auto cut = [](std::string text) { return text.substr(0, text.size() / 2); };
+  const struct {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    std::string steps;
+    const char* told;
+  } cases[] = {
+      {"mosaic cut at half", "assets/minigame9_1.xml", cut(Read(data / "assets" / "assets" / "minigame9_1.xml")),
+       fromMap("mg09"), "MG09Window: the level's data cannot be played"},
+      {"letters cut at half", "assets/minigame2_1.xml", cut(Read(data / "assets" / "assets" / "minigame2_1.xml")),
+       fromMap("mg02"), "MG02Window: the level's data cannot be played"},
+      {"comics cut at half", "splash/level1.xml", cut(Read(data / "assets" / "splash" / "level1.xml")), comics,
+       "cannot be shown"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::directory_entry& entry : fs::directory_iterator(sandbox.UserFolder())) fs::remove_all(entry.path());
+    const fs::path file = data / "assets" / c.file;
+    const std::string whole = Read(file);
+    ASSERT_FALSE(whole.empty()) << file;
+    fs::remove(file);
+    Write(file, c.bytes);
+    const ProgramResult run = Start(c.steps);
+    EXPECT_NE(run.log.find(c.told), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("win message"), std::string::npos) << run.log;
     Write(file, whole);
   }
 }
