@@ -197,12 +197,14 @@ void TPrefs::Load() {
   if (install == InstallFile::kText) installKey_ = installText;
   SelectSection();
 
+  // A store that never saves never moves a file aside: the log says so.
+  const char* aside = save_ ? "it is kept as prefs.dat.bad" : "it is left as it is";
   std::string bytes;
   if (!FileReadAll(path_, bytes, kFileReadBinary, 1u << 30)) {
     // A file that is there but cannot be read is moved aside, never overwritten.
     TFileTarget target = TranslatePath(path_, false);
     if (target.kind == TFileTarget::kDisk && posixfs::Exists(target.path)) {
-      LogPrintf("Preferences file %s cannot be read; it is kept as prefs.dat.bad", path_.c_str());
+      LogPrintf("Preferences file %s cannot be read; %s", path_.c_str(), aside);
       incomplete_ = true;
       moveAside_ = true;
     }
@@ -210,12 +212,19 @@ void TPrefs::Load() {
   }
   if (bytes.empty()) {
     // Left by a save that was cut short: not a new install.
-    LogPrintf("Preferences file %s is empty; it is kept aside as prefs.dat.bad", path_.c_str());
+    LogPrintf("Preferences file %s is empty; %s", path_.c_str(), aside);
     incomplete_ = true;
     moveAside_ = true;
     return;
   }
-  if (bytes.size() >= 2 && bytes[0] == '<' && bytes[1] == '>') {
+  const bool olderForm = bytes.size() >= 2 && bytes[0] == '<' && bytes[1] == '>';
+  if (encryptionKey_.empty() && !olderForm) {
+    // Deciphered with filler letters, a whole file would look damaged.
+    LogPrintf("Preferences file %s is enciphered and there is no key to read it; it is left as it is",
+              path_.c_str());
+    return;
+  }
+  if (olderForm) {
     LoadXml(bytes, install, installText);
     moveAside_ = incomplete_;
     Save();
@@ -224,8 +233,7 @@ void TPrefs::Load() {
   LoadRecords(bytes, install);
   if (incomplete_) {
     moveAside_ = true;
-    LogPrintf("Preferences file %s is damaged (it was not read whole); it is kept as prefs.dat.bad",
-              path_.c_str());
+    LogPrintf("Preferences file %s is damaged (it was not read whole); %s", path_.c_str(), aside);
   }
 }
 
@@ -360,7 +368,8 @@ void TPrefs::LoadXml(const std::string& bytes, InstallFile install, const std::s
     long long value = std::strtoll(written, &end, 10);
     if (inner.empty() || end == written || *end != '\0' ||
         static_cast<uint32_t>(value) != PrefsCheckValue(inner)) {
-      LogPrintf("Older preferences file failed its check; it is kept as prefs.dat.bad");
+      LogPrintf("Older preferences file failed its check; %s",
+                save_ ? "it is kept as prefs.dat.bad" : "it is left as it is");
       incomplete_ = true;
       return;
     }

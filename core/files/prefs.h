@@ -47,6 +47,8 @@ class TPrefs {
   int FailedSaves() const { return failedSaves_; }
 
   const std::string& GetInstallKey() const { return installKey_; }
+  // False when there is no encryption key: the file is neither read nor written.
+  bool HasKey() const { return !encryptionKey_.empty(); }
   // True when the last load stopped early or could not verify the file.
   bool LoadWasIncomplete() const { return incomplete_; }
   const std::map<std::string, Section>& Sections() const { return sections_; }

@@ -35,7 +35,9 @@ bool ReadSettingsXml(const std::string& text, TSettingsList& settings) {
   document.ParseText(text);
   for (const auto& top : document.children) {
     if (top->Name() != "settings") continue;
-    for (const auto& entry : top->children) settings.emplace_back(entry->Name(), entry->Text());
+    // An element the damage cut open may hold a cut value (half a key).
+    for (const auto& entry : top->children)
+      if (entry->closed) settings.emplace_back(entry->Name(), entry->Text());
     break;
   }
   return document.IsComplete();

@@ -9,5 +9,6 @@
 using TSettingsList = std::vector<std::pair<std::string, std::string>>;
 
 // Fills settings with what was read; false when the text ends inside an
-// element (a damaged file: what came before it is still given).
+// element (a damaged file: the settings whose elements closed before the
+// damage are still given).
 bool ReadSettingsXml(const std::string& text, TSettingsList& settings);

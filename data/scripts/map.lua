@@ -22,9 +22,13 @@ Window{ name = "Map", x = 0, y = 0, w = 1024, h = 768,
   -- The puzzles; their buttons come from main.xml.
   MapMGMenu{ name = "mapmenu", x = 0, y = 0, w = 1024, h = 768 },
   MapButton( "map_go", 322, 640, function()
-    if ProcessOkButt() == 1 then
+    local chosen = ProcessOkButt()
+    if chosen == 1 then
       if StartSoundFade then StartSoundFade() end
       DoModal( "scripts/shadow.lua" )
+    elseif chosen == 2 then
+      -- The puzzle's script was refused: said, and the map stays.
+      DoModal( "scripts/minigamedamaged.lua" )
     end
   end ),
   MapButton( "map_back", 542, 640, function() Leave( "scripts/mainmenu.lua" ) end ),

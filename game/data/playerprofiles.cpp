@@ -38,6 +38,7 @@ PlayerProfiles_t::~PlayerProfiles_t() { ClearProfileScriptFunctions(GetGameHost(
 void PlayerProfiles_t::Start() {
   RegisterProfileScriptFunctions(GetGameHost().GetScriptState(), this);
   gameMode_ = 0;
+  settingsNotice_ = !prefs_->HasKey();
   if (prefs_->LoadWasIncomplete()) {
     damageNotice_ = true;
     LeaveOutNamelessPlayers();
@@ -82,6 +83,8 @@ void PlayerProfiles_t::LeaveOutNamelessPlayers() {
 }
 
 bool PlayerProfiles_t::TakeDamageNotice() { return std::exchange(damageNotice_, false); }
+
+bool PlayerProfiles_t::TakeSettingsNotice() { return std::exchange(settingsNotice_, false); }
 
 bool PlayerProfiles_t::TakeSaveFailureNotice() {
   if (saveFailureTold_ || prefs_->FailedSaves() == 0) return false;

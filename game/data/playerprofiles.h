@@ -55,6 +55,9 @@ class PlayerProfiles_t {
   // was kept aside); a save has failed, so progress is not being kept.
   bool TakeDamageNotice();
   bool TakeSaveFailureNotice();
+  // True once when the game's settings lack the players' key: the players'
+  // file could not be read (it is left as it is) and nothing is saved.
+  bool TakeSettingsNotice();
 
  private:
   void Start();
@@ -68,6 +71,7 @@ class PlayerProfiles_t {
   int32_t gameMode_ = 0;
   bool damageNotice_ = false;
   bool saveFailureTold_ = false;
+  bool settingsNotice_ = false;
 };
 
 // The process-wide instance: created (after saving and replacing an earlier

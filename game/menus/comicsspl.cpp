@@ -28,6 +28,9 @@ CutScene_t* ComicsSpl_t::ComicsCutScene = nullptr;
 
 namespace {
 
+// Where a comics that cannot be shown says so, in the middle of the page.
+const TPixelRect kNoticeRect(212, 284, 812, 484);
+
 void SetIntroDone() {
   GetGameProgress().gameIntroDone = 1;
   if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveProgress();
@@ -109,6 +112,14 @@ void ComicsSpl_t::PostInit(const TWindowStyle& style) {
     FreeCutScene();
     SetCursorState(0);
     LoadSplTexts();
+    // A comics that cannot start (damaged, refused) would leave a blank page:
+    // the player is told, and a click leads on as from any text page.
+    if (links_.empty()) {
+      LogPrintf("comics %s cannot be shown; the player is told", GetSplashInfo().name.CStr());
+      notice_ = std::make_unique<TTextBlock>(GetGameText("comicsDamaged"), kNoticeRect.Width(), kNoticeRect.Height(),
+                                             TextAlignFlags(1, 1), "fonts/arialBold.mvec", 26,
+                                             TRgbaColor(70 / 255.0f, 44 / 255.0f, 20 / 255.0f, 1));
+    }
   }
 }
 
@@ -217,6 +228,7 @@ void ComicsSpl_t::Draw() {
   } else {
     renderer->FillRectangle(GetLocalRect(), TRgbaColor(1, 1, 1, 1));
     for (const Link& link : links_) DrawTextInRect(link.text.get(), link.rect, 1.0f, 0, 1.0f, false, nullptr);
+    if (notice_) DrawTextInRect(notice_.get(), kNoticeRect, 1.0f, 0, 1.0f, false, nullptr);
   }
   if (skipButton_ && !IsLoading()) skipButton_->Render();
   if (CursorManager_t* cursors = GetCursorManager()) cursors->Draw();

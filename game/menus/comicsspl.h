@@ -79,6 +79,8 @@ class ComicsSpl_t : public TWindow, public CommonSound_t {
   bool left_ = false;
   std::unique_ptr<AnimButton_t> skipButton_;
   std::vector<Link> links_;
+  // Said on a text page left empty by a comics that could not start.
+  std::unique_ptr<TTextBlock> notice_;
   std::vector<MusicCue> musicCues_;
   bool loaded_ = false;
   bool stopPending_ = false;

@@ -201,8 +201,13 @@ bool TMainMenu::Update() {
   // (the notice's script words it for either case), and a failed save once.
   if (profiles && profiles->TakeDamageNotice()) lostProfile = true;
   TWindowManager* manager = GetWindowManager();
+  // Without the game's settings the players' file was not read at all: the
+  // player list is not lost, and that notice says that nothing is saved.
+  const bool damagedSettings = profiles && profiles->TakeSettingsNotice();
+  if (damagedSettings) lostProfile = false;
   // One notice an update: the second comes over the first at the next one.
-  if (lostProfile && manager) manager->RunLuaForWindow(this, "DoModal('scripts/CorruptProfilewindow.lua')");
+  if (damagedSettings && manager) manager->RunLuaForWindow(this, "DoModal('scripts/damagedsettingswindow.lua')");
+  else if (lostProfile && manager) manager->RunLuaForWindow(this, "DoModal('scripts/CorruptProfilewindow.lua')");
   else if (profiles && manager && profiles->TakeSaveFailureNotice())
     manager->RunLuaForWindow(this, "DoModal('scripts/nosavewindow.lua')");
   if (picts_) picts_->Update(GetFrameStep());

@@ -120,8 +120,9 @@ bool TMapMGMenu::OnMouseMove(const TPixelPoint& point) {
 int32_t TMapMGMenu::ProcessOkButt() {
   for (size_t i = 0; i < buttons_.size(); ++i) {
     if (!buttons_[i]->IsChecked()) continue;
-    // Refused before the screen darkens: the map stays as it is, working.
-    if (!IsDataFolderName(paths_[i].CStr(), "map mini-game script")) return 0;
+    // Refused before the screen darkens: the map stays as it is, working,
+    // and its script tells the player.
+    if (!IsDataFolderName(paths_[i].CStr(), "map mini-game script")) return 2;
     SetNeedGoFromGame2Map(true);
     CSWithSh("Map", paths_[i].CStr(), false, TSharedString());
     return 1;

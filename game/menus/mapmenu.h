@@ -34,7 +34,8 @@ class TMapMGMenu : public TWindow {
   bool OnMouseMove(const TPixelPoint& point) override;
 
   void Load();
-  // 1 when a mini-game was chosen and its transition set up, else 0.
+  // 1 when a mini-game was chosen and its transition set up, 2 when the
+  // chosen one's script was refused (nothing set up), else 0.
   int32_t ProcessOkButt();
 
   const std::vector<std::unique_ptr<Button_t>>& GetButtons() const { return buttons_; }

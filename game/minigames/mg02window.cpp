@@ -84,7 +84,8 @@ void TMG02Window::LoadLevel() {
   carried_ = -1;
   // Through the file layer, so packed data is found too.
   TiXmlDocument document;
-  if (!LoadXmlFile(document, gameXmlPath_)) LogPrintf("ERROR: MG02Window: cannot read \"%s\"", gameXmlPath_.CStr());
+  const bool read = LoadXmlFile(document, gameXmlPath_);
+  if (!read) LogPrintf("ERROR: MG02Window: cannot read \"%s\"", gameXmlPath_.CStr());
   const TiXmlElement* root = document.RootElement();
   const TiXmlElement* common = root ? root->FirstChildElement("Common") : nullptr;
   const TSharedString back = ReadTextAttr(common, "back");
@@ -126,6 +127,8 @@ void TMG02Window::LoadLevel() {
     letter.box = BoxAt(letter.home, letter.picture);
     letters_.push_back(letter);
   }
+  // Without letters the word would count as done at once.
+  dataUnreadable_ = !read || destinations_.empty() || letters_.empty();
   AddNamedSound("put", "audio/sfx/mg02/letter1.ogg");
   AddNamedSound("puterr", "audio/sfx/mg02/letterErr.ogg");
   AddNamedSound("get", "audio/sfx/mg02/letterget.ogg");
@@ -212,7 +215,7 @@ bool TMG02Window::Update() {
     SetGameWin();
     SetSkipState(2);
   }
-  if (!won_) won_ = IsComplete();
+  if (!won_ && !dataUnreadable_) won_ = IsComplete();
   if (won_) winCounter_ -= frameStep_;
   for (MG02DestLetter_t& dest : destinations_) {
     if (dest.state != 1) continue;
@@ -221,7 +224,9 @@ bool TMG02Window::Update() {
     if (dest.time > fadeTime_) dest.state = 2;
   }
   if (!messageShown_) {
-    if (won_ && winCounter_ < 0) {
+    if (dataUnreadable_) {
+      messageShown_ = ShowDataProblemMessage();
+    } else if (won_ && winCounter_ < 0) {
       const TSharedString label = TSharedString::Printf("minigameWinMsg2_%d", int(CurrentMiniGameLevel));
       if (ShowWinMessage(label)) {
         messageShown_ = true;

@@ -185,7 +185,8 @@ void TMG09Window::Init(const TWindowStyle& style) {
 void TMG09Window::LoadLevelXml() {
   gameXmlPath_ = resources_.LevelXmlPath(CurrentMiniGameLevel);
   TiXmlDocument document;
-  if (!LoadXmlFile(document, gameXmlPath_)) LogPrintf("ERROR: MG09Window: cannot read \"%s\"", gameXmlPath_.CStr());
+  const bool read = LoadXmlFile(document, gameXmlPath_);
+  if (!read) LogPrintf("ERROR: MG09Window: cannot read \"%s\"", gameXmlPath_.CStr());
   const TiXmlElement* root = document.RootElement();
   const TiXmlElement* common = root ? root->FirstChildElement("Common") : nullptr;
   const TSharedString image = ReadTextAttr(common, "GenderLettersImg");
@@ -234,6 +235,8 @@ void TMG09Window::LoadLevelXml() {
   for (size_t i = 0; i < pieces_.size(); ++i) tray_.AddPiece(pieces_[i], int32_t(i));
   tray_.Layout();
   ValidateLevel();
+  // Without pieces or places the board would count as laid at once.
+  dataUnreadable_ = !read || pieces_.empty() || places_.empty();
 }
 
 // Fixed pieces stay for good, so places whose lists share a number must
@@ -399,9 +402,11 @@ bool TMG09Window::Update() {
     SetGameWin();
     SetSkipState(2);
   }
-  if (!won_) won_ = IsComplete();
+  if (!won_ && !dataUnreadable_) won_ = IsComplete();
   if (!messageShown_) {
-    if (won_ && ShowWinMessage(Game09Resources_t::WinMessageKey(CurrentMiniGameLevel))) {
+    if (dataUnreadable_) {
+      messageShown_ = ShowDataProblemMessage();
+    } else if (won_ && ShowWinMessage(Game09Resources_t::WinMessageKey(CurrentMiniGameLevel))) {
       messageShown_ = true;
       LogPrintf("MG09Window: level %d won", int(CurrentMiniGameLevel));
     }

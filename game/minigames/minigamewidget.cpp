@@ -370,6 +370,16 @@ bool TMiniGameWidget::ShowWinMessage(const TSharedString& label) {
   return true;
 }
 
+bool TMiniGameWidget::ShowDataProblemMessage() {
+  if (GetOverlay()->IsShown()) return false;
+  SetCursor(GetDefaultCursorName());
+  LogPrintf("%s: the level's data cannot be played; the player is told", GetBoardName().CStr());
+  if (TWindowManager* manager = GetWindowManager())
+    manager->RunLuaForWindow(this, "DoModal('scripts/minigamedamaged.lua')");
+  GetGameProgress().ResetLocMarks(GetBoardName());
+  return true;
+}
+
 void TMiniGameWidget::CloseGame() {
   if (closing_) return;
   closing_ = true;

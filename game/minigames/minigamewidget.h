@@ -58,6 +58,10 @@ class TMiniGameWidget : public TBoardWidget, public CommonSound_t, public MiniGa
   virtual void RestartGame(bool full) {}
 
   bool ShowWinMessage(const TSharedString& label);
+  // In place of the win message when the level's data cannot be read or
+  // holds nothing to play: the player is told, and leaves through CloseGame
+  // as after a win. False while the screen is still dark.
+  bool ShowDataProblemMessage();
   void StartGame(bool finishTutorStep);
   void SetSkipState(int32_t state) { skipState_ = state; }
   int32_t GetSkipState() const { return skipState_; }

@@ -122,8 +122,7 @@ void MainGameRes_t::Init() {
   // 4-7: game mode, screen-wide settings, location name, colours.
   GetGameProgress().isTimedGame = 0;
   TiXmlDocument settingsDoc;
-  LoadXmlFile(settingsDoc, kSettingsFile);
-  const TiXmlElement* settings = settingsDoc.RootElement();
+  const TiXmlElement* settings = LoadXmlFile(settingsDoc, kSettingsFile) ? settingsDoc.RootElement() : nullptr;
   if (settings) {
     // Descriptors' numbers are read by helpers that see only the text.
     const datanumber::FileScope numbers(kSettingsFile);
@@ -138,7 +137,9 @@ void MainGameRes_t::Init() {
     const std::string shapeDescriptor = Descript(settings, "shapedef");
     if (!shapeDescriptor.empty()) hints.shaper = CreateShaper(shapeDescriptor.c_str(), true, kSettingsFile);
   } else {
-    LogPrintf("ERROR: %s has no root element: the scene uses its defaults", kSettingsFile);
+    // Without it the scene has no menu, hint or pause: no way on or out.
+    LogPrintf("ERROR: %s cannot be read: the location cannot be played", kSettingsFile);
+    unplayable = true;
   }
   locationName = GetNextLocName().CStr();
   win.finalMessageId = "finmsg_" + locationName;
@@ -150,14 +151,19 @@ void MainGameRes_t::Init() {
 
   // 8: the level file.
   TiXmlDocument levelDoc;
-  LoadLevelXml(levelDoc);
+  const bool levelRead = LoadLevelXml(levelDoc);
   const datanumber::FileScope levelNumbers(levelDoc.Value());
-  const TiXmlElement* root = levelDoc.RootElement();
+  const TiXmlElement* root = levelRead ? levelDoc.RootElement() : nullptr;
   const TiXmlElement* common = root ? root->FirstChildElement("Common") : nullptr;
-  LocInfo_t& record = GetGameProgress().GetLocInfo(locationName.c_str());
   if (!common) {
-    // The parts every other piece relies on still exist.
-    LogPrintf("ERROR: levels/%s.xml has no Common element: the location is empty", locationName.c_str());
+    LogPrintf("ERROR: levels/%s.xml cannot be read or has no Common element: the location cannot be played",
+              locationName.c_str());
+    unplayable = true;
+  }
+  if (unplayable) {
+    // The parts every other piece relies on still exist; the player's
+    // record of the location is neither made nor touched.
+    LocInfo_t record;
     items.lists.push_back(new ItemList_t);
     tutorial.tutor = new GameTutor_t(nullptr, nullptr, this, locationName);
     screens.set = new GameScreenSet_t(pictures.mix, nullptr, nullptr);
@@ -165,6 +171,7 @@ void MainGameRes_t::Init() {
     sounds.Load();
     return;
   }
+  LocInfo_t& record = GetGameProgress().GetLocInfo(locationName.c_str());
 
   // 9-10: the level's options, the secret-tool buttons.
   std::string pane = ReadTextAttr(common, "pane").CStr();

@@ -34,7 +34,7 @@ TSharedString& FinMsgId() {
   return id;
 }
 
-const char* const kBoundNames[] = {"ProcessGameClose", "ProcessGameReplay", "SetGameVFFin"};
+const char* const kBoundNames[] = {"ProcessGameClose", "ProcessGameReplay", "SetGameVFFin", "LeaveUnplayableLocation"};
 
 int ScriptProcessGameClose(qxlua::lua_State* L, void* object) {
   static_cast<TMainGame*>(object)->ProcessGameClose(qxlua::lua_toboolean(L, 1) != 0);
@@ -46,6 +46,10 @@ int ScriptProcessGameReplay(qxlua::lua_State*, void* object) {
 }
 int ScriptSetGameVFFin(qxlua::lua_State*, void* object) {
   static_cast<TMainGame*>(object)->SetGameVFFin();
+  return 0;
+}
+int ScriptLeaveUnplayableLocation(qxlua::lua_State*, void* object) {
+  static_cast<TMainGame*>(object)->LeaveUnplayableLocation();
   return 0;
 }
 
@@ -111,6 +115,7 @@ TMainGame::TMainGame() : TBoardWidget("MainGame", true) {
   BindScriptGlobal("ProcessGameClose", this, &ScriptProcessGameClose);
   BindScriptGlobal("ProcessGameReplay", this, &ScriptProcessGameReplay);
   BindScriptGlobal("SetGameVFFin", this, &ScriptSetGameVFFin);
+  BindScriptGlobal("LeaveUnplayableLocation", this, &ScriptLeaveUnplayableLocation);
   GetChildIntAttr(GetMainXml(), "Common", "Cheet", developerFlag_, 0);
 }
 
@@ -167,6 +172,19 @@ void TMainGame::Draw() {
 }
 
 bool TMainGame::Update() {
+  if (scene_ && scene_->IsUnplayable()) {
+    // Nothing to play and no way out of an empty scene: the player is told,
+    // and the notice's button leads to the main menu.
+    if (!unplayableTold_) {
+      unplayableTold_ = true;
+      LogPrintf("scene: location '%s' cannot be played; the player is told", scene_->GetLocationName().c_str());
+      if (TWindowManager* manager = GetWindowManager())
+        manager->RunLuaForWindow(this, "DoModal('scripts/unplayablewindow.lua')");
+    }
+    GetOverlay()->Update(GetFrameStep());
+    TBoardWidget::Update();
+    return true;
+  }
   if (paused_) {
     GetOverlay()->Update(GetFrameStep());
     if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
@@ -305,6 +323,13 @@ void TMainGame::GoToMainMenu() {
   }
   if (ownsScene_) GetGameProgress().levelSelect = false;
   RunShadowTransition(this, "scripts/mainmenu.lua");
+}
+
+void TMainGame::LeaveUnplayableLocation() {
+  if (scene_ && scene_->IsUnplayable() && !leaving_) {
+    leaving_ = true;
+    GoToMainMenu();
+  }
 }
 
 void TMainGame::ProcessGameClose(bool) {

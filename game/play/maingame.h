@@ -47,6 +47,8 @@ class TMainGame : public TBoardWidget {
   void ProcessGameClose(bool unused);
   void ProcessGameReplay();
   void SetGameVFFin();
+  // The notice of a location that cannot be played was closed: to the main menu.
+  void LeaveUnplayableLocation();
 
   // Where the scene leaves to (sceneplay's leaving code).
   void LeaveLocation();
@@ -71,6 +73,9 @@ class TMainGame : public TBoardWidget {
 
   MainGameRes_t* scene_ = nullptr;
   bool paused_ = false;
+  // The notice of a location that cannot be played is open or was closed.
+  bool unplayableTold_ = false;
+  bool leaving_ = false;
   bool ownsScene_ = false;
   int32_t developerFlag_ = 0;
 };

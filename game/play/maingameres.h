@@ -286,6 +286,9 @@ class MainGameRes_t : public CommonSound_t,
 
   TMainGame* GetWindow() const { return window; }
   const std::string& GetLocationName() const { return locationName; }
+  // The level file or the screen-wide settings could not be read: the scene
+  // is empty, nothing of it is saved and its window leads the player away.
+  bool IsUnplayable() const { return unplayable; }
 
   // --- play: click, find, lists, update, drawing, buttons ---
   // Bodies in sceneplay's files (scene_play_stubs.cpp until they exist).
@@ -430,6 +433,7 @@ class MainGameRes_t : public CommonSound_t,
   SceneButtons_t buttons;
   ScenePause_t pause;
   bool updatedOnce = false;
+  bool unplayable = false;
   std::string locationName;
   TMersenneTwister random;
   InfoSchedule_t* infoSchedule = nullptr;

@@ -236,6 +236,7 @@ void MainGameRes_t::RecordListEntries(LocInfo_t& record) const {
 }
 
 void MainGameRes_t::SaveFind() {
+  if (unplayable) return;
   LocInfo_t& record = CurrentRecord();
   RecordListEntries(record);
   // A kill before the location is left brings the player back into it.
@@ -244,6 +245,16 @@ void MainGameRes_t::SaveFind() {
 }
 
 void MainGameRes_t::SaveLocationState() {
+  if (unplayable) {
+    // Never a place to come back to: Play does not lead straight into it
+    // again, also after a kill (the route that led here may have cleared it
+    // in memory only).
+    GameProgress_t& progress = GetGameProgress();
+    if (progress.lastNotCompletedLocation == TSharedString(locationName.c_str()))
+      progress.lastNotCompletedLocation = TSharedString();
+    if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SaveProgress();
+    return;
+  }
   LocInfo_t& record = CurrentRecord();
   record.artName = TSharedString(items.artName.c_str());
   record.hintCharge = HintChargeForRecord();

@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 
 #include "game/data/gameprogress.h"
 #include "tests/e2e/demoplay.h"
+#include "tests/e2e/mapgames.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -113,6 +115,9 @@ class ProgramDamagedPlayers : public ::testing::Test {
 
   std::string Ok(const std::string& script) const { return demo.PressOn(Window(script), demo.WindowButton(script, "ok")); }
   static std::string Window(const std::string& script) {
+    if (script == "scripts/damagedsettingswindow.lua") return "DamagedSettings";
+    if (script == "scripts/unplayablewindow.lua") return "Unplayable";
+    if (script == "scripts/minigamedamaged.lua") return "MiniGameDamaged";
     return script == "scripts/nosavewindow.lua" ? "NoSave" : "CorruptProfile";
   }
 
@@ -192,6 +197,151 @@ TEST_F(ProgramDamagedPlayers, AReadOnlyFolderKeepsThePlayersAndTellsThatNothingI
   std::string name;
   ASSERT_TRUE(LoadPlayerProgress(sandbox, demo, 0, saved, &name));
   EXPECT_EQ(name, "Robin");
+}
+
+// Damaged game settings lose the players' key: the players' file cannot be
+// read, yet it is whole. It is left exactly as it was, the player is told
+// that the settings are damaged and nothing is saved (not that the player
+// list was started anew), plays on under a new name, and the log claims no
+// copy that was never made.
+TEST_F(ProgramDamagedPlayers, DamagedSettingsLeaveThePlayersFileWholeAndSaySo) {
+  NewPlayer("Robin");
+  const std::string before = Read(Prefs());
+  const fs::path settings = data / "assets" / "settings.xml";
+  const std::string whole = Read(settings);
+  std::string random(whole.size(), '\0');
+  std::mt19937 rng(53);
+  for (char& c : random) c = static_cast<char>(rng());
+  std::string nested = whole;
+  std::string deep;
+  for (int i = 0; i < 40000; ++i) deep += "<a>";
+  nested.insert(nested.find("<settings>") + 10, deep);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"cut at half", whole.substr(0, whole.size() / 2)},
+               {"random bytes", random},
+               {"nested too deep", nested}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(settings);
+    Write(settings, c.bytes);
+    const ProgramResult run = Start(Settled("DamagedSettings") + TourShot("damaged-settings") +
+                                    Ok("scripts/damagedsettingswindow.lua") + Settled("FirstEnterName") + "type Ash;" +
+                                    demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")) +
+                                    Settled("MainMenu"));
+    EXPECT_EQ(Read(Prefs()), before) << run.log;
+    EXPECT_FALSE(fs::exists(fs::path(sandbox.UserFolder()) / "prefs.dat.bad")) << run.log;
+    EXPECT_EQ(run.log.find("prefs.dat.bad"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("no key to read it; it is left as it is"), std::string::npos) << run.log;
+  }
+  // With its settings mended the game greets the player it had.
+  Write(settings, whole);
+  GameProgress_t saved;
+  std::string name;
+  ASSERT_TRUE(LoadPlayerProgress(sandbox, demo, 0, saved, &name));
+  EXPECT_EQ(name, "Robin");
+}
+
+// A location whose files cannot be read (its level cut, random or nested too
+// deep, a level that main.xml names but that is not there, or the scene's
+// screen-wide settings cut) is no dark screen without a way out: the player
+// is told, OK leads to the main menu, and Play, then and at the next start,
+// leads to the same notice, never into the empty scene.
+TEST_F(ProgramDamagedPlayers, AnUnreadableLocationIsToldAndLeadsBackToTheMenu) {
+  const fs::path garden = data / "assets" / "levels" / "garden.xml";
+  const std::string level = Read(garden);
+  std::string random(level.size(), '\0');
+  std::mt19937 rng(53);
+  for (char& c : random) c = static_cast<char>(rng());
+  std::string deep;
+  for (int i = 0; i < 40000; ++i) deep += "<a>";
+  std::string nested = level;
+  nested.insert(nested.find("<Common"), deep);
+  std::string mainXml = Read(data / "assets" / "main.xml");
+  mainXml.replace(mainXml.find("filename=\"garden\""), 17, "filename=\"nosuchlevel\"");
+  const std::string settings = Read(data / "assets" / "scripts" / "maingameres.xml");
+  const struct {
+    const char* name;
+    const char* file;
+    std::string bytes;
+  } cases[] = {
+      {"level cut at half", "levels/garden.xml", level.substr(0, level.size() / 2)},
+      {"level of random bytes", "levels/garden.xml", random},
+      {"level nested too deep", "levels/garden.xml", nested},
+      {"no such level", "main.xml", mainXml},
+      {"screen-wide settings cut at half", "scripts/maingameres.xml", settings.substr(0, settings.size() / 2)},
+  };
+  // Play, past the level's comics when they come, to the notice; its OK to the menu.
+  const std::string play =
+      demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", "play")) + SettledOneOf("ComicsSpl|Unplayable") +
+      IfTop("ComicsSpl", Click(demo.Descriptor("scripts/splashstart.lua", "butskip").Centre())) +
+      Settled("Unplayable") + TourShot("unplayable-location") + Ok("scripts/unplayablewindow.lua") +
+      Settled("MainMenu");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::directory_entry& entry : fs::directory_iterator(sandbox.UserFolder())) fs::remove_all(entry.path());
+    const fs::path file = data / "assets" / c.file;
+    const std::string whole = Read(file);
+    ASSERT_FALSE(whole.empty()) << file;
+    fs::remove(file);
+    Write(file, c.bytes);
+    // A first start: the comics, then the first location; Play once more.
+    const ProgramResult first =
+        Start(Settled("FirstEnterName") + "type Robin;" +
+              demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")) + play + play);
+    EXPECT_NE(first.log.find("cannot be played; the player is told"), std::string::npos) << first.log;
+    // The next start's Play, once: every case leaves the same progress.
+    if (&c == &cases[0]) Start(play);
+    Write(file, whole);
+  }
+}
+
+// Puzzle and story data that cannot be read never pass for a win or a
+// blank page: a mosaic or letters level cut in half, a comics cut in half
+// (a refused map puzzle and comics: datapaths_test). The player reads why,
+// and goes on: back to the map, or on into the first location.
+TEST_F(ProgramDamagedPlayers, UnreadablePuzzlesAndComicsAreToldWithAWayOn) {
+  const std::string named = Settled("FirstEnterName") + "type Robin;" +
+                            demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok"));
+  auto fromMap = [&](const std::string& game) {
+    return named + demo.PressOn("MainMenu", demo.WindowButton("scripts/mainmenu.lua", "map")) +
+           demo.PressOn("Map", MapGameButton(demo, game)) + demo.PressOn("Map", MapMenuButton(demo, "map_go")) +
+           Settled("MiniGameDamaged") + TourShot("damaged-puzzle") + Ok("scripts/minigamedamaged.lua") +
+           demo.PressOn("Map", MapMenuButton(demo, "map_back")) + Settled("MainMenu");
+  };
+  const std::string comics = named + demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", "play")) +
+                             Logged("cannot be shown; the player is told") + Settled("ComicsSpl") +
+                             TourShot("damaged-comics") + ClickWhenSettled("ComicsSpl", {512, 600}) +
+                             Logged(LoadingLine("garden"));
+  auto cut = [](std::string text) { return text.substr(0, text.size() / 2); };
+  const struct {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    std::string steps;
+    const char* told;
+  } cases[] = {
+      {"mosaic cut at half", "assets/minigame9_1.xml", cut(Read(data / "assets" / "assets" / "minigame9_1.xml")),
+       fromMap("mg09"), "MG09Window: the level's data cannot be played"},
+      {"letters cut at half", "assets/minigame2_1.xml", cut(Read(data / "assets" / "assets" / "minigame2_1.xml")),
+       fromMap("mg02"), "MG02Window: the level's data cannot be played"},
+      {"comics cut at half", "splash/level1.xml", cut(Read(data / "assets" / "splash" / "level1.xml")), comics,
+       "cannot be shown"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::directory_entry& entry : fs::directory_iterator(sandbox.UserFolder())) fs::remove_all(entry.path());
+    const fs::path file = data / "assets" / c.file;
+    const std::string whole = Read(file);
+    ASSERT_FALSE(whole.empty()) << file;
+    fs::remove(file);
+    Write(file, c.bytes);
+    const ProgramResult run = Start(c.steps);
+    EXPECT_NE(run.log.find(c.told), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("win message"), std::string::npos) << run.log;
+    Write(file, whole);
+  }
 }
 
 // A players' file that is a link out of the player's folder is not

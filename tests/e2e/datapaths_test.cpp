@@ -119,7 +119,8 @@ TEST_F(ProgramDataPaths, NamesInTheGamesDataOutsideTheDataFolderAreRefusedAndPla
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
 
   // A first start: the name, then "play" into the comics, whose file is
-  // refused (its skip button still leads on), and the garden played to its end.
+  // refused (the page says so and its skip button still leads on), and the
+  // garden played to its end.
   const ScreenButton ok = demo.DialogButton("scripts/firstentername.lua", "ok");
   const ProgramResult result = sandbox.Play(
       data.string(),
@@ -139,10 +140,12 @@ TEST_F(ProgramDataPaths, NamesInTheGamesDataOutsideTheDataFolderAreRefusedAndPla
   };
   for (const auto& c : cases) EXPECT_TRUE(refused(c.name)) << c.file << ": " << c.name << "\n" << result.log;
   EXPECT_NE(result.log.find("audio/ambient/garden.ogg is not a regular file: refused"), std::string::npos) << result.log;
+  EXPECT_NE(result.log.find("cannot be shown; the player is told"), std::string::npos) << result.log;
 }
 
 // A puzzle of the map whose script lies outside the data folder is refused
-// before the screen darkens: the map stays working and Back leads to the menu.
+// before the screen darkens: the player is told, the map stays working and
+// Back leads to the menu.
 TEST_F(ProgramDataPaths, AMapPuzzleOutsideTheDataFolderIsRefusedAndTheMapWorks) {
   const DemoData demo(assets);
   std::ofstream(user / "x.lua") << "_ALERT('the outside script ran')\n";
@@ -155,6 +158,7 @@ TEST_F(ProgramDataPaths, AMapPuzzleOutsideTheDataFolderIsRefusedAndTheMapWorks) 
           demo.PressOn("MainMenu", demo.WindowButton("scripts/mainmenu.lua", "map")) +
           demo.PressOn("Map", MapGameButton(demo, "Sudoku")) + demo.PressOn("Map", MapMenuButton(demo, "map_go")) +
           Logged("user:x.lua is outside the data folder; refused") +
+          demo.PressOn("MiniGameDamaged", demo.WindowButton("scripts/minigamedamaged.lua", "ok")) +
           demo.PressOn("Map", MapMenuButton(demo, "map_back")) + Settled("MainMenu") + "quit");
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;

@@ -434,6 +434,9 @@ TEST_F(PrefsTest, MissingKeyThenRepairKeepsEveryPlayer) {
   noKey.encryptionKey = "";
   for (int start = 0; start < 2; ++start) {  // the typo survives a restart too
     TPrefs p(true, noKey);
+    // Not read at all: a whole file is not taken for a damaged one.
+    EXPECT_FALSE(p.LoadWasIncomplete());
+    EXPECT_EQ(p.GetUserCount(), 0);
     p.SetString("name", "Cid", p.GetUserCount(), true);
     EXPECT_EQ(Str(p.GetString("name", "", p.GetUserCount() - 1)), "Cid");  // in memory
     EXPECT_FALSE(p.Save());

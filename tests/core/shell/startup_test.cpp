@@ -217,7 +217,8 @@ TEST_F(StartupTest, GameIdentityWinsAndSecretsStayOutOfTheLog) {
 }
 
 // The settings file goes through the framework's reader: compressed files
-// work, and a damaged one gives what was read before the damage, logged.
+// work, and a damaged one gives the settings whole before the damage,
+// logged; a value the damage cut (half a key) is not one of them.
 TEST_F(StartupTest, SettingsFileFormsAndDamage) {
   std::string zxml;
   ASSERT_TRUE(CompressXml("<settings><vsync>1</vsync><packed>yes</packed></settings>", zxml));
@@ -231,7 +232,7 @@ TEST_F(StartupTest, SettingsFileFormsAndDamage) {
       {"plain", "<?xml version=\"1.0\"?><settings><vsync>1</vsync><packed>no</packed></settings>", "1", "no", false},
       {"compressed", zxml, "1", "yes", false},
       {"truncated", "<settings><vsync>1</vsync", "1", "<absent>", true},
-      {"cut in a value", "<settings><vsync>1</vsync><packed>ye", "1", "ye", true},
+      {"cut in a value", "<settings><vsync>1</vsync><packed>ye", "1", "<absent>", true},
       {"no settings element", "<other><vsync>1</vsync></other>", "<absent>", "<absent>", false},
   };
   for (const Case& c : cases) {

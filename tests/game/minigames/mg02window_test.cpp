@@ -147,9 +147,10 @@ TEST_F(MG02Test, MissingTimesAreLoggedAndDefaulted) {
   EXPECT_TRUE(log.Contains("\"Common\"@\"DestLetterEffTime\" is missing; 1 is used"));
   EXPECT_TRUE(log.Contains("\"Common\"@\"back\" is missing"));
   EXPECT_FLOAT_EQ(g.GetWinCounter(), 0.5f);
-  // No destinations: won at once.
+  // No letters: nothing to play, so never won; the player is told instead.
   g.Update();
-  EXPECT_TRUE(g.IsWon());
+  EXPECT_FALSE(g.IsWon());
+  EXPECT_TRUE(log.Contains("MG02Window: the level's data cannot be played")) << log.Text();
   g.Draw();
 }
 

@@ -259,13 +259,15 @@ TEST_F(SceneTest, LevelsWithMissingParts) {
   WriteFile("levels/bare.xml", R"(<Level><Common/><Pict><Item name="back"/></Pict></Level>)");
   WriteFile("levels/broken.xml", R"(<Level><Pict><Item name="back"/></Pict></Level>)");
   auto bare = Load("bare");
+  EXPECT_FALSE(bare->IsUnplayable());
   ASSERT_EQ(bare->items.lists.size(), 1u);
   EXPECT_TRUE(bare->items.lists[0]->items.empty());
   EXPECT_NE(bare->tutorial.tutor, nullptr);
   EXPECT_NE(bare->screens.set, nullptr);
   EXPECT_NE(bare->tools.pane, nullptr);
   auto broken = Load("broken");
-  EXPECT_NE(Log().find("levels/broken.xml has no Common element"), std::string::npos);
+  EXPECT_NE(Log().find("levels/broken.xml cannot be read or has no Common element"), std::string::npos);
+  EXPECT_TRUE(broken->IsUnplayable());
   EXPECT_EQ(broken->pictures.mix, nullptr);
   ASSERT_EQ(broken->items.lists.size(), 1u);
   EXPECT_NE(broken->tutorial.tutor, nullptr);
@@ -273,6 +275,7 @@ TEST_F(SceneTest, LevelsWithMissingParts) {
   EXPECT_NE(broken->tools.pane, nullptr);
   EXPECT_EQ(broken->sounds.named.size(), 13u);
   auto missing = Load("nowhere");
+  EXPECT_TRUE(missing->IsUnplayable());
   EXPECT_EQ(missing->items.lists.size(), 1u);
 }
 
