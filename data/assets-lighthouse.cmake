@@ -19,7 +19,12 @@ set(qx_lighthouse_items
   telescope 1F52D -20  compass 1F9ED 0  gear 2699 15  flag 1F6A9 0  bell 1F514 -10  scales 2696 0  hammer 1F528 40)
 while(qx_lighthouse_items)
   list(POP_FRONT qx_lighthouse_items name char turn)
-  qx_emoji_item(items/lighthouse/${name} 56x56 ${char} ${qx_lighthouse_light} --margin 4 --turn ${turn})
+  # The gear's hole takes a click on what looks like the gear.
+  set(hollow)
+  if(name STREQUAL "gear")
+    set(hollow --hollow 1)
+  endif()
+  qx_emoji_item(items/lighthouse/${name} 56x56 ${char} ${qx_lighthouse_light} --margin 4 --turn ${turn} ${hollow})
 endwhile()
 qx_emoji(items/lighthouse/crab_a 52x52 1F980 ${qx_lighthouse_light} --turn -10)
 qx_emoji(items/lighthouse/crab_b 52x52 1F980 ${qx_lighthouse_light} --turn 20)

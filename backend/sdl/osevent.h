@@ -24,6 +24,7 @@ enum class TOsEventKind : int32_t {
   kButtonUp,
   kWheel,
   kUserMessage,   // a host command posted to the main window
+  kPlaced,        // the window moved, changed size or the pointer came in: the pointer is read again
 };
 
 // Modifier bits of TOsEvent::modifiers.

@@ -140,6 +140,9 @@ void TranslateSdlEvent(const SDL_Event& event, std::vector<TOsEvent>& out) {
         case SDL_WINDOWEVENT_FOCUS_LOST: os.kind = TOsEventKind::kFocusLost; break;
         case SDL_WINDOWEVENT_EXPOSED: os.kind = TOsEventKind::kExposed; break;
         case SDL_WINDOWEVENT_LEAVE: os.kind = TOsEventKind::kMouseLeave; break;
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_ENTER: os.kind = TOsEventKind::kPlaced; break;
         default: break;
       }
       break;
@@ -292,6 +295,10 @@ class TSdlEventSource : public TOsEventSource {
     int globalX = 0, globalY = 0, left = 0, top = 0;
     SDL_GetGlobalMouseState(&globalX, &globalY);
     SDL_GetWindowPosition(window, &left, &top);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    // A pointer outside the window is not this window's.
+    if (globalX < left || globalY < top || globalX >= left + width || globalY >= top + height) return false;
     x = globalX - left;
     y = globalY - top;
     return true;

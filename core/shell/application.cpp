@@ -144,6 +144,10 @@ void TApplication::HandleOsEvent(const TOsEvent& os) {
     case TOsEventKind::kFocusLost:
       OnActivateApp(false);
       break;
+    case TOsEventKind::kPlaced:
+      // The window's place on the display changed under a resting pointer.
+      mMappingChanged = true;
+      break;
     case TOsEventKind::kExposed:
       // The pump has already given the redraw event for it.
       if (mServices->HasWindowManager()) mServices->InvalidateWindows();

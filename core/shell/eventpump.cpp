@@ -25,6 +25,7 @@ bool IsStateChange(TOsEventKind kind) {
     case TOsEventKind::kHidden:
     case TOsEventKind::kFocusGained:
     case TOsEventKind::kFocusLost:
+    case TOsEventKind::kPlaced:
       return true;
     default:
       return false;
@@ -117,9 +118,12 @@ void TApplication::GetEvent(TPlatformEvent& event) {
   }
   if (mMappingChanged) {
     mMappingChanged = false;
+    // The pointer is asked where it is, also before it has moved (a start
+    // under a resting pointer); without a system pointer to ask, it stays
+    // where the window last saw it.
+    int32_t windowX = 0, windowY = 0;
+    if (mSource->PointerInWindow(windowX, windowY)) KeepWindowPointer(windowX, windowY);
     if (mPointerSeen) {
-      // Without a system pointer to ask, the pointer stays where the window last saw it.
-      mSource->PointerInWindow(mWindowMouseX, mWindowMouseY);
       ToGame(mWindowMouseX, mWindowMouseY, mMouseX, mMouseY);
       services.MoveSoftwareCursor(mMouseX, mMouseY);
       return MakeEvent(event, kEventMouseMove, mMouseX, mMouseY, 0, 0);

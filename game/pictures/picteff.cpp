@@ -402,6 +402,16 @@ bool PictEff_t::Update(float dt) {
   return std::any_of(effects.begin(), effects.end(), [](const auto& e) { return e->finished && e->breakAll; });
 }
 
+bool PictEff_t::SkipWait() {
+  float first = -1;
+  for (const auto& effect : effects)
+    if (!effect->started && !effect->finished && effect->t1 > clock && (first < 0 || effect->t1 < first))
+      first = effect->t1;
+  if (first < 0) return false;
+  clock = first;
+  return true;
+}
+
 void PictEff_t::Draw() {
   if (!image.IsValid()) {
     for (const auto& effect : effects) effect->Draw();

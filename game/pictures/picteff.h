@@ -64,6 +64,9 @@ class PictEff_t {
   bool Load(const TiXmlElement& element);
   // True when the effect has ended.
   bool Update(float dt);
+  // The clock jumps to the start of the earliest part not yet begun: a
+  // picture that only waits goes on at once. False when none waits.
+  bool SkipWait();
   void Draw();
   void ResetOffset() { curPos = basePos; }
   void SetAlpha(int32_t value) { alpha = value; }

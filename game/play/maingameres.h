@@ -330,6 +330,7 @@ class MainGameRes_t : public CommonSound_t,
   bool HasScreenTool() const;
   bool OfferToTutorStep(const TPixelPoint& point, int32_t phase);
   bool ClickHintButton(const TPixelPoint& point);
+  bool IsOnHintButton(const TPixelPoint& point) const;
   void ClearHint();
   // Hides the pictures drawn with this one (its name followed by "_", "__",
   // "_reflect" or "_glow") and clears their depend-on names and the given
@@ -372,6 +373,9 @@ class MainGameRes_t : public CommonSound_t,
   void ShowToolNotice(const std::string& first, const std::string& second, const std::string& key);
   // Drawing and pointer.
   bool IsMoveGated() const;
+  // Hovers again where the pointer rests once the scene takes moves, so the
+  // cursor shows what now lies under it (a door just unlocked).
+  void RefreshHover();
   // Buttons and messages.
   void HideSecretTools();
   void UpdateSecretToolButton();
@@ -450,6 +454,8 @@ class MainGameRes_t : public CommonSound_t,
   std::string pendingCutScene;
   PictTextEffect_t pictTextEffect;
   bool pointerOverScene = true;
+  // The scene may have changed under a resting pointer since its last move.
+  bool hoverDue = true;
 };
 
 // The main game's one particle system, built from "scripts/maingameres.xml" on demand.

@@ -6,6 +6,7 @@
 #include "core/graphics/texture.h"
 #include "core/text/textblock.h"
 #include "game/story/infowin.h"
+#include "game/pictures/picteff.h"
 #include "game/pictures/pictsmall.h"
 #include "game/data/xmldocs.h"
 
@@ -89,6 +90,10 @@ bool PictTextEffect_t::Update(float dt) {
   }
   if (done_) Release();
   return false;
+}
+
+bool PictTextEffect_t::Hurry() {
+  return picture_ && picture_->GetEffect() && picture_->GetEffect()->SkipWait();
 }
 
 void PictTextEffect_t::Draw() {

@@ -37,6 +37,9 @@ class PictTextEffect_t : public TEffHolder_t {
   bool Update(float dt);
   void Draw();
   bool IsRunning() const;
+  // The card stops waiting and goes on its way (a click while it shows);
+  // false when it was already moving.
+  bool Hurry();
   // Draws the information's second fragment into the picture; true when a caption was drawn.
   bool DrawCaption();
   void OnEffect(PictSmall_t* pict, const std::string& effectName, bool& keep) override;

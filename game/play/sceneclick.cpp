@@ -94,9 +94,15 @@ bool MainGameRes_t::ClickPortalItem(PictSmall_t* pict, int32_t itemIndex, const 
 }
 
 bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
+  // Whatever the press does may change what lies under the pointer.
+  hoverDue = true;
   if (locationEntryFlag == 1) return true;
   if (clickPenalty && clickPenalty->IsActive()) return true;
-  if (IsPictTextEffectRunning()) return true;
+  if (IsPictTextEffectRunning()) {
+    // A click on a found item's card sends it on to the list at once.
+    if (pictTextEffect.Hurry()) LogPrintf("scene: a click sent the caption card on");
+    return true;
+  }
   if (win.finished && !win.letter) return true;
   if (cutScene) {
     if (cutScene->ShowsLoadingBar()) return true;
@@ -130,7 +136,15 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
   if (screens.current > 1 && screens.closeButton && screens.closeButton->OnMouseDown(point.x, point.y)) return true;
   if (!toolInHand && tools.hideSecretButton && tools.hideSecretButton->OnMouseDown(point.x, point.y)) return true;
   if (CursorManager_t* cursor = GetCursorManager()) cursor->SetPosOnMouseDown(point.x, point.y);
-  if (!toolInHand && ClickHintButton(point)) return true;
+  if (!toolInHand) {
+    // Under the guide's panel the hint button is dimmed: a press on it is
+    // swallowed and spends nothing. A step teaching the button took it above.
+    if (tutorial.tutor && tutorial.tutor->IsWindowShown()) {
+      if (IsOnHintButton(point)) return true;
+    } else if (ClickHintButton(point)) {
+      return true;
+    }
+  }
 
   // Hit test, only left of the panes.
   int32_t index = -1;

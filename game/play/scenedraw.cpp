@@ -6,6 +6,7 @@
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
 #include "core/text/textblock.h"
+#include "core/windows/pointerplace.h"
 #include "game/pictures/picteff.h"
 #include "game/pictures/iniparticlesystem.h"
 #include "game/pictures/shaper.h"
@@ -147,6 +148,19 @@ bool MainGameRes_t::OnMouseMove(const TPixelPoint& point) {
   if (toolInHand) return true;
   if (hints.button) hints.button->OnMouseMove(point.x, point.y);
   return false;
+}
+
+void MainGameRes_t::RefreshHover() {
+  const Tool_t* heldTool = tools.Selected();
+  const bool gated = IsMoveGated() || !tutorial.pendingEvent.empty() || cutScene || tools.IsBusy() ||
+                     IsPortalOpening() || IsEmitterManagerRunning() || (heldTool && heldTool->running);
+  if (gated) {
+    hoverDue = true;
+    return;
+  }
+  if (!hoverDue || PointerEventCount() == 0) return;
+  hoverDue = false;
+  OnMouseMove(LastPointerPlace());
 }
 
 bool MainGameRes_t::OnMouseUp(const TPixelPoint& point) {

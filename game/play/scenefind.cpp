@@ -143,6 +143,7 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
       const TVec2 target(static_cast<float>(slot.left) - 1.5f * static_cast<float>(pict->screenRect.Width()),
                          static_cast<float>(slot.top) - 1.5f * static_cast<float>(pict->screenRect.Height()));
       if (pictTextEffect.Start(window, false, target, this, pict)) {
+        LogPrintf("scene: caption card '%s' shown", item->showInfo.c_str());
         // The caption's end comes back here through OnEffect and finishes the find.
         item->showInfo.clear();
         return;

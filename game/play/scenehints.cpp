@@ -54,9 +54,17 @@ bool MainGameRes_t::ClickHintButton(const TPixelPoint& point) {
     PlaySound("hint_show");
     hints.button->Reset();
   } else {
+    LogPrintf("scene: the hint has nothing to show, the button stays charged");
     button->OnMouseUp(point.x, point.y);
   }
   return true;
+}
+
+bool MainGameRes_t::IsOnHintButton(const TPixelPoint& point) const {
+  const AnimButton_t* button = hints.button ? hints.button->GetButton() : nullptr;
+  if (!button) return false;
+  const TPixelRect r = button->GetRect();
+  return point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom;
 }
 
 PictSmall_t* MainGameRes_t::FindHotSpotFor(int32_t screen) const {
@@ -178,15 +186,12 @@ bool MainGameRes_t::ExplainHiddenHintTarget(bool toolInHand) {
     return false;
   }
   // A tool the player has for this close-up is the answer: the press counts
-  // as a hint while the tutorial points at the tool.
-  if (tools.pane && tools.pane->HasHeldToolForScreen(screens.current, std::string())) {
-    RaiseEvent(kHintInvisibleItemHasInvisibleTool, "", screens.current, true, toolInHand);
-    return true;
-  }
-  if (PaneHasHintToolForScreen()) {
-    RaiseEvent(kHintInvisibleItemHasTool, "", screens.current, true, toolInHand);
-    return true;
-  }
+  // as a hint when a tutorial step takes the event and points at the tool.
+  // Untaken, nothing would show, and the hint is kept.
+  if (tools.pane && tools.pane->HasHeldToolForScreen(screens.current, std::string()))
+    return RaiseEvent(kHintInvisibleItemHasInvisibleTool, "", screens.current, true, toolInHand);
+  if (PaneHasHintToolForScreen())
+    return RaiseEvent(kHintInvisibleItemHasTool, "", screens.current, true, toolInHand);
   RaiseEvent(kHintInvisibleItem, "", screens.current, false, toolInHand);
   return false;
 }

@@ -164,6 +164,7 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
   }
   UpdateHintGlow(seconds);
   UpdateSecretToolButton();
+  RefreshHover();
   if (CursorManager_t* cursor = GetCursorManager()) cursor->UpdateAnimation(seconds);
 }
 

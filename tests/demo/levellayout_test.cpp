@@ -136,6 +136,21 @@ TEST_P(DemoLocation, NoPictureDrawnLaterCoversAListedThingsClickPoint) {
   EXPECT_EQ(checked.size(), level.listed.size());
 }
 
+// A person clicks a thing where it looks to be, also in the middle of a ring,
+// a crescent, a gear or a letter: the scene's hit test takes any pixel whose
+// alpha is above 0, and each such thing has one at its middle. Its corners
+// stay clear: a click beside it misses.
+TEST(DemoHollowThings, TakeAClickInTheirMiddle) {
+  for (const char* name : {"items/ring", "items/moon", "items/harbour/lifering", "items/note_a", "items/note_b",
+                           "items/lighthouse/gear", "items/tile_a", "items/tile_c"}) {
+    TDecodedImage picture;
+    ASSERT_TRUE(Decode(kAssets / (std::string(name) + ".png"), picture)) << name;
+    EXPECT_GT(picture.Pixel(picture.width / 2, picture.height / 2)[3], 0) << name;
+    EXPECT_EQ(picture.Pixel(0, 0)[3], 0) << name;
+    EXPECT_EQ(picture.Pixel(picture.width - 1, picture.height - 1)[3], 0) << name;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Demo, DemoLocation, testing::ValuesIn(kLocations));
 
 }  // namespace

@@ -150,6 +150,22 @@ ScreenColour XPerson::Look(int x, int y) {
   return last_ = {static_cast<int>(p >> 16 & 255), static_cast<int>(p >> 8 & 255), static_cast<int>(p & 255)};
 }
 
+std::vector<ScreenColour> XPerson::LookAt(int left, int top, int width, int height) {
+  Display* d = AsDisplay(display_);
+  XImage* image = XGetImage(d, DefaultRootWindow(d), left, top, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return {};
+  std::vector<ScreenColour> colours;
+  colours.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      colours.push_back({static_cast<int>(p >> 16 & 255), static_cast<int>(p >> 8 & 255), static_cast<int>(p & 255)});
+    }
+  XDestroyImage(image);
+  return colours;
+}
+
 bool XPerson::Matches(const ScreenColour& seen, int tolerance, const std::vector<ScreenColour>& colours) const {
   for (const ScreenColour& c : colours)
     if (std::abs(seen.r - c.r) <= tolerance && std::abs(seen.g - c.g) <= tolerance && std::abs(seen.b - c.b) <= tolerance)
@@ -194,6 +210,7 @@ void XPerson::MoveTo(int, int) {}
 void XPerson::Click(int, int) {}
 void XPerson::Type(const std::string&) {}
 ScreenColour XPerson::Look(int, int) { return {}; }
+std::vector<ScreenColour> XPerson::LookAt(int, int, int, int) { return {}; }
 bool XPerson::Matches(const ScreenColour&, int, const std::vector<ScreenColour>&) const { return false; }
 bool XPerson::WaitUntil(int, int, int, const std::vector<ScreenColour>&, bool, int) { return false; }
 bool XPerson::WaitFor(int, int, int, const std::vector<ScreenColour>&, int) { return false; }

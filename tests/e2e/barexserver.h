@@ -49,6 +49,8 @@ class XPerson {
   void Type(const std::string& text);
   // The screen's colour at a point.
   ScreenColour Look(int x, int y);
+  // The colours of a box of the screen, row by row; empty when it cannot be read.
+  std::vector<ScreenColour> LookAt(int left, int top, int width, int height);
   // Looks at the point until it shows one of the colours (each channel within
   // tolerance) or the ceiling passes; true when it did.
   bool WaitFor(int x, int y, int tolerance, const std::vector<ScreenColour>& colours, int ceilingMs);

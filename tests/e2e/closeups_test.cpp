@@ -136,4 +136,43 @@ TEST(CloseUpsProgram, TheKeyClickedWhileTheLightWaitsHiddenBringsTheGuide) {
                   fs::copy_options::overwrite_existing);
 }
 
+// The flash light found first waits hidden in the pane: in the dark corner
+// the guide's words hold while the pane is still empty, and the hint button
+// pressed there brings the guide, who says why the light does not show yet.
+TEST(CloseUpsProgram, TheHintInTheDarkCornerWhileTheLightWaitsHiddenBringsTheGuide) {
+  ProgramSandbox sandbox;
+  const fs::path data = sandbox.LinkDemoData(MainLoopInto("attic"));
+  const DemoData demo(data / "assets");
+  const LocationPlan attic(demo, "attic");
+  const std::vector<std::string> things = attic.FreeItems();
+  ASSERT_FALSE(things.empty());
+  ASSERT_EQ(attic.ToolOf(things.back()), "FlashLight");
+  ScreenButton close = demo.Descriptor("main.xml", "but_tutor_x");
+  close.x += 10, close.y += 10;
+  const ScreenButton hint = demo.Descriptor("scripts/maingameres.xml", "buthint");
+  const std::string guide = (fs::path(sandbox.folder().path()) / "guide.ppm").string();
+  const std::string steps =
+      "window;" + demo.Arrive("attic") + attic.Find(things.back()) + attic.ClickOn("scenes/attic/corner") +
+      LoggedInAnyOrder("scene: close-up 3 opened") + Logged("tutor: attic: step 0 'dark' shown") +
+      demo.PressOn("MainGame", close) + Settled("MainGame") + demo.PressOn("MainGame", hint) +
+      Logged("tutor: attic: step 2 'hint' shown") + Settled("MainGame") + "shot " + guide + ";" +
+      demo.PressOn("MainGame", close) + Settled("MainGame") + "quit";
+  const ProgramResult result = sandbox.Play(data.string(), steps);
+  EXPECT_EQ(result.exitCode, 0) << result.log;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+  // The spent hint showed the guide's step.
+  const size_t spent = result.log.find("scene: hint given by the tutorial");
+  EXPECT_NE(spent, std::string::npos) << result.log;
+  EXPECT_LT(result.log.find("tutor: attic: step 2 'hint' shown"), spent) << result.log;
+  // The guide met in the dark corner with the pane still empty says when the
+  // light comes, not that it lies in the pane.
+  const std::string strings = demo.Read("strings.xml");
+  const size_t row = strings.find(">tut_attic_dark<");
+  ASSERT_NE(row, std::string::npos);
+  const std::string words = strings.substr(row, strings.find("</Row>", row) - row);
+  EXPECT_NE(words.find("once the things lying about"), std::string::npos) << words;
+  if (const char* keep = std::getenv("QX_KEEP_SHOTS"))
+    fs::copy_file(guide, fs::path(keep) / "attic-hint-guide.ppm", fs::copy_options::overwrite_existing);
+}
+
 }  // namespace

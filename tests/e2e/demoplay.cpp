@@ -738,7 +738,8 @@ std::string AtticIntoTheChest(const LocationPlan& attic, const std::string& shot
   return steps;
 }
 
-std::string HarbourToTheOpenDoor(const LocationPlan& harbour, const std::string& toolsShot) {
+std::string HarbourToTheOpenDoor(const LocationPlan& harbour, const std::string& toolsShot,
+                                 const std::string& atTheDoor) {
   // The pane holds the always-present plank first. Tools found while the
   // pane hides them are sorted in right after the shown ones.
   std::string steps;
@@ -767,7 +768,8 @@ std::string HarbourToTheOpenDoor(const LocationPlan& harbour, const std::string&
   steps += use("HookReachObject", harbour.ClickOn("items/harbour/letter")) +
            Logged("scene: 'items/harbour/letter' found");
   // The key opens the door; through it to the next location.
-  steps += use("DoorKey", harbour.ClickOn("scenes/harbour/door_locked")) + harbour.ClickOn("scenes/harbour/door_open");
+  steps += use("DoorKey", harbour.ClickOn("scenes/harbour/door_locked")) + atTheDoor +
+           harbour.ClickOn("scenes/harbour/door_open");
   return steps;
 }
 

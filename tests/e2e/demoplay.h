@@ -299,8 +299,10 @@ std::string AtticIntoTheChest(const LocationPlan& attic, const std::string& shot
 // need no tool found, then each tool taken from the pane and used where it
 // acts (the bucket on the wilted rose, the plank over the gap, the hook on the
 // letter, the key in the door). A shot of the pane with the three tools goes
-// to toolsShot when it is given.
-std::string HarbourToTheOpenDoor(const LocationPlan& harbour, const std::string& toolsShot = {});
+// to toolsShot when it is given; atTheDoor comes after the key's use, with
+// the pointer resting where the key was used.
+std::string HarbourToTheOpenDoor(const LocationPlan& harbour, const std::string& toolsShot = {},
+                                 const std::string& atTheDoor = {});
 
 // The current player's progress as the program saved it in the sandbox's
 // prefs.dat (the data folder's settings give the key), and the number of

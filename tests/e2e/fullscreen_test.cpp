@@ -142,4 +142,167 @@ TEST(FullScreenWithoutWindowManager, TheLowestMainMenuButtonTakesAPersonsClick) 
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
 }
 
+// How much of the drawn arrow (cursor/cursor.png, its tip at the pointer)
+// the display shows with its top-left corner at (x, y), drawn at the scale:
+// the share of the picture's pixels whose colour shows there, best over a
+// few pixels of shift. Scaled, only pixels inside a patch of one colour
+// count (the scaling blends the rest with their neighbours).
+double ArrowShare(XPerson& person, const TDecodedImage& arrow, int x, int y, double scale) {
+  constexpr int kShift = 3;
+  const int size = int(arrow.width * scale) + 2 * kShift + 2;
+  const std::vector<ScreenColour> box = person.LookAt(x - kShift, y - kShift, size, size);
+  if (box.empty()) return 0;
+  auto same = [&](int ax, int ay, int bx, int by) {
+    if (bx < 0 || by < 0 || bx >= arrow.width || by >= arrow.height) return false;
+    const uint8_t *a = arrow.Pixel(ax, ay), *b = arrow.Pixel(bx, by);
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
+  };
+  double best = 0;
+  for (int dy = -kShift; dy <= kShift; ++dy)
+    for (int dx = -kShift; dx <= kShift; ++dx) {
+      int counted = 0, shown = 0;
+      for (int cy = 0; cy < arrow.height; ++cy)
+        for (int cx = 0; cx < arrow.width; ++cx) {
+          const uint8_t* c = arrow.Pixel(cx, cy);  // blue first
+          if (c[3] != 255) continue;
+          bool patch = true;
+          for (int ny = -1; ny <= 1 && scale != 1.0; ++ny)
+            for (int nx = -1; nx <= 1; ++nx) patch = patch && same(cx, cy, cx + nx, cy + ny);
+          if (!patch) continue;
+          const int sx = int((cx + 0.5) * scale) + kShift + dx, sy = int((cy + 0.5) * scale) + kShift + dy;
+          if (sx < 0 || sy < 0 || sx >= size || sy >= size) continue;
+          const ScreenColour& seen = box[size_t(sy) * size_t(size) + size_t(sx)];
+          ++counted;
+          if (std::abs(seen.r - c[2]) <= 30 && std::abs(seen.g - c[1]) <= 30 && std::abs(seen.b - c[0]) <= 30) ++shown;
+        }
+      if (counted > 0) best = std::max(best, double(shown) / counted);
+    }
+  return best;
+}
+
+// Where around a point the arrow shows best, for a failure message.
+std::string WhereTheArrowIs(XPerson& person, const TDecodedImage& arrow, double scale, int px, int py) {
+  double best = 0;
+  int bx = -1, by = -1;
+  for (int y = std::max(0, py - 200); y < py + 200; y += 7)
+    for (int x = std::max(0, px - 200); x < px + 200; x += 7) {
+      const double share = ArrowShare(person, arrow, x, y, scale);
+      if (share > best) best = share, bx = x, by = y;
+    }
+  std::ostringstream out;
+  out << "the arrow shows best at " << bx << "," << by << " (" << best << ")";
+  return out.str();
+}
+
+// The drawn cursor sits at a pointer that has not moved: from the first
+// frame of a start under a resting pointer, and after leaving full screen
+// through the options, where the pointer rests on the switch it pressed.
+TEST(FullScreenWithoutWindowManager, TheDrawnCursorSitsAtTheRestingPointer) {
+  BareXServer server(kScreenWidth, kScreenHeight);
+  if (!server.Started()) GTEST_SKIP() << server.Why();
+  XPerson person(server.Name());
+  ASSERT_TRUE(person.Ready()) << "no X test extension on " << server.Name();
+
+  ProgramSandbox sandbox;
+  std::ifstream loop(fs::path(QX_BINARY_DIR) / "demo" / "assets" / "scripts" / "mainloop.lua");
+  const std::string mainLoop((std::istreambuf_iterator<char>(loop)), std::istreambuf_iterator<char>());
+  const std::string data = sandbox.LinkDemoData(mainLoop);
+  const DemoData demo(fs::path(data) / "assets");
+  const ScreenButton ok = demo.DialogButton("scripts/firstentername.lua", "ok");
+  const ScreenButton options = demo.MenuButton("scripts/mainmenu.lua", "option");
+  const ScreenButton panel = demo.Picture("scripts/menustyle.lua");
+  const Sign okShown = SignOf(demo, ok), dialogShown = SignOf(demo, panel), optionsShown = SignOf(demo, options);
+  const ScreenButton tallPanel = PictureAt(demo, "menu/tallpanel.png", 162, 84);
+  const Sign optionsWindowShown = SignOf(demo, tallPanel);
+  // The full-screen switch of scripts/options.lua.
+  const ScreenButton fullScreen = PictureAt(demo, "menu/check_on.png", 480, 390);
+
+  const Placement at;
+  // The pointer rests on the dark wall at the top left before the program starts.
+  const int restX = at.X(40), restY = at.Y(60);
+  person.MoveTo(restX, restY);
+
+  ProgramRun run;
+  run.commandLine = "-wd=" + data;
+  run.videoDriver = "x11";
+  run.display = server.Name();
+  run.timeoutMs = 240000;
+  const int pid = sandbox.Start(run);
+  ASSERT_GT(pid, 0);
+  auto shows = [&](const Sign& s, int ceilingMs) {
+    return person.WaitFor(at.X(s.x), at.Y(s.y), s.tolerance, s.colours, ceilingMs);
+  };
+  auto gone = [&](const Sign& s, int ceilingMs) {
+    return person.WaitForNone(at.X(s.x), at.Y(s.y), s.tolerance, s.colours, ceilingMs);
+  };
+  auto press = [&](const ScreenButton& button, const Sign& buttonShown, auto changed) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepCeilingMs);
+    while (std::chrono::steady_clock::now() < until) {
+      if (shows(buttonShown, 0)) person.Click(at.X(button.Centre().x), at.Y(button.Centre().y));
+      if (changed(3000)) return true;
+    }
+    return false;
+  };
+  // The arrow at the point, waited for a while (a frame may still be on its way).
+  TDecodedImage arrow;
+  {
+    std::ifstream in(demo.Assets() / "cursor/cursor.png", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TMemoryImageSource source(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(DecodePng(source, arrow));
+  }
+  // The arrow at the point, waited for a while (a frame may still be on its way).
+  constexpr double kArrowShown = 0.85;
+  auto arrowAt = [&](int x, int y, double scale) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(10000);
+    double share = 0;
+    do {
+      share = ArrowShare(person, arrow, x, y, scale);
+    } while (share < kArrowShown && std::chrono::steady_clock::now() < until);
+    return share;
+  };
+  auto finish = [&] {
+    kill(pid, SIGTERM);
+    return sandbox.Finish(pid, run);
+  };
+
+  if (!shows(okShown, kStartCeilingMs)) {
+    const ProgramResult r = finish();
+    FAIL() << "the name dialog's OK never showed: saw " << person.LastSeen() << "\n" << r.log << r.output;
+  }
+  const double atStart = arrowAt(restX, restY, at.scale);
+  EXPECT_GE(atStart, kArrowShown) << "at start-up the arrow is not at the pointer " << restX << "," << restY
+                                  << " (" << atStart << "); "
+                                  << WhereTheArrowIs(person, arrow, at.scale, restX, restY);
+
+  // A name, then the options; the full-screen switch pressed, and the pointer rests on it.
+  person.MoveTo(at.X(ok.Centre().x), at.Y(ok.y - 40));
+  person.Type("robin");
+  const bool named = press(ok, okShown, [&](int ms) { return gone(dialogShown, ms); });
+  const bool opened = named && press(options, optionsShown, [&](int ms) { return shows(optionsWindowShown, ms); });
+  bool windowed = false;
+  if (opened) {
+    // The window of the game's own size comes, centred on the display: a point
+    // of the panel near its left edge moves right, off where full screen drew it.
+    const int gx = 175, gy = 400;
+    const ScreenColour paper = person.Look(at.X(gx), at.Y(gy));
+    person.Click(at.X(fullScreen.Centre().x), at.Y(fullScreen.Centre().y));
+    const int left = (kScreenWidth - kGameWidth) / 2, top = (kScreenHeight - kGameHeight) / 2;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepCeilingMs);
+    while (!windowed && std::chrono::steady_clock::now() < until)
+      windowed = person.WaitFor(left + gx, top + gy, 10, {paper}, 200) &&
+                 person.WaitForNone(at.X(gx), at.Y(gy), 10, {paper}, 0);
+  }
+  const int pointerX = at.X(fullScreen.Centre().x), pointerY = at.Y(fullScreen.Centre().y);
+  const double afterSwitch = windowed ? arrowAt(pointerX, pointerY, 1.0) : 0.0;
+  const std::string switchPlace =
+      afterSwitch < kArrowShown ? WhereTheArrowIs(person, arrow, 1.0, pointerX, pointerY) : "";
+  const ProgramResult result = finish();
+  ASSERT_TRUE(named && opened && windowed) << "named " << named << ", options " << opened << ", windowed "
+                                            << windowed << ": saw " << person.LastSeen() << "\n"
+                                            << result.log << result.output;
+  EXPECT_GE(afterSwitch, kArrowShown) << "after leaving full screen the arrow is not at the pointer " << pointerX
+                                      << "," << pointerY << " (" << afterSwitch << "); " << switchPlace;
+}
+
 }  // namespace

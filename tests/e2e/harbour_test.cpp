@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "core/graphics/imagedecode.h"
 #include "game/data/gameprogress.h"
 #include "tests/e2e/demoplay.h"
 #include "tests/e2e/frame.h"
@@ -21,6 +24,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+bool PictureSize(const fs::path& png, int& w, int& h) {
+  std::ifstream in(png, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TMemoryImageSource source(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  TDecodedImage image;
+  if (!DecodePng(source, image)) return false;
+  w = image.width, h = image.height;
+  return true;
+}
+
 TEST(HarbourProgram, ToolsArePickedUpAndUsedAndTheDoorLeadsToTheLighthouse) {
   ProgramSandbox sandbox;
   const fs::path data = sandbox.LinkDemoData(MainLoopInto("harbour"));
@@ -29,9 +42,15 @@ TEST(HarbourProgram, ToolsArePickedUpAndUsedAndTheDoorLeadsToTheLighthouse) {
   const std::string shotPath = (fs::path(sandbox.folder().path()) / "harbour.ppm").string();
   // The comics plays on until its skip button is pressed, however slow the machine.
   for (const fs::path& scene : StoryScenes(assets)) SlowCutScene(scene, 1000);
+  // The door unlocked under the resting pointer shows its footsteps cursor
+  // there at once, drawn with its top-left corner at the pointer.
+  const LocationPlan plan(demo, "harbour");
+  const ScreenPoint rest = plan.PointOn("scenes/harbour/door_locked");
+  ScreenButton footsteps{rest.x, rest.y, 0, 0, {"cursor/footsteps.png"}};
+  ASSERT_TRUE(PictureSize(assets / "cursor/footsteps.png", footsteps.w, footsteps.h));
   // On the way the level's opening comics shows: skip it.
   const std::string steps = "window;" + demo.Arrive("harbour") +
-                            HarbourToTheOpenDoor(LocationPlan(demo, "harbour"), shotPath) +
+                            HarbourToTheOpenDoor(plan, shotPath, demo.Shown(footsteps)) +
                             demo.PressOn("ComicsSpl", demo.Descriptor("scripts/splashstart.lua", "butskip")) +
                             Logged("scene: loading location 'lighthouse'") + "quit";
 
@@ -70,6 +89,24 @@ TEST(HarbourProgram, ToolsArePickedUpAndUsedAndTheDoorLeadsToTheLighthouse) {
     for (size_t at = result.log.find(line); at != std::string::npos; at = result.log.find(line, at + 1)) ++lines;
     EXPECT_EQ(lines, 1u) << tool << "\n" << result.log;
   }
+}
+
+// A person clicks a ring where it looks to be: in its middle, over its hole.
+// The life ring is found by that click.
+TEST(HarbourProgram, TheLifeRingIsFoundByAClickInItsMiddle) {
+  ProgramSandbox sandbox;
+  const fs::path data = sandbox.LinkDemoData(MainLoopInto("harbour"));
+  const DemoData demo(data / "assets");
+  for (const fs::path& scene : StoryScenes(data / "assets")) SlowCutScene(scene, 1000);
+  const LocationPlan harbour(demo, "harbour");
+  const ScreenBox ring = harbour.BoxOf("items/harbour/lifering");
+  const ScreenPoint middle{(ring.left + ring.right) / 2, (ring.top + ring.bottom) / 2};
+  const std::string steps = "window;" + demo.Arrive("harbour") + ClickWhenSettled("MainGame", middle) +
+                            Logged("scene: 'items/harbour/lifering' found") + "quit";
+  const ProgramResult result = sandbox.Play(data.string(), steps);
+  EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+  EXPECT_NE(result.log.find("scene: 'items/harbour/lifering' found"), std::string::npos) << result.log;
 }
 
 // The letter needs the boat hook. Found while other things still lie free,

@@ -189,4 +189,68 @@ TEST(LibraryProgram, RandomClicksSpinTheCursorAsThePenaltyPicture) {
   EXPECT_LT(PenaltyPixels(start, after, circle), 20) << "the penalty did not end";
 }
 
+// The found envelope shows on a card above its caption; a click while the
+// card waits sends it on to the list, where the find ends. The card waits
+// far longer in the data copy, so the click never races its clock.
+TEST(LibraryProgram, TheEnvelopesCardShowsItAndAClickSendsItOn) {
+  ProgramSandbox sandbox;
+  const fs::path assets = fs::path(sandbox.LinkDemoData(MainLoopInto("library"))) / "assets";
+  const DemoData demo(assets);
+  std::string main = demo.Read("main.xml");
+  const std::string wait = R"(<EffFindCaption drawOverAll="1" time="3.4">
+      <move t1="2.6" speed="800"/>
+      <size t1="2.6" t2="3.3" kx="0.3" ky="0.3"/>)";
+  const size_t at = main.find(wait);
+  ASSERT_NE(at, std::string::npos) << "main.xml's card effect changed";
+  main.replace(at, wait.size(), R"(<EffFindCaption drawOverAll="1" time="603.4">
+      <move t1="602.6" speed="800"/>
+      <size t1="602.6" t2="603.3" kx="0.3" ky="0.3"/>)");
+  fs::remove(assets / "main.xml");
+  std::ofstream(assets / "main.xml", std::ios::binary) << main;
+
+  TiXmlDocument level;
+  ASSERT_TRUE(level.LoadFile((assets / "levels" / "library.xml").string().c_str()));
+  const TiXmlElement* card = level.RootElement()->FirstChildElement("PictTextEffect");
+  ASSERT_NE(card, nullptr);
+  ASSERT_STREQ(card->Attribute("ShowInfoName"), "info_envelope");
+  ScreenButton shown{0, 0, 0, 0, {std::string(card->Attribute("imgInfo")) + ".png"}};
+  card->QueryIntAttribute("xPict", &shown.x);
+  card->QueryIntAttribute("yPict", &shown.y);
+  TDecodedImage picture;
+  {
+    std::ifstream in(assets / shown.pictures.front(), std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TMemoryImageSource source(bytes.data(), bytes.size());
+    ASSERT_TRUE(DecodePng(source, picture));
+  }
+  shown.w = picture.width, shown.h = picture.height;
+  int captionTop = 0;
+  card->QueryIntAttribute("yText", &captionTop);
+  ASSERT_GT(captionTop, 0);
+
+  const LocationPlan library(demo, "library");
+  const std::string shot = sandbox.folder().path() + "/card.ppm";
+  const std::string steps = "window;" + demo.Arrive("library") + library.ClickOn("items/envelope") +
+                            Logged("scene: caption card 'info_envelope' shown") + demo.Shown(shown) + "shot " +
+                            shot + ";" + Click(shown.Centre()) + Logged("scene: a click sent the caption card on") +
+                            Logged("scene: 'items/envelope' found") + "quit";
+  const ProgramResult result = sandbox.Play(assets.parent_path().string(), steps);
+  ASSERT_EQ(result.exitCode, 0) << result.log;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+
+  // Above its caption the card shows the envelope, not bare paper.
+  const Frame frame = ReadFrame(shot);
+  ASSERT_EQ(frame.width, 1024) << result.log;
+  const unsigned char* paper = frame.At(shown.x + 20, shown.y + captionTop / 2);
+  int drawn = 0, all = 0;
+  for (int y = shown.y + 12; y < shown.y + captionTop - 4; ++y)
+    for (int x = shown.x + 12; x < shown.x + shown.w - 12; ++x, ++all) {
+      const unsigned char* p = frame.At(x, y);
+      if (std::abs(p[0] - paper[0]) + std::abs(p[1] - paper[1]) + std::abs(p[2] - paper[2]) > 90) ++drawn;
+    }
+  EXPECT_GT(drawn * 40, all) << drawn << " of " << all << " pixels above the caption show more than paper";
+  if (const char* keep = std::getenv("QX_KEEP_SHOTS"))
+    fs::copy_file(shot, fs::path(keep) / "library-card.ppm", fs::copy_options::overwrite_existing);
+}
+
 }  // namespace

@@ -39,7 +39,9 @@
 // text: words on one line, fitted and centred. emoji: the colour picture of a
 // code point from the colour emoji font, fitted into the box on a transparent
 // ground, turned clockwise by DEG, tinted by a light (its alpha is the
-// strength), or as a one-colour silhouette; panel --emoji and scene --props
+// strength), or as a one-colour silhouette; --hollow 1 (any kind) gives the
+// see-through inside of a ring or crescent a faint alpha, so that the scene's
+// hit test takes a click there; panel --emoji (in --emojibox) and scene --props
 // draw such pictures on a panel and into a background ("U+XXXX@x,y,w,h[,deg]"
 // separated by spaces, drawn in order, tinted by --light); scene --scatter
 // strews small pictures over rectangles first (clutter that hides things);
@@ -68,6 +70,7 @@
 #include "canvas.h"
 #include "emoji.h"
 #include "glyphs.h"
+#include "hull.h"
 #include "objects.h"
 #include "shapes.h"
 
@@ -81,10 +84,11 @@ int Usage() {
                "        [--scatter \"U+A,U+B@x0,y0,x1,y1,count,min,max ...\"] [--props \"U+XXXX@x,y,w,h[,deg] ...\"]\n"
                "        [--light RRGGBBAA] [--fixtures \"shelf:x,y,w peg:x,y post:x,y,w,h ...\"]\n"
                "  panel [--color RRGGBB[AA]] [--border RRGGBB[AA]] [--radius N] [--alpha A] [--frames N] [--hole R]\n"
-               "        [--char U+XXXX [--ink RRGGBB] [--outline RRGGBB]] [--emoji U+XXXX]\n"
+               "        [--char U+XXXX [--ink RRGGBB] [--outline RRGGBB]] [--emoji U+XXXX [--emojibox X,Y,W,H]]\n"
                "  text --text WORDS [--size PX] [--color RRGGBB] [--outline RRGGBB] [--font FILE] [--ground RRGGBB]\n"
                "  emoji --char U+XXXX [--turn DEG] [--mirror 1] [--light RRGGBBAA] [--silhouette RRGGBB]\n"
                "        [--outline RRGGBB [--width PX]] [--margin PX] [--font FILE] [--frames N]\n"
+               "  any picture of one frame: [--hollow 1]\n"
                "  glow [--color RRGGBB[AA]] [--rays N] [--cells C]   (C x C particle frames)\n"
                "  frame [--color RRGGBBAA] [--border RRGGBB] [--width N] [--radius N]\n"
                "  board [--scene PALETTE --seed N [--dim F] | --color --border --radius] --items A/B/..\n"
@@ -303,8 +307,16 @@ int main(int argc, char** argv) {
       if (opt.count("emoji")) {
         uint32_t cp = 0;
         TEmojiStyle style;
-        style.margin = float(std::min(w, h)) * 0.14f;
-        if (!ParseCodePoint(opt["emoji"], cp) || !DrawEmoji(one, 0, 0, w, h, cp, kEmojiFont, style)) {
+        // The whole panel, or the box --emojibox X,Y,W,H gives (a card's picture above its caption).
+        int ex = 0, ey = 0, ew = w, eh = h;
+        if (opt.count("emojibox") &&
+            (std::sscanf(opt["emojibox"].c_str(), "%d,%d,%d,%d", &ex, &ey, &ew, &eh) != 4 || ew <= 0 || eh <= 0 ||
+             ex < 0 || ey < 0 || ex + ew > w || ey + eh > h)) {
+          std::fprintf(stderr, "artgen: bad --emojibox '%s'\n", opt["emojibox"].c_str());
+          return 2;
+        }
+        style.margin = float(std::min(ew, eh)) * 0.14f;
+        if (!ParseCodePoint(opt["emoji"], cp) || !DrawEmoji(one, ex, ey, ew, eh, cp, kEmojiFont, style)) {
           std::fprintf(stderr, "artgen: bad --emoji '%s'\n", opt["emoji"].c_str());
           return 2;
         }
@@ -417,6 +429,14 @@ int main(int argc, char** argv) {
   } else {
     std::fprintf(stderr, "artgen: unknown kind '%s'\n", kind.c_str());
     return Usage();
+  }
+  // A silhouette keeps its shape: only the picture itself takes the clicks.
+  if (opt.count("hollow") && opt["hollow"] != "0" && !opt.count("silhouette")) {
+    if (frames != 1 || opaque) {
+      std::fprintf(stderr, "artgen: --hollow takes one frame with a transparent ground\n");
+      return 2;
+    }
+    CoverHullFaintly(canvas);
   }
   if (!canvas.Save(out, opaque)) {
     std::fprintf(stderr, "artgen: cannot write %s\n", out.c_str());

@@ -106,4 +106,23 @@ TEST_F(PictTextEffectTest, TheListenerLearnsTheEndWithTheFoundItem) {
   EXPECT_TRUE(effect.Start(nullptr, false, TVec2(600, 400), &listener, item));
 }
 
+// A card that waits before it flies goes at once when hurried (a click while
+// it shows); once on its way there is nothing to hurry.
+TEST_F(PictTextEffectTest, AHurriedCardStopsWaitingAndFlies) {
+  SetEffects("<Wait time='30.5'><move t1='30' speed='4000'/></Wait>");
+  PictTextEffect_t effect;
+  Load(effect, "ShowInfoName='captioned' imgInfo='card' effect='Wait' xPict='10' yPict='10'");
+  ASSERT_TRUE(effect.Start(nullptr, false, TVec2(600, 400), &listener, item));
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(effect.Update(0.05f));
+  EXPECT_TRUE(listener.told.empty());
+  EXPECT_TRUE(effect.Hurry());
+  EXPECT_TRUE(effect.Update(0.05f));
+  EXPECT_FALSE(effect.Hurry());
+  int frames = 0;
+  while (effect.Update(0.05f) && frames < 40) ++frames;
+  EXPECT_LT(frames, 40);
+  ASSERT_EQ(listener.told.size(), 1u);
+  EXPECT_EQ(listener.told.front(), item);
+}
+
 }  // namespace

@@ -187,30 +187,41 @@ TEST_F(SceneHintsTest, NothingToPointAtKeepsTheButtonCharged) {
 
 // In a close-up whose item cannot be seen yet the hint explains instead of
 // pointing: the tutorial hears which tool would help, and a press that names
-// a tool the player has counts as a hint (the button is spent).
+// a tool the player has counts as a hint (the button is spent) only when a
+// tutorial step takes it and shows the player something.
 TEST_F(SceneHintsTest, AnItemOutOfSightInACloseUpIsExplainedByTheTools) {
   TiXmlDocument toolsDoc;
   toolsDoc.Parse(
       "<Tools><Tool id='Torch' useForScreen='3' button='Torch;0,0,40,40;;;'/>"
       "<Tool id='FlashLight' useForScreen='3' button='FlashLight;0,60,40,40;;;'/></Tools>");
+  TiXmlDocument guide;
+  guide.Parse(
+      "<GameTutor><item id='a' OnHintInvisibleItemHasInvisibleTool='3'><text name='t'/></item>"
+      "<item id='b' OnHintInvisibleItemHasTool='3'><text name='t'/></item></GameTutor>");
   struct Case {
     const char* what;
     const char* tool;  // the one tool of the pane; empty: no pane
-    bool paneShown, inHand;
+    bool paneShown, inHand, guideAnswers;
     const char* event;
     bool counts;
   } cases[] = {
-      {"the tool for it in hand", "Torch", true, true, "OnHintInvisibleItemSelectTool(3) tool=1 hand=1", false},
-      {"a tool for it the pane hides", "Torch", false, false, "OnHintInvisibleItemHasInvisibleTool(3) tool=1 hand=0",
+      {"the tool for it in hand", "Torch", true, true, true, "OnHintInvisibleItemSelectTool(3) tool=1 hand=1", false},
+      {"a tool for it the pane hides, explained", "Torch", false, false, true,
+       "OnHintInvisibleItemHasInvisibleTool(3) tool=1 hand=0", true},
+      {"a tool for it the pane hides, no step for it", "Torch", false, false, false,
+       "OnHintInvisibleItemHasInvisibleTool(3) tool=1 hand=0", false},
+      {"a tool for it in the pane, explained", "Torch", true, false, true, "OnHintInvisibleItemHasTool(3) tool=1 hand=0",
        true},
-      {"a tool for it in the pane", "Torch", true, false, "OnHintInvisibleItemHasTool(3) tool=1 hand=0", true},
-      {"only the flash light", "FlashLight", true, false, "OnHintInvisibleItem(3) tool=0 hand=0", false},
-      {"no tools", "", true, false, "OnHintInvisibleItem(3) tool=0 hand=0", false},
+      {"a tool for it in the pane, no step for it", "Torch", true, false, false,
+       "OnHintInvisibleItemHasTool(3) tool=1 hand=0", false},
+      {"only the flash light", "FlashLight", true, false, true, "OnHintInvisibleItem(3) tool=0 hand=0", false},
+      {"no tools", "", true, false, true, "OnHintInvisibleItem(3) tool=0 hand=0", false},
   };
   for (const Case& c : cases) {
     Make(List("<Item name='gem'/>"));
     Pict("gem")->screen = 3;  // out of sight in the dark corner's close-up
     scene->screens.current = 3;
+    if (c.guideAnswers) scene->tutorial.tutor = new GameTutor_t(nullptr, guide.RootElement(), scene.get(), "fixture", nullptr);
     if (*c.tool) {
       scene->tools.pane = new ToolsPane_t(nullptr, nullptr);
       scene->tools.pane->Load("-;900,0,100,400;0.5", "50,50", nullptr, nullptr, scene->pictures.mix->pictures);
