@@ -246,3 +246,69 @@ TEST(PlayerDialogs, ANameTakesSpacesAndAccentedLettersAndAnUndrawableCharacterFl
   const std::string prefs = ReadPrefs(sandbox.UserFolder() + "/prefs.dat");
   EXPECT_NE(prefs.find("\"Zoë Ångström ñ\""), std::string::npos) << prefs;
 }
+
+// The player list takes its keys as soon as it opens: Page Up, Page Down,
+// Up and Down choose, and Enter accepts. A list longer than its rows (two
+// rows here, four players) scrolls to the chosen player, so the players
+// below the last row are reached too.
+TEST(PlayerDialogs, TheListTakesItsKeysAndScrollsToThePlayersBelowItsRows) {
+  ProgramSandbox sandbox;
+  const fs::path data = fs::path(sandbox.folder().path()) / "demo";
+  fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  const fs::path script = data / "assets" / "scripts" / "chooseplayer.lua";
+  std::string text;
+  {
+    std::ifstream in(script);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::string rows = "maxNumUsers = kMaxPlayers";
+  ASSERT_NE(text.find(rows), std::string::npos);
+  text.replace(text.find(rows), rows.size(), "maxNumUsers = 2");
+  fs::remove(script);
+  std::ofstream(script) << text;
+  const DemoData demo(data / "assets");
+
+  const ScreenButton firstOk = demo.DialogButton("scripts/firstentername.lua", "ok");
+  const ScreenButton profile = demo.MenuButton("scripts/mainmenu.lua", "profile");
+  const ScreenButton create = demo.DialogButton("scripts/chooseplayer.lua", "create");
+  const auto add = [&](const std::string& name) {
+    return demo.PressOn("ChoosePlayerWindow", create) + Settled("EditName") + "type " + name + ";" + Wait(300) +
+           "enter;" + Settled("ChoosePlayerWindow");
+  };
+  // The list's first row at 262,170 500 x 40, the next 46 below (scripts/chooseplayer.lua).
+  const auto shot = [&sandbox](const std::string& name) {
+    return (fs::path(sandbox.folder().path()) / (name + ".ppm")).string();
+  };
+  const std::string steps =
+      demo.Shown(firstOk) + "type Robin;" + Wait(300) + demo.Press(firstOk, 0) + demo.PressOn("MainMenu", profile) +
+      Settled("ChoosePlayerWindow") + add("Alex") + add("Blake") + add("Casey") +
+      // Casey, the newest, is chosen; Page Up goes to Robin at the top,
+      // Page Down back to Casey, then Up, Up, Down: Blake, below the rows
+      // that showed Robin and Alex.
+      "key pageup;" + Settled("ChoosePlayerWindow") + "shot " + shot("top") + ";key pagedown;key up;key up;key down;" +
+      Settled("ChoosePlayerWindow") + "shot " + shot("below") + ";enter;" + Settled("MainMenu") + "quit";
+  const ProgramResult result = sandbox.Play(data.string(), "window;" + steps, 300000);
+  ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
+
+  // The chosen row's fill: on the first row with Robin chosen, on the
+  // second (the list scrolled by one) with Blake chosen.
+  const auto filled = [](const Frame& f, int row) {
+    return Matching(f, 262, 170 + 46 * row, 762, 210 + 46 * row, 150, 90, 30, 12);
+  };
+  const Frame top = ReadFrame(shot("top")), below = ReadFrame(shot("below"));
+  ASSERT_EQ(top.width, 1024);
+  ASSERT_EQ(below.width, 1024);
+  EXPECT_GT(filled(top, 0), 2000);
+  EXPECT_LT(filled(top, 1), 200);
+  EXPECT_GT(filled(below, 1), 2000);
+  EXPECT_LT(filled(below, 0), 200);
+  EXPECT_LT(filled(below, 2), 200);
+
+  GameProgress_t progress;
+  int players = 0;
+  ASSERT_TRUE(LoadSavedProgress(sandbox, demo, progress, &players));
+  EXPECT_EQ(players, 4);
+  const std::string prefs = ReadPrefs(sandbox.UserFolder() + "/prefs.dat");
+  EXPECT_NE(prefs.find("curuser = \"2\""), std::string::npos) << prefs;
+}
