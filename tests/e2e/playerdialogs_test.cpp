@@ -187,10 +187,11 @@ TEST(PlayerDialogs, FieldFocusChosenNameTheQuestionsPlayerAndNoStaleHighlight) {
 
 }  // namespace
 
-// A name in use is told in a message over the new player's dialog; once the
-// message is closed, the keys go to the name field again: Backspace clears
-// the name, the new one is typed and Enter accepts it, all without a click
-// on the field.
+// A name in use is told in a message over the new player's dialog, also
+// when the two differ only in spaces at their ends, which do not show (the
+// first name is kept without them); once the message is closed, the keys go
+// to the name field again: Backspace clears the name, the new one is typed
+// and Enter accepts it, all without a click on the field.
 TEST(PlayerDialogs, TheFieldKeepsTheKeysAfterTheNameInUseMessage) {
   ProgramSandbox sandbox;
   const fs::path data = fs::path(sandbox.folder().path()) / "demo";
@@ -207,12 +208,13 @@ TEST(PlayerDialogs, TheFieldKeepsTheKeysAfterTheNameInUseMessage) {
   ASSERT_TRUE(Decode(demo.Assets() / field.pictures[0], fieldPicture));
   const std::string fieldRim = PixelSpec(fieldPicture, field.x, field.y, field.w / 2, 1, 24);
 
-  std::string steps = demo.Shown(firstOk) + "type Robin;" + Wait(300) + demo.Press(firstOk, 0) +
+  std::string steps = demo.Shown(firstOk) + "type \"  Robin \";" + Wait(300) + demo.Press(firstOk, 0) +
                       PressUntil(demo, profile, SpecOf(demo.Shown(create))) + PressUntil(demo, create, fieldRim) +
-                      Wait(300) + "type ROBIN;" + Wait(300) + demo.Press(addOk, 0) +
+                      Wait(300) + "type \"ROBIN \";" + Wait(300) + demo.Press(addOk, 0) +
                       // The message over the dialog, closed with its OK; the dialog shows again.
                       Settled("Infos") + demo.PressOn("Infos", infoOk) + Settled("EditName") +
-                      "key backspace;key backspace;key backspace;key backspace;key backspace;type Alex;enter;" +
+                      "key backspace;key backspace;key backspace;key backspace;key backspace;key backspace;"
+                      "type Alex;enter;" +
                       Settled("ChoosePlayerWindow") + "quit";
   const ProgramResult result = sandbox.Play(data.string(), "window;" + steps, 300000);
   ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
@@ -221,6 +223,7 @@ TEST(PlayerDialogs, TheFieldKeepsTheKeysAfterTheNameInUseMessage) {
   const std::string prefs = ReadPrefs(sandbox.UserFolder() + "/prefs.dat");
   EXPECT_NE(prefs.find("Alex"), std::string::npos) << prefs;
   EXPECT_EQ(prefs.find("ROBINAlex"), std::string::npos) << prefs;
+  EXPECT_NE(prefs.find("\"Robin\""), std::string::npos) << prefs;
 }
 
 // The first name with spaces and accented letters, as a player types them,
