@@ -315,3 +315,67 @@ TEST(PlayerDialogs, TheListTakesItsKeysAndScrollsToThePlayersBelowItsRows) {
   const std::string prefs = ReadPrefs(sandbox.UserFolder() + "/prefs.dat");
   EXPECT_NE(prefs.find("curuser = \"2\""), std::string::npos) << prefs;
 }
+
+namespace {
+
+// The mean brightness (0-255) of a box of a kept frame; -1 without the frame.
+double Brightness(const std::string& shotPath, const ScreenBox& box) {
+  const Frame f = ReadFrame(shotPath);
+  if (f.width != 1024) return -1;
+  double sum = 0;
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x) sum += (f.At(x, y)[0] + f.At(x, y)[1] + f.At(x, y)[2]) / 3.0;
+  return sum / ((box.right - box.left) * (box.bottom - box.top));
+}
+
+}  // namespace
+
+// Every dialog dims what is under it once, as the menu's own dialogs do: the
+// close button's question over the main menu, a new player's dialog and the
+// delete question over the player list (the list over the dimmed menu), and
+// the list itself over the menu, which dimmed itself for it (no second shade).
+TEST(PlayerDialogs, EveryDialogDimsWhatIsUnderItOnce) {
+  ProgramSandbox sandbox;
+  const fs::path data = fs::path(sandbox.folder().path()) / "demo";
+  fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  const DemoData demo(data / "assets");
+  const ScreenButton firstOk = demo.DialogButton("scripts/firstentername.lua", "ok");
+  const ScreenButton profile = demo.MenuButton("scripts/mainmenu.lua", "profile");
+  const ScreenButton create = demo.DialogButton("scripts/chooseplayer.lua", "create");
+  const ScreenButton remove = demo.DialogButton("scripts/chooseplayer.lua", "delete");
+  const auto shot = [&sandbox](const std::string& name) {
+    return (fs::path(sandbox.folder().path()) / (name + ".ppm")).string();
+  };
+  // The menu's background left of the list's tall panel, and the tall panel
+  // left of the dialogs' panel (256, 209, 512 wide).
+  const ScreenButton tall = demo.Picture("scripts/chooseplayer.lua");
+  ASSERT_GT(tall.x, 140);
+  ASSERT_LT(tall.x + 40, 256);
+  const ScreenBox menuBox{20, 300, 140, 420}, listBox{tall.x + 16, 300, 250, 420};
+  const std::string steps =
+      demo.Shown(firstOk) + "type Robin;" + Wait(300) + demo.Press(firstOk, 0) + Settled("MainMenu") + "shot " +
+      shot("menu") + ";close;" + Settled("scripts/quitverifywin.lua") + "shot " + shot("closeq") + ";key escape;" +
+      Settled("MainMenu") + demo.PressOn("MainMenu", profile) + Settled("ChoosePlayerWindow") + "shot " +
+      shot("list") + ";" + demo.PressOn("ChoosePlayerWindow", create) + Settled("EditName") + "shot " + shot("add") +
+      ";key escape;" + Settled("ChoosePlayerWindow") + demo.PressOn("ChoosePlayerWindow", remove) +
+      Settled("YesNo") + "shot " + shot("delete") + ";key escape;" + Settled("ChoosePlayerWindow") + "quit";
+  const ProgramResult result = sandbox.Play(data.string(), "window;" + steps, 300000);
+  ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
+
+  const double menu = Brightness(shot("menu"), menuBox), list = Brightness(shot("list"), listBox);
+  ASSERT_GT(menu, 10);
+  ASSERT_GT(list, 10);
+  const struct {
+    const char* shot;
+    ScreenBox box;
+    double lit;
+  } dimmed[] = {{"closeq", menuBox, menu}, {"list", menuBox, menu}, {"add", listBox, list}, {"delete", listBox, list}};
+  for (const auto& d : dimmed) {
+    SCOPED_TRACE(d.shot);
+    const double now = Brightness(shot(d.shot), d.box);
+    // The menu's shade lets 45% through; two shades would let 20%.
+    EXPECT_LT(now, d.lit * 0.7);
+    EXPECT_GT(now, d.lit * 0.3);
+  }
+}
