@@ -227,8 +227,8 @@ TEST(PlayerDialogs, TheFieldKeepsTheKeysAfterTheNameInUseMessage) {
 }
 
 // The first name with spaces and accented letters, as a player types them,
-// is kept whole; a character that no font draws is refused with a flash of
-// the field and leaves the name as it was.
+// is kept whole; a character that no font draws (a Chinese one, an emoji) is
+// refused with a flash of the field and leaves the name as it was.
 TEST(PlayerDialogs, ANameTakesSpacesAndAccentedLettersAndAnUndrawableCharacterFlashesTheField) {
   ProgramSandbox sandbox;
   const fs::path data = fs::path(sandbox.folder().path()) / "demo";
@@ -239,6 +239,7 @@ TEST(PlayerDialogs, ANameTakesSpacesAndAccentedLettersAndAnUndrawableCharacterFl
   const ScreenBox box{field.x + 12, field.y + 6, field.x + field.w - 12, field.y + field.h - 6};
 
   const std::string steps = demo.Shown(firstOk) + Settled("FirstEnterName") + Mark("field", box) + "type 中;" +
+                            Changed("field", 30, 60000) + Unchanged("field", 8, 60000) + "type 😀;" +
                             Changed("field", 30, 60000) + Unchanged("field", 8, 60000) +
                             "type Zoë Ångström ñ;" + Wait(300) + demo.PressOn("FirstEnterName", firstOk) +
                             Settled("MainMenu") + "quit";
@@ -253,7 +254,8 @@ TEST(PlayerDialogs, ANameTakesSpacesAndAccentedLettersAndAnUndrawableCharacterFl
 // The player list takes its keys as soon as it opens: Page Up, Page Down,
 // Up and Down choose, and Enter accepts. A list longer than its rows (two
 // rows here, four players) scrolls to the chosen player, so the players
-// below the last row are reached too.
+// below the last row are reached too. A name takes the letters and symbols
+// the fonts draw (s with a comma below, a star, a sun).
 TEST(PlayerDialogs, TheListTakesItsKeysAndScrollsToThePlayersBelowItsRows) {
   ProgramSandbox sandbox;
   const fs::path data = fs::path(sandbox.folder().path()) / "demo";
@@ -284,9 +286,9 @@ TEST(PlayerDialogs, TheListTakesItsKeysAndScrollsToThePlayersBelowItsRows) {
   };
   const std::string steps =
       demo.Shown(firstOk) + "type Robin;" + Wait(300) + demo.Press(firstOk, 0) + demo.PressOn("MainMenu", profile) +
-      Settled("ChoosePlayerWindow") + add("Alex") + add("Blake") + add("Casey") +
-      // Casey, the newest, is chosen; Page Up goes to Robin at the top,
-      // Page Down back to Casey, then Up, Up, Down: Blake, below the rows
+      Settled("ChoosePlayerWindow") + add("Alex") + add("Blake") + add("Ștefan★☀") +
+      // Ștefan, the newest, is chosen; Page Up goes to Robin at the top,
+      // Page Down back to Ștefan, then Up, Up, Down: Blake, below the rows
       // that showed Robin and Alex.
       "key pageup;" + Settled("ChoosePlayerWindow") + "shot " + shot("top") + ";key pagedown;key up;key up;key down;" +
       Settled("ChoosePlayerWindow") + "shot " + shot("below") + ";enter;" + Settled("MainMenu") + "quit";
@@ -314,6 +316,7 @@ TEST(PlayerDialogs, TheListTakesItsKeysAndScrollsToThePlayersBelowItsRows) {
   EXPECT_EQ(players, 4);
   const std::string prefs = ReadPrefs(sandbox.UserFolder() + "/prefs.dat");
   EXPECT_NE(prefs.find("curuser = \"2\""), std::string::npos) << prefs;
+  EXPECT_NE(prefs.find("\"Ștefan★☀\""), std::string::npos) << prefs;
 }
 
 namespace {
