@@ -336,7 +336,8 @@ double Brightness(const std::string& shotPath, const ScreenBox& box) {
 // Every dialog dims what is under it once, as the menu's own dialogs do: the
 // close button's question over the main menu, a new player's dialog and the
 // delete question over the player list (the list over the dimmed menu), and
-// the list itself over the menu, which dimmed itself for it (no second shade).
+// the list itself over the menu, which dimmed itself for it (no second
+// shade), buttons its script added included.
 TEST(PlayerDialogs, EveryDialogDimsWhatIsUnderItOnce) {
   ProgramSandbox sandbox;
   const fs::path data = fs::path(sandbox.folder().path()) / "demo";
@@ -366,14 +367,20 @@ TEST(PlayerDialogs, EveryDialogDimsWhatIsUnderItOnce) {
   ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
 
+  // The script's "More games" button on the menu (scripts/mainmenu.lua), under the menu's own darkening too.
+  const ScreenButton more = demo.WindowButton("scripts/mainmenu.lua", "moregames");
+  const ScreenBox moreBox{more.x + 8, more.y + 6, more.x + more.w - 8, more.y + more.h - 6};
   const double menu = Brightness(shot("menu"), menuBox), list = Brightness(shot("list"), listBox);
+  const double moreLit = Brightness(shot("menu"), moreBox);
   ASSERT_GT(menu, 10);
   ASSERT_GT(list, 10);
+  ASSERT_GT(moreLit, 10);
   const struct {
     const char* shot;
     ScreenBox box;
     double lit;
-  } dimmed[] = {{"closeq", menuBox, menu}, {"list", menuBox, menu}, {"add", listBox, list}, {"delete", listBox, list}};
+  } dimmed[] = {{"closeq", menuBox, menu}, {"list", menuBox, menu},     {"list", moreBox, moreLit},
+                {"add", listBox, list},     {"delete", listBox, list}};
   for (const auto& d : dimmed) {
     SCOPED_TRACE(d.shot);
     const double now = Brightness(shot(d.shot), d.box);
