@@ -8,11 +8,12 @@ qx_demo_asset(atlases/manor_a.png imagegen @OUT@ 64x64 --kind grey2)
 qx_demo_asset(atlases/props.png imagegen @OUT@ 45x20 --kind rgba --pattern inverse)
 
 # Vector fonts converted from the DejaVu outlines, with their licence. The
-# per-character fallback "fonts/default.mvec" covers more scripts.
+# per-character fallback "fonts/default.mvec" covers more scripts, and the
+# symbols a player may type into a name (stars, suns, hearts, arrows).
 set(qx_font_ranges "20-7E,A0-FF,2C6,2DC,200E-2027,202A-206F,20A0-20CF,2100-2183")
 qx_demo_asset(fonts/arialBold.mvec fontgen --ranges ${qx_font_ranges}
   /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf @OUT@)
-qx_demo_asset(fonts/default.mvec fontgen --ranges ${qx_font_ranges},100-17F,370-3FF,400-4FF
+qx_demo_asset(fonts/default.mvec fontgen --ranges ${qx_font_ranges},100-24F,370-3FF,400-4FF,2190-21FF,2600-27BF
   /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf @OUT@)
 qx_demo_asset(fonts/LICENSE-DejaVu.txt ${CMAKE_COMMAND} -E copy /usr/share/doc/fonts-dejavu-core/copyright @OUT@)
 # The locations' things are drawn from the colour emoji font (SIL Open Font License).

@@ -371,7 +371,11 @@ void TWindow::SendMessage(TMessage* message) {
   }
   if (boundary->IsKindOf(TModalWindow::ClassId())) {
     TWindow* focusChild = static_cast<TModalWindow*>(boundary)->GetFocusChild();
-    if (focusChild && focusChild->OnMessage(message)) {
+    // A window that has heard the message on its way up is not asked again:
+    // a button's message would run its action twice.
+    bool heard = false;
+    for (TWindow* w = this; w && w != boundary; w = w->mParent) heard = heard || w == focusChild;
+    if (focusChild && !heard && focusChild->OnMessage(message)) {
       delete message;
       return;
     }

@@ -50,6 +50,7 @@ function OkEditName( name, rename )
   ShowInfo( "nameInUse" )
 end
 
+DialogDimmer()()
 Bitmap{ x = 162, y = 84, image = "menu/tallpanel.png" }()
 ChoosePlayerWindow{
   name = "ChoosePlayerWindow", x = 0, y = 0, w = 1024, h = 768,

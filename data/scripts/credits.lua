@@ -1,6 +1,7 @@
 ReadFile( "scripts/menustyle.lua" )
 SetWindowName( "CreditsWindow" )
 
+DialogDimmer()()
 Bitmap{ x = 162, y = 84, image = "menu/tallpanel.png" }()
 CreditsWindow{
   name = "CreditsWindow", x = 0, y = 0, w = 1024, h = 768,

@@ -32,10 +32,21 @@ function LabelText( label, x, y, w, h, size, colour, argument )
     flags = kHAlignCenter + kVAlignCenter, font = { kMenuFont, size or 22, colour or Color( 70, 44, 20 ) } }
 end
 
--- The dialog panel, centred, drawn before the dialog window so that the
--- dialog's buttons lie on it. 512 wide, it fits a 512-wide surface.
-function DialogPanel()
-  return Bitmap{ x = 256, y = 209, image = "menu/panel.png" }
+kDimmer = "menu/shade.png;0,0,1024,768;0.25;0.55"
+
+-- The shade of every dialog over what is under it, as dark as a menu that
+-- darkens itself for its dialog (where that menu has, it is left out).
+-- Made first, so that the whole dialog lies over it.
+function DialogDimmer()
+  return DialogShade{ x = 0, y = 0, w = 1024, h = 768, shadow = kDimmer }
 end
 
-kDimmer = "menu/shade.png;0,0,1024,768;0.25;0.55"
+-- The dialog panel, centred, over the dialog's shade and drawn before the
+-- dialog window so that the dialog's buttons lie on it. 512 wide, it fits a
+-- 512-wide surface.
+function DialogPanel()
+  return function()
+    DialogDimmer()()
+    Bitmap{ x = 256, y = 209, image = "menu/panel.png" }()
+  end
+end

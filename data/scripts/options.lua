@@ -21,6 +21,7 @@ local function Switch( name, label, y, command )
   end
 end
 
+DialogDimmer()()
 Bitmap{ x = 162, y = 84, image = "menu/tallpanel.png" }()
 OptionsWindow{
   name = "OptionsWindow", x = 0, y = 0, w = 1024, h = 768,

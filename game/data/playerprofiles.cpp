@@ -164,14 +164,26 @@ void PlayerProfiles_t::ChangeCurrentUserName(const TSharedString& name) {
     LogPrintf("ERROR: no current player to rename");
     return;
   }
-  prefs_->SetString("name", name.CStr(), u, true);
+  prefs_->SetString("name", ShownName(name).CStr(), u, true);
+}
+
+TSharedString PlayerProfiles_t::ShownName(const TSharedString& name) {
+  const char* text = name.CStr();
+  int32_t begin = 0, end = name.Length();
+  while (begin < end && text[begin] == ' ') ++begin;
+  while (end > begin && text[end - 1] == ' ') --end;
+  if (begin == 0 && end == name.Length()) return name;
+  return TSharedString(text + begin, end - begin);
+}
+
+bool PlayerProfiles_t::SameShownName(const TSharedString& a, const TSharedString& b) {
+  return Lower(ShownName(a)) == Lower(ShownName(b));
 }
 
 bool PlayerProfiles_t::HasUserName(const TSharedString& name) const {
-  const TSharedString wanted = Lower(name);
   const int32_t n = GetNumUsers();
   for (int32_t i = 0; i < n; ++i)
-    if (Lower(GetUserName(i)) == wanted) return true;
+    if (SameShownName(GetUserName(i), name)) return true;
   return false;
 }
 
@@ -185,7 +197,8 @@ bool PlayerProfiles_t::IsNameValid(const TSharedString& name) {
   return hasNonBlank;
 }
 
-void PlayerProfiles_t::CreateNewUser(const TSharedString& name) {
+void PlayerProfiles_t::CreateNewUser(const TSharedString& given) {
+  const TSharedString name = ShownName(given);
   const int32_t n = GetNumUsers();
   if (n > 0) SaveProgress();
   prefs_->SetString("name", name.CStr(), n, true);

@@ -38,8 +38,14 @@ class PlayerProfiles_t {
   TSharedString GetUserName(int32_t index) const;
   TSharedString GetCurrentUserName() const;
   void ChangeCurrentUserName(const TSharedString& name);
+  // Compared as the player sees names: without the spaces at their ends and
+  // ignoring the case of ASCII letters.
   bool HasUserName(const TSharedString& name) const;
   static bool IsNameValid(const TSharedString& name);
+  // A name as it is kept and shown: without spaces at its ends (a name with
+  // a trailing space would look like another player's).
+  static TSharedString ShownName(const TSharedString& name);
+  static bool SameShownName(const TSharedString& a, const TSharedString& b);
   void CreateNewUser(const TSharedString& name);
   void SetCurrentUser(int32_t index, bool saveFirst);
   void DeleteUser(int32_t index);

@@ -6,6 +6,7 @@
 #include "core/graphics/renderer.h"
 #include "core/runtime/message.h"
 #include "core/runtime/platformevent.h"
+#include "core/windows/modalwindow.h"
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowstyle.h"
 #include "game/data/playerprofiles.h"
@@ -83,6 +84,9 @@ TClassId TChoosePlayer::ClassId() { return &kChoosePlayerClass; }
 void TChoosePlayer::Init(const TWindowStyle& style) {
   TBoardWidget::Init(style);
   KeepDialogName(*this, kName);
+  // The list takes the keys (Up, Down, Page Up, Page Down, Enter, Escape)
+  // from the start, and again whenever a dialog over it closes.
+  if (TModalWindow* modal = GetModalParent()) modal->SetFocusChild(this);
 }
 
 void TChoosePlayer::PostInit(const TWindowStyle& style) {

@@ -1,6 +1,5 @@
 #include "game/menus/editname.h"
 
-#include <cctype>
 #include <string>
 
 #include "core/runtime/message.h"
@@ -31,12 +30,6 @@ void RunScript(const std::string& code) {
   if (script) script->DoLuaString(TSharedString(code.c_str(), static_cast<int>(code.size())));
 }
 
-std::string Lower(const TSharedString& text) {
-  std::string s = text.CStr();
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // A click on the dialog (its OK with a refused name, say) takes the keyboard
 // focus to the dialog's modal window; the dialog gives it back to its field,
 // so that the player can type on. Not when the click opened a window over
@@ -56,7 +49,7 @@ std::string Quoted(const TSharedString& name) { return LuaQuote(name.CStr()); }
 bool IsNameInUse(const TSharedString& name, bool rename) {
   PlayerProfiles_t* profiles = GetPlayerProfiles();
   if (!profiles) return false;
-  if (rename && Lower(name) == Lower(profiles->GetCurrentUserName())) return false;
+  if (rename && PlayerProfiles_t::SameShownName(name, profiles->GetCurrentUserName())) return false;
   return profiles->HasUserName(name);
 }
 
@@ -83,9 +76,10 @@ TTextEdit* TEditName::GetNameField() const {
   return children.empty() ? nullptr : TTextEdit::Cast(children.front());
 }
 
+// Spaces at the ends of a name do not show: the name goes on without them.
 TSharedString TEditName::GetEnteredName() const {
   TTextEdit* edit = GetNameField();
-  return edit ? edit->GetText() : kFallbackName;
+  return edit ? PlayerProfiles_t::ShownName(edit->GetText()) : kFallbackName;
 }
 
 void TEditName::Accept() {
@@ -159,7 +153,7 @@ TTextEdit* TFirstEnterName::GetNameField() const {
 
 TSharedString TFirstEnterName::GetEnteredName() const {
   TTextEdit* edit = GetNameField();
-  return edit ? edit->GetText() : kFallbackName;
+  return edit ? PlayerProfiles_t::ShownName(edit->GetText()) : kFallbackName;
 }
 
 void TFirstEnterName::Accept() {

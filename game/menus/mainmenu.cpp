@@ -227,8 +227,15 @@ void TMainMenu::Draw() {
   DrawTextInRect(nameBlock_.get(), nameRect_, 1.0f, 0, 1.0f, false, nullptr);
   DrawTextInRect(welcomeBlock_.get(), welcomeRect_, 1.0f, 0, 1.0f, false, nullptr);
   TBoardWidget::Draw();
-  GetOverlay()->Draw();
   drawn_ = true;
+  if (began) renderer->End2d();
+}
+
+void TMainMenu::DrawAfterChildren() {
+  TBoardWidget::DrawAfterChildren();
+  TRenderer* renderer = PeekRenderer();
+  const bool began = renderer && !renderer->IsIn2d() && renderer->Begin2d();
+  GetOverlay()->Draw();
   if (began) renderer->End2d();
 }
 

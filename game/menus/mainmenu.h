@@ -49,6 +49,9 @@ class TMainMenu : public TBoardWidget, public CommonSound_t {
   void Init(const TWindowStyle& style) override;
   void PostInit(const TWindowStyle& style) override;
   void Draw() override;
+  // The darkening lies over the menu's own child windows too (the script's
+  // buttons beside the menu's), as a dialog's shade does.
+  void DrawAfterChildren() override;
   bool OnMessage(TMessage* message) override;
   bool HandleMessage(TMessage*) override { return false; }
   bool Update() override;

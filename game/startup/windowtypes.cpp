@@ -25,6 +25,7 @@
 #include "game/minigames/simonengine.h"
 #include "game/minigames/sudoku.h"
 #include "game/play/maingame.h"
+#include "game/ui/dialogshade.h"
 #include "game/ui/mbutton.h"
 
 const std::vector<TGameWindowType>& GameWindowTypes() {
@@ -62,6 +63,8 @@ const std::vector<TGameWindowType>& GameWindowTypes() {
       {"SimonEngine", TSimonEngine::ClassId()},
       {"ClothesMatch", TClothesMatch::ClassId()},
       {"Shooter", THunter::ClassId()},
+      // The shade under a dialog, from the dialogs' shared style.
+      {"DialogShade", TDialogShade::ClassId()},
   };
   return types;
 }

@@ -88,6 +88,15 @@ void TBoardWidget::PostInit(const TWindowStyle& style) {
   }
 }
 
+bool TBoardWidget::IsModalDarkened(const TWindow* modal) {
+  if (!modal) return false;
+  for (TBoardWidget* board : LiveBoards()) {
+    const ShadowOverlay_t& overlay = board->overlay_;
+    if (board->GetModalParent() == modal && overlay.IsShown() && overlay.GetAlpha() >= 0.01f) return true;
+  }
+  return false;
+}
+
 void TBoardWidget::DrawButtons() {
   for (AnimButton_t* button : buttons_) button->Render();
   if (!(boardName_ == "MainGame")) GetCursorManager()->ApplySystemCursor();

@@ -61,6 +61,8 @@ class TBoardWidget : public TWindow, public TMessageListener {
 
   // Advanced and drawn by the windows that use it.
   ShadowOverlay_t* GetOverlay() { return &overlay_; }
+  // Whether a game window of the modal window darkens it with its overlay now.
+  static bool IsModalDarkened(const TWindow* modal);
   float GetFrameStep() const { return frameStep_; }
   int32_t GetFrameStepMs() const { return frameStepMs_; }
   const TSharedString& GetBoardName() const { return boardName_; }

@@ -1,6 +1,10 @@
 #include "game/ui/modalstack.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
+
+#include "core/files/log.h"
 
 #include "core/script/windowscript.h"
 #include "core/windows/modalwindow.h"
@@ -24,10 +28,28 @@ TSharedString DoModalCode(const TSharedString& path) {
   return TSharedString(code.c_str());
 }
 
+// A window darkening towards a dialog opens nothing more until it has: the
+// second request's script would replace the first and leave a record that
+// no dialog answers.
+bool RefusedWhileDarkening(TBoardWidget* opener, int32_t mode, const TSharedString& what) {
+  if (mode != 3 || !opener || !opener->GetOverlay()->IsAboutToRunScript()) return false;
+  LogPrintf("Modal stack: %s not opened: its window still darkens for another dialog", what.CStr());
+  return true;
+}
+
+// The modal window under a dialog's own: where the window that opened it lies.
+const TWindow* ModalUnder(const TWindow* dialog) {
+  const TModalWindow* modal = dialog ? dialog->GetModalParent() : nullptr;
+  const TWindow* under = modal ? modal->GetParent() : nullptr;
+  if (under && !under->IsKindOf(TModalWindow::ClassId())) under = under->GetModalParent();
+  return under;
+}
+
 }  // namespace
 
 void ModalStack_t::DoModalScript(TBoardWidget* opener, const TSharedString& scriptPath, int32_t mode) {
   const TSharedString code = DoModalCode(scriptPath);
+  if (RefusedWhileDarkening(opener, mode, scriptPath)) return;
   if (mode == 3) {
     if (opener) opener->GetOverlay()->StartHidingThen(code.CStr(), false);
   } else {
@@ -39,6 +61,7 @@ void ModalStack_t::DoModalScript(TBoardWidget* opener, const TSharedString& scri
 }
 
 void ModalStack_t::PushWithShadow(TBoardWidget* opener, const TSharedString& luaCode, int32_t mode) {
+  if (RefusedWhileDarkening(opener, mode, luaCode)) return;
   if (mode == 3 && opener) {
     opener->GetOverlay()->StartHidingThen(luaCode.CStr(), true);
   } else {
@@ -50,7 +73,26 @@ void ModalStack_t::PushWithShadow(TBoardWidget* opener, const TSharedString& lua
 void ModalStack_t::Add(TBoardWidget* opener, int32_t mode) { entries_.push_back({opener, mode}); }
 
 void ModalStack_t::PopModal(TWindow* closed, int32_t result, bool close) {
-  if (entries_.empty()) {
+  // A record whose window has gone lights and hears nothing.
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.opener; }),
+                 entries_.end());
+  // A dialog in a modal window answers the record of the window it lies on;
+  // one that lies on a window without a record (the close button's question
+  // over another dialog, say) was opened by a script on its own, and an
+  // earlier dialog's record stays for that dialog.
+  const TWindow* under = closed && closed->GetModalParent() ? ModalUnder(closed) : nullptr;
+  size_t index = entries_.size();
+  if (!under) {
+    index = entries_.empty() ? 0 : entries_.size() - 1;
+  } else {
+    for (size_t i = entries_.size(); i-- > 0;) {
+      if (entries_[i].opener->GetModalParent() == under) {
+        index = i;
+        break;
+      }
+    }
+  }
+  if (index >= entries_.size()) {
     // A dialog a script opened by itself: the answer is its DoModal value.
     if (TWindowScript* script = GetRootWindowScript())
       script->DoLuaString(TSharedString::Printf("ModalReturn(%d)", result).CStr());
@@ -59,7 +101,7 @@ void ModalStack_t::PopModal(TWindow* closed, int32_t result, bool close) {
     if (close && modal) manager->PopModalByName(modal->GetName().IsEmpty() ? modal->GetIdString() : modal->GetName());
     return;
   }
-  const Entry top = entries_.back();
+  const Entry top = entries_[index];
   TWindowManager* manager = GetWindowManager();
   if (close && manager) {
     if (TModalWindow* modal = manager->GetTopModal()) {
@@ -68,7 +110,9 @@ void ModalStack_t::PopModal(TWindow* closed, int32_t result, bool close) {
     }
   }
   if ((top.mode == 3 || top.mode == 4) && top.opener) top.opener->GetOverlay()->StartLighting();
-  entries_.pop_back();
+  // The records above it belong to dialogs that lay over this one: they
+  // went with it.
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index), entries_.end());
   if (top.opener) top.opener->OnModalClosed(closed, result);
 }
 

@@ -83,11 +83,14 @@ bool ShadowOverlay_t::Update(float dt) {
   if (elapsed_ < fadeTime_) return false;
   if (fadingOut_) shown_ = false;
   if (fadingIn_ && scriptWindow_ && !script_.empty()) {
+    // Once: the script is done with when it has run.
+    const std::string code = std::move(script_);
+    script_.clear();
     if (TWindowManager* windows = GetWindowManager()) {
       if (scriptGlobal_) {
-        if (TWindowScriptSink* script = windows->GetWindowScript()) script->DoLuaString(script_.c_str());
+        if (TWindowScriptSink* script = windows->GetWindowScript()) script->DoLuaString(code.c_str());
       } else {
-        windows->RunLuaForWindow(scriptWindow_, script_.c_str());
+        windows->RunLuaForWindow(scriptWindow_, code.c_str());
       }
     }
   }

@@ -29,6 +29,8 @@ class ShadowOverlay_t {
   float GetFullAlpha() const { return fullAlpha_; }
   bool IsShown() const { return shown_; }
   bool IsRunning() const { return running_; }
+  // Darkening towards a script that has not run yet.
+  bool IsAboutToRunScript() const { return running_ && fadingIn_ && !script_.empty(); }
 
  private:
   void Start(bool in);

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,6 +166,63 @@ TEST_F(ProgramMenus, EscapeTakesTheCancelNoOrBackButton) {
   const ProgramResult run = Start(events);
   ASSERT_EQ(run.exitCode, 0) << run.log << run.output;
   EXPECT_EQ(run.log.find("Lua"), std::string::npos) << run.log;
+}
+
+// Each question and dialog answers the window it was opened for, however the
+// answers come: a second press on a menu button while the menu darkens for
+// the first opens nothing more, and the close button's question, over the
+// menu, over the player list or over the delete question, answered no, lets
+// the game go on and leaves the dialogs under it as they were. Played three
+// times over; the menu comes back bright and its buttons open their windows.
+// The menu darkens slowly here, so that the second press meets the darkening
+// however late it comes.
+TEST_F(ProgramMenus, EveryAnswerReachesItsOwnQuestionOverManyRounds) {
+  const fs::path style = data / "assets" / "scripts" / "menustyle.lua";
+  std::string text;
+  {
+    std::ifstream in(style);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::string dimmer = "0,0,1024,768;0.25;0.55";
+  ASSERT_NE(text.find(dimmer), std::string::npos);
+  text.replace(text.find(dimmer), dimmer.size(), "0,0,1024,768;1.5;0.55");
+  fs::remove(style);
+  std::ofstream(style) << text;
+
+  const ScreenButton quit = demo.MenuButton("scripts/mainmenu.lua", "quit");
+  const ScreenButton profile = demo.MenuButton("scripts/mainmenu.lua", "profile");
+  const ScreenButton remove = demo.DialogButton("scripts/chooseplayer.lua", "delete");
+  const ScreenButton chosen = demo.DialogButton("scripts/chooseplayer.lua", "ok");
+  const std::string closeAndNo =
+      "close;" + Settled("scripts/quitverifywin.lua") + "key escape;" + Logged("The quit question was answered");
+  // The menu's dark background beside its buttons, bright again only once
+  // no dialog darkens it.
+  const ScreenBox background{20, 300, 140, 420};
+  std::string events = NewPlayer() + Settled("MainMenu") + "shot " + (sandbox.folder() / "lit.ppm") + ";";
+  for (int round = 0; round < 3; ++round) {
+    events += ClickWhenSettled("MainMenu", quit.Centre()) + Click(quit.Centre()) + Settled("YesNo") +
+              "key escape;" + Settled("MainMenu") + closeAndNo + Settled("MainMenu") +
+              ClickWhenSettled("MainMenu", profile.Centre()) + Click(profile.Centre()) +
+              Settled("ChoosePlayerWindow") + closeAndNo + Settled("ChoosePlayerWindow") +
+              demo.PressOn("ChoosePlayerWindow", remove) + Settled("YesNo") + closeAndNo + Settled("YesNo") +
+              "key escape;" + demo.PressOn("ChoosePlayerWindow", chosen) + Settled("MainMenu") + "shot " +
+              (sandbox.folder() / ("round" + std::to_string(round) + ".ppm")) + ";";
+  }
+  const ProgramResult run = Start(events + Menu("option") + Settled("OptionsWindow") + OptionsOk() + QuitAndYes());
+  ASSERT_EQ(run.exitCode, 0) << run.log << run.output;
+  EXPECT_EQ(run.log.find("The quit question was answered: the game closes"), std::string::npos) << run.log;
+  const auto brightness = [&background](const std::string& path) {
+    const Frame f = ReadFrame(path);
+    double sum = 0;
+    if (f.width != 1024) return -1.0;
+    for (int y = background.top; y < background.bottom; ++y)
+      for (int x = background.left; x < background.right; ++x) sum += f.At(x, y)[0] + f.At(x, y)[1] + f.At(x, y)[2];
+    return sum / (3.0 * (background.right - background.left) * (background.bottom - background.top));
+  };
+  const double lit = brightness(sandbox.folder() / "lit.ppm");
+  ASSERT_GT(lit, 10);
+  for (int round = 0; round < 3; ++round)
+    EXPECT_GT(brightness(sandbox.folder() / ("round" + std::to_string(round) + ".ppm")), lit * 0.85) << round;
 }
 
 // The mini-games that draw and click their own field take Escape as the

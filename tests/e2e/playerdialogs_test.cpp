@@ -187,10 +187,11 @@ TEST(PlayerDialogs, FieldFocusChosenNameTheQuestionsPlayerAndNoStaleHighlight) {
 
 }  // namespace
 
-// A name in use is told in a message over the new player's dialog; once the
-// message is closed, the keys go to the name field again: Backspace clears
-// the name, the new one is typed and Enter accepts it, all without a click
-// on the field.
+// A name in use is told in a message over the new player's dialog, also
+// when the two differ only in spaces at their ends, which do not show (the
+// first name is kept without them); once the message is closed, the keys go
+// to the name field again: Backspace clears the name, the new one is typed
+// and Enter accepts it, all without a click on the field.
 TEST(PlayerDialogs, TheFieldKeepsTheKeysAfterTheNameInUseMessage) {
   ProgramSandbox sandbox;
   const fs::path data = fs::path(sandbox.folder().path()) / "demo";
@@ -207,12 +208,13 @@ TEST(PlayerDialogs, TheFieldKeepsTheKeysAfterTheNameInUseMessage) {
   ASSERT_TRUE(Decode(demo.Assets() / field.pictures[0], fieldPicture));
   const std::string fieldRim = PixelSpec(fieldPicture, field.x, field.y, field.w / 2, 1, 24);
 
-  std::string steps = demo.Shown(firstOk) + "type Robin;" + Wait(300) + demo.Press(firstOk, 0) +
+  std::string steps = demo.Shown(firstOk) + "type \"  Robin \";" + Wait(300) + demo.Press(firstOk, 0) +
                       PressUntil(demo, profile, SpecOf(demo.Shown(create))) + PressUntil(demo, create, fieldRim) +
-                      Wait(300) + "type ROBIN;" + Wait(300) + demo.Press(addOk, 0) +
+                      Wait(300) + "type \"ROBIN \";" + Wait(300) + demo.Press(addOk, 0) +
                       // The message over the dialog, closed with its OK; the dialog shows again.
                       Settled("Infos") + demo.PressOn("Infos", infoOk) + Settled("EditName") +
-                      "key backspace;key backspace;key backspace;key backspace;key backspace;type Alex;enter;" +
+                      "key backspace;key backspace;key backspace;key backspace;key backspace;key backspace;"
+                      "type Alex;enter;" +
                       Settled("ChoosePlayerWindow") + "quit";
   const ProgramResult result = sandbox.Play(data.string(), "window;" + steps, 300000);
   ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
@@ -221,11 +223,12 @@ TEST(PlayerDialogs, TheFieldKeepsTheKeysAfterTheNameInUseMessage) {
   const std::string prefs = ReadPrefs(sandbox.UserFolder() + "/prefs.dat");
   EXPECT_NE(prefs.find("Alex"), std::string::npos) << prefs;
   EXPECT_EQ(prefs.find("ROBINAlex"), std::string::npos) << prefs;
+  EXPECT_NE(prefs.find("\"Robin\""), std::string::npos) << prefs;
 }
 
 // The first name with spaces and accented letters, as a player types them,
-// is kept whole; a character that no font draws is refused with a flash of
-// the field and leaves the name as it was.
+// is kept whole; a character that no font draws (a Chinese one, an emoji) is
+// refused with a flash of the field and leaves the name as it was.
 TEST(PlayerDialogs, ANameTakesSpacesAndAccentedLettersAndAnUndrawableCharacterFlashesTheField) {
   ProgramSandbox sandbox;
   const fs::path data = fs::path(sandbox.folder().path()) / "demo";
@@ -236,6 +239,7 @@ TEST(PlayerDialogs, ANameTakesSpacesAndAccentedLettersAndAnUndrawableCharacterFl
   const ScreenBox box{field.x + 12, field.y + 6, field.x + field.w - 12, field.y + field.h - 6};
 
   const std::string steps = demo.Shown(firstOk) + Settled("FirstEnterName") + Mark("field", box) + "type 中;" +
+                            Changed("field", 30, 60000) + Unchanged("field", 8, 60000) + "type 😀;" +
                             Changed("field", 30, 60000) + Unchanged("field", 8, 60000) +
                             "type Zoë Ångström ñ;" + Wait(300) + demo.PressOn("FirstEnterName", firstOk) +
                             Settled("MainMenu") + "quit";
@@ -245,4 +249,143 @@ TEST(PlayerDialogs, ANameTakesSpacesAndAccentedLettersAndAnUndrawableCharacterFl
                                                                  << result.output;
   const std::string prefs = ReadPrefs(sandbox.UserFolder() + "/prefs.dat");
   EXPECT_NE(prefs.find("\"Zoë Ångström ñ\""), std::string::npos) << prefs;
+}
+
+// The player list takes its keys as soon as it opens: Page Up, Page Down,
+// Up and Down choose, and Enter accepts. A list longer than its rows (two
+// rows here, four players) scrolls to the chosen player, so the players
+// below the last row are reached too. A name takes the letters and symbols
+// the fonts draw (s with a comma below, a star, a sun).
+TEST(PlayerDialogs, TheListTakesItsKeysAndScrollsToThePlayersBelowItsRows) {
+  ProgramSandbox sandbox;
+  const fs::path data = fs::path(sandbox.folder().path()) / "demo";
+  fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  const fs::path script = data / "assets" / "scripts" / "chooseplayer.lua";
+  std::string text;
+  {
+    std::ifstream in(script);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::string rows = "maxNumUsers = kMaxPlayers";
+  ASSERT_NE(text.find(rows), std::string::npos);
+  text.replace(text.find(rows), rows.size(), "maxNumUsers = 2");
+  fs::remove(script);
+  std::ofstream(script) << text;
+  const DemoData demo(data / "assets");
+
+  const ScreenButton firstOk = demo.DialogButton("scripts/firstentername.lua", "ok");
+  const ScreenButton profile = demo.MenuButton("scripts/mainmenu.lua", "profile");
+  const ScreenButton create = demo.DialogButton("scripts/chooseplayer.lua", "create");
+  const auto add = [&](const std::string& name) {
+    return demo.PressOn("ChoosePlayerWindow", create) + Settled("EditName") + "type " + name + ";" + Wait(300) +
+           "enter;" + Settled("ChoosePlayerWindow");
+  };
+  // The list's first row at 262,170 500 x 40, the next 46 below (scripts/chooseplayer.lua).
+  const auto shot = [&sandbox](const std::string& name) {
+    return (fs::path(sandbox.folder().path()) / (name + ".ppm")).string();
+  };
+  const std::string steps =
+      demo.Shown(firstOk) + "type Robin;" + Wait(300) + demo.Press(firstOk, 0) + demo.PressOn("MainMenu", profile) +
+      Settled("ChoosePlayerWindow") + add("Alex") + add("Blake") + add("Ștefan★☀") +
+      // Ștefan, the newest, is chosen; Page Up goes to Robin at the top,
+      // Page Down back to Ștefan, then Up, Up, Down: Blake, below the rows
+      // that showed Robin and Alex.
+      "key pageup;" + Settled("ChoosePlayerWindow") + "shot " + shot("top") + ";key pagedown;key up;key up;key down;" +
+      Settled("ChoosePlayerWindow") + "shot " + shot("below") + ";enter;" + Settled("MainMenu") + "quit";
+  const ProgramResult result = sandbox.Play(data.string(), "window;" + steps, 300000);
+  ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
+
+  // The chosen row's fill: on the first row with Robin chosen, on the
+  // second (the list scrolled by one) with Blake chosen.
+  const auto filled = [](const Frame& f, int row) {
+    return Matching(f, 262, 170 + 46 * row, 762, 210 + 46 * row, 150, 90, 30, 12);
+  };
+  const Frame top = ReadFrame(shot("top")), below = ReadFrame(shot("below"));
+  ASSERT_EQ(top.width, 1024);
+  ASSERT_EQ(below.width, 1024);
+  EXPECT_GT(filled(top, 0), 2000);
+  EXPECT_LT(filled(top, 1), 200);
+  EXPECT_GT(filled(below, 1), 2000);
+  EXPECT_LT(filled(below, 0), 200);
+  EXPECT_LT(filled(below, 2), 200);
+
+  GameProgress_t progress;
+  int players = 0;
+  ASSERT_TRUE(LoadSavedProgress(sandbox, demo, progress, &players));
+  EXPECT_EQ(players, 4);
+  const std::string prefs = ReadPrefs(sandbox.UserFolder() + "/prefs.dat");
+  EXPECT_NE(prefs.find("curuser = \"2\""), std::string::npos) << prefs;
+  EXPECT_NE(prefs.find("\"Ștefan★☀\""), std::string::npos) << prefs;
+}
+
+namespace {
+
+// The mean brightness (0-255) of a box of a kept frame; -1 without the frame.
+double Brightness(const std::string& shotPath, const ScreenBox& box) {
+  const Frame f = ReadFrame(shotPath);
+  if (f.width != 1024) return -1;
+  double sum = 0;
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x) sum += (f.At(x, y)[0] + f.At(x, y)[1] + f.At(x, y)[2]) / 3.0;
+  return sum / ((box.right - box.left) * (box.bottom - box.top));
+}
+
+}  // namespace
+
+// Every dialog dims what is under it once, as the menu's own dialogs do: the
+// close button's question over the main menu, a new player's dialog and the
+// delete question over the player list (the list over the dimmed menu), and
+// the list itself over the menu, which dimmed itself for it (no second
+// shade), buttons its script added included.
+TEST(PlayerDialogs, EveryDialogDimsWhatIsUnderItOnce) {
+  ProgramSandbox sandbox;
+  const fs::path data = fs::path(sandbox.folder().path()) / "demo";
+  fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  const DemoData demo(data / "assets");
+  const ScreenButton firstOk = demo.DialogButton("scripts/firstentername.lua", "ok");
+  const ScreenButton profile = demo.MenuButton("scripts/mainmenu.lua", "profile");
+  const ScreenButton create = demo.DialogButton("scripts/chooseplayer.lua", "create");
+  const ScreenButton remove = demo.DialogButton("scripts/chooseplayer.lua", "delete");
+  const auto shot = [&sandbox](const std::string& name) {
+    return (fs::path(sandbox.folder().path()) / (name + ".ppm")).string();
+  };
+  // The menu's background left of the list's tall panel, and the tall panel
+  // left of the dialogs' panel (256, 209, 512 wide).
+  const ScreenButton tall = demo.Picture("scripts/chooseplayer.lua");
+  ASSERT_GT(tall.x, 140);
+  ASSERT_LT(tall.x + 40, 256);
+  const ScreenBox menuBox{20, 300, 140, 420}, listBox{tall.x + 16, 300, 250, 420};
+  const std::string steps =
+      demo.Shown(firstOk) + "type Robin;" + Wait(300) + demo.Press(firstOk, 0) + Settled("MainMenu") + "shot " +
+      shot("menu") + ";close;" + Settled("scripts/quitverifywin.lua") + "shot " + shot("closeq") + ";key escape;" +
+      Settled("MainMenu") + demo.PressOn("MainMenu", profile) + Settled("ChoosePlayerWindow") + "shot " +
+      shot("list") + ";" + demo.PressOn("ChoosePlayerWindow", create) + Settled("EditName") + "shot " + shot("add") +
+      ";key escape;" + Settled("ChoosePlayerWindow") + demo.PressOn("ChoosePlayerWindow", remove) +
+      Settled("YesNo") + "shot " + shot("delete") + ";key escape;" + Settled("ChoosePlayerWindow") + "quit";
+  const ProgramResult result = sandbox.Play(data.string(), "window;" + steps, 300000);
+  ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
+
+  // The script's "More games" button on the menu (scripts/mainmenu.lua), under the menu's own darkening too.
+  const ScreenButton more = demo.WindowButton("scripts/mainmenu.lua", "moregames");
+  const ScreenBox moreBox{more.x + 8, more.y + 6, more.x + more.w - 8, more.y + more.h - 6};
+  const double menu = Brightness(shot("menu"), menuBox), list = Brightness(shot("list"), listBox);
+  const double moreLit = Brightness(shot("menu"), moreBox);
+  ASSERT_GT(menu, 10);
+  ASSERT_GT(list, 10);
+  ASSERT_GT(moreLit, 10);
+  const struct {
+    const char* shot;
+    ScreenBox box;
+    double lit;
+  } dimmed[] = {{"closeq", menuBox, menu}, {"list", menuBox, menu},     {"list", moreBox, moreLit},
+                {"add", listBox, list},     {"delete", listBox, list}};
+  for (const auto& d : dimmed) {
+    SCOPED_TRACE(d.shot);
+    const double now = Brightness(shot(d.shot), d.box);
+    // The menu's shade lets 45% through; two shades would let 20%.
+    EXPECT_LT(now, d.lit * 0.7);
+    EXPECT_GT(now, d.lit * 0.3);
+  }
 }

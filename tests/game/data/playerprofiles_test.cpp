@@ -235,6 +235,14 @@ TEST_F(Profiles, NameChecks) {
   EXPECT_TRUE(p.HasUserName("ANNA"));
   EXPECT_TRUE(p.HasUserName("anna"));
   EXPECT_FALSE(p.HasUserName("ann"));
+  // Spaces at the ends do not show: they are not kept, nor compared.
+  EXPECT_TRUE(p.HasUserName(" Anna  "));
+  p.CreateNewUser("  Star ");
+  EXPECT_EQ(p.GetCurrentUserName(), TSharedString("Star"));
+  EXPECT_TRUE(p.HasUserName("star "));
+  p.ChangeCurrentUserName(" Sky Light ");
+  EXPECT_EQ(p.GetCurrentUserName(), TSharedString("Sky Light"));
+  EXPECT_FALSE(p.HasUserName("SkyLight"));
 }
 
 TEST_F(Profiles, GameMode) {

@@ -90,6 +90,14 @@ TEST_F(NameDialogTest, NamesAreCheckedThenHandedToTheScript) {
       {kFirst, "Ann", "OkEnterName('Ann')", "FirstEnterName 3"},  // no test of names in use
       {kFirst, " ", "", ""},
       {kFirst, "a'b", "", ""},
+      // Spaces at the ends do not show: they are not kept, and a name that
+      // differs only in them is in use.
+      {kAdd, "Ann ", "OkEditName('Ann', false)", ""},
+      {kAdd, "  bob", "OkEditName('bob', false)", ""},
+      {kAdd, " Cy  ", "CloseWindow('Cy')", "EditName 3"},
+      {kEdit, "ann  ", "CloseWindow('ann')", "EditName 3"},
+      {kEdit, " Bob", "OkEditName('Bob', true)", ""},
+      {kFirst, " Zoe ", "OkEnterName('Zoe')", "FirstEnterName 3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.kind) + " '" + c.name + "'");

@@ -16,7 +16,7 @@ TEST(GameWindowTypes, RegisteredInTheOrderOfTheGamesTable) {
       "YesNo",      "LocMenu",        "LocMenuMiniGame", "EditName",           "AddName",       "ComicsSpl",
       "TextEdit",   "FirstEnterName", "KeyItemWin",      "DiaryWin",           "MG01Window",    "MG02Window",
       "MG06Window", "MG09Window",     "MG10Window",      "MG11Window",         "Sudoku",        "SimonEngine",
-      "ClothesMatch", "Shooter"};
+      "ClothesMatch", "Shooter",        "DialogShade"};
   std::vector<std::string> names;
   std::set<TClassId> classes;
   for (const TGameWindowType& type : GameWindowTypes()) {

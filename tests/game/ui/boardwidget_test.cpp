@@ -421,3 +421,43 @@ TEST_F(BoardTest, ShadowTransitionPreparesThenFadesAndOpensTheShadow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog answers the record of the window it lies on; a question a script
+// opened on its own over that dialog (the close button's) leaves the record
+// for the dialog, and a window that darkens towards one dialog opens no
+// second one.
+TEST_F(BoardTest, ADialogAnswersTheRecordOfTheWindowItLiesOn) {
+  auto* opener = new TestBoard("Menu", &log);
+  screen->AddChild(opener, true);
+  opener->LoadShadow();
+  GetModalStack()->DoModalScript(opener, "scripts/chooseplayer.lua", 3);
+  GetModalStack()->DoModalScript(opener, "scripts/options.lua", 3);  // while it darkens
+  GetModalStack()->PushWithShadow(opener, "TestQuitFromGame()", 3);
+  opener->GetOverlay()->Update(0.5f);
+  EXPECT_EQ(script.scripts, std::vector<std::string>{"DoModal('scripts/chooseplayer.lua')"});
+  ASSERT_EQ(GetModalStack()->GetEntries().size(), 1u);
+
+  TModalWindow* listModal = PushModal("list");
+  auto* list = new TestBoard("List", &log);
+  list->SetName("List");
+  listModal->AddChild(list, true);
+  TModalWindow* questionModal = PushModal("question");
+  auto* question = new TestBoard("YesNo", &log);
+  questionModal->AddChild(question, true);
+  log.clear();
+  GetModalStack()->PopModal(question, 2, true);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(manager.GetTopModal(), listModal);
+  EXPECT_FALSE(opener->GetOverlay()->IsRunning());  // still dark
+  ASSERT_EQ(GetModalStack()->GetEntries().size(), 1u);
+
+  GetModalStack()->PopModal(list, 3, true);
+  EXPECT_EQ(log, std::vector<std::string>{"closed List 3"});
+  EXPECT_TRUE(opener->GetOverlay()->IsRunning());  // brightening
+  EXPECT_TRUE(GetModalStack()->GetEntries().empty());
+  EXPECT_EQ(manager.GetTopModal(), screen);
+}
+
+}  // namespace
