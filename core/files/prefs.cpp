@@ -237,12 +237,17 @@ void TPrefs::LoadRecords(const std::string& bytes, InstallFile install) {
   std::string firstKey;
   RecordDamage damage;
   const RecordsRead read = ReadRecords(bytes, sections_, firstKey, &damage);
-  if (read == RecordsRead::kNoFirstKey) {
-    incomplete_ = !bytes.empty();
-    return;
-  }
   if (install == InstallFile::kEmpty) {
-    installKey_ = firstKey;
+    if (!firstKey.empty()) {
+      installKey_ = firstKey;
+    } else {
+      // A damaged first key leaves the choice to the only section with players, if there is one.
+      const std::string* only = nullptr;
+      int filled = 0;
+      for (const auto& [name, slots] : sections_)
+        if (!slots.empty()) only = &name, ++filled;
+      if (filled == 1) installKey_ = *only;
+    }
     SelectSection();
   }
   if (read == RecordsRead::kStopped) incomplete_ = true;
@@ -354,14 +359,22 @@ TPrefs::RecordsRead TPrefs::ReadRecords(const std::string& bytes, std::map<std::
   char tag = 0;
   std::string plain;
   size_t pos = 0;
-  if (!parse(0, tag, plain, pos) || tag != 'I') return RecordsRead::kNoFirstKey;
-  firstKey = TextUpToNul(plain);
-  // A file written with the closing check says so after its first key: such
-  // a file without its check was cut short, even at a record's end.
-  const bool checked = plain.size() == firstKey.size() + 1 + sizeof kCheckedMark &&
-                       plain.compare(firstKey.size() + 1, sizeof kCheckedMark, kCheckedMark, sizeof kCheckedMark) == 0;
-  std::string section = Lower(firstKey);
-  bool sectionKnown = true;
+  bool damaged = false, checked = false, sectionKnown = true;
+  std::string section;
+  firstKey.clear();
+  if (parse(0, tag, plain, pos) && tag == 'I') {
+    firstKey = TextUpToNul(plain);
+    // A file written with the closing check says so after its first key:
+    // such a file without its check was cut short, even at a record's end.
+    checked = plain.size() == firstKey.size() + 1 + sizeof kCheckedMark &&
+              plain.compare(firstKey.size() + 1, sizeof kCheckedMark, kCheckedMark, sizeof kCheckedMark) == 0;
+    section = Lower(firstKey);
+  } else {
+    // No first key: what follows belongs to no known section up to the next key.
+    damaged = true;
+    sectionKnown = false;
+    pos = resync(1);
+  }
   // The slot the records fill: none before a section's first "U"; after a
   // damaged "U" the records go to a slot of their own whose place the next
   // "U" tells (`unknown`).
@@ -369,7 +382,6 @@ TPrefs::RecordsRead TPrefs::ReadRecords(const std::string& bytes, std::map<std::
   bool haveSlot = false, unknown = false, slotDamaged = false;
   long lastIndex = -1;
   bool damagedSinceIndex = false;
-  bool damaged = false;
   Slot loose;
   RecordDamage scratch;
   RecordDamage& found = damage ? *damage : scratch;

@@ -65,7 +65,7 @@ class TPrefs {
   void SelectSection();
   void LoadRecords(const std::string& bytes, InstallFile install);
   // kStopped: damaged or cut short; what could be read is in `into`.
-  enum class RecordsRead { kNoFirstKey, kStopped, kWhole };
+  enum class RecordsRead { kStopped, kWhole };
   // Per section: the slots with damaged records, and the names of damaged
   // players that have no slot of their own.
   struct RecordDamage {

@@ -346,6 +346,18 @@ TEST_F(PrefsTest, AFlippedBitCostsOnlyThePlayerItLiesIn) {
       EXPECT_TRUE(p.LostNames().empty()) << "byte " << at;
     }
   }
+  // The first record only names the install that saved last: damage there
+  // costs no player.
+  for (size_t at = 0; at < 8 + size_t(uint8_t(good[4])); ++at) {
+    std::string bad = good;
+    bad[at] ^= static_cast<char>(1 << (at % 8));
+    dir.Write("user/prefs.dat", bad);
+    TPrefs p(false, Config());
+    EXPECT_TRUE(p.LoadWasIncomplete()) << "byte " << at;
+    EXPECT_EQ(p.GetUserCount(), 3) << "byte " << at;
+    EXPECT_EQ(Str(p.GetString("name", "", 1)), "Bob") << "byte " << at;
+    EXPECT_EQ(p.GetInt("levelId", 0, 2), 3) << "byte " << at;
+  }
 }
 
 // A damaged file is set aside by renaming it, whatever its size: the kept
