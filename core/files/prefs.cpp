@@ -1,5 +1,6 @@
 #include "core/files/prefs.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,8 @@ TPrefsConfig ConfigFromSettings() {
 // readable, such as a changed letter of an enciphered install key.
 constexpr char kCheckTag[4] = {'C', 'S', 'U', 'M'};
 constexpr uint32_t kCheckPayload = 8;
+// After the NUL of the first install key: "this file ends in its check".
+constexpr char kCheckedMark[4] = {'C', 'S', 'U', 'M'};
 
 uint32_t FileCrc(const char* data, size_t size) {
   uLong crc = crc32(0L, Z_NULL, 0);
@@ -190,6 +193,7 @@ void TPrefs::SelectSection() {
 
 void TPrefs::Load() {
   sections_.clear();
+  lostNames_.clear();
   incomplete_ = false;
   moveAside_ = false;
   std::string installText;
@@ -239,78 +243,254 @@ void TPrefs::Load() {
 
 void TPrefs::LoadRecords(const std::string& bytes, InstallFile install) {
   std::string firstKey;
-  const RecordsRead read = ReadRecords(bytes, sections_, firstKey);
-  if (read == RecordsRead::kNoFirstKey) {
-    incomplete_ = !bytes.empty();
-    return;
-  }
+  RecordDamage damage;
+  const RecordsRead read = ReadRecords(bytes, sections_, firstKey, &damage);
   if (install == InstallFile::kEmpty) {
-    installKey_ = firstKey;
+    if (!firstKey.empty()) {
+      installKey_ = firstKey;
+    } else {
+      // A damaged first key leaves the choice to the only section with players, if there is one.
+      const std::string* only = nullptr;
+      int filled = 0;
+      for (const auto& [name, slots] : sections_)
+        if (!slots.empty()) only = &name, ++filled;
+      if (filled == 1) installKey_ = *only;
+    }
     SelectSection();
   }
   if (read == RecordsRead::kStopped) incomplete_ = true;
+  // A player some of whose records are damaged is left out whole: the
+  // values that were read would be a mix of old and missing ones. The
+  // global slot keeps what it holds (each value is whole in itself).
+  for (auto& [name, slots] : damage.slots) {
+    auto section = sections_.find(name);
+    if (section == sections_.end()) continue;
+    for (size_t index : slots) {
+      if (index == 0 || index >= section->second.size()) continue;
+      Slot& slot = section->second[index];
+      if (slot.empty()) continue;  // a slot whose records were all lost
+      if (name == installKey_) {
+        auto named = slot.find("name");
+        const std::string lost =
+            named == slot.end() ? std::string() : TextUpToNul(std::string(named->second.begin(), named->second.end()));
+        if (!lost.empty()) lostNames_.push_back(lost);
+        LogPrintf("Preferences: the records of player %zu ('%s') are damaged; the player is left out", index - 1,
+                  lost.c_str());
+      }
+      slot.clear();
+    }
+  }
+  auto names = damage.names.find(installKey_);
+  if (names != damage.names.end())
+    for (const std::string& lost : names->second) {
+      LogPrintf("Preferences: the records of player '%s' are damaged; the player is left out", lost.c_str());
+      lostNames_.push_back(lost);
+    }
 }
 
 TPrefs::RecordsRead TPrefs::ReadRecords(const std::string& bytes, std::map<std::string, Section>& into,
-                                        std::string& firstKey) const {
-  size_t pos = 0;
-  // One record: false when it is damaged or the file ends.
-  auto readRecord = [&](char& tag, std::string& plain) -> bool {
-    if (bytes.size() - pos < 8) return false;
-    tag = bytes[pos];
-    uint32_t len = GetU32(bytes.data() + pos + 4);
-    if (len < 1 || len > kMaxRecord || bytes.size() - pos - 8 < len) return false;
-    const char* payload = bytes.data() + pos + 8;
-    pos += 8 + len;
+                                        std::string& firstKey, RecordDamage* damage) const {
+  // One record at `at`: false when it is damaged or the file ends there.
+  auto parse = [&](size_t at, char& tag, std::string& plain, size_t& next) -> bool {
+    if (at > bytes.size() || bytes.size() - at < 8) return false;
+    tag = bytes[at];
+    const uint32_t len = GetU32(bytes.data() + at + 4);
+    if (len < 1 || len > kMaxRecord || bytes.size() - at - 8 < len) return false;
+    const char* payload = bytes.data() + at + 8;
+    next = at + 8 + len;
     if (tag == 'U') {
       plain.assign(payload, len);
       return true;
     }
-    int n = cipher_.Decrypt(payload, static_cast<int>(len), nullptr, 0, false);
+    // A ciphertext is whole cipher blocks.
+    if (len % 8 != 0) return false;
+    const int n = cipher_.Decrypt(payload, static_cast<int>(len), nullptr, 0, false);
     if (n <= 0) return false;
     plain.assign(static_cast<size_t>(n), '\0');
-    return cipher_.Decrypt(payload, static_cast<int>(len), plain.data(), n, false) == 0;
+    if (cipher_.Decrypt(payload, static_cast<int>(len), plain.data(), n, false) != 0) return false;
+    // Damage in the last block mostly breaks the padding, which deciphering
+    // does not check: enciphered again, a whole record gives its own bytes.
+    const int need = cipher_.Encrypt(plain.data(), n, nullptr, 0, false);
+    if (need != static_cast<int>(len)) return false;
+    std::string again(len, '\0');
+    return cipher_.Encrypt(plain.data(), n, again.data(), need, false) == 0 && again.compare(0, len, payload, len) == 0;
+  };
+  auto userIndex = [](const std::string& plain, size_t& index) {
+    if (plain.size() != 2) return false;
+    index = uint32_t(static_cast<unsigned char>(plain[0])) | uint32_t(static_cast<unsigned char>(plain[1])) << 8;
+    return index <= kMaxUserIndex;
+  };
+  auto keyValue = [](const std::string& plain, std::string& key, std::vector<uint8_t>& value) {
+    if (plain.size() < 2) return false;
+    const size_t n = uint32_t(static_cast<unsigned char>(plain[0])) | uint32_t(static_cast<unsigned char>(plain[1])) << 8;
+    if (n < 1 || plain.size() < n + 2) return false;
+    key = TextUpToNul(plain.substr(2, n - 1));
+    value.assign(plain.begin() + static_cast<long>(n + 2), plain.end());
+    return true;
+  };
+  // After damage: the next place where a whole record of a known kind, or
+  // the check closing the file, begins. Every tag is matched whole, so that
+  // the bytes of a ciphertext are not taken for one. Records tried there may
+  // overlap: the bytes deciphered in the search are bounded, so that a made-up
+  // file cannot hold the start up.
+  size_t searchBudget = 4 * bytes.size() + (16u << 20);
+  auto resync = [&](size_t from) -> size_t {
+    for (size_t at = from; at < bytes.size() && bytes.size() - at >= 8; ++at) {
+      if (IsPrefsCheckRecord(bytes, at) && bytes.size() - at == 8 + kCheckPayload) return at;
+      const bool user = bytes.compare(at, 4, "USER") == 0;
+      const bool kvpr = bytes.compare(at, 4, "KVPR") == 0;
+      if (!user && !kvpr && bytes.compare(at, 4, "IKEY") != 0) continue;
+      const size_t len = GetU32(bytes.data() + at + 4);
+      if (len > bytes.size() - at - 8) continue;
+      if (len > searchBudget) {
+        LogPrintf("Preferences: the damaged file is not searched further for whole records");
+        return bytes.size();
+      }
+      searchBudget -= len;
+      char tag = 0;
+      std::string plain, key;
+      size_t next = 0, index = 0;
+      std::vector<uint8_t> value;
+      if (!parse(at, tag, plain, next)) continue;
+      if (user ? userIndex(plain, index) : !kvpr || keyValue(plain, key, value)) return at;
+    }
+    return bytes.size();
+  };
+  // A tag one flipped bit away from `name`.
+  auto nearTag = [&](size_t at, const char* name) {
+    if (bytes.size() - at < 4) return false;
+    int bits = 0;
+    for (int i = 0; i < 4; ++i) bits += std::popcount(static_cast<unsigned char>(bytes[at + i] ^ name[i]));
+    return bits <= 1;
   };
 
   char tag = 0;
   std::string plain;
-  if (!readRecord(tag, plain) || tag != 'I') return RecordsRead::kNoFirstKey;
-  firstKey = TextUpToNul(plain);
-  std::string section = Lower(firstKey);
+  size_t pos = 0;
+  bool damaged = false, checked = false, sectionKnown = true;
+  std::string section;
+  firstKey.clear();
+  if (parse(0, tag, plain, pos) && tag == 'I') {
+    firstKey = TextUpToNul(plain);
+    // A file written with the closing check says so after its first key:
+    // such a file without its check was cut short, even at a record's end.
+    checked = plain.size() == firstKey.size() + 1 + sizeof kCheckedMark &&
+              plain.compare(firstKey.size() + 1, sizeof kCheckedMark, kCheckedMark, sizeof kCheckedMark) == 0;
+    section = Lower(firstKey);
+  } else {
+    // No first key: what follows belongs to no known section up to the next key.
+    damaged = true;
+    sectionKnown = false;
+    pos = resync(1);
+  }
+  // The slot the records fill: none before a section's first "U"; after a
+  // damaged "U" the records go to a slot of their own whose place the next
+  // "U" tells (`unknown`).
   size_t slot = 0;
-  bool haveSlot = false;
-  // Anything that stops the reading leaves the rest of the file unread.
+  bool haveSlot = false, unknown = false, slotDamaged = false;
+  long lastIndex = -1;
+  bool damagedSinceIndex = false;
+  Slot loose;
+  RecordDamage scratch;
+  RecordDamage& found = damage ? *damage : scratch;
+
+  // The records since the last "U" end; `next` is the index that follows
+  // (-1 at a section's or the file's end).
+  auto closeSlot = [&](long next) {
+    if (unknown) {
+      // Records of a player whose "U" was damaged: its own player when they
+      // hold a name, else the rest of the slot before.
+      auto named = loose.find("name");
+      if (named != loose.end()) {
+        const std::string lost = TextUpToNul(std::string(named->second.begin(), named->second.end()));
+        if (!lost.empty()) found.names[section].push_back(lost);
+        if (next == lastIndex + 2) found.slots[section].insert(static_cast<size_t>(lastIndex + 1));
+      } else if (lastIndex >= 0) {
+        found.slots[section].insert(static_cast<size_t>(lastIndex));
+      } else if (next == 1) {
+        // The global slot's "U": its values are whole in themselves.
+        Section& s = into[section];
+        if (s.empty()) s.resize(1);
+        for (auto& [key, value] : loose) s[0][key] = std::move(value);
+      }
+    } else if (haveSlot && slotDamaged) {
+      found.slots[section].insert(slot);
+    }
+    loose.clear();
+    unknown = haveSlot = slotDamaged = false;
+  };
+
   while (pos < bytes.size()) {
     // The check closes the file; a file from before it had none.
-    if (IsPrefsCheckRecord(bytes, pos))
-      return PrefsCheckHolds(bytes, pos) ? RecordsRead::kWhole : RecordsRead::kStopped;
-    if (!readRecord(tag, plain)) return RecordsRead::kStopped;
-    if (tag == 'I') {
+    if (IsPrefsCheckRecord(bytes, pos) && bytes.size() - pos == 8 + kCheckPayload) {
+      closeSlot(-1);
+      return !damaged && PrefsCheckHolds(bytes, pos) ? RecordsRead::kWhole : RecordsRead::kStopped;
+    }
+    const size_t at = pos;
+    size_t next = 0, index = 0;
+    std::string key;
+    std::vector<uint8_t> value;
+    bool ok = parse(at, tag, plain, next);
+    if (ok && tag == 'I') {
+      closeSlot(-1);
       section = Lower(TextUpToNul(plain));
       into[section];
-      haveSlot = false;
-    } else if (tag == 'U') {
-      if (plain.size() != 2) return RecordsRead::kStopped;
-      uint32_t index = uint32_t(static_cast<unsigned char>(plain[0])) |
-                       uint32_t(static_cast<unsigned char>(plain[1])) << 8;
-      if (index > kMaxUserIndex) return RecordsRead::kStopped;
-      Section& s = into[section];
-      if (s.size() <= index) s.resize(index + 1);
-      slot = index;
-      haveSlot = true;
-    } else if (tag == 'K') {
-      if (!haveSlot || plain.size() < 2) return RecordsRead::kStopped;
-      size_t n = uint32_t(static_cast<unsigned char>(plain[0])) |
-                 uint32_t(static_cast<unsigned char>(plain[1])) << 8;
-      if (n < 1 || plain.size() < n + 2) return RecordsRead::kStopped;
-      std::string key = TextUpToNul(plain.substr(2, n - 1));
-      std::vector<uint8_t> value(plain.begin() + static_cast<long>(n + 2), plain.end());
-      into[section][slot][key] = std::move(value);
+      sectionKnown = true;
+      lastIndex = -1;
+      damagedSinceIndex = false;
+    } else if (ok && tag == 'U' && userIndex(plain, index)) {
+      // Slots are written one after another from 0; another index is a
+      // damaged "U" unless damage before it hid the slots between.
+      const bool follows = static_cast<long>(index) == lastIndex + 1 ||
+                           (damagedSinceIndex && static_cast<long>(index) > lastIndex + 1);
+      if (!sectionKnown) {
+        haveSlot = false;
+      } else if (follows) {
+        closeSlot(static_cast<long>(index));
+        Section& s = into[section];
+        if (s.size() <= index) s.resize(index + 1);
+        slot = index;
+        haveSlot = true;
+        lastIndex = static_cast<long>(index);
+        damagedSinceIndex = false;
+      } else {
+        closeSlot(-1);
+        unknown = true;
+        damaged = damagedSinceIndex = true;
+      }
+    } else if (ok && tag == 'K' && keyValue(plain, key, value)) {
+      if (!sectionKnown) {
+      } else if (unknown) {
+        loose[key] = std::move(value);
+      } else if (haveSlot) {
+        into[section][slot][key] = std::move(value);
+      } else {
+        ok = false;  // a value before any slot
+      }
     } else {
-      return RecordsRead::kStopped;
+      ok = false;
     }
+    if (ok) {
+      pos = next;
+      continue;
+    }
+    // Damage: what it belongs to is lost, what follows is read on.
+    damaged = damagedSinceIndex = true;
+    if (nearTag(at, "IKEY")) {
+      // The section the following records belong to is not known.
+      closeSlot(-1);
+      sectionKnown = false;
+    } else if (nearTag(at, "USER")) {
+      closeSlot(-1);
+      unknown = sectionKnown;
+    } else if (haveSlot) {
+      slotDamaged = true;
+    }
+    pos = resync(at + 1);
   }
-  return RecordsRead::kWhole;
+  closeSlot(-1);
+  // A file that promised its check and ends without it was cut short.
+  return damaged || checked ? RecordsRead::kStopped : RecordsRead::kWhole;
 }
 
 bool TPrefs::MoveDamagedFileAside(const std::string& path) {
@@ -507,7 +687,8 @@ std::string TPrefs::BuildFile() const {
     PutU32(out, static_cast<uint32_t>(c.size()));
     out += c;
   };
-  record("IKEY", installKey_ + '\0', true);
+  // The first key's record says that the file ends in its check.
+  record("IKEY", installKey_ + '\0' + std::string(kCheckedMark, sizeof kCheckedMark), true);
   for (const auto& [name, section] : sections_) {
     record("IKEY", name + '\0', true);
     if (section.size() > kMaxUserIndex + 1)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,11 @@ class TPrefs {
   const std::string& GetInstallKey() const { return installKey_; }
   // False when there is no encryption key: the file is neither read nor written.
   bool HasKey() const { return !encryptionKey_.empty(); }
-  // True when the last load stopped early or could not verify the file.
+  // True when the last load found the file damaged or could not verify it.
   bool LoadWasIncomplete() const { return incomplete_; }
+  // The players of the current install that the last load left out because
+  // their records were damaged, by name where the name could be read.
+  const std::vector<std::string>& LostNames() const { return lostNames_; }
   const std::map<std::string, Section>& Sections() const { return sections_; }
 
   // Record limits.
@@ -62,10 +66,19 @@ class TPrefs {
   InstallFile ReadInstallFile(std::string& text) const;
   void SelectSection();
   void LoadRecords(const std::string& bytes, InstallFile install);
-  enum class RecordsRead { kNoFirstKey, kStopped, kWhole };
-  // Reads the record form into `into`; `firstKey` gets the first record's text.
-  RecordsRead ReadRecords(const std::string& bytes, std::map<std::string, Section>& into,
-                          std::string& firstKey) const;
+  // kStopped: damaged or cut short; what could be read is in `into`.
+  enum class RecordsRead { kStopped, kWhole };
+  // Per section: the slots with damaged records, and the names of damaged
+  // players that have no slot of their own.
+  struct RecordDamage {
+    std::map<std::string, std::set<size_t>> slots;
+    std::map<std::string, std::vector<std::string>> names;
+  };
+  // Reads the record form into `into`; `firstKey` gets the first record's
+  // text. Damage costs the slot it lies in: reading goes on at the next
+  // whole record.
+  RecordsRead ReadRecords(const std::string& bytes, std::map<std::string, Section>& into, std::string& firstKey,
+                          RecordDamage* damage = nullptr) const;
   // Under the save lock: the damaged file renamed to the first free ".bad" name.
   bool MoveDamagedFileAside(const std::string& path);
   // Under the save lock: the sections of other install keys as the file now holds them.
@@ -83,6 +96,7 @@ class TPrefs {
   std::string installKey_;
   bool save_;
   bool incomplete_ = false;
+  std::vector<std::string> lostNames_;
   int failedSaves_ = 0;
   bool moveAside_ = false;  // the file on disk is damaged: it goes aside before the next save
 };
@@ -90,7 +104,9 @@ class TPrefs {
 // The record form's last record checks the whole file: "CSUM", length 8,
 // then the number of bytes before it and their CRC-32 (both 32-bit, little-
 // endian). A reader that knows only the three record kinds stops at it, as at
-// any other tag, having read everything. Files written before it lack it.
+// any other tag, having read everything. Files written before it lack it;
+// files written with it say so by "CSUM" after the NUL of the first record's
+// install key, which a reader of the key text alone never sees.
 bool IsPrefsCheckRecord(const std::string& bytes, size_t pos);
 // True when the check record at pos closes the file and matches it.
 bool PrefsCheckHolds(const std::string& bytes, size_t pos);

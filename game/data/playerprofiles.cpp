@@ -1,6 +1,8 @@
 #include "game/data/playerprofiles.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/files/log.h"
 #include "core/files/prefs.h"
@@ -85,6 +87,16 @@ void PlayerProfiles_t::LeaveOutNamelessPlayers() {
 bool PlayerProfiles_t::TakeDamageNotice() { return std::exchange(damageNotice_, false); }
 
 bool PlayerProfiles_t::TakeSettingsNotice() { return std::exchange(settingsNotice_, false); }
+
+TSharedString PlayerProfiles_t::GetLostUserNames() const {
+  // A few names fit the notice; more are counted.
+  constexpr size_t kNamed = 3;
+  const std::vector<std::string>& lost = prefs_->LostNames();
+  std::string text;
+  for (size_t i = 0; i < lost.size() && i < kNamed; ++i) text += (i ? ", " : "") + lost[i];
+  if (lost.size() > kNamed) text += " +" + std::to_string(lost.size() - kNamed);
+  return TSharedString(text.c_str());
+}
 
 bool PlayerProfiles_t::TakeSaveFailureNotice() {
   if (saveFailureTold_ || prefs_->FailedSaves() == 0) return false;

@@ -60,6 +60,9 @@ class PlayerProfiles_t {
   // Each true once: the players' file was found damaged at the start (it
   // was kept aside); a save has failed, so progress is not being kept.
   bool TakeDamageNotice();
+  // The players the damage cost, by name where the name survived, for the
+  // notice ("Ann, Bob"; empty when no name is known).
+  TSharedString GetLostUserNames() const;
   bool TakeSaveFailureNotice();
   // True once when the game's settings lack the players' key: the players'
   // file could not be read (it is left as it is) and nothing is saved.

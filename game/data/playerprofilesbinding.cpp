@@ -7,7 +7,8 @@ namespace {
 
 const char* const kNames[] = {"ToggleFullScreen", "ToggleSoundMute",   "SetCurrentGameMode",    "GetNumUsers",
                               "CreateNewUser",    "SetCurrentUser",    "ChangeCurrentUserName", "DeleteUser",
-                              "IsNameInUse",      "QuitToMainMenu",    "IsNameValid",           "ToggleCustomCursor"};
+                              "IsNameInUse",      "QuitToMainMenu",    "IsNameValid",           "ToggleCustomCursor",
+                              "GetLostUserNames"};
 
 }  // namespace
 
@@ -26,6 +27,7 @@ void RegisterProfileScriptFunctions(qxlua::lua_State* state, PlayerProfiles_t* p
   LuaRegisterMember(state, "QuitToMainMenu", profiles, &P::QuitToMainMenu);
   LuaRegisterFunction(state, "IsNameValid", &P::IsNameValid);
   LuaRegisterMember(state, "ToggleCustomCursor", profiles, &P::ToggleCustomCursor);
+  LuaRegisterMember(state, "GetLostUserNames", profiles, &P::GetLostUserNames);
 }
 
 void ClearProfileScriptFunctions(qxlua::lua_State* state) {

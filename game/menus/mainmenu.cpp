@@ -199,7 +199,10 @@ bool TMainMenu::Update() {
   }
   // A damaged players' file is told of even when some players survived it
   // (the notice's script words it for either case), and a failed save once.
-  if (profiles && profiles->TakeDamageNotice()) lostProfile = true;
+  if (profiles && profiles->TakeDamageNotice()) {
+    lostProfile = true;
+    LogPrintf("players: the damaged players' file is told of; lost: '%s'", profiles->GetLostUserNames().CStr());
+  }
   TWindowManager* manager = GetWindowManager();
   // Without the game's settings the players' file was not read at all: the
   // player list is not lost, and that notice says that nothing is saved.

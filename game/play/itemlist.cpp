@@ -1,5 +1,6 @@
 #include "game/play/itemlist.h"
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 
@@ -301,6 +302,21 @@ void ItemList_t::Prepare(const std::vector<ListEntryState_t>* saved, int32_t fir
         }
         entry->instances[static_cast<size_t>(found)].found = true;
         foundNames.push_back(entry->instances[static_cast<size_t>(found)].name);
+      }
+      // A pair is matched whole; a half kept by an older save could never
+      // be matched again: it is found anew with its partner.
+      if (collectMode == kPair && !entry->instances.empty()) {
+        const auto isFound = [](const ListInstance_t& instance) { return instance.found; };
+        if (std::any_of(entry->instances.begin(), entry->instances.end(), isFound) &&
+            !std::all_of(entry->instances.begin(), entry->instances.end(), isFound)) {
+          LogPrintf("list '%s': entry %d was saved half matched; the pair is to be matched again", name.c_str(),
+                    entry->index);
+          for (ListInstance_t& instance : entry->instances) {
+            if (!instance.found) continue;
+            instance.found = false;
+            std::erase(foundNames, instance.name);
+          }
+        }
       }
       // Done by what was found, not by how many indexes the record holds: a
       // changed level or a damaged record may name one twice or past the end.

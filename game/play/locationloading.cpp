@@ -417,6 +417,16 @@ void MainGameRes_t::Init() {
       win.letter = nullptr;
     }
   }
+  // 30: a last find whose win had not reached the file (a kill right after
+  // it): every list is done and nothing waits, so the win comes now, as it
+  // would have after the find.
+  const ItemList_t* last = items.Current();
+  if (!win.completionPending && record.state != 1 && last && !last->items.empty() && IsLastListDone() &&
+      portals.list.CountWaiting(false) == 0 && !(portals.list.IsLastWaiting() && !win.letter)) {
+    LogPrintf("scene: location '%s': every list was done before this visit; the win comes now", locationName.c_str());
+    win.completionPending = true;
+    tutorial.tutor->OnGameEvent(gameevent::kAllItemsFound, "", 1, false, false);
+  }
   // What an earlier visit left: the finds a player comes back to.
   int32_t instances = 0, found = 0;
   for (const ItemList_t* list : items.lists)

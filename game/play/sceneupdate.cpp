@@ -191,6 +191,8 @@ void MainGameRes_t::CompleteLevel(bool runWinScript) {
   record.state = 1;
   record.waitingPortals = 0;
   GameProgress_t& progress = GetGameProgress();
+  // The win is done: the next location must not start as won.
+  progress.needTestFinished = false;
   if (!items.artName.empty()) progress.AddArtName(TSharedString(items.artName.c_str()));
   if (!record.artName.IsEmpty()) {
     progress.AddArtName(record.artName);
@@ -226,7 +228,11 @@ void MainGameRes_t::RecordListEntries(LocInfo_t& record) const {
         ListEntryState_t entry;
         entry.entryIndex = item->index;
         entry.instanceCount = static_cast<int32_t>(item->instances.size());
-        for (size_t i = 0; i < item->instances.size(); ++i)
+        // A pair is one find: a half whose partner is still on its way to
+        // the list is not kept, so a kill between the two never leaves a
+        // half that can no longer be matched.
+        const bool halfPair = list->collectMode == ItemList_t::kPair && !item->done;
+        for (size_t i = 0; i < item->instances.size() && !halfPair; ++i)
           if (item->done || item->instances[i].found) entry.foundInstances.push_back(static_cast<int32_t>(i));
         record.listEntries.push_back(entry);
       }

@@ -178,6 +178,69 @@ TEST_F(ProgramDamagedPlayers, ADamagedFileIsKeptAsideTheVictimToldAndAskedForANa
   }
 }
 
+// Four players made in the dialogs, Ann first and Dee last (the current one).
+// A bit flipped in Bob's records, or the file cut where his records begin,
+// costs what it damaged and nothing more: the players whose records are
+// whole are kept, the file is kept aside, the player is told (naming Bob
+// where his name survived) and the menu works. A cut at a record's end is
+// found as well as any other: the file ends in a check.
+TEST_F(ProgramDamagedPlayers, OnlyTheDamagedPlayerIsLost) {
+  const ScreenButton create = demo.DialogButton("scripts/chooseplayer.lua", "create");
+  std::string steps = Settled("FirstEnterName") + "type Ann;" +
+                      demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")) +
+                      demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", "profile"));
+  for (const char* name : {"Bob", "Cid", "Dee"})
+    steps += demo.PressOn("ChoosePlayerWindow", create) + Settled("EditName") + "type " + name + ";enter;";
+  Start(steps + Settled("ChoosePlayerWindow"));
+  const std::string good = Read(Prefs());
+  // Bob's records begin with the "USER" record of his slot (slot 0 holds the shared values).
+  const size_t bob = good.find(std::string("USER\x02\0\0\0\x02\0", 10));
+  ASSERT_NE(bob, std::string::npos);
+  const size_t bobValue = bob + 10;  // his first value's record
+  ASSERT_LT(bobValue + 8, good.size());
+
+  const struct {
+    const char* name;
+    std::function<void(std::string&)> damage;
+    std::vector<std::string> kept;
+    const char* lost;  // the names the notice gives
+  } cases[] = {
+      {"one bit in Bob's slot number", [&](std::string& f) { f[bob + 8] ^= 0x04; }, {"Ann", "Cid", "Dee"}, "Bob"},
+      {"one bit in the last block of Bob's first value",
+       [&](std::string& f) {
+         const auto* u = reinterpret_cast<const unsigned char*>(f.data() + bobValue + 4);
+         f[bobValue + 8 + (uint32_t(u[0]) | uint32_t(u[1]) << 8) - 3] ^= 0x20;
+       },
+       {"Ann", "Cid", "Dee"}, "Bob"},
+      {"cut where Bob's records begin", [&](std::string& f) { f.resize(bob); }, {"Ann"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::directory_entry& entry : fs::directory_iterator(sandbox.UserFolder()))
+      if (entry.path().filename() != "prefs.dat") fs::remove_all(entry.path());
+    std::string damaged = good;
+    c.damage(damaged);
+    Write(Prefs(), damaged);
+
+    const ProgramResult run = Start(Ok("scripts/CorruptProfilewindow.lua") + Settled("MainMenu"));
+    EXPECT_NE(run.log.find("is damaged"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("players: the damaged players' file is told of; lost: '" + std::string(c.lost) + "'"),
+              std::string::npos)
+        << run.log;
+    EXPECT_EQ(Read(fs::path(sandbox.UserFolder()) / "prefs.dat.bad"), damaged) << run.log;
+    GameProgress_t saved;
+    int players = 0;
+    ASSERT_TRUE(LoadSavedProgress(sandbox, demo, saved, &players)) << run.log;
+    ASSERT_EQ(players, static_cast<int>(c.kept.size())) << run.log;
+    for (int i = 0; i < players; ++i) {
+      std::string name;
+      ASSERT_TRUE(LoadPlayerProgress(sandbox, demo, i, saved, &name)) << run.log;
+      EXPECT_EQ(name, c.kept[static_cast<size_t>(i)]);
+    }
+    Write(Prefs(), good);
+  }
+}
+
 // A folder that cannot be written is not damage: the players are read and
 // play goes on, and the player is told once that progress cannot be saved.
 // The file stays as it was.

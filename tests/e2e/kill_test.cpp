@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -199,5 +200,64 @@ TEST_P(ProgramKillAfterAWin, PlayGoesOnToTheLibraryNeverBackIntoTheWonGarden) {
 
 INSTANTIATE_TEST_SUITE_P(Moments, ProgramKillAfterAWin, ::testing::ValuesIn(kKillMoments),
                          [](const ::testing::TestParamInfo<KillMoment>& info) { return std::string(info.param.name); });
+
+// A pair is one find: its two halves fly to the list one after the other,
+// and a kill once the first arrived, while the second is on its way, leaves
+// no half saved that could never be matched: back in the garden the pair is
+// matched and the garden won. The ladybirds are the garden's last pair; in
+// this copy of the data they fly slowly, so that the first half arrives long
+// before the second and the kill never races the second's flight.
+class ProgramKillInAPair : public ProgramKill {
+ protected:
+  void SlowLadybirds() const {
+    const fs::path level = data / "assets" / "levels" / "garden.xml";
+    const fs::path main = data / "assets" / "main.xml";
+    std::string text = demo.Read("levels/garden.xml");
+    const std::string entry = "<Item name=\"items/ladybird_a,items/ladybird_b\"";
+    const size_t at = text.find(entry);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + entry.size(), " effFindName=\"EffFindSlow\"");
+    fs::remove(level);
+    std::ofstream(level, std::ios::binary) << text;
+    text = demo.Read("main.xml");
+    const size_t end = text.find("</PictEffects>");
+    ASSERT_NE(end, std::string::npos);
+    text.insert(end, "<EffFindSlow drawOverAll=\"1\"><move t1=\"0\" speed=\"30\"/></EffFindSlow>\n");
+    fs::remove(main);
+    std::ofstream(main, std::ios::binary) << text;
+  }
+};
+
+TEST_F(ProgramKillInAPair, AKillBetweenTheHalvesLeavesThePairToMatch) {
+  SlowLadybirds();
+  const LocationPlan garden(demo, "garden");
+  std::vector<std::string> finds = demo.ItemFinds("garden");
+  ASSERT_GT(finds.size(), 2u);
+  finds.resize(finds.size() - 2);  // the two pairs: matched below, the ladybirds last
+  std::string steps = Settled("FirstEnterName") + "type Robin;" +
+                      demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")) +
+                      Play() + IntoGarden(true);
+  for (const std::string& find : finds) steps += find;
+  steps += Logged("scene: list 1 'garden_pairs' comes in") + garden.ClickOn("items/butterfly_a") +
+           garden.ClickOn("items/butterfly_b") + LoggedInAnyOrder("scene: 'items/butterfly_a' found") +
+           LoggedInAnyOrder("scene: 'items/butterfly_b' found");
+  // Ladybird a lies nearer the list: it arrives first.
+  steps += garden.ClickOn("items/ladybird_a") + garden.ClickOn("items/ladybird_b") +
+           Logged("scene: 'items/ladybird_a' found") + "kill";
+  ProgramResult run = Start(steps);
+  ASSERT_EQ(run.exitCode, kKilled) << run.log << run.output;
+  EXPECT_EQ(run.log.find("scene: 'items/ladybird_b' found"), std::string::npos) << run.log;
+  GameProgress_t saved = Saved(run);
+  ASSERT_NE(saved.GetLocInfo("garden").state, 1) << run.log;
+  // No pair is kept half matched.
+  for (const ListEntryState_t& entry : saved.GetLocInfo("garden").listEntries)
+    if (entry.instanceCount == 2) EXPECT_NE(entry.foundInstances.size(), 1u) << "entry " << entry.entryIndex;
+
+  run = Start(Play() + IntoGarden(saved.shownComics.empty()) + garden.ClickOn("items/ladybird_a") +
+              garden.ClickOn("items/ladybird_b") + Logged("scene: location 'garden' won and saved") + "quit");
+  ASSERT_EQ(run.exitCode, 0) << run.log << run.output;
+  saved = Saved(run);
+  EXPECT_EQ(saved.GetLocInfo("garden").state, 1) << run.log;
+}
 
 }  // namespace

@@ -30,6 +30,18 @@ class PrefsTest : public FileSystemTest {
   std::string File() { return dir.Read("user/prefs.dat"); }
 };
 
+std::string Record(const char* tag, const std::string& plain, const TStringCipher* cipher) {
+  std::string payload = plain;
+  if (cipher) {
+    payload.resize(static_cast<size_t>(cipher->Encrypt(plain.data(), static_cast<int>(plain.size()), nullptr, 0, false)));
+    cipher->Encrypt(plain.data(), static_cast<int>(plain.size()), payload.data(), static_cast<int>(payload.size()), false);
+  }
+  std::string out(tag, 4);
+  uint32_t n = static_cast<uint32_t>(payload.size());
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(n >> (8 * i)));
+  return out + payload;
+}
+
 TEST_F(PrefsTest, WritesTheDocumentedBytes) {
   TPrefs p(true, Config());
   p.SetString("name", "Bob", -1, true);
@@ -40,8 +52,12 @@ TEST_F(PrefsTest, WritesTheDocumentedBytes) {
       0x55, 0x53, 0x45, 0x52, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x4B, 0x56, 0x50, 0x52, 0x10, 0x00,
       0x00, 0x00, 0x90, 0xED, 0x64, 0xD9, 0x68, 0x61, 0xAE, 0x4E, 0x75, 0xCB, 0xBB, 0x91, 0x63, 0x33,
       0x0E, 0x3F};
-  // The records, then the whole-file check: "CSUM", 8, the bytes before it and their CRC-32.
-  const std::string records(reinterpret_cast<const char*>(expected), sizeof expected);
+  // The first record's key says, after its NUL, that the file ends in its
+  // check; the records, then the whole-file check: "CSUM", 8, the bytes
+  // before it and their CRC-32.
+  TStringCipher c("abcdefghIJKL", "XYZ");
+  const std::string records = Record("IKEY", std::string("/opt/game/\0CSUM", 15), &c) +
+                              std::string(reinterpret_cast<const char*>(expected) + 24, sizeof expected - 24);
   std::string check = "CSUM";
   const uint32_t crc = static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(records.data()),
                                                    static_cast<uInt>(records.size())));
@@ -175,19 +191,7 @@ TEST_F(PrefsTest, InstallFileRules) {
   EXPECT_EQ(unknown.GetInstallKey(), "unknown");
 }
 
-std::string Record(const char* tag, const std::string& plain, const TStringCipher* cipher) {
-  std::string payload = plain;
-  if (cipher) {
-    payload.resize(static_cast<size_t>(cipher->Encrypt(plain.data(), static_cast<int>(plain.size()), nullptr, 0, false)));
-    cipher->Encrypt(plain.data(), static_cast<int>(plain.size()), payload.data(), static_cast<int>(payload.size()), false);
-  }
-  std::string out(tag, 4);
-  uint32_t n = static_cast<uint32_t>(payload.size());
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(n >> (8 * i)));
-  return out + payload;
-}
-
-// Damaged files load their valid prefix, are kept as prefs.dat.bad and are never lost.
+// Damaged files load what is whole in them, are kept as prefs.dat.bad and are never lost.
 TEST_F(PrefsTest, DamagedFilesAreKeptAside) {
   TStringCipher c("abcdefghIJKL", "XYZ");
   const std::string ikey = Record("IKEY", std::string("/opt/game/\0", 11), &c);
@@ -201,7 +205,7 @@ TEST_F(PrefsTest, DamagedFilesAreKeptAside) {
   };
   const Case cases[] = {
       {"user first", user0 + kv, false},
-      {"K before U", ikey + ikey + kv + user0 + kv, false},
+      {"K before U", ikey + ikey + kv + user0 + kv, true},
       {"USER length 1", ikey + ikey + Record("USER", "\0", nullptr) + kv, false},
       {"USER index too high", ikey + ikey + Record("USER", "\x01\x04", nullptr) + kv, false},
       {"KVPR n zero", ikey + ikey + user0 + Record("KVPR", std::string("\0\0a\0v\0", 6), &c), false},
@@ -250,11 +254,110 @@ TEST_F(PrefsTest, AFlippedBitAnywhereIsFound) {
     TPrefs p(false, Config());
     EXPECT_TRUE(p.LoadWasIncomplete()) << "byte " << at;
   }
-  // A file cut right before its check reads as one from before the check.
-  dir.Write("user/prefs.dat", good.substr(0, good.size() - 16));
-  TPrefs older(false, Config());
-  EXPECT_FALSE(older.LoadWasIncomplete());
-  EXPECT_EQ(Str(older.GetString("name", "", 1)), "Bob");
+}
+
+// A file saved with the check and cut short, even right at a record's end,
+// is found damaged; a file from before the check, which has none, loads.
+TEST_F(PrefsTest, AFileCutAtARecordsEndIsFound) {
+  {
+    TPrefs p(true, Config());
+    for (const char* name : {"Ann", "Bob", "Cid", "Dee"}) p.SetString("name", name, p.GetUserCount());
+    p.SetInt("curuser", 3, -1, true);
+  }
+  const std::string good = File();
+  // Each record's end, the check's start last.
+  std::vector<size_t> ends;
+  for (size_t pos = 0; pos + 8 <= good.size() && good.compare(pos, 4, "CSUM") != 0;) {
+    pos += 8 + (uint32_t(uint8_t(good[pos + 4])) | uint32_t(uint8_t(good[pos + 5])) << 8 |
+                uint32_t(uint8_t(good[pos + 6])) << 16 | uint32_t(uint8_t(good[pos + 7])) << 24);
+    ends.push_back(pos);
+  }
+  ASSERT_GT(ends.size(), 8u);
+  for (size_t end : ends) {
+    dir.Write("user/prefs.dat", good.substr(0, end));
+    TPrefs cut(false, Config());
+    EXPECT_TRUE(cut.LoadWasIncomplete()) << "cut at " << end << " of " << good.size();
+  }
+  // The same players as a file from before the check: no mark after the
+  // first key, no check at the end.
+  TStringCipher c("abcdefghIJKL", "XYZ");
+  const std::string ikey = Record("IKEY", std::string("/opt/game/\0", 11), &c);
+  std::string older = ikey + ikey + Record("USER", std::string("\0\0", 2), nullptr) +
+                      Record("KVPR", std::string("\x08\0curuser\0" "3\0", 14), &c);
+  const char* names[] = {"Ann", "Bob", "Cid", "Dee"};
+  for (int u = 0; u < 4; ++u)
+    older += Record("USER", std::string(1, char(u + 1)) + '\0', nullptr) +
+             Record("KVPR", std::string("\x05\0name\0", 7) + names[u] + '\0', &c);
+  dir.Write("user/prefs.dat", older);
+  TPrefs before(false, Config());
+  EXPECT_FALSE(before.LoadWasIncomplete());
+  EXPECT_EQ(before.GetUserCount(), 4);
+  EXPECT_EQ(Str(before.GetString("name", "", 3)), "Dee");
+  EXPECT_EQ(before.GetInt("curuser", -1), 3);
+}
+
+// One flipped bit in one player's records costs that player at most: the
+// players before and after it are read whole, and the lost player is named
+// where its name could be read.
+TEST_F(PrefsTest, AFlippedBitCostsOnlyThePlayerItLiesIn) {
+  {
+    TPrefs p(true, Config());
+    const char* names[] = {"Ann", "Bob", "Cid"};
+    for (int u = 0; u < 3; ++u) {
+      p.SetString("name", names[u], u);
+      p.SetString("LocInfoPass", (std::string(names[u]) + "'s progress, long enough for a few blocks").c_str(), u);
+      p.SetInt("levelId", u + 1, u);
+    }
+    p.SetInt("curuser", 2, -1, true);
+  }
+  const std::string good = File();
+  // Bob's records: from his "USER" (slot 2) to Cid's.
+  const std::string bobUser = Record("USER", std::string("\x02\0", 2), nullptr);
+  const std::string cidUser = Record("USER", std::string("\x03\0", 2), nullptr);
+  const size_t from = good.find(bobUser), to = good.find(cidUser);
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  // His last record holds his name ("name" is his last key).
+  size_t nameRecord = from;
+  for (size_t pos = from; pos < to;) {
+    nameRecord = pos;
+    pos += 8 + (uint32_t(uint8_t(good[pos + 4])) | uint32_t(uint8_t(good[pos + 5])) << 8);
+  }
+  for (size_t at = from; at < to; ++at) {
+    std::string bad = good;
+    bad[at] ^= static_cast<char>(1 << (at % 8));
+    dir.Write("user/prefs.dat", bad);
+    TPrefs p(false, Config());
+    EXPECT_TRUE(p.LoadWasIncomplete()) << "byte " << at;
+    EXPECT_EQ(p.GetInt("curuser", -1), 2) << "byte " << at;
+    EXPECT_EQ(Str(p.GetString("name", "", 0)), "Ann") << "byte " << at;
+    EXPECT_EQ(p.GetInt("levelId", 0, 0), 1) << "byte " << at;
+    EXPECT_EQ(Str(p.GetString("name", "", 2)), "Cid") << "byte " << at;
+    EXPECT_EQ(Str(p.GetString("LocInfoPass", "", 2)), "Cid's progress, long enough for a few blocks") << "byte " << at;
+    EXPECT_EQ(p.GetInt("levelId", 0, 2), 3) << "byte " << at;
+    // Bob is whole (the bit changed a value without breaking its record)
+    // or left out; never half there.
+    const std::string bob = Str(p.GetString("name", "", 1));
+    if (bob.empty()) {
+      EXPECT_EQ(p.GetInt("levelId", 0, 1), 0) << "byte " << at;
+      // Damage outside his name's record leaves the name to tell.
+      if (at < nameRecord) EXPECT_EQ(p.LostNames(), std::vector<std::string>{"Bob"}) << "byte " << at;
+    } else {
+      EXPECT_TRUE(p.LostNames().empty()) << "byte " << at;
+    }
+  }
+  // The first record only names the install that saved last: damage there
+  // costs no player.
+  for (size_t at = 0; at < 8 + size_t(uint8_t(good[4])); ++at) {
+    std::string bad = good;
+    bad[at] ^= static_cast<char>(1 << (at % 8));
+    dir.Write("user/prefs.dat", bad);
+    TPrefs p(false, Config());
+    EXPECT_TRUE(p.LoadWasIncomplete()) << "byte " << at;
+    EXPECT_EQ(p.GetUserCount(), 3) << "byte " << at;
+    EXPECT_EQ(Str(p.GetString("name", "", 1)), "Bob") << "byte " << at;
+    EXPECT_EQ(p.GetInt("levelId", 0, 2), 3) << "byte " << at;
+  }
 }
 
 // A damaged file is set aside by renaming it, whatever its size: the kept

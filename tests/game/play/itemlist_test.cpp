@@ -149,6 +149,33 @@ TEST_F(ItemListTest, RestoreKeepsExactlyTheSavedEntries) {
   EXPECT_EQ(list->waitingItems.size(), 1u);
 }
 
+// A pair saved with one half found (an older save, killed between the two
+// halves' finds) is to be matched anew: the found half comes back, as only
+// two pictures make a match. A whole pair stays found.
+TEST_F(ItemListTest, AHalfMatchedPairIsMatchedAnew) {
+  TempFolder logs;
+  SetLogFolder(logs.path().c_str());
+  int32_t counter = 0;
+  auto list = LoadList(R"(name="pairs" collectMode="MODE_PAIR")",
+                       R"(<Item name="a1,a2"/><Item name="b1,b2"/>)", counter);
+  std::vector<ListEntryState_t> saved(2);
+  saved[0].entryIndex = 0;
+  saved[0].foundInstances = {1};
+  saved[1].entryIndex = 1;
+  saved[1].foundInstances = {0, 1};
+  list->Prepare(&saved, 0, nullptr);
+  const std::string log = logs.Read("logfile.txt");
+  SetLogFolder(nullptr);
+  ASSERT_EQ(Names(*list), (std::vector<std::string>{"a1,a2", "b1,b2"}));
+  const ListItem_t& half = *list->items[0];
+  EXPECT_FALSE(half.done);
+  EXPECT_FALSE(half.instances[0].found);
+  EXPECT_FALSE(half.instances[1].found);
+  EXPECT_EQ(half.remaining, 2);
+  EXPECT_TRUE(list->items[1]->done);
+  EXPECT_NE(log.find("list 'pairs': entry 0 was saved half matched"), std::string::npos) << log;
+}
+
 // A record from before the level's lists changed: a list none of whose items
 // it names is built from the level, as on a first visit, so it can be won.
 TEST_F(ItemListTest, AListTheRecordDoesNotNameIsBuiltFromTheLevel) {

@@ -166,6 +166,26 @@ TEST_F(SceneTest, ALaterVisitWithEveryListDoneKeepsTheLastListCurrent) {
   EXPECT_NE(Log().find("4 of 4 item(s) found"), std::string::npos) << Log();
 }
 
+// A kill after the last find was saved and before the win was: the next
+// visit finds every list done and the location not won, and the win comes
+// then, as it would have after the find. A won location stays as it is.
+TEST_F(SceneTest, ALaterVisitWithEveryListDoneButNoWinWins) {
+  for (const int state : {1, 0}) {
+    SCOPED_TRACE(state);
+    LocInfo_t& record = GetGameProgress().GetLocInfo("pond");
+    record.firstEntry = 0;
+    record.state = state;
+    record.listEntries.resize(4);
+    for (int i = 0; i < 4; ++i) {
+      record.listEntries[size_t(i)].entryIndex = i;
+      record.listEntries[size_t(i)].foundInstances = {0};
+    }
+    auto scene = Load();
+    EXPECT_EQ(scene->win.completionPending, state == 0);
+    EXPECT_EQ(Log().find("every list was done before this visit") != std::string::npos, state == 0) << Log();
+  }
+}
+
 // The quay: a can and a hook lie about and give their tools; the can makes
 // the dry plant flower, the hook fishes the letter out.
 const char* const kQuayLevel = R"xml(<Level><Common music=""/>

@@ -3,6 +3,7 @@
 // the saved record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -192,6 +193,36 @@ TEST_F(ScenePlayTest, PairHalves) {
   EXPECT_EQ(Current()->pairPicture, nullptr);
   FinishEffects();
   EXPECT_TRUE(Item("shoe")->done);
+}
+
+// The two halves of a pair reach the list one after the other; the record
+// keeps the pair only once both have: a save between never holds one half,
+// which could not be matched again.
+TEST_F(ScenePlayTest, APairIsRecordedWholeOrNotAtAll) {
+  // Slow enough that each half's flight, not the effect's least time, ends it.
+  SetEffects("<EffFind><move t1='0' speed='400' break_all_eff='1'/></EffFind>");
+  Make(List("<Item name='shoe,shoe2'/><Item name='cup'/>", "collectMode='MODE_PAIR' CommonString='pairs'"));
+  Click(310, 110);
+  Click(390, 110);
+  auto recordedHalves = [] {
+    size_t most = 0;
+    for (const ListEntryState_t& entry : GetGameProgress().GetLocInfo("fixture").listEntries)
+      if (entry.instanceCount == 2) most = std::max(most, entry.foundInstances.size());
+    return most;
+  };
+  bool halfFound = false;
+  for (int i = 0; i < 2000 && !Item("shoe")->done; ++i) {
+    scene->pictures.mix->Update(0.002f);
+    const bool half = Item("shoe")->instances[0].found != Item("shoe")->instances[1].found;
+    halfFound = halfFound || half;
+    if (half) {
+      scene->SaveFind();
+      EXPECT_EQ(recordedHalves(), 0u);
+    }
+  }
+  EXPECT_TRUE(halfFound) << "the halves arrived together";
+  ASSERT_TRUE(Item("shoe")->done);
+  EXPECT_EQ(recordedHalves(), 2u);
 }
 
 TEST_F(ScenePlayTest, TheFindEndMarksHidesCompanionsAndMovesTheListOn) {
