@@ -150,7 +150,24 @@ TEST_F(CreditsTest, MessagesOtherThanOkAreNotTaken) {
   }
   TMessage notButton(kButtonPress + 1, "ok", credits);
   EXPECT_FALSE(credits->OnMessage(&notButton));
-  EXPECT_FALSE(credits->OnKeyDown(13, 0));
+  for (int key : {int('A'), int(' '), 8}) EXPECT_FALSE(credits->OnKeyDown(uint8_t(key), 0)) << key;
+}
+
+// The keys of the OK button: Enter and Escape close the credits as it does.
+TEST_F(CreditsTest, EnterAndEscapeCloseAsOkDoes) {
+  for (const int key : {13, 27}) {
+    notices.clear();
+    OpenerBoard* opener = AddOpener(false);
+    GetModalStack()->Add(opener, 3);
+    OpenDialog<TCredits>(Style(Write("A\n")));
+    manager.Draw();
+    // As the platform hands a key on: its key code, then its character.
+    Key(key);
+    Char(key);
+    EXPECT_EQ(notices, std::vector<std::string>{"CreditsWindow 3"}) << key;
+    Settle();
+    EXPECT_EQ(manager.GetTopModal(), screen) << key;
+  }
 }
 
 TEST_F(CreditsTest, ALoopTimeOrFontSizeOfZeroStandsStill) {
