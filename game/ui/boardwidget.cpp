@@ -159,9 +159,6 @@ bool TBoardWidget::TakesEscape(const TSharedString& buttonName) const {
   return false;
 }
 
-// Enter and Escape press the first shown and enabled button that takes the
-// key, as a click would: Enter a dialog's OK, Escape its way out (cancel,
-// no, back) before its OK.
 bool TBoardWidget::OnKeyDown(uint8_t key, uint32_t) {
   if (key != kEscapeKey && key != kEnterKey) return false;
   AnimButton_t* chosen = nullptr;
