@@ -1,5 +1,5 @@
 # The harbour: a quay with a wilted rose, a gap in the pier, a locked
-# lighthouse door and a letter drifting in the water; the tools that solve
+# boathouse door and a letter drifting in the water; the tools that solve
 # them (a bucket of water, a plank, a boat hook, a key), things lying about
 # that nobody asked for, and the tools pane.
 set(qx_harbour_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
@@ -7,9 +7,10 @@ set(qx_harbour_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 set(qx_harbour_light D8E8FF58)
 string(JOIN " " qx_harbour_props U+26F5@600,170,150,150 U+1F6E5@820,250,170,110 U+1F3E0@210,140,200,190
   U+1F54A@420,90,60,60,-15)
-# The lighthouse's foot at the left with the arch of its door, a mooring post
-# on the pier and the stone quay in front, which the things lie on.
-string(JOIN " " qx_harbour_fixtures tower:0,0,176,472 arch:40,288,90,150 post:802,318,16,130 peg:809,330
+# The boathouse's stone wall at the left with the arch of its door (the way
+# out to the lighthouse, which stands on its island beyond the harbour), a
+# mooring post on the pier and the stone quay in front, which the things lie on.
+string(JOIN " " qx_harbour_fixtures stone:0,0,176,472 arch:40,288,90,150 post:802,318,16,130 peg:809,330
   stone:0,560,1024,60 shadow:740,450,56 shadow:880,450,56 shadow:100,604,60 shadow:700,606,56)
 qx_demo_asset(scenes/harbour/back.jpg artgen @OUT@ 1024x620 scene --seed 41 --palette harbour --light ${qx_harbour_light}
   --fixtures ${qx_harbour_fixtures} --props ${qx_harbour_props}
@@ -54,7 +55,7 @@ qx_emoji(scenes/harbour/plant_dry 64x80 1F940 ${qx_harbour_light} --margin 4)
 qx_emoji_item(items/harbour/rose 64x80 1F339 ${qx_harbour_light} --margin 4)
 qx_demo_asset(scenes/harbour/gap.png artgen @OUT@ 180x30 object --shape gap --seed 7)
 qx_demo_asset(scenes/harbour/bridge.png artgen @OUT@ 180x30 object --shape bridge --seed 7)
-# The lighthouse's door: locked (a padlock on its lock), open onto the stair inside, and lit while hovered.
+# The boathouse's door: locked (a padlock on its lock), open onto the dark inside, and lit while hovered.
 qx_demo_asset(scenes/harbour/door_locked.png artgen @OUT@ 90x150 object --shape door_locked --seed 9)
 qx_demo_asset(scenes/harbour/door_open.png artgen @OUT@ 90x150 object --shape door_open --seed 9)
 qx_demo_asset(scenes/harbour/door_glow.png artgen @OUT@ 90x150 object --shape door_glow --seed 9)

@@ -3,13 +3,13 @@
 qx_demo_asset(backgrounds/sh1.jpg imagegen @OUT@ 1024x768 --pattern solid:0C1020FF)
 
 # Comics of the first level: the coast, the manor panned across two tiles,
-# the garden gate and the keeper's letter.
+# the garden and the keeper's letter.
 qx_demo_asset(splash/coast.jpg artgen @OUT@ 1024x768 scene --seed 11 --palette sea)
 qx_demo_asset(splash/manor_left.jpg artgen @OUT@ 1024x768 scene --seed 12 --palette attic)
 qx_demo_asset(splash/manor_right.jpg artgen @OUT@ 1024x768 scene --seed 13 --palette library)
 qx_demo_asset(splash/gate.jpg artgen @OUT@ 1024x768 scene --seed 14 --palette garden)
-# The letter: its greeting (a label of splash/level1.xml) at the top, handwriting below.
-qx_demo_asset(splash/letter.png artgen @OUT@ 360x260 letter --writing 66 --seed 5)
+# The letter: plain folded paper; its greeting and lines are a label of splash/level1.xml.
+qx_demo_asset(splash/letter.png artgen @OUT@ 360x260 letter --seed 5)
 # Comics of the second level.
 qx_demo_asset(splash/harbour.jpg artgen @OUT@ 1024x768 scene --seed 15 --palette harbour)
 qx_demo_asset(splash/lighthouse.jpg artgen @OUT@ 1024x768 scene --seed 16 --palette lighthouse)

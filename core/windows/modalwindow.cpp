@@ -71,13 +71,15 @@ bool TModalWindow::OnChar(uint8_t character) {
   TButton* button = character == 13 ? finder.defaultButton : finder.cancelButton;
   if (button && button->Fire()) return true;  // the button's window went away
   // Windows that draw their buttons themselves (the game's dialogs and
-  // screens) hear Escape as a key, the one drawn on top first, and answer
-  // with their cancel, no or back button. A text field is not asked: it
-  // takes every plain key.
-  if (character == 27 && !button) {
-    std::vector<TWindow*> children(GetChildren().rbegin(), GetChildren().rend());
+  // screens) hear Enter and Escape as keys, the one drawn on top first, and
+  // answer with their OK, or their cancel, no or back button. A text field
+  // is not asked: it takes every plain key.
+  if (!button) {
+    // The newest child is drawn on top (TWindow::DrawTree).
+    std::vector<TWindow*> children(GetChildren().begin(), GetChildren().end());
     for (TWindow* child : children) {
-      if (child->IsShown() && !TTextEdit::Cast(child) && !child->IsKindOf(ClassId()) && child->OnKeyDown(27, 0))
+      if (child->IsShown() && !TTextEdit::Cast(child) && !child->IsKindOf(ClassId()) &&
+          child->OnKeyDown(character, 0))
         return true;
     }
   }

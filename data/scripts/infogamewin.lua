@@ -7,6 +7,8 @@ Window{ name = "InfoGameWin", x = 256, y = 209, w = 512, h = 350,
   LabelText( GetGameFinMsgId(), 36, 75, 440, 140, 22 ),
   Button{ name = "ok", x = 176, y = 230, w = 160, h = 44,
     graphics = { "menu/dbutton.png", "menu/dbutton_pressed.png", "menu/dbutton_hover.png", "menu/dbutton.png" },
+    -- Enter and Escape are OK too: the message has nothing to cancel.
+    default = true, cancel = true,
     LabelText( "infogamewin_ok", 0, 0, 160, 44, 22 ),
     command = function() SetGameVFFin(); CloseWindow() end },
 }()

@@ -12,6 +12,8 @@ Window{ name = "InfoMiniGameWin", x = 256, y = 209, w = 512, h = 350,
   LabelText( label, 36, 75, 440, 140, 22 ),
   Button{ name = "ok", x = 176, y = 230, w = 160, h = 44,
     graphics = { "menu/dbutton.png", "menu/dbutton_pressed.png", "menu/dbutton_hover.png", "menu/dbutton.png" },
+    -- Enter and Escape are OK too: the message has nothing to cancel.
+    default = true, cancel = true,
     LabelText( okLabel, 0, 0, 160, 44, 20 ),
     command = function() CloseWindow() end },
 }()

@@ -9,8 +9,9 @@ local function Leave( script )
 end
 
 -- A framework button with a caption; the menu's choice is read when pressed.
-local function MapButton( label, x, y, command )
-  return Button{ x = x, y = y, w = 160, h = 44,
+-- The way back also takes Escape.
+local function MapButton( label, x, y, command, cancel )
+  return Button{ x = x, y = y, w = 160, h = 44, cancel = cancel,
     graphics = { "menu/dbutton.png", "menu/dbutton_pressed.png", "menu/dbutton_hover.png" },
     command = command, LabelText( label, 0, 0, 160, 44, 20 ) }
 end
@@ -31,5 +32,5 @@ Window{ name = "Map", x = 0, y = 0, w = 1024, h = 768,
       DoModal( "scripts/minigamedamaged.lua" )
     end
   end ),
-  MapButton( "map_back", 542, 640, function() Leave( "scripts/mainmenu.lua" ) end ),
+  MapButton( "map_back", 542, 640, function() Leave( "scripts/mainmenu.lua" ) end, true ),
 }()

@@ -33,6 +33,7 @@ XSellWindow{
     command = function() LaunchGameLink( 0 ) end, LabelText( "xsell_site", 0, 0, 160, 44, 20 ) },
   Button{ name = "back", x = 552, y = 620, w = 160, h = 44,
     graphics = { "menu/dbutton.png", "menu/dbutton_pressed.png", "menu/dbutton_hover.png" },
+    cancel = true,
     command = function() PopModal( "XSell" ) end, LabelText( "xsell_back", 0, 0, 160, 44, 20 ) },
 }()
 SetupXSell()

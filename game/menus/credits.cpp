@@ -10,6 +10,8 @@
 #include "core/graphics/renderer.h"
 #include "core/runtime/message.h"
 #include "core/runtime/timesource.h"
+#include "core/windows/modalwindow.h"
+#include "core/windows/windowmanager.h"
 #include "core/windows/windowstyle.h"
 #include "game/data/xmldocs.h"
 #include "game/ui/buttonnames.h"
@@ -186,8 +188,17 @@ void TCredits::DrawBlock(TTextBlock* block, const TPixelRect& rect, float scroll
   DrawTextInRect(block, rect, 1.0f, 0, 1.0f, false, nullptr);
 }
 
+bool TCredits::IsSeen() const {
+  TWindowManager* manager = GetWindowManager();
+  TModalWindow* modal = GetModalParent();
+  return !manager || !modal || manager->GetTopModal() == modal;
+}
+
 void TCredits::Draw() {
-  const int32_t offset = ScrollOffsetAt(GetFrameworkTime());
+  // The clock starts with the first frame in which the credits are seen: a
+  // frame drawn while another window lies over them (a message, the fade of
+  // a transition) does not start the scroll the player has not seen yet.
+  const int32_t offset = started_ || IsSeen() ? ScrollOffsetAt(GetFrameworkTime()) : 0;
   const float scroll = fontSize_ > 0 ? float(offset) / float(fontSize_) : 0.0f;
   TRenderer* renderer = PeekRenderer();
   const bool began = renderer && !renderer->IsIn2d() && renderer->Begin2d();

@@ -55,6 +55,8 @@ class TCredits : public TBoardWidget {
 
  private:
   void ReadFile();
+  // Whether the credits are the top window, where the player sees them.
+  bool IsSeen() const;
   void DrawBlock(TTextBlock* block, const TPixelRect& rect, float scroll);
 
   std::unique_ptr<TTextBlock> leftBlock_;

@@ -327,6 +327,10 @@ bool DiaryWin_t::OnMouseDown(const TPixelPoint& point) {
   return state_ == kIdle ? TBoardWidget::OnMouseDown(point) : true;
 }
 bool DiaryWin_t::OnMouseUp(const TPixelPoint& point) { return state_ == kIdle ? TBoardWidget::OnMouseUp(point) : true; }
+bool DiaryWin_t::OnKeyDown(uint8_t key, uint32_t modifiers) {
+  return state_ == kIdle && !fadingIn_ && TBoardWidget::OnKeyDown(key, modifiers);
+}
+bool DiaryWin_t::TakesEscape(const TSharedString& buttonName) const { return IsButtonName(buttonName, "butclose"); }
 bool DiaryWin_t::OnMouseMove(const TPixelPoint& point) {
   return state_ == kIdle ? TBoardWidget::OnMouseMove(point) : true;
 }

@@ -38,6 +38,8 @@ class InfogameLetter_t {
   bool OnMouseDown(const TPixelPoint& point);
   bool OnMouseMove(const TPixelPoint& point);
   bool OnMouseUp(const TPixelPoint& point);
+  // Enter or Escape on the open letter: its OK button, as a click.
+  bool PressOk();
   void Draw();
 
   const ChangeLocInfo_t& GetCaption() const { return caption_; }

@@ -12,6 +12,7 @@
 #include "game/data/gameprogress.h"
 #include "game/data/xmldocs.h"
 #include "game/story/diaryopenparams.h"
+#include "game/play/infogameletter.h"
 #include "game/play/maingameres.h"
 #include "game/host/gameglobals.h"
 #include "game/ui/animbutton.h"
@@ -25,6 +26,9 @@
 constinit const TClassDescriptor kMainGameClass{"TMainGame", &kBoardWidgetClass, &MakeInstance<TWindow, TMainGame>};
 
 namespace {
+
+constexpr uint8_t kEnterKey = 13;
+constexpr uint8_t kEscapeKey = 27;
 
 MainGameRes_t* preloadedScene = nullptr;
 int32_t windowCount = 0;
@@ -261,6 +265,10 @@ bool TMainGame::OnMouseMove(const TPixelPoint& point) {
 }
 
 bool TMainGame::OnKeyDown(uint8_t key, uint32_t) {
+  // The keeper's letter takes Enter and Escape as its OK.
+  if ((key == kEnterKey || key == kEscapeKey) && scene_ && !paused_ && scene_->win.letter &&
+      scene_->win.letter->PressOk())
+    return true;
   if (developerFlag_ != 1 || !scene_) return false;
   switch (std::toupper(key)) {
     case kKeyPause:

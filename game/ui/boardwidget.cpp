@@ -25,6 +25,7 @@ constinit const TClassDescriptor kBoardWidgetClass{"TBoardWidget", &kWindowClass
 
 namespace {
 
+constexpr uint8_t kEnterKey = 13;
 constexpr uint8_t kEscapeKey = 27;
 
 TSharedString ScriptString(qxlua::lua_State* L, int index) {
@@ -162,23 +163,28 @@ void TBoardWidget::StartLighting() {
 }
 
 bool TBoardWidget::TakesEscape(const TSharedString& buttonName) const {
-  for (const char* role : {"cancel", "no", "back", "return", "menu"})
+  for (const char* role : {"cancel", "no", "back", "return", "menu", "close", "ok"})
     if (IsButtonName(buttonName, role)) return true;
   return false;
 }
 
 bool TBoardWidget::OnKeyDown(uint8_t key, uint32_t) {
-  if (key != kEscapeKey) return false;
+  if (key != kEscapeKey && key != kEnterKey) return false;
+  AnimButton_t* chosen = nullptr;
   for (AnimButton_t* button : buttons_) {
-    if (!button || !button->IsVisible() || button->IsDisabled() || !TakesEscape(button->GetName())) continue;
-    // The window may delete the button while it handles the message.
-    const std::shared_ptr<TSound> sound = button->GetClickSound();
-    TWindow* owner = button->GetOwner() ? button->GetOwner() : this;
-    owner->SendMessage(new TMessage(kButtonPress, button->GetName(), owner));
-    if (sound) sound->Play(false);
-    return true;
+    if (!button || !button->IsVisible() || button->IsDisabled()) continue;
+    const TSharedString& name = button->GetName();
+    if (key == kEnterKey ? !IsButtonName(name, "ok") : !TakesEscape(name)) continue;
+    if (!chosen || (key == kEscapeKey && IsButtonName(chosen->GetName(), "ok") && !IsButtonName(name, "ok")))
+      chosen = button;
   }
-  return false;
+  if (!chosen) return false;
+  // The window may delete the button while it handles the message.
+  const std::shared_ptr<TSound> sound = chosen->GetClickSound();
+  TWindow* owner = chosen->GetOwner() ? chosen->GetOwner() : this;
+  owner->SendMessage(new TMessage(kButtonPress, chosen->GetName(), owner));
+  if (sound) sound->Play(false);
+  return true;
 }
 
 AnimButton_t* TBoardWidget::AddButton(const std::string& descriptor) {

@@ -37,11 +37,12 @@ class TBoardWidget : public TWindow, public TMessageListener {
   bool OnMouseDown(const TPixelPoint& point) override;
   bool OnMouseUp(const TPixelPoint& point) override;
   bool OnMouseMove(const TPixelPoint& point) override;
-  // Escape presses the first shown and enabled button that takes it, as a
-  // click would.
+  // Escape presses the first shown and enabled button that takes it, a
+  // dialog's way out before its OK; Enter presses its OK; as a click would.
   bool OnKeyDown(uint8_t key, uint32_t modifiers) override;
-  // Whether Escape stands for the button: a dialog's cancel, no or back, the
-  // pause menu's return to the game, and a game screen's menu button.
+  // Whether Escape stands for the button: a dialog's cancel, no, back, close
+  // or OK, the pause menu's return to the game, and a game screen's menu
+  // button.
   virtual bool TakesEscape(const TSharedString& buttonName) const;
   // A dialog this window opened through the modal stack has closed.
   virtual void OnModalClosed(TWindow* closed, int32_t result) {}

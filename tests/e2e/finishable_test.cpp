@@ -349,7 +349,7 @@ TEST_F(ProgramFinishablePlay, RevisitHarbour) {
 // once, the second after its first skip point, the third after its second.
 // Each plays the garden to its win and on through the diary into the
 // library, whose cut-scene each skips the same way, and the library to its
-// win and on into the attic.
+// win and on through the diary into the attic.
 TEST_F(ProgramFinishablePlay, ComicsSkip) {
   const char* const names[] = {"Ann", "Ben", "Cleo"};
   // The library's cut-scene plays over the scene once the drawer is found;
@@ -371,7 +371,8 @@ TEST_F(ProgramFinishablePlay, ComicsSkip) {
     const size_t at = library.find(skipVideoPress);
     ASSERT_NE(at, std::string::npos) << "the library's finds press no cut-scene skip";
     library.insert(at, toPoints);
-    steps += library + ConfirmWin("library") + Arrive("attic");
+    steps += library + ConfirmWin("library") +
+             demo.PressOn("DiaryWin", demo.DialogButton("scripts/diarywin.lua", "butclose")) + Arrive("attic");
     if (points < 2) steps += LeaveToMainMenu();
   }
   const ProgramResult run = Run(steps + "quit");

@@ -134,9 +134,14 @@ void PlayHarbour(Playthrough& p, const char* location) {
   p.Add(p.demo.Arrive(location) + HarbourToTheOpenDoor(LocationPlan(p.demo, location), tools));
 }
 
-void CloseDiary(Playthrough& p, const char*) {
-  // The page is revealed and turned before the diary settles.
-  p.Add(Playthrough::Shot("diary", Settled("DiaryWin")) +
+// The diary between two locations: the page of the location won is
+// revealed, then the book turns to the next location's page.
+void CloseDiary(Playthrough& p, const char* what) {
+  const std::string next = std::string(what).substr(std::string(what).rfind(' ') + 1);
+  // The page is revealed and turned before the diary settles; the next
+  // location loads meanwhile, so the next wait searches from before it.
+  p.Add(LoggedInAnyOrder("diary: page '" + next + "' turned to") +
+        Playthrough::Shot(next == "library" ? "diary" : "diary-" + next, Settled("DiaryWin")) +
         p.demo.PressOn("DiaryWin", p.demo.DialogButton("scripts/diarywin.lua", "butclose")));
 }
 
@@ -224,8 +229,9 @@ const Stage kStages[] = {
     {"first name and play", NewPlayer},
     {"level 1 comics", SkipComics},
     {"garden", PlayLocation},
-    {"diary", CloseDiary},
+    {"diary on to the library", CloseDiary},
     {"library", PlayLocation},
+    {"diary on to the attic", CloseDiary},
     {"attic", PlayAttic},
     {"scripts/mg01.lua", SkipMiniGame},
     {"level 2 comics", SkipComics},

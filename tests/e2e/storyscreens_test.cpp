@@ -215,4 +215,26 @@ TEST_F(StoryScreens, TheKeepersLetterFliesInWithItsTextOnItsPicture) {
   EXPECT_GT(DarkPixels(shot, {place.left + 20, place.top + 30, place.right - 20, ok.y - 10}), 500) << "no letter text";
 }
 
+// The story from the garden to the attic, its screens answered with keys: Enter
+// is the garden's win message's OK, Escape closes the diary once its page
+// has turned, and Escape is the keeper's letter's OK at the end of the
+// library. A key that did nothing would leave its screen waiting. The diary
+// comes between the locations as its pages say: after the garden it turns
+// to the library's page, after the library to the attic's.
+TEST_F(StoryScreens, FromTheGardenToTheAtticWithKeysTheDiaryShowsEachNextPage) {
+  Into("garden");
+  ScreenButton letterOk;
+  ASSERT_TRUE(demo->LetterOk("library", letterOk));
+  const ProgramResult result =
+      Run(PlayLocation("garden") + Settled("scripts/infogamewin.lua") + "enter;" +
+          Logged("diary: page 'library' turned to") + Settled("DiaryWin") + "key escape;" +
+          // This run began in the garden, so the level's comics comes now.
+          demo->SkipComics() + Settled("MainGame") + demo->SkipTutorial("library") + demo->FindAllItems("library") +
+          demo->Shown(letterOk) + demo->RimShown(letterOk) + Settled("MainGame") + "key escape;" +
+          Logged("scene: leaving location 'library'") + Logged("diary: page 'attic' turned to") + Settled("DiaryWin") +
+          "key escape;" + Logged("shadow: scripts/maingame.lua shown") + Settled("MainGame"));
+  EXPECT_NE(result.log.find("scene: location 'attic' loaded"), std::string::npos) << result.log;
+  EXPECT_EQ(result.log.find("Lua"), std::string::npos) << result.log;
+}
+
 }  // namespace

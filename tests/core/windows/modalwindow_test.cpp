@@ -112,6 +112,26 @@ TEST_F(HotkeyTest, EscapeWithoutCancelButtonOnlySendsTheDefaultAction) {
   EXPECT_EQ(script.received[0].type, kDefaultAction);
 }
 
+// Windows that draw their own buttons answer Enter and Escape themselves:
+// without a default or cancel button the key goes to them as a key, the one
+// on top first, and a window that takes it ends the search.
+TEST_F(HotkeyTest, EnterAndEscapeWithoutTheButtonGoToTheWindowsThatDrawTheirOwn) {
+  ProbeWindow* below = AddProbe(dialog, "below", {0, 0, 50, 50});
+  ProbeWindow* above = AddProbe(dialog, "above", {0, 0, 50, 50});
+  for (const int key : {13, 27}) {
+    SCOPED_TRACE(key);
+    const std::string heard = "key:" + std::to_string(key);
+    above->takeKeys = true;
+    log.clear();
+    Send(kEventChar, 0, 0, key);
+    EXPECT_THAT(log, ElementsAre("above:" + heard));
+    above->takeKeys = false;
+    log.clear();
+    Send(kEventChar, 0, 0, key);
+    EXPECT_THAT(log, ElementsAre("above:" + heard, "below:" + heard));
+  }
+}
+
 TEST_F(HotkeyTest, HiddenDefaultButtonIsNotUsed) {
   save->SetButtonFlag(TButton::kDefault, true);
   save->SetFlags(save->GetFlags() & ~kWindowVisible);

@@ -129,6 +129,29 @@ TEST_F(CreditsTest, TheClockStartsWithTheFirstDraw) {
   EXPECT_FLOAT_EQ(credits->GetFullBlock()->GetScroll(), float(credits->GetLoopHeight() / 2) / 20.0f);
 }
 
+// Frames drawn while another window lies over the credits (the message
+// before them, a transition's fade) show nothing of the scroll yet: the
+// player meets the credits from their start.
+TEST_F(CreditsTest, TheClockStartsWithTheFirstDrawOnTop) {
+  TCredits* credits = OpenDialog<TCredits>(Style(Write("A\nB\n"), 4000, 0));
+  PushModal("over", 100, 100);
+  for (int i = 0; i < 3; ++i) {
+    manager.Invalidate();
+    manager.Draw();
+    time.Advance(1000);
+  }
+  manager.PopModal();
+  Settle();  // the first frame with the credits on top
+  manager.Invalidate();
+  manager.Draw();
+  ASSERT_NE(credits->GetFullBlock(), nullptr);
+  EXPECT_FLOAT_EQ(credits->GetFullBlock()->GetScroll(), 0.0f);
+  time.Advance(2000);
+  manager.Invalidate();
+  manager.Draw();
+  EXPECT_FLOAT_EQ(credits->GetFullBlock()->GetScroll(), float(credits->GetLoopHeight() / 2) / 20.0f);
+}
+
 TEST_F(CreditsTest, AnUnreadableFileScrollsEmptySpaceAndOkStillCloses) {
   OpenerBoard* opener = AddOpener(false);
   GetModalStack()->Add(opener, 3);
@@ -150,7 +173,24 @@ TEST_F(CreditsTest, MessagesOtherThanOkAreNotTaken) {
   }
   TMessage notButton(kButtonPress + 1, "ok", credits);
   EXPECT_FALSE(credits->OnMessage(&notButton));
-  EXPECT_FALSE(credits->OnKeyDown(13, 0));
+  for (int key : {int('A'), int(' '), 8}) EXPECT_FALSE(credits->OnKeyDown(uint8_t(key), 0)) << key;
+}
+
+// The keys of the OK button: Enter and Escape close the credits as it does.
+TEST_F(CreditsTest, EnterAndEscapeCloseAsOkDoes) {
+  for (const int key : {13, 27}) {
+    notices.clear();
+    OpenerBoard* opener = AddOpener(false);
+    GetModalStack()->Add(opener, 3);
+    OpenDialog<TCredits>(Style(Write("A\n")));
+    manager.Draw();
+    // As the platform hands a key on: its key code, then its character.
+    Key(key);
+    Char(key);
+    EXPECT_EQ(notices, std::vector<std::string>{"CreditsWindow 3"}) << key;
+    Settle();
+    EXPECT_EQ(manager.GetTopModal(), screen) << key;
+  }
 }
 
 TEST_F(CreditsTest, ALoopTimeOrFontSizeOfZeroStandsStill) {

@@ -244,6 +244,22 @@ TEST_F(DiaryTest, ADiaryOverTheGameFadesInThenReopensItself) {
   EXPECT_EQ(preloads, std::vector<std::string>{"b"});
 }
 
+// Escape is the close button, and like the buttons it waits for the book to
+// lie idle: during the reveal and the turn it does nothing.
+TEST_F(DiaryTest, EscapeClosesTheIdleBookAsTheCloseButtonDoes) {
+  DiaryWin_t* diary = Open("", "b", "a");
+  EXPECT_FALSE(diary->OnKeyDown(27, 0));
+  EXPECT_EQ(TicksUntil(diary, DiaryWin_t::kTurning), 30);
+  EXPECT_FALSE(diary->OnKeyDown(27, 0));
+  EXPECT_EQ(diary->GetState(), DiaryWin_t::kTurning);
+  EXPECT_EQ(TicksUntil(diary, DiaryWin_t::kIdle), 42);
+  EXPECT_FALSE(diary->OnKeyDown(13, 0));  // no OK: Enter is not the close button
+  EXPECT_EQ(diary->GetState(), DiaryWin_t::kIdle);
+  EXPECT_TRUE(diary->OnKeyDown(27, 0));
+  EXPECT_EQ(diary->GetState(), DiaryWin_t::kLeaving);
+  EXPECT_FALSE(diary->GetCloseButton()->IsVisible());
+}
+
 TEST_F(DiaryTest, TheMenuButtonLeavesForTheMainMenu) {
   DiaryWin_t* diary = Open("", "b", "");
   diary->SendMessage(new TMessage(kButtonPress, "buttmenu", diary));
