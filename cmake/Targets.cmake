@@ -44,9 +44,13 @@ function(qx_link target)
 endfunction()
 
 # qx_sanitizer_defaults(<program>): in the sanitizer build, the runtime
-# settings the program starts with (backend/sdl/sanitizerdefaults.cpp).
+# settings the program starts with (backend/sdl/sanitizerdefaults.cpp),
+# compiled once for every program.
+if(QX_SANITIZE)
+  add_library(qxsanitizerdefaults OBJECT ${CMAKE_SOURCE_DIR}/backend/sdl/sanitizerdefaults.cpp)
+endif()
 function(qx_sanitizer_defaults target)
   if(QX_SANITIZE)
-    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/backend/sdl/sanitizerdefaults.cpp)
+    target_link_libraries(${target} PRIVATE qxsanitizerdefaults)
   endif()
 endfunction()
