@@ -371,7 +371,9 @@ TEST_F(ProgramFinishablePlay, ComicsSkip) {
     const size_t at = library.find(skipVideoPress);
     ASSERT_NE(at, std::string::npos) << "the library's finds press no cut-scene skip";
     library.insert(at, toPoints);
-    steps += library + ConfirmWin("library") +
+    // The book shows the library's page again and turns to the attic's; Close
+    // is taken once the turn has ended.
+    steps += library + ConfirmWin("library") + LoggedInAnyOrder("diary: page 'attic' turned to") +
              demo.PressOn("DiaryWin", demo.DialogButton("scripts/diarywin.lua", "butclose")) + Arrive("attic");
     if (points < 2) steps += LeaveToMainMenu();
   }
