@@ -283,7 +283,7 @@ TEST_F(PrefsTest, AFileCutAtARecordsEndIsFound) {
   TStringCipher c("abcdefghIJKL", "XYZ");
   const std::string ikey = Record("IKEY", std::string("/opt/game/\0", 11), &c);
   std::string older = ikey + ikey + Record("USER", std::string("\0\0", 2), nullptr) +
-                      Record("KVPR", std::string("\x08\0curuser\0" "3\0", 14), &c);
+                      Record("KVPR", std::string("\x08\0curuser\0" "3\0", 12), &c);
   const char* names[] = {"Ann", "Bob", "Cid", "Dee"};
   for (int u = 0; u < 4; ++u)
     older += Record("USER", std::string(1, char(u + 1)) + '\0', nullptr) +
