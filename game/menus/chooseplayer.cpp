@@ -198,6 +198,9 @@ void TChoosePlayer::OnModalClosed(TWindow* closed, int32_t result) {
 
 void TChoosePlayer::Select(int32_t index) {
   if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SetCurrentUser(index, true);
+  // At once, not at the next draw: keys that come within one frame each
+  // scroll from where the one before left the list.
+  ScrollToCurrent();
 }
 
 bool TChoosePlayer::OnKeyDown(uint8_t key, uint32_t) {

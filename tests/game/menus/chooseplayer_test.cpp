@@ -167,4 +167,26 @@ TEST_F(ChoosePlayerTest, ALongListScrollsInsideThePanel) {
   EXPECT_EQ(window->ShownRect(0), TPixelRect(100, 100, 400, 140));
 }
 
+// Keys that come within one frame scroll the list as the same keys a frame
+// apart do: each from where the one before left it.
+TEST_F(ChoosePlayerTest, KeysWithinOneFrameScrollAsKeysAFrameApart) {
+  for (int i = 0; i < 4; ++i) GetPlayerProfiles()->CreateNewUser(("P" + std::to_string(i)).c_str());
+  const int32_t keys[] = {kKeyUp, kKeyUp, kKeyDown};
+  TChoosePlayer* window = Open(2);
+  for (const bool drawBetween : {true, false}) {
+    SCOPED_TRACE(drawBetween ? "a frame between keys" : "all keys in one frame");
+    window->OnKeyDown(uint8_t(kKeyPageUp), 0);
+    window->Draw();
+    window->OnKeyDown(uint8_t(kKeyPageDown), 0);
+    window->Draw();
+    for (const int32_t key : keys) {
+      window->OnKeyDown(uint8_t(key), 0);
+      if (drawBetween) window->Draw();
+    }
+    window->Draw();
+    EXPECT_EQ(Current(), "P2");
+    EXPECT_EQ(window->FirstShownRow(), 1u);  // P1 went to the top row on the way
+  }
+}
+
 }  // namespace
