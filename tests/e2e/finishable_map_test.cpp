@@ -139,9 +139,9 @@ std::string SwitchTheLights(const DemoData& demo) {
 
 // The game's menu, its way to the main menu, and the question's yes.
 std::string LeaveMiniGameForTheMainMenu(const DemoData& demo) {
-  return demo.Press(demo.Descriptor("scripts/minigame.xml", "menu"), 0) +
-         demo.Press(demo.MenuButton("scripts/LocMenuMiniGame.lua", "b_mainmenu"), 0) +
-         demo.Press(demo.DialogButton("scripts/yesno.lua", "yes"), 0);
+  return demo.PressOn("MG10Window", demo.Descriptor("scripts/minigame.xml", "menu")) +
+         demo.PressOn("LocMenuMiniGame", demo.MenuButton("scripts/LocMenuMiniGame.lua", "b_mainmenu")) +
+         demo.PressOn("YesNo", demo.DialogButton("scripts/yesno.lua", "yes"));
 }
 
 // A puzzle chosen on the map and won by play goes back to the map; one
@@ -155,16 +155,17 @@ TEST(ProgramFinishable, MapReturns) {
   const ScreenButton go = MapButton(demo, "map_go");
   const ScreenButton menu = demo.Descriptor("scripts/minigame.xml", "menu");
   const std::string opened = "waitlog 30000 MG10Window: level 1 opened from the map;";
-  const std::string chooseOnTheMap = demo.Press(demo.WindowButton("scripts/mainmenu.lua", "map"), 0) +
-                                     demo.Press(puzzle, 0) + demo.Press(go, 0) + opened + demo.Shown(menu);
-  std::string steps = "window;" + NewPlayer(demo, "Robin") + chooseOnTheMap + SwitchTheLights(demo) +
-                      "waitlog 60000 MG10Window: level 1 won;" +
+  // Each press waits for its screen on top and settled: a click while the
+  // screen is still handed over is not a person's.
+  const std::string chooseOnTheMap = demo.PressOn("Map", puzzle) + demo.PressOn("Map", go) + opened + demo.Shown(menu);
+  std::string steps = "window;" + NewPlayer(demo, "Robin") +
+                      demo.PressOn("MainMenu", demo.WindowButton("scripts/mainmenu.lua", "map")) + chooseOnTheMap +
+                      SwitchTheLights(demo) + "waitlog 60000 MG10Window: level 1 won;" +
                       demo.PressAway(demo.WindowButton("scripts/infominigamewin.lua", "ok"), 0) +
                       // Back on the map, which offers the puzzle again.
-                      demo.Shown(puzzle) + demo.Shown(go) + demo.Press(puzzle, 0) + demo.Press(go, 0) + opened +
-                      demo.Shown(menu) + LeaveMiniGameForTheMainMenu(demo) +
-                      demo.PressAway(demo.MenuButton("scripts/mainmenu.lua", "play"), 0, 4000) +
-                      demo.Press(demo.Descriptor("scripts/splashstart.lua", "butskip"), 0) +
+                      demo.Shown(puzzle) + demo.Shown(go) + chooseOnTheMap + LeaveMiniGameForTheMainMenu(demo) +
+                      demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", "play")) +
+                      demo.PressOn("ComicsSpl", demo.Descriptor("scripts/splashstart.lua", "butskip")) +
                       "waitlog 60000 scene: location 'garden' loaded;quit";
   const ProgramResult result = sandbox.Play(data.string(), steps, 300000);
   ASSERT_EQ(result.exitCode, 0) << result.log << result.output;

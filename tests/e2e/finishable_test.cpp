@@ -345,46 +345,47 @@ TEST_F(ProgramFinishablePlay, RevisitHarbour) {
 
 // ------------------------------------------------------------------ skips
 
-// Each new player sees the first level's comics once: the first skips it at
-// once, the second after its first skip point, the third after its second.
-// Each plays the garden to its win and on through the diary into the
-// library, whose cut-scene each skips the same way, and the library to its
-// win and on through the diary into the attic.
-TEST_F(ProgramFinishablePlay, ComicsSkip) {
-  const char* const names[] = {"Ann", "Ben", "Cleo"};
+// A new player sees the first level's comics once and skips it at once,
+// after its first skip point or after its second; plays the garden to its
+// win and on through the diary into the library, whose cut-scene is skipped
+// the same way, and the library to its win and on through the diary into
+// the attic. Each number of skip points is a run of its own.
+class ProgramComicsSkip : public ProgramFinishablePlay, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ProgramComicsSkip, ComicsAndCutSceneSkipFromEachSkipPoint) {
+  const int points = GetParam();
   // The library's cut-scene plays over the scene once the drawer is found;
   // its skip button ends it.
   const ScreenButton skipVideo = demo.Descriptor("scripts/maingameres.xml", "butSkipVideo");
   const std::string skipVideoPress = ClickWhenSettled("MainGame", skipVideo.Centre());
-  std::string steps = FirstPlayer(names[0]);
-  for (int points = 0; points < 3; ++points) {
-    if (points > 0) steps += NewPlayer(names[points]);
-    steps += Play() + SkipComics(points) + Arrive("garden") + demo.FindAllItems("garden") + ConfirmWin("garden") +
-             demo.PressOn("DiaryWin", demo.DialogButton("scripts/diarywin.lua", "butclose")) + Arrive("library");
-    std::string library = demo.FindAllItems("library");
-    std::string toPoints;
-    for (int i = 0; i < points; ++i)
-      toPoints += ClickWhenSettled("MainGame", {skipVideo.x - 150, skipVideo.y - 150}) +
-                  WaitLog("cut-scene: on from its skip point");
-    // The skip points are taken once the cut-scene shows its skip button,
-    // before the finds press it.
-    const size_t at = library.find(skipVideoPress);
-    ASSERT_NE(at, std::string::npos) << "the library's finds press no cut-scene skip";
-    library.insert(at, toPoints);
-    // The book shows the library's page again and turns to the attic's; Close
-    // is taken once the turn has ended.
-    steps += library + ConfirmWin("library") + LoggedInAnyOrder("diary: page 'attic' turned to") +
-             demo.PressOn("DiaryWin", demo.DialogButton("scripts/diarywin.lua", "butclose")) + Arrive("attic");
-    if (points < 2) steps += LeaveToMainMenu();
-  }
+  std::string steps = FirstPlayer("Ann") + Play() + SkipComics(points) + Arrive("garden") +
+                      demo.FindAllItems("garden") + ConfirmWin("garden") +
+                      demo.PressOn("DiaryWin", demo.DialogButton("scripts/diarywin.lua", "butclose")) +
+                      Arrive("library");
+  std::string library = demo.FindAllItems("library");
+  std::string toPoints;
+  for (int i = 0; i < points; ++i)
+    toPoints += ClickWhenSettled("MainGame", {skipVideo.x - 150, skipVideo.y - 150}) +
+                WaitLog("cut-scene: on from its skip point");
+  // The skip points are taken once the cut-scene shows its skip button,
+  // before the finds press it.
+  const size_t at = library.find(skipVideoPress);
+  ASSERT_NE(at, std::string::npos) << "the library's finds press no cut-scene skip";
+  library.insert(at, toPoints);
+  // The book shows the library's page again and turns to the attic's; Close
+  // is taken once the turn has ended.
+  steps += library + ConfirmWin("library") + LoggedInAnyOrder("diary: page 'attic' turned to") +
+           demo.PressOn("DiaryWin", demo.DialogButton("scripts/diarywin.lua", "butclose")) + Arrive("attic");
   const ProgramResult run = Run(steps + "quit");
   size_t skips = 0;
-  for (size_t at = run.log.find("cut-scene: on from its skip point"); at != std::string::npos;
-       at = run.log.find("cut-scene: on from its skip point", at + 1))
+  for (size_t found = run.log.find("cut-scene: on from its skip point"); found != std::string::npos;
+       found = run.log.find("cut-scene: on from its skip point", found + 1))
     ++skips;
-  // Each player's two skips: 0 + 1 + 2 in the comics and as many in the library's cut-scene.
-  EXPECT_EQ(skips, 6u) << run.log;
+  // As many skip points in the comics as in the library's cut-scene.
+  EXPECT_EQ(skips, size_t(2 * points)) << run.log;
 }
+
+INSTANTIATE_TEST_SUITE_P(SkipPoints, ProgramComicsSkip, ::testing::Values(0, 1, 2));
 
 // The second level's comics, opened by a main loop of the test for a player
 // of its own, is skipped before and after its skip point, and the harbour

@@ -65,9 +65,11 @@ TEST(Harness, AStuckStepEndsTheRunWithItsReport) {
     const char* step;
     const char* saw;
   } const cases[] = {
+      // Long enough for frames to come on a busy machine: the report names
+      // what the frames showed.
       {"waitlog 300 a line never logged", "waitlog timed out: a line never logged"},
-      {"waittop 300 MainMenu", "waittop timed out: MainMenu (top is FirstEnterName)"},
-      {"waitpixel 300 5 5 0 123456", "waitpixel timed out at 5 5"},
+      {"waittop 3000 MainMenu", "waittop timed out: MainMenu (top is FirstEnterName)"},
+      {"waitpixel 3000 5 5 0 123456", "waitpixel timed out at 5 5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step);

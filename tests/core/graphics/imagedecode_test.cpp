@@ -56,29 +56,22 @@ const TCase kCases[] = {
     {"stream.j2k", "5x70 --kind rgb", 5, 70, 128, false, 0, DecodeJpeg2000},
 };
 
+// Each case makes only its own picture: every case runs in a process of its own.
 class ImageDecodeTest : public ::testing::TestWithParam<TCase> {
- public:
-  static void SetUpTestSuite() {
-    dir = new TempFolder;
-    for (const TCase& c : kCases) {
-      ASSERT_TRUE(MakeImage(*dir / c.file, std::string(c.args) + " --expect '" + (*dir / c.file) + ".raw'"))
-          << c.file;
-    }
+ protected:
+  void SetUp() override {
+    const TCase& c = GetParam();
+    ASSERT_TRUE(MakeImage(dir / c.file, std::string(c.args) + " --expect '" + (dir / c.file) + ".raw'")) << c.file;
   }
-  static void TearDownTestSuite() {
-    delete dir;
-    dir = nullptr;
-  }
-  static TempFolder* dir;
+  TempFolder dir;
 };
-TempFolder* ImageDecodeTest::dir = nullptr;
 
 bool IsJpeg2000(TDecoder d) { return d == DecodeJpeg2000; }
 
 TEST_P(ImageDecodeTest, DeliversTheSquareWithThePictureTopLeft) {
   const TCase& c = GetParam();
-  const std::vector<uint8_t> bytes = ReadBytes(*dir / c.file);
-  const std::vector<uint8_t> expected = ReadBytes(*dir / c.file + ".raw");
+  const std::vector<uint8_t> bytes = ReadBytes(dir / c.file);
+  const std::vector<uint8_t> expected = ReadBytes(dir / c.file + ".raw");
   ASSERT_EQ(expected.size(), size_t(c.width) * c.height * 4);
   TMemoryImageSource source(bytes.data(), bytes.size());
   TDecodedImage image;
