@@ -176,7 +176,9 @@ TEST_F(PackTest, RefusesEmptyRootedAndParentNames) {
     std::string current;
     int listed = 0;
     while (FindNextMappedFile("", current, true) && listed < 1000) {
-      if (current != "good.txt") EXPECT_NE(GetPathMap()[current].kind, TFileTarget::kPack) << current;
+      if (current != "good.txt") {
+        EXPECT_NE(GetPathMap()[current].kind, TFileTarget::kPack) << current;
+      }
       ++listed;
     }
     EXPECT_LT(listed, 1000) << name;

@@ -341,7 +341,9 @@ TEST_F(PrefsTest, AFlippedBitCostsOnlyThePlayerItLiesIn) {
     if (bob.empty()) {
       EXPECT_EQ(p.GetInt("levelId", 0, 1), 0) << "byte " << at;
       // Damage outside his name's record leaves the name to tell.
-      if (at < nameRecord) EXPECT_EQ(p.LostNames(), std::vector<std::string>{"Bob"}) << "byte " << at;
+      if (at < nameRecord) {
+        EXPECT_EQ(p.LostNames(), std::vector<std::string>{"Bob"}) << "byte " << at;
+      }
     } else {
       EXPECT_TRUE(p.LostNames().empty()) << "byte " << at;
     }

@@ -116,7 +116,7 @@ TEST_F(HotkeyTest, EscapeWithoutCancelButtonOnlySendsTheDefaultAction) {
 // without a default or cancel button the key goes to them as a key, the one
 // on top first, and a window that takes it ends the search.
 TEST_F(HotkeyTest, EnterAndEscapeWithoutTheButtonGoToTheWindowsThatDrawTheirOwn) {
-  ProbeWindow* below = AddProbe(dialog, "below", {0, 0, 50, 50});
+  AddProbe(dialog, "below", {0, 0, 50, 50});  // heard in the log
   ProbeWindow* above = AddProbe(dialog, "above", {0, 0, 50, 50});
   for (const int key : {13, 27}) {
     SCOPED_TRACE(key);
