@@ -251,7 +251,9 @@ TEST_F(ProgramKillInAPair, AKillBetweenTheHalvesLeavesThePairToMatch) {
   ASSERT_NE(saved.GetLocInfo("garden").state, 1) << run.log;
   // No pair is kept half matched.
   for (const ListEntryState_t& entry : saved.GetLocInfo("garden").listEntries)
-    if (entry.instanceCount == 2) EXPECT_NE(entry.foundInstances.size(), 1u) << "entry " << entry.entryIndex;
+    if (entry.instanceCount == 2) {
+      EXPECT_NE(entry.foundInstances.size(), 1u) << "entry " << entry.entryIndex;
+    }
 
   run = Start(Play() + IntoGarden(saved.shownComics.empty()) + garden.ClickOn("items/ladybird_a") +
               garden.ClickOn("items/ladybird_b") + Logged("scene: location 'garden' won and saved") + "quit");

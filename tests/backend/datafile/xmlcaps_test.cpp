@@ -60,7 +60,9 @@ TEST(XmlCaps, ParseRefusesWhatIsTooLargeTooDeepOrBroken) {
     EXPECT_EQ(datafile::ParseCappedXml(document, c.bytes, "some/file.xml", error), c.ok) << c.name;
     EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
     EXPECT_STREQ(document.Value(), "some/file.xml") << c.name;
-    if (!c.ok) EXPECT_EQ(document.RootElement(), nullptr) << c.name;
+    if (!c.ok) {
+      EXPECT_EQ(document.RootElement(), nullptr) << c.name;
+    }
   }
 }
 
@@ -86,7 +88,9 @@ TEST(XmlCaps, ReadingTakesRegularFilesWithinTheCapOnly) {
     std::string bytes, error;
     EXPECT_EQ(datafile::ReadCappedFile(dir / c.name, bytes, error), c.ok) << c.name;
     EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
-    if (c.ok) EXPECT_EQ(bytes, "<r/>");
+    if (c.ok) {
+      EXPECT_EQ(bytes, "<r/>");
+    }
   }
 }
 

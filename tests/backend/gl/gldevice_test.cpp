@@ -102,7 +102,9 @@ class GlDeviceTest : public ::testing::TestWithParam<bool> {
 
   // In the window run every fill starts a new frame, so what follows it is drawn in the window.
   void Fill(uint32_t argb) {
-    if (GetParam()) ASSERT_EQ(dev().Present(), GfxErr::Ok);
+    if (GetParam()) {
+      ASSERT_EQ(dev().Present(), GfxErr::Ok);
+    }
     ASSERT_EQ(dev().ColorFill(dev().BackBuffer().get(), nullptr,
                               GfxPackColor(dev().DisplayFormat(), ((argb >> 16) & 255) / 255.f,
                                            ((argb >> 8) & 255) / 255.f, (argb & 255) / 255.f,

@@ -219,7 +219,9 @@ TEST_F(Profiles, StaleCurrentPlayerFallsBackToTheFirstAndSaves) {
     TPrefs file = Reread();
     EXPECT_EQ(file.GetUserCount(), c.players);
     EXPECT_EQ(file.GetInt("curuser", -9), c.expected);
-    if (c.players > 0) EXPECT_EQ(file.GetInt("levelId", -1, 0), 6);
+    if (c.players > 0) {
+      EXPECT_EQ(file.GetInt("levelId", -1, 0), 6);
+    }
     std::filesystem::remove(std::filesystem::path(dir.path()) / "user" / "prefs.dat");
   }
 }

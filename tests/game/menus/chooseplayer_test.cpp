@@ -118,7 +118,9 @@ TEST_F(ChoosePlayerTest, DeletingKeepsTheOthersInThePreferencesFile) {
     StartProfiles();
     EXPECT_EQ(Names(), c.after);
     EXPECT_EQ(Current(), c.currentAfter);
-    if (!c.after.empty()) EXPECT_EQ(GetPlayerProfiles()->Prefs().GetInt("musiclevel", -1, 0), 321);
+    if (!c.after.empty()) {
+      EXPECT_EQ(GetPlayerProfiles()->Prefs().GetInt("musiclevel", -1, 0), 321);
+    }
     if (c.after.empty()) {
       // No player left: the keys select nothing.
       for (uint8_t key : {uint8_t(kKeyPageDown), uint8_t(kKeyDown), uint8_t(kKeyUp)}) window->OnKeyDown(key, 0);

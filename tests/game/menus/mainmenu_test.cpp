@@ -139,7 +139,9 @@ TEST_F(MainMenuTest, PlayLeadsWhereTheProgressSays) {
     EXPECT_EQ(routes.calls, c.calls);
     EXPECT_EQ(TShadow::NextScript, c.shadowTo);
     EXPECT_EQ(CountScript("DoModal('scripts/shadow.lua')"), std::string(c.shadowTo).empty() ? 0u : 1u);
-    if (*c.shadowTo) EXPECT_EQ(TShadow::PopName, "MainMenu");
+    if (*c.shadowTo) {
+      EXPECT_EQ(TShadow::PopName, "MainMenu");
+    }
     EXPECT_EQ(GetNextLocName(), TSharedString(c.nextLocation));
     EXPECT_FALSE(progress.levelSelect);
     c.check(progress);

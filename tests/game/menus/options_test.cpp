@@ -64,7 +64,9 @@ TEST_F(OptionsTest, TheCurveBetweenSliderAndVolume) {
     SCOPED_TRACE(std::to_string(c.k) + " " + std::to_string(c.slider));
     const float v = TOptions::VolumeFromSliderValue(c.slider, c.k);
     EXPECT_NEAR(v, c.volume, 1e-5);
-    if (c.k < 1) EXPECT_NEAR(TOptions::SliderValueFromVolume(v, c.k), c.slider, 1e-5);
+    if (c.k < 1) {
+      EXPECT_NEAR(TOptions::SliderValueFromVolume(v, c.k), c.slider, 1e-5);
+    }
   }
   // Parameters that would divide by zero give a place on the rail.
   for (float k : {1.0f, -0.2f}) {
