@@ -59,12 +59,16 @@ void TCustomTextEdit::ClearInitialText() {
 
 void TCustomTextEdit::ShowRefusal() {
   refusalShown_ = true;
+  refusalFramesDrawn_ = 0;
   refusalClock_.Reset(0);
   refusalClock_.Start();
   if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
 }
 
-bool TCustomTextEdit::IsRefusalShown() const { return refusalShown_ && refusalClock_.GetTime() < kRefusalMs; }
+// For its time, and on two frames at least where frames come slowly.
+bool TCustomTextEdit::IsRefusalShown() const {
+  return refusalShown_ && (refusalClock_.GetTime() < kRefusalMs || refusalFramesDrawn_ < 2);
+}
 
 bool TCustomTextEdit::Update() {
   // The flash's end is drawn too.
@@ -79,6 +83,7 @@ void TCustomTextEdit::Draw() {
   TWindowManager* manager = GetWindowManager();
   TWindowRenderer* renderer = manager ? manager->GetRenderer() : nullptr;
   if (renderer && IsRefusalShown()) {
+    ++refusalFramesDrawn_;
     const bool entered = renderer->Begin2d();
     renderer->FillRectangle(GetLocalRect(), kRefusalColour);
     if (entered) renderer->End2d();

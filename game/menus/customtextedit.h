@@ -54,4 +54,6 @@ class TCustomTextEdit : public TTextEdit {
   TSharedString enableWindow_;
   TClock refusalClock_;
   bool refusalShown_ = false;
+  // Frames drawn with the flash: a slow frame never swallows it whole.
+  int32_t refusalFramesDrawn_ = 0;
 };
