@@ -14,8 +14,8 @@ foreach(variant test nodestroy)
 endforeach()
 target_compile_definitions(qxmod_nodestroy PRIVATE QX_TESTMOD_NO_DESTROY)
 
-# The event tests build SDL events by hand (QX_SDL_EVENT_TESTS).
-foreach(t ${QX_SDL_EVENT_TESTS})
+# The event tests build SDL events by hand.
+foreach(t test_core_shell test_backend_sdl)
   if(TARGET ${t})
     target_link_libraries(${t} PRIVATE PkgConfig::SDL2)
   endif()
