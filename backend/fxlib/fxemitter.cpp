@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backend/angles.h"
+
 namespace fxlib {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 // No single update emits more than this per type: a huge time step after a
 // stall must not flood memory. Live particles are capped per type and per
 // emitter, so that an effect file asking for the most of everything still

@@ -8,14 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "backend/angles.h"
 #include "backend/fxlib/fxeffect.h"
 #include "backend/fxlib/fxemitter.h"
 #include "backend/fxlib/magicapi.h"
 
 namespace fxlib {
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 struct OpenFile {
   FolderDesc root;

@@ -1,16 +1,5 @@
 #include "core/base/colour.h"
 
-namespace {
-
-// Out-of-range and NaN channels would otherwise wrap or convert undefinedly.
-uint32_t ChannelByte(float v) {
-  if (!(v > 0.0f)) return 0;
-  if (v >= 1.0f) return 255;
-  return static_cast<uint32_t>(v * 255.0f);
-}
-
-}  // namespace
-
 void TRgbaColor::SetFromBytes(unsigned r_, unsigned g_, unsigned b_, unsigned a_) {
   r = static_cast<float>(r_) / 255.0f;
   g = static_cast<float>(g_) / 255.0f;

@@ -18,6 +18,14 @@ struct TRgbaColor {
 // that SetFromBytes never sees a wrapped negative or a value above 1.
 inline unsigned ClampByte(int32_t value) { return value < 0 ? 0u : value > 255 ? 255u : unsigned(value); }
 
+// A 0..1 channel as a byte, truncated; out-of-range and NaN channels are
+// clamped, as a plain conversion would wrap or be undefined.
+inline uint32_t ChannelByte(float v) {
+  if (!(v > 0.0f)) return 0;
+  if (v >= 1.0f) return 255;
+  return static_cast<uint32_t>(v * 255.0f);
+}
+
 // 0xAARRGGBB.
 struct TPackedColor {
   uint32_t value = 0;

@@ -3,16 +3,13 @@
 #include <cstring>
 
 #include "backend/posix/posixfiles.h"
+#include "core/base/byteorder.h"
 #include "core/files/file.h"
 #include "core/files/filepath.h"
 #include "core/files/folderiterator.h"
 #include "core/files/log.h"
 
 namespace {
-
-uint32_t ReadU32(const unsigned char* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // Copies bytes, dropping CRs in text mode; returns the bytes delivered.
 int32_t CopyOut(unsigned char* out, const unsigned char* in, int32_t n, bool text) {
@@ -123,7 +120,7 @@ void OpenPackFile(TPathMap& map, const std::string& path) {
     if (fileSize < 8) {
       LogPrintf("Pack %s: directory missing", path.c_str());
     } else {
-      uint32_t count = ReadU32(base + 4);
+      uint32_t count = ReadU32LE(base + 4);
       uint64_t pos = 8;
       // Each entry takes at least 9 bytes: a larger count cannot be real.
       if (count > (fileSize - 8) / 9) {
@@ -138,8 +135,8 @@ void OpenPackFile(TPathMap& map, const std::string& path) {
           break;
         }
         std::string name(reinterpret_cast<const char*>(base + pos + 1), n);
-        uint32_t off = ReadU32(base + pos + 1 + n);
-        uint32_t size = ReadU32(base + pos + 5 + n);
+        uint32_t off = ReadU32LE(base + pos + 1 + n);
+        uint32_t size = ReadU32LE(base + pos + 5 + n);
         pos += 9 + n;
         if (uint64_t(off) + size > fileSize || size > INT32_MAX) {
           LogPrintf("Pack %s: entry %s lies outside the file", path.c_str(), name.c_str());

@@ -3,19 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
-
-void PutU32(std::string& s, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-uint32_t GetU32(const std::string& s, size_t pos) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(s[pos + i]);
-  return v;
-}
-
-}  // namespace
+#include "core/base/byteorder.h"
 
 bool BuildPack(const std::vector<TPackEntry>& entries, std::string& out, std::string& error) {
   uint64_t dirSize = 8, total = 0;
@@ -34,13 +22,13 @@ bool BuildPack(const std::vector<TPackEntry>& entries, std::string& out, std::st
   out.clear();
   out.reserve(static_cast<size_t>(dirSize + total));
   out.append("QXPK", 4);
-  PutU32(out, static_cast<uint32_t>(entries.size()));
+  PutU32LE(out, static_cast<uint32_t>(entries.size()));
   uint64_t offset = dirSize;
   for (const TPackEntry& e : entries) {
     out.push_back(static_cast<char>(e.name.size()));
     out.append(e.name);
-    PutU32(out, static_cast<uint32_t>(offset));
-    PutU32(out, static_cast<uint32_t>(e.data.size()));
+    PutU32LE(out, static_cast<uint32_t>(offset));
+    PutU32LE(out, static_cast<uint32_t>(e.data.size()));
     offset += e.data.size();
   }
   for (const TPackEntry& e : entries) out.append(e.data);
@@ -53,7 +41,7 @@ bool ListPack(const std::string& bytes, std::vector<TPackListing>& out, std::str
     error = "not a pack file (no QXPK header)";
     return false;
   }
-  uint32_t count = GetU32(bytes, 4);
+  uint32_t count = ReadU32LE(bytes.data() + 4);
   size_t pos = 8;
   for (uint32_t i = 0; i < count; ++i) {
     if (pos >= bytes.size() || pos + 1 + static_cast<unsigned char>(bytes[pos]) + 8 > bytes.size()) {
@@ -63,8 +51,8 @@ bool ListPack(const std::string& bytes, std::vector<TPackListing>& out, std::str
     size_t n = static_cast<unsigned char>(bytes[pos]);
     TPackListing l;
     l.name = bytes.substr(pos + 1, n);
-    l.offset = GetU32(bytes, pos + 1 + n);
-    l.size = GetU32(bytes, pos + 5 + n);
+    l.offset = ReadU32LE(bytes.data() + pos + 1 + n);
+    l.size = ReadU32LE(bytes.data() + pos + 5 + n);
     pos += 9 + n;
     if (uint64_t(l.offset) + l.size > bytes.size()) {
       error = "entry '" + l.name + "' lies outside the file";

@@ -9,6 +9,7 @@
 #include "backend/posix/filelock.h"
 #include "backend/posix/posixfiles.h"
 #include "backend/posix/process.h"
+#include "core/base/byteorder.h"
 #include "core/files/file.h"
 #include "core/files/filepath.h"
 #include "core/files/filesettings.h"
@@ -23,15 +24,6 @@ std::string Lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return s;
-}
-
-void PutU32(std::string& s, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-uint32_t GetU32(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return uint32_t(u[0]) | uint32_t(u[1]) << 8 | uint32_t(u[2]) << 16 | uint32_t(u[3]) << 24;
 }
 
 TPrefsConfig ConfigFromSettings() {
@@ -145,8 +137,8 @@ bool IsPrefsCheckRecord(const std::string& bytes, size_t pos) {
 
 bool PrefsCheckHolds(const std::string& bytes, size_t pos) {
   return IsPrefsCheckRecord(bytes, pos) && bytes.size() - pos == 8 + kCheckPayload &&
-         GetU32(bytes.data() + pos + 4) == kCheckPayload && GetU32(bytes.data() + pos + 8) == pos &&
-         GetU32(bytes.data() + pos + 12) == FileCrc(bytes.data(), pos);
+         ReadU32LE(bytes.data() + pos + 4) == kCheckPayload && ReadU32LE(bytes.data() + pos + 8) == pos &&
+         ReadU32LE(bytes.data() + pos + 12) == FileCrc(bytes.data(), pos);
 }
 
 uint32_t PrefsCheckValue(const std::string& text) {
@@ -294,7 +286,7 @@ TPrefs::RecordsRead TPrefs::ReadRecords(const std::string& bytes, std::map<std::
   auto parse = [&](size_t at, char& tag, std::string& plain, size_t& next) -> bool {
     if (at > bytes.size() || bytes.size() - at < 8) return false;
     tag = bytes[at];
-    const uint32_t len = GetU32(bytes.data() + at + 4);
+    const uint32_t len = ReadU32LE(bytes.data() + at + 4);
     if (len < 1 || len > kMaxRecord || bytes.size() - at - 8 < len) return false;
     const char* payload = bytes.data() + at + 8;
     next = at + 8 + len;
@@ -340,7 +332,7 @@ TPrefs::RecordsRead TPrefs::ReadRecords(const std::string& bytes, std::map<std::
       const bool user = bytes.compare(at, 4, "USER") == 0;
       const bool kvpr = bytes.compare(at, 4, "KVPR") == 0;
       if (!user && !kvpr && bytes.compare(at, 4, "IKEY") != 0) continue;
-      const size_t len = GetU32(bytes.data() + at + 4);
+      const size_t len = ReadU32LE(bytes.data() + at + 4);
       if (len > bytes.size() - at - 8) continue;
       if (len > searchBudget) {
         LogPrintf("Preferences: the damaged file is not searched further for whole records");
@@ -677,14 +669,14 @@ std::string TPrefs::BuildFile() const {
   auto record = [&](const char* tag, const std::string& plain, bool encipher) {
     out.append(tag, 4);
     if (!encipher) {
-      PutU32(out, static_cast<uint32_t>(plain.size()));
+      PutU32LE(out, static_cast<uint32_t>(plain.size()));
       out += plain;
       return;
     }
     int need = cipher_.Encrypt(plain.data(), static_cast<int>(plain.size()), nullptr, 0, false);
     std::string c(static_cast<size_t>(need), '\0');
     cipher_.Encrypt(plain.data(), static_cast<int>(plain.size()), c.data(), need, false);
-    PutU32(out, static_cast<uint32_t>(c.size()));
+    PutU32LE(out, static_cast<uint32_t>(c.size()));
     out += c;
   };
   // The first key's record says that the file ends in its check.
@@ -717,9 +709,9 @@ std::string TPrefs::BuildFile() const {
   const uint32_t covered = static_cast<uint32_t>(out.size());
   const uint32_t crc = FileCrc(out.data(), out.size());
   out.append(kCheckTag, 4);
-  PutU32(out, kCheckPayload);
-  PutU32(out, covered);
-  PutU32(out, crc);
+  PutU32LE(out, kCheckPayload);
+  PutU32LE(out, covered);
+  PutU32LE(out, crc);
   return out;
 }
 

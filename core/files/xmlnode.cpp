@@ -3,6 +3,7 @@
 #include <cstring>
 #include <zlib.h>
 
+#include "core/base/byteorder.h"
 #include "core/files/file.h"
 #include "core/files/log.h"
 
@@ -10,10 +11,6 @@ namespace {
 
 inline bool IsBlank(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 inline bool IsDelimiter(int c) { return c == '<' || c == '>' || c == '='; }
-
-uint32_t ReadU32(const unsigned char* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 struct Token {
   std::string text;
@@ -259,7 +256,7 @@ bool ExpandXml(const char* data, size_t length, std::string& out, std::string& e
     return false;
   }
   const auto* p = reinterpret_cast<const unsigned char*>(data);
-  uint32_t packed = ReadU32(p + 4), textLength = ReadU32(p + 8);
+  uint32_t packed = ReadU32LE(p + 4), textLength = ReadU32LE(p + 8);
   if (packed > length - 12) {
     error = "compressed length exceeds the file";
     return false;

@@ -71,6 +71,14 @@ class TTexture : public TAsset {
   std::unique_ptr<TTextureData> data_;
 };
 
+// A picture by name; a null or empty name is none, not looked up.
+inline std::shared_ptr<TTexture> GetTextureIfNamed(const char* name) {
+  return name && *name ? TTexture::Get(name, 0) : nullptr;
+}
+// The size of a texture that may be missing: 0 then.
+inline int32_t TextureWidth(const std::shared_ptr<TTexture>& texture) { return texture ? texture->GetWidth() : 0; }
+inline int32_t TextureHeight(const std::shared_ptr<TTexture>& texture) { return texture ? texture->GetHeight() : 0; }
+
 // "/" becomes "\", then ":a", ":m", ":s" as flagged, then ":tex".
 TSharedString MakeTextureKey(const TSharedString& name, bool alpha, bool mipmaps, bool simple);
 // name + ":" + mask name, then ":m", ":s" as flagged, then ":tex"; slashes kept.

@@ -2,17 +2,7 @@
 
 #include <cstring>
 
-namespace {
-
-// Channel bytes are clamped: a component above 1 gives 255, not a wrapped value.
-uint32_t ChannelByte(float c) {
-  const float v = c * 255.0f;
-  if (!(v > 0.0f)) return 0;
-  if (v >= 255.0f) return 255;
-  return static_cast<uint32_t>(v);
-}
-
-}  // namespace
+#include "core/base/colour.h"
 
 void BuildSpriteQuad(TVec2 offset, TLVertex out[4], TVec2 corners[4], const float uv[4],
                      const TXform3x3& transform, float alpha, const TRgbaColor& colour) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "backend/gfxdevice.h"
 #include "core/base/colour.h"
 #include "core/base/numeric.h"
 #include "core/graphics/animatedtexture.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t kTriangleList = 4;
 // Index slots cover twice the particles of one draw and stay within 16 bits.
 constexpr int32_t kMaxIndexSlots = 2 * T2dParticleRenderer::kMaxParticles;
 
@@ -174,9 +174,9 @@ void T2dParticleRenderer::Render(const TVec3& position, float alpha, const TPart
     TVertexSet set;
     set.InitFormat2(reinterpret_cast<float*>(gVertices.data()), uint32_t(drawn * perParticle));
     if (brokenIndexedVertices_)
-      renderer->DrawVertices(kTriangleList, set);
+      renderer->DrawVertices(GfxPrim::TriangleList, set);
     else
-      renderer->DrawIndexedVertices(kTriangleList, set, gIndices.data(), uint32_t(drawn * 6));
+      renderer->DrawIndexedVertices(GfxPrim::TriangleList, set, gIndices.data(), uint32_t(drawn * 6));
   }
   renderer->SetBlendMode(0);
 }

@@ -59,5 +59,8 @@ enum : int32_t {
   kKeyDelete = -1,
 };
 
+// Enter and Escape keep their virtual-key codes.
+enum : int32_t { kKeyEnter = 13, kKeyEscape = 27 };
+
 // The key code of a Windows virtual-key code.
 int32_t TranslateVirtualKey(int32_t virtualKey);

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr std::string_view kSource = R"LUA(
+constexpr std::string_view kWindowLibraryLua = R"LUA(
 LUA_PATH = "?;../?;../../?"
 
 kHAlignLeft = 0
@@ -365,4 +365,4 @@ end
 
 }  // namespace
 
-std::string_view GetWindowLibrarySource() { return kSource; }
+std::string_view GetWindowLibrarySource() { return kWindowLibraryLua; }

@@ -14,7 +14,7 @@
 
 namespace {
 
-void StartPortal(int mode) {
+void StartPortalThroughServices(int mode) {
   TPlatformServices& s = GetPlatformServices();
   if (s.startPortal) {
     s.startPortal(mode);
@@ -62,9 +62,9 @@ int PlatformMain(const std::string& originalCommandLine, const TGameMain& gameMa
       return -1;
     }
   }
-  if (sw.msn) StartPortal(1);
-  if (sw.zylom) StartPortal(2);
-  if (sw.aol) StartPortal(0);
+  if (sw.msn) StartPortalThroughServices(1);
+  if (sw.zylom) StartPortalThroughServices(2);
+  if (sw.aol) StartPortalThroughServices(0);
   if (sw.axTest) app->SetEmbedded(0, true);
 
   app->SetUpFolders(sw.pqHosted);
@@ -92,7 +92,7 @@ int PlatformMain(const std::string& originalCommandLine, const TGameMain& gameMa
   TPlatform::SetSetting("startupdir", startFolder.c_str());
   if (sw.cheat) TPlatform::SetSetting("cheatcode", sw.cheatCode.c_str());
   for (const auto& [key, value] : sw.options) TPlatform::SetSetting(key.c_str(), value.c_str());
-  if (sw.pqHosted) StartPortal(1);
+  if (sw.pqHosted) StartPortalThroughServices(1);
 
   LoadPlugIns(*platform);
   if (s.setGameState) {

@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr const char* kSource = ".\\soundstream";
+constexpr const char* kReportSource = ".\\soundstream";
 
-void Report(int line) { ReportSoundDeviceError(kSoundDeviceFailure, kSource, line); }
+void Report(int line) { ReportSoundDeviceError(kSoundDeviceFailure, kReportSource, line); }
 
 }  // namespace
 

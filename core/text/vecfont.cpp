@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/base/byteorder.h"
 #include "core/files/log.h"
 
 namespace {
@@ -12,9 +13,6 @@ constexpr float kBottomMarginShare = 0.05f;
 constexpr float kBodyFraction = 1.0f - kTopMarginShare - kBottomMarginShare;
 
 enum : size_t { kMinX = 4, kMaxX = 6, kMinY = 8, kMaxY = 10, kAdvance = 12, kOffset = 14 };
-
-uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 }  // namespace
 
@@ -57,9 +55,9 @@ TVecFont::TVecFont(std::vector<uint8_t> bytes) : data_(std::move(bytes)) {
     data_.clear();
     return;
   }
-  count_ = ReadU16(data_.data() + 4);
+  count_ = ReadU16LE(data_.data() + 4);
   codes_.resize(size_t(count_));
-  for (int32_t i = 0; i < count_; ++i) codes_[size_t(i)] = ReadU32(data_.data() + kVecFontHeaderSize + size_t(i) * kVecFontRecordSize);
+  for (int32_t i = 0; i < count_; ++i) codes_[size_t(i)] = ReadU32LE(data_.data() + kVecFontHeaderSize + size_t(i) * kVecFontRecordSize);
 
   auto inkTop = [this](int32_t i) { return -float(RecordValue(i, kMinY)) * kVecFontUnit; };
   const int32_t w = FindGlyph('W');
@@ -94,15 +92,15 @@ bool TVecFont::Validate() const {
   if (size < kVecFontHeaderSize) {
     problem = "header cut short";
   } else {
-    const size_t count = ReadU16(data_.data() + 4);
+    const size_t count = ReadU16LE(data_.data() + 4);
     if (size - kVecFontHeaderSize < count * kVecFontRecordSize) {
       problem = "glyph table runs past the end";
     } else {
       for (size_t i = 0; i < count && !problem; ++i) {
         const uint8_t* record = data_.data() + kVecFontHeaderSize + i * kVecFontRecordSize;
-        const uint32_t offset = ReadU32(record + kOffset);
+        const uint32_t offset = ReadU32LE(record + kOffset);
         bad = i;
-        if (i > 0 && ReadU32(record) <= ReadU32(record - kVecFontRecordSize))
+        if (i > 0 && ReadU32LE(record) <= ReadU32LE(record - kVecFontRecordSize))
           problem = "code points not ascending";
         else if (offset >= size)
           problem = "program offset past the end";
@@ -117,7 +115,7 @@ bool TVecFont::Validate() const {
 
 int16_t TVecFont::RecordValue(int32_t index, size_t field) const {
   const uint8_t* p = data_.data() + kVecFontHeaderSize + size_t(index) * kVecFontRecordSize + field;
-  return int16_t(ReadU16(p));
+  return int16_t(ReadU16LE(p));
 }
 
 int32_t TVecFont::FindGlyph(uint32_t code) const {
@@ -141,7 +139,7 @@ uint32_t TVecFont::GetCode(int32_t index) const {
 const uint8_t* TVecFont::GetGlyphProgram(int32_t index) const {
   if (index < 0 || index >= count_) return nullptr;
   const uint8_t* record = data_.data() + kVecFontHeaderSize + size_t(index) * kVecFontRecordSize;
-  return data_.data() + ReadU32(record + kOffset);
+  return data_.data() + ReadU32LE(record + kOffset);
 }
 
 float TVecFont::GetAdvance(int32_t index) const {

@@ -1,7 +1,7 @@
 #include "core/windows/windowstyle.h"
 
-#include "core/base/numeric.h"
-
 int32_t GetStyleInt(const TWindowStyle& style, const TSharedString& key, int32_t def) {
-  return NumberToInt32(style.GetNumber(key, def));
+  const double v = style.GetNumber(key, double(def));
+  if (!(v > -2147483649.0 && v < 2147483648.0)) return def;
+  return int32_t(v);
 }

@@ -47,5 +47,6 @@ class TScriptFunction {
   virtual ~TScriptFunction() = default;
 };
 
-// The key's number truncated toward zero; a missing key gives the default.
+// The key's number truncated toward zero; a missing key, or a number no
+// int32 holds (NaN included), gives the default.
 int32_t GetStyleInt(const TWindowStyle& style, const TSharedString& key, int32_t def);

@@ -8,17 +8,17 @@ namespace {
 
 constexpr int32_t kDefaultFrameStepMs = 16;
 
-TCommonFloatReader& Reader() {
+TCommonFloatReader& FloatReader() {
   static TCommonFloatReader reader;
   return reader;
 }
 
 }  // namespace
 
-void SetCommonFloatReader(TCommonFloatReader reader) { Reader() = std::move(reader); }
+void SetCommonFloatReader(TCommonFloatReader reader) { FloatReader() = std::move(reader); }
 
 float GetCommonFloat(const char* key, float defaultValue) {
-  return Reader() ? Reader()(key, defaultValue) : defaultValue;
+  return FloatReader() ? FloatReader()(key, defaultValue) : defaultValue;
 }
 
 int32_t GetCommonFrameStepMs() {

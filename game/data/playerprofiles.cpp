@@ -17,7 +17,6 @@ constexpr int32_t kNoUser = -1;
 constexpr int32_t kGameWidth = 1024;
 constexpr int32_t kGameHeight = 768;
 constexpr int32_t kFirstPlayerLevel = 650;
-constexpr int32_t kDefaultLevel = 500;
 
 std::unique_ptr<PlayerProfiles_t> g_profiles;
 
@@ -62,9 +61,9 @@ void PlayerProfiles_t::Start() {
 
 void PlayerProfiles_t::LeaveOutNamelessPlayers() {
   int32_t current = GetCurrentUser();
-  const int32_t sound = prefs_->GetInt("soundlevel", kDefaultLevel, 0);
-  const int32_t ambient = prefs_->GetInt("ambientlevel", kDefaultLevel, 0);
-  const int32_t music = prefs_->GetInt("musiclevel", kDefaultLevel, 0);
+  const int32_t sound = prefs_->GetInt("soundlevel", kDefaultVolumeLevel, 0);
+  const int32_t ambient = prefs_->GetInt("ambientlevel", kDefaultVolumeLevel, 0);
+  const int32_t music = prefs_->GetInt("musiclevel", kDefaultVolumeLevel, 0);
   bool left = false;
   for (int32_t i = GetNumUsers() - 1; i >= 0; --i) {
     if (!GetUserName(i).IsEmpty()) continue;
@@ -118,9 +117,9 @@ void PlayerProfiles_t::ApplyStartupSettings() {
 
 void PlayerProfiles_t::ApplyUserSettings() {
   GameHost_t& host = GetGameHost();
-  const float sound = static_cast<float>(prefs_->GetInt("soundlevel", kDefaultLevel, 0) / 1000.0);
-  const float ambient = static_cast<float>(prefs_->GetInt("ambientlevel", kDefaultLevel, 0) / 1000.0);
-  const float music = static_cast<float>(prefs_->GetInt("musiclevel", kDefaultLevel, 0) / 1000.0);
+  const float sound = static_cast<float>(prefs_->GetInt("soundlevel", kDefaultVolumeLevel, 0) / 1000.0);
+  const float ambient = static_cast<float>(prefs_->GetInt("ambientlevel", kDefaultVolumeLevel, 0) / 1000.0);
+  const float music = static_cast<float>(prefs_->GetInt("musiclevel", kDefaultVolumeLevel, 0) / 1000.0);
   host.SetGroupVolume(1000, sound);
   host.SetGroupVolume(0, sound);
   host.SetGroupVolume(1001, music);
@@ -255,9 +254,9 @@ void PlayerProfiles_t::DeleteUser(int32_t index) {
   if (GetCurrentUser() != index) SaveProgress();
   // The shared volume levels live in slot 0; they move to the new first player.
   const bool keepLevels = index == 0 && before > 1;
-  const int32_t sound = prefs_->GetInt("soundlevel", kDefaultLevel, 0);
-  const int32_t ambient = prefs_->GetInt("ambientlevel", kDefaultLevel, 0);
-  const int32_t music = prefs_->GetInt("musiclevel", kDefaultLevel, 0);
+  const int32_t sound = prefs_->GetInt("soundlevel", kDefaultVolumeLevel, 0);
+  const int32_t ambient = prefs_->GetInt("ambientlevel", kDefaultVolumeLevel, 0);
+  const int32_t music = prefs_->GetInt("musiclevel", kDefaultVolumeLevel, 0);
   prefs_->DeleteUser(index);
   const int32_t n = GetNumUsers();
   if (keepLevels) {

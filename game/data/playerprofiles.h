@@ -13,6 +13,9 @@ struct TPrefsConfig;
 
 class PlayerProfiles_t {
  public:
+  // A volume level (thousandths) that was never stored.
+  static constexpr int32_t kDefaultVolumeLevel = 500;
+
   // Loads the store and, when the stored current player exists, its settings
   // and progress. The config form is for tests and tools.
   PlayerProfiles_t();

@@ -9,6 +9,7 @@
 #include <tinyxml.h>
 
 #include "backend/datafile/datanumber.h"
+#include "core/base/rect.h"
 #include "core/base/sharedstring.h"
 
 // Clears the document and parses the file's bytes into it. A file that cannot
@@ -73,3 +74,20 @@ int32_t DataInt(const char* text, const char* name = nullptr, TIntRange range = 
                 const char* file = nullptr);
 float DataFloat(const char* text, const char* name = nullptr, TFloatRange range = kDataFloats,
                 const char* file = nullptr);
+
+// An integer attribute as a switch: true when it is there and not 0.
+inline bool ReadFlagAttr(const TiXmlElement* element, const char* name) {
+  int32_t value = 0;
+  return ReadIntAttr(element, name, value) && value != 0;
+}
+// An attribute's text that is exactly "true"; null (absent) is false.
+inline bool IsTrueText(const char* text) { return text && std::string(text) == "true"; }
+// "x,y,w,h" as left x, top y, right x + w, bottom y + h; false, rect
+// untouched, when absent or when fewer than four numbers read.
+inline bool ReadRectAttr(const TiXmlElement* element, const char* name, TPixelRect& rect) {
+  const char* text = element ? element->Attribute(name) : nullptr;
+  int32_t x = 0, y = 0, w = 0, h = 0;
+  if (!text || ScanInts(text, {&x, &y, &w, &h}) != 4) return false;
+  rect = TPixelRect::FromXYWH(x, y, w, h);
+  return true;
+}

@@ -21,9 +21,7 @@ constinit const TClassDescriptor kChoosePlayerClass{"TChoosePlayer", &kBoardWidg
 
 namespace {
 
-const char kName[] = "ChoosePlayerWindow";
-constexpr uint8_t kEnterKey = 13;
-constexpr uint8_t kEscapeKey = 27;
+const char kChoosePlayerName[] = "ChoosePlayerWindow";
 
 int32_t CurrentIndex() {
   PlayerProfiles_t* profiles = GetPlayerProfiles();
@@ -65,8 +63,8 @@ void RunForWindow(TWindow* window, const char* code) {
 
 }  // namespace
 
-TChoosePlayer::TChoosePlayer() : TBoardWidget(kName, true) {
-  SetName(kName);
+TChoosePlayer::TChoosePlayer() : TBoardWidget(kChoosePlayerName, true) {
+  SetName(kChoosePlayerName);
   BindScriptGlobal("FillUserDataList", this, &ScriptFillUserDataList);
   BindScriptGlobal("GetCurrentSelectedUser", this, &ScriptGetCurrentSelectedUser);
   BindScriptGlobal("GetSelectedPlayerName", this, &ScriptGetSelectedPlayerName);
@@ -83,7 +81,7 @@ TClassId TChoosePlayer::ClassId() { return &kChoosePlayerClass; }
 
 void TChoosePlayer::Init(const TWindowStyle& style) {
   TBoardWidget::Init(style);
-  KeepDialogName(*this, kName);
+  KeepDialogName(*this, kChoosePlayerName);
   // The list takes the keys (Up, Down, Page Up, Page Down, Enter, Escape)
   // from the start, and again whenever a dialog over it closes.
   if (TModalWindow* modal = GetModalParent()) modal->SetFocusChild(this);
@@ -207,10 +205,10 @@ bool TChoosePlayer::OnKeyDown(uint8_t key, uint32_t) {
   if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
   const int32_t current = CurrentIndex();
   const int32_t count = PlayerCount();
-  if (key == kEscapeKey) {
+  if (key == kKeyEscape) {
     // Through the modal stack, so that the menu hears of it and no record stays.
     GetModalStack()->PopModal(this, kCancelled, true);
-  } else if (key == kEnterKey) {
+  } else if (key == kKeyEnter) {
     GetModalStack()->PopModal(this, kAccepted, true);
   } else if (key == uint8_t(kKeyUp)) {
     if (current > 0) Select(current - 1);

@@ -6,6 +6,7 @@
 
 #include <tinyxml.h>
 
+#include "backend/gfxdevice.h"
 #include "core/files/log.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
@@ -36,9 +37,6 @@
 constinit const TClassDescriptor kDiaryWinClass{"DiaryWin_t", &kBoardWidgetClass, &MakeInstance<TWindow, DiaryWin_t>};
 
 namespace {
-
-constexpr int32_t kTriangleList = 4;
-constexpr int32_t kSnapshotSize = 1024;
 
 class DiaryRefreshTask : public TTask {
  public:
@@ -467,16 +465,17 @@ void DiaryWin_t::DrawTurnMesh(const Slot& page) {
   TVertexSet set;
   set.InitFormat2(reinterpret_cast<float*>(vertices), kDiaryTurnVertices);
   renderer->SetRenderTexture(page.texture);
-  renderer->DrawVertices(kTriangleList, set);
+  renderer->DrawVertices(GfxPrim::TriangleList, set);
 }
 
 void DiaryWin_t::SnapshotForShadow() {
   TRenderer* renderer = PeekRenderer();
   if (!renderer) return;
-  std::shared_ptr<TTexture> target = TTexture::CreateRenderTarget(kSnapshotSize, kSnapshotSize, true);
+  const int32_t side = TShadow::kSnapshotSize;
+  std::shared_ptr<TTexture> target = TTexture::CreateRenderTarget(side, side, true);
   if (!target || !renderer->BeginRenderTarget(target, 0)) return;
   if (renderer->Begin2d()) {
-    renderer->FillRectangle(TPixelRect(0, 0, kSnapshotSize, kSnapshotSize), TRgbaColor(1, 1, 1, 1));
+    renderer->FillRectangle(TPixelRect(0, 0, side, side), TRgbaColor(1, 1, 1, 1));
     Draw();
     renderer->End2d();
   }

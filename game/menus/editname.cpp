@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/runtime/message.h"
+#include "core/runtime/platformevent.h"
 #include "core/windows/modalwindow.h"
 #include "core/windows/textedit.h"
 #include "core/windows/windowmanager.h"
@@ -20,8 +21,6 @@ constinit const TClassDescriptor kFirstEnterNameClass{"TFirstEnterName", &kBoard
 
 namespace {
 
-constexpr uint8_t kEnterKey = 13;
-constexpr uint8_t kEscapeKey = 27;
 const TSharedString kFallbackName("1");
 
 void RunScript(const std::string& code) {
@@ -111,11 +110,11 @@ bool TEditName::OnMessage(TMessage* message) {
 }
 
 bool TEditName::OnKeyDown(uint8_t key, uint32_t) {
-  if (key == kEnterKey) {
+  if (key == kKeyEnter) {
     Accept();
     return true;
   }
-  if (key == kEscapeKey) {
+  if (key == kKeyEscape) {
     GetModalStack()->PopModal(this, kCancelled, true);
     return true;
   }
@@ -176,7 +175,7 @@ bool TFirstEnterName::OnMessage(TMessage* message) {
 }
 
 bool TFirstEnterName::OnKeyDown(uint8_t key, uint32_t) {
-  if (key != kEnterKey) return false;
+  if (key != kKeyEnter) return false;
   Accept();
   return true;
 }

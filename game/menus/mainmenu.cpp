@@ -33,7 +33,7 @@ constinit const TClassDescriptor kMainMenuClass{"TMainMenu", &kBoardWidgetClass,
 
 namespace {
 
-const char kName[] = "MainMenu";
+const char kMainMenuName[] = "MainMenu";
 // Shared by every main menu.
 int32_t updateCounter = 0;
 // main.xml's Common "Cheet", read by the latest menu.
@@ -63,8 +63,8 @@ void ReloadGameData() {
   LoadInfosXml();
 }
 
-TMainMenu::TMainMenu() : TBoardWidget(kName, true) {
-  SetName(kName);
+TMainMenu::TMainMenu() : TBoardWidget(kMainMenuName, true) {
+  SetName(kMainMenuName);
   BindScriptGlobal("SetWelcomeName", this, &ScriptSetWelcomeName);
   BindScriptGlobal("ReloadAll", this, &ScriptReloadAll);
   if (TPlatform* platform = TPlatform::Get()) {
@@ -93,7 +93,7 @@ TClassId TMainMenu::ClassId() { return &kMainMenuClass; }
 
 void TMainMenu::Init(const TWindowStyle& style) {
   TBoardWidget::Init(style);
-  KeepDialogName(*this, kName);
+  KeepDialogName(*this, kMainMenuName);
 }
 
 bool MainMenuTextureRefreshTask_t::Run() {
@@ -290,16 +290,16 @@ void TMainMenu::Follow(const PlayRoute_t& route) {
     case PlayRoute_t::kFirstLocation:
     case PlayRoute_t::kUnfinishedLocation:
       SetNextLocName(route.location);
-      routes.SwitchScreen(this, kName, route.script, TSharedString());
+      routes.SwitchScreen(this, kMainMenuName, route.script, TSharedString());
       break;
     case PlayRoute_t::kDiary:
       routes.SetDiaryOpenParams(TSharedString(), route.location, TSharedString());
       RunShadowTransition(this, route.script);
       break;
     case PlayRoute_t::kNextLocation:
-      if (!routes.StartLocationGame(this, kName, TSharedString())) {
+      if (!routes.StartLocationGame(this, kMainMenuName, TSharedString())) {
         GetGameProgress().Reset();
-        if (!routes.StartLocationGame(this, kName, TSharedString()))
+        if (!routes.StartLocationGame(this, kMainMenuName, TSharedString()))
           LogPrintf("ERROR: main.xml has no location to start");
       }
       break;

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 
+#include "backend/angles.h"
+#include "backend/gfxdevice.h"
 #include "core/base/colour.h"
 #include "core/files/log.h"
 #include "core/graphics/model.h"
@@ -19,11 +21,9 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr int32_t kCentred = 1 | 4;
 // A caption's box fits on the screen.
 constexpr int32_t kMaxCaptionSide = 2048;
-constexpr int32_t kTriangleList = 4;
 constexpr int32_t kCullNone = 1;
 // The light comes from the upper left, a little in front.
 const TVec3 kLight{-0.5f, -0.6f, 0.62f};
@@ -123,5 +123,5 @@ void MenuDecorations_t::DrawModel(const Model& model) const {
   renderer->SetRenderTexture(model.texture);
   renderer->SetBlendMode(0);
   renderer->SetCullMode(kCullNone);
-  renderer->DrawIndexedVertices(kTriangleList, set, indices.data(), uint32_t(indices.size()));
+  renderer->DrawIndexedVertices(GfxPrim::TriangleList, set, indices.data(), uint32_t(indices.size()));
 }

@@ -23,11 +23,10 @@ constinit const TClassDescriptor kOptionsClass{"TOptions", &kBoardWidgetClass, &
 
 namespace {
 
-const char kName[] = "OptionsWindow";
+const char kOptionsName[] = "OptionsWindow";
 const char kEffectsSlider[] = "sfxlevelslider";
 const char kMusicSlider[] = "musiclevelslider";
 const char kAmbientSlider[] = "ambientlevelslider";
-constexpr int32_t kDefaultLevel = 500;
 constexpr float kTestPause = 0.08f;
 
 int ScriptSaveVolumes(qxlua::lua_State*, void* object) {
@@ -62,8 +61,8 @@ TPrefs* Prefs() {
 
 }  // namespace
 
-TOptions::TOptions() : TBoardWidget(kName, true) {
-  SetName(kName);
+TOptions::TOptions() : TBoardWidget(kOptionsName, true) {
+  SetName(kOptionsName);
   BindScriptGlobal("SaveVolumes", this, &ScriptSaveVolumes);
   BindScriptGlobal("AdjustFSButton", this, &ScriptAdjustFSButton);
   BindScriptGlobal("AddBoardWidget", this, &ScriptAddBoardWidget);
@@ -80,7 +79,7 @@ TClassId TOptions::ClassId() { return &kOptionsClass; }
 
 void TOptions::Init(const TWindowStyle& style) {
   TBoardWidget::Init(style);
-  KeepDialogName(*this, kName);
+  KeepDialogName(*this, kOptionsName);
 }
 
 // Volumes stay within 0..1 whatever the curve parameter; the divisions are
@@ -140,7 +139,8 @@ void TOptions::SetSliderFromVolume(const char* name, const char* key) {
   TSlider* slider = FindSlider(name);
   if (!slider) return;
   TPrefs* prefs = Prefs();
-  const int32_t stored = prefs ? prefs->GetInt(key, kDefaultLevel, 0) : kDefaultLevel;
+  const int32_t stored =
+      prefs ? prefs->GetInt(key, PlayerProfiles_t::kDefaultVolumeLevel, 0) : PlayerProfiles_t::kDefaultVolumeLevel;
   slider->SetValue(SliderValueFromVolume(float(stored / 1000.0), curve_), false);
 }
 

@@ -23,7 +23,7 @@
 
 namespace {
 
-const char* const kDataPath = "assets/clothesmatch/clothesmatch.xml";
+const char* const kClothesMatchXmlPath = "assets/clothesmatch/clothesmatch.xml";
 const char* const kPieceFormats[4] = {"%shat_%i", "%stop_%i", "%sbottom_%i", "%sfootwear_%i"};
 constexpr uint32_t kPhotoMs = 5000;
 constexpr uint32_t kBlinkMs = 500;
@@ -36,7 +36,7 @@ constexpr float kPhotoBeside = 400;
 void Place(TSprite& sprite, const TVec3& at) { sprite.params.transform.row[2] = at; }
 float XOf(const TSprite& sprite) { return sprite.params.transform.row[2].x; }
 
-int ScriptBeginGame(qxlua::lua_State*, void* object) {
+int ScriptClothesMatchBeginGame(qxlua::lua_State*, void* object) {
   static_cast<TClothesMatch*>(object)->BeginGame();
   return 0;
 }
@@ -91,7 +91,7 @@ TClothesMatch::TClothesMatch() : TMiniGameWidget("ClothesMatch") {
     pieceLayers_[c] = TSprite::Create(0);
   }
   for (auto& arrow : arrows_) arrow = TSprite::Create(0);
-  BindScriptGlobal("BeginGame", this, &ScriptBeginGame);
+  BindScriptGlobal("BeginGame", this, &ScriptClothesMatchBeginGame);
   BindScriptGlobal("VerifyingUserChoice", this, &ScriptVerifyingUserChoice);
 }
 
@@ -105,7 +105,7 @@ void TClothesMatch::Init(const TWindowStyle& style) {
   TMiniGameWidget::Init(style);
   TXmlNode document;
   const TXmlNode* main = LoadGameData(style, document);
-  gameXmlPath_ = kDataPath;
+  gameXmlPath_ = kClothesMatchXmlPath;
   hintEnabled_ = false;
   waitForStart_ = true;
   if (main) {

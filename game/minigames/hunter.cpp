@@ -24,6 +24,7 @@
 #include "game/minigames/fxsprite.h"
 #include "game/play/panepict.h"
 #include "game/host/gamehost.h"
+#include "game/sound/effectsound.h"
 #include "game/ui/animbutton.h"
 #include "game/ui/modalstack.h"
 
@@ -45,14 +46,6 @@ const char* const kSpinScripts[7] = {"shooter/fx/spin_20.lua", "shooter/fx/spin1
 const char* const kScoreScripts[7] = {"shooter/fx/m__20.lua", "shooter/fx/m_10.lua", "shooter/fx/m_20.lua",
                                       "shooter/fx/m_30.lua",  "shooter/fx/m_40.lua", "shooter/fx/m_50.lua",
                                       "shooter/fx/m_60.lua"};
-
-std::shared_ptr<TSound> LoadSound(const TSharedString& name) {
-  return name.IsEmpty() ? nullptr : TSound::Get(name, true, 1000);
-}
-
-void PlaySound(const std::shared_ptr<TSound>& sound) {
-  if (sound) sound->Play(false);
-}
 
 void Place(TSprite& sprite, float x, float y) {
   sprite.params.transform.row[2].x = x;
@@ -115,7 +108,7 @@ void THunter::Init(const TWindowStyle& style) {
   curtainShut_ = true;
   stage_ = 2;
   const TSharedString music = style.GetString("music", TSharedString());
-  music_ = LoadSound(music);
+  music_ = LoadEffectSound(music);
   TXmlNode document;
   const TXmlNode* main = LoadGameData(style, document);
   gameXmlPath_ = "assets/shooter/shooter.xml";
@@ -144,12 +137,12 @@ bool THunter::LoadData(const TXmlNode& main) {
   TSharedString font = "fonts/arialBold.mvec";
   TRgbaColor colour{1, 1, 1, 1};
   if (const TXmlNode* settings = main.GetChild("Settings")) {
-    select_ = LoadSound(settings->GetAttribute("select"));
-    happyEnd_ = LoadSound(settings->GetAttribute("happy_end"));
-    shoot_ = LoadSound(settings->GetAttribute("shoot"));
-    notHappyEnd_ = LoadSound(settings->GetAttribute("nothappy_end"));
-    afterShoot_ = LoadSound(settings->GetAttribute("aftershoot"));
-    gameComplete_ = LoadSound(settings->GetAttribute("gamecomplite"));
+    select_ = LoadEffectSound(settings->GetAttribute("select"));
+    happyEnd_ = LoadEffectSound(settings->GetAttribute("happy_end"));
+    shoot_ = LoadEffectSound(settings->GetAttribute("shoot"));
+    notHappyEnd_ = LoadEffectSound(settings->GetAttribute("nothappy_end"));
+    afterShoot_ = LoadEffectSound(settings->GetAttribute("aftershoot"));
+    gameComplete_ = LoadEffectSound(settings->GetAttribute("gamecomplite"));
     const TSharedString fontName = settings->GetAttribute("font4scores");
     if (!fontName.IsEmpty()) font = fontName;
     auto channel = [settings](const char* name) {
@@ -309,7 +302,7 @@ void THunter::BeginStage() {
   blindsOpening_ = true;
   targetsLayer_->SetVisible(true);
   bodiesLayer_->SetVisible(true);
-  PlaySound(select_);
+  PlayEffectSound(select_);
   finished_ = false;
 }
 
@@ -370,7 +363,7 @@ bool THunter::OnMouseDown(const TPixelPoint& point) {
   if (GetPane() && GetPane()->GetRect().Contains(point)) return true;
   if (!running_ || stageDone_) return true;
   if (bulletsLeft_ <= 0) {
-    PlaySound(select_);
+    PlayEffectSound(select_);
     return true;
   }
   Shoot(point);
@@ -383,7 +376,7 @@ void THunter::Shoot(const TPixelPoint& point) {
     shot_->SetVisible(true);
     shot_->Play("DoAnim");
   }
-  PlaySound(shoot_);
+  PlayEffectSound(shoot_);
   --bulletsLeft_;
   const TDrawParams none;
   for (int32_t i = 0; i < kPerRow; ++i) {
@@ -408,7 +401,7 @@ void THunter::Shoot(const TPixelPoint& point) {
       }
       if (score_ < 0) score_ = 0;
       if (score_ >= GetRequiredScore()) {
-        PlaySound(happyEnd_);
+        PlayEffectSound(happyEnd_);
         blindsClosing_ = true;
         stageDone_ = true;
         LogPrintf("Shooter: stage %d done with %d points", int(stage_), int(score_));
@@ -478,7 +471,7 @@ bool THunter::Update() {
       curtainShut_ = false;
       if (prizeShown_) {
         RestartClock(prizeClock_);
-        PlaySound(gameComplete_);
+        PlayEffectSound(gameComplete_);
         if (AnimButton_t* skip = GetSkipButton()) skip->SetVisible(false);
         if (AnimButton_t* menu = GetMenuButton()) menu->SetVisible(false);
         StopSkipReveal();
@@ -559,7 +552,7 @@ void THunter::Draw() {
     afterShotClock_.Start();
   }
   if (afterShotClock_.GetTime() > kAfterShotMs) {
-    PlaySound(afterShoot_);
+    PlayEffectSound(afterShoot_);
     afterShotClock_.Stop();
   }
   int32_t screenHeight = 768;

@@ -22,9 +22,6 @@ namespace {
 
 const char* const kCarryCursor = "cursor/cursor_empty";
 
-int32_t Width(const std::shared_ptr<TTexture>& t) { return t ? t->GetWidth() : 0; }
-int32_t Height(const std::shared_ptr<TTexture>& t) { return t ? t->GetHeight() : 0; }
-
 void DrawAtCorner(const std::shared_ptr<TTexture>& t, const TVec2& pos) {
   if (t) t->DrawAt(pos.x, pos.y, 1.0f, 1.0f, 0.0f, TDrawParams::kUseOrigin);
 }
@@ -82,7 +79,7 @@ std::shared_ptr<TTexture> MosaicPiece::CurrentPicture() const {
 TPixelRect MosaicPiece::GetRect() const {
   const auto picture = CurrentPicture();
   const int32_t x = int32_t(pos.x), y = int32_t(pos.y);
-  return TPixelRect(x, y, x + Width(picture), y + Height(picture));
+  return TPixelRect(x, y, x + TextureWidth(picture), y + TextureHeight(picture));
 }
 
 bool MosaicPiece::HitTest(int32_t x, int32_t y) const {
@@ -96,7 +93,7 @@ void MosaicPiece::Draw() const {
 
 bool TrayEntry::HitTest(int32_t x, int32_t y) const {
   const int32_t left = int32_t(pos.x), top = int32_t(pos.y);
-  if (!TPixelRect(left, top, left + Width(picture), top + Height(picture)).Contains({x, y})) return false;
+  if (!TPixelRect(left, top, left + TextureWidth(picture), top + TextureHeight(picture)).Contains({x, y})) return false;
   return MosaicPixelHit(picture, x - left, y - top);
 }
 
@@ -132,12 +129,12 @@ void PieceTray::Layout() {
     e.shown = false;
     if (!e.visible) continue;
     e.pos = TVec2(x + 5.0f * float(k), pos.y);
-    if (!cut && int32_t(e.pos.x + float(Width(e.picture)) + 5.0f) >= rect.right) cut = true;
+    if (!cut && int32_t(e.pos.x + float(TextureWidth(e.picture)) + 5.0f) >= rect.right) cut = true;
     if (!cut) {
       e.shown = true;
       ++lastShown;
     }
-    x += float(Width(e.picture));
+    x += float(TextureWidth(e.picture));
     ++k;
   }
 }
@@ -357,7 +354,7 @@ bool TMG09Window::OnMouseDown(const TPixelPoint& point) {
     MosaicPiece& piece = pieces_[size_t(fromTray)];
     tray_.HidePiece(fromTray);
     piece.inTray = false;
-    piece.pos = TVec2(float(point.x - Width(piece.img) / 2), float(point.y - Height(piece.img) / 2));
+    piece.pos = TVec2(float(point.x - TextureWidth(piece.img) / 2), float(point.y - TextureHeight(piece.img) / 2));
     Take(fromTray);
     return true;
   }
@@ -387,7 +384,7 @@ bool TMG09Window::OnMouseMove(const TPixelPoint& point) {
     // Without a pane the window's width is the limit.
     const int32_t limit = GetPane() ? int32_t(GetPane()->GetX()) : GetWidth();
     if (int32_t(piece.pos.x + d.x) >= 0 && int32_t(piece.pos.y + d.y) >= 0 &&
-        int32_t(piece.pos.x + float(Width(piece.img)) + d.x) < limit) {
+        int32_t(piece.pos.x + float(TextureWidth(piece.img)) + d.x) < limit) {
       piece.pos = TVec2(piece.pos.x + d.x, piece.pos.y + d.y);
     }
   }

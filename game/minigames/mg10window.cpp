@@ -23,20 +23,11 @@ namespace {
 
 constexpr int32_t kLineList = 2;
 
-const char* const kSoundFiles[][2] = {
+const char* const kTrafficSounds[][2] = {
     {"carred", "audio/sfx/motor1.ogg"},     {"carblack", "audio/sfx/motor2.ogg"},
     {"klaxon1", "audio/sfx/klaxon1.ogg"},   {"klaxon2", "audio/sfx/klaxon2.ogg"},
     {"klaxon3", "audio/sfx/klaxon3.ogg"},
 };
-
-// "x,y,w,h" as left x, top y, right x + w, bottom y + h.
-bool ReadRectAttr(const TiXmlElement* element, const char* name, TPixelRect& rect) {
-  const char* text = element ? element->Attribute(name) : nullptr;
-  int x = 0, y = 0, w = 0, h = 0;
-  if (!text || ScanInts(text, {&x, &y, &w, &h}) != 4) return false;
-  rect = TPixelRect::FromXYWH(x, y, w, h);
-  return true;
-}
 
 bool ReadPointAttr(const TiXmlElement* element, const char* name, TVec2& point) {
   const char* text = element ? element->Attribute(name) : nullptr;
@@ -223,7 +214,7 @@ void TMG10Window::LoadLevel(bool reload) {
   }
   sim_.MarkStartingSwitches();
 
-  for (const auto& sound : kSoundFiles) sounds_[sound[0]] = TSound::Get(sound[1], true, 1000);
+  for (const auto& sound : kTrafficSounds) sounds_[sound[0]] = TSound::Get(sound[1], true, 1000);
   for (int i = 0; i < 3; ++i) klaxons_.emplace_back(3.0f, random_);
 
   const TSharedString image = ReadTextAttr(common, "GenderLettersImg");

@@ -22,7 +22,7 @@
 
 namespace {
 
-const char* const kSoundFiles[][2] = {
+const char* const kCardMachineSounds[][2] = {
     {"push", "audio/sfx/mg11/push.ogg"},   {"disable", "audio/sfx/mg11/disable.ogg"},
     {"take", "audio/sfx/tools.ogg"},       {"paper", "audio/sfx/mg11/paper.ogg"},
     {"card", "audio/sfx/mg11/card.ogg"},   {"turn", "audio/sfx/mg11/turn.ogg"},
@@ -30,14 +30,6 @@ const char* const kSoundFiles[][2] = {
 
 const char* const kPictureElements[] = {"LampG", "LampR",  "Text",   "TextPrev", "TextTool",
                                         "CardPrev", "CardTool", "Stic", "Handle",  "Card"};
-
-bool ReadRectAttr(const TiXmlElement* element, const char* name, TPixelRect& rect) {
-  const char* text = element ? element->Attribute(name) : nullptr;
-  int x = 0, y = 0, w = 0, h = 0;
-  if (!text || ScanInts(text, {&x, &y, &w, &h}) != 4) return false;
-  rect = TPixelRect::FromXYWH(x, y, w, h);
-  return true;
-}
 
 std::string Trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t\r\n");
@@ -202,7 +194,7 @@ void TMG11Window::LoadLevel(bool reload) {
   if (!ReadRectAttr(common, "TextDestRect", paperPlace_)) LogPrintf("ERROR: MG11Window: Common has no TextDestRect");
   normalCursor_ = ReadTextAttr(common, "mainCursor");
   carryCursor_ = ReadTextAttr(common, "secondCursor");
-  for (const auto& sound : kSoundFiles) sounds_[sound[0]] = TSound::Get(sound[1], true, 1000);
+  for (const auto& sound : kCardMachineSounds) sounds_[sound[0]] = TSound::Get(sound[1], true, 1000);
   const TSharedString image = ReadTextAttr(common, "GenderLettersImg");
   if (!image.IsEmpty()) panelImage_ = TTexture::Get(image, 0);
   const TSharedString label = ReadTextAttr(common, "strPanelText");

@@ -19,6 +19,7 @@
 #include "core/windows/windowstyle.h"
 #include "game/data/xmldocs.h"
 #include "game/host/gamehost.h"
+#include "game/sound/effectsound.h"
 #include "game/util/scriptglobals.h"
 
 namespace {
@@ -27,10 +28,10 @@ constexpr uint32_t kSignalMs = 500;
 constexpr uint32_t kGapMs = 500;
 constexpr uint32_t kPauseMs = 2000;
 constexpr uint32_t kFinalMs = 2000;
-const char* const kDataPath = "assets/simon/simon.xml";
+const char* const kSimonXmlPath = "assets/simon/simon.xml";
 enum : size_t { kErrorSound = 0, kSuccessSound = 1, kFinalSound = 2, kFirstButtonSound = 3 };
 
-int ScriptBeginGame(qxlua::lua_State*, void* object) {
+int ScriptSimonBeginGame(qxlua::lua_State*, void* object) {
   static_cast<TSimonEngine*>(object)->BeginGame();
   return 0;
 }
@@ -49,14 +50,6 @@ std::vector<std::string> Positional(const TXmlNode& node, size_t count) {
 }
 
 float ToFloat(const std::string& text) { return float(DataInt(text.c_str())); }
-
-std::shared_ptr<TSound> LoadSound(const TSharedString& name) {
-  return name.IsEmpty() ? nullptr : TSound::Get(name, true, 1000);
-}
-
-void PlaySound(const std::shared_ptr<TSound>& sound) {
-  if (sound) sound->Play(false);
-}
 
 }  // namespace
 
@@ -103,7 +96,7 @@ TSimonEngine::TSimonEngine() : TMiniGameWidget("SimonEngine") {
   actionsLayer_ = TSprite::Create(0);
   animationsLayer_ = TSprite::Create(0);
   random_.Seed(GetFrameworkTime());
-  BindScriptGlobal("BeginGame", this, &ScriptBeginGame);
+  BindScriptGlobal("BeginGame", this, &ScriptSimonBeginGame);
   BindScriptGlobal("Replay", this, &ScriptReplay);
 }
 
@@ -120,7 +113,7 @@ void TSimonEngine::Init(const TWindowStyle& style) {
     const datanumber::FileScope numbers(GameDataName());
     LoadData(*main);
   }
-  gameXmlPath_ = kDataPath;
+  gameXmlPath_ = kSimonXmlPath;
   hintEnabled_ = false;
   Animate(15, true, true, false);
   if (TModalWindow* modal = GetModalParent()) modal->SetFocusChild(this);
@@ -148,9 +141,9 @@ bool TSimonEngine::LoadData(const TXmlNode& main) {
   TSharedString folder;
   sounds_.assign(kFirstButtonSound, nullptr);
   if (const TXmlNode* settings = main.GetChild("Settings")) {
-    sounds_[kErrorSound] = LoadSound(settings->GetAttribute("errors"));
-    sounds_[kSuccessSound] = LoadSound(settings->GetAttribute("happy_end"));
-    sounds_[kFinalSound] = LoadSound(settings->GetAttribute("final_sound"));
+    sounds_[kErrorSound] = LoadEffectSound(settings->GetAttribute("errors"));
+    sounds_[kSuccessSound] = LoadEffectSound(settings->GetAttribute("happy_end"));
+    sounds_[kFinalSound] = LoadEffectSound(settings->GetAttribute("final_sound"));
     numberCombinations_ = DataInt(settings->GetAttribute("number_combinations").CStr(), "number_combinations");
     folder = settings->GetAttribute("sourcefolder");
     sequence_.randomType = DataInt(settings->GetAttribute("random_type").CStr(), "random_type");
@@ -171,7 +164,7 @@ bool TSimonEngine::LoadData(const TXmlNode& main) {
       buttons_.push_back(sprite(v[0], v[1], v[2]));
       buttonsLayer_->AddChild(buttons_.back());
       // Each button keeps its slot even when its sound is missing.
-      sounds_.push_back(LoadSound(TSharedString(v[3].c_str())));
+      sounds_.push_back(LoadEffectSound(TSharedString(v[3].c_str())));
     }
   }
   if (buttons_.empty()) LogPrintf("ERROR: SimonEngine: \"Pictures\" gives no buttons; the game cannot start");
@@ -264,7 +257,7 @@ void TSimonEngine::StartFinal() {
   final_ = true;
   for (auto& animation : animations_) animation->Play("DoAnim");
   RestartClock(finalClock_);
-  PlaySound(sounds_[kFinalSound]);
+  PlayEffectSound(sounds_[kFinalSound]);
 }
 
 void TSimonEngine::SetGameWin() {
@@ -275,7 +268,7 @@ void TSimonEngine::SetGameWin() {
 
 bool TSimonEngine::Press(int32_t index) {
   const size_t soundSlot = kFirstButtonSound + size_t(index);
-  if (soundSlot < sounds_.size()) PlaySound(sounds_[soundSlot]);
+  if (soundSlot < sounds_.size()) PlayEffectSound(sounds_[soundSlot]);
   pressed_ = true;
   pressedButton_ = index;
   SetButtonLit(index, true);
@@ -283,7 +276,7 @@ bool TSimonEngine::Press(int32_t index) {
   sequence_.input.push_back(index + 1);
   const int32_t check = sequence_.Check();
   if (check < 0) {
-    PlaySound(sounds_[kErrorSound]);
+    PlayEffectSound(sounds_[kErrorSound]);
     lastResult_ = 0;
     ShowAction(0);
     inputGiven_ = false;
@@ -294,7 +287,7 @@ bool TSimonEngine::Press(int32_t index) {
     return false;
   }
   if (check == 0) return true;
-  PlaySound(sounds_[kSuccessSound]);
+  PlayEffectSound(sounds_[kSuccessSound]);
   lastResult_ = 1;
   ShowAction(1);
   if (size_t(combinationsDone_) < signals_.size()) signals_[size_t(combinationsDone_)]->SetVisible(true);

@@ -27,7 +27,7 @@ constexpr float kSolveStep = 0.15707964f;
 constexpr uint32_t kClickStepMs = 10;
 constexpr uint32_t kSolveStepMs = 30;
 constexpr uint32_t kDoorWaitMs = 3000;
-const char* const kDataPath = "assets/sudoku/sudoku.xml";
+const char* const kSudokuXmlPath = "assets/sudoku/sudoku.xml";
 
 // The first `count` attribute values of a node in document order.
 bool PositionalAttributes(const TXmlNode& node, size_t count, std::string* out) {
@@ -87,7 +87,7 @@ void TSudoku::Init(const TWindowStyle& style) {
     const datanumber::FileScope numbers(GameDataName());
     LoadData(*main);
   }
-  gameXmlPath_ = kDataPath;
+  gameXmlPath_ = kSudokuXmlPath;
   hintEnabled_ = false;
   waitForStart_ = false;
   NewGame(GetFrameworkTime());

@@ -17,8 +17,6 @@ float HeadingOf(int32_t direction) {
 
 }  // namespace traffic
 
-using namespace traffic;
-
 namespace {
 
 TVec2 StepOf(int32_t direction, float distance) {
@@ -77,7 +75,7 @@ bool TrafficCar_t::SetAngle(float degrees) {
   static const int32_t kDirections[4] = {1, 2, 3, 0};
   direction = kDirections[quarter];
   nextDirection = direction;
-  if (quarter != 0 || !exact) heading = HeadingOf(direction);
+  if (quarter != 0 || !exact) heading = traffic::HeadingOf(direction);
   return exact;
 }
 
@@ -181,15 +179,15 @@ bool TrafficSim_t::Move(TrafficCar_t& car, float dt) {
   };
   if (car.clockwise) {
     const float h = car.heading + turnSpeed * dt;
-    for (float mark : {kHalfPi, kPi, kThreeHalfPi, kTwoPi}) {
-      if (car.heading < mark && h >= mark) return endTurn(mark == kTwoPi ? 0.0f : mark);
+    for (float mark : {traffic::kHalfPi, traffic::kPi, traffic::kThreeHalfPi, traffic::kTwoPi}) {
+      if (car.heading < mark && h >= mark) return endTurn(mark == traffic::kTwoPi ? 0.0f : mark);
     }
     car.heading = h;
     car.position = {car.centre.x + car.radius * std::sin(h), car.centre.y - car.radius * std::cos(h)};
   } else {
     const float h = car.heading - turnSpeed * dt;
-    for (float mark : {-kHalfPi, 0.0f, kHalfPi, kPi}) {
-      if (car.heading > mark && h <= mark) return endTurn(mark == -kHalfPi ? kThreeHalfPi : mark);
+    for (float mark : {-traffic::kHalfPi, 0.0f, traffic::kHalfPi, traffic::kPi}) {
+      if (car.heading > mark && h <= mark) return endTurn(mark == -traffic::kHalfPi ? traffic::kThreeHalfPi : mark);
     }
     car.heading = h;
     car.position = {car.centre.x - car.radius * std::sin(h), car.centre.y + car.radius * std::cos(h)};

@@ -6,8 +6,6 @@
 
 namespace {
 
-const MagicApi& Api() { return GetMagicApi(); }
-
 // Scratch names are unique for the life of the process.
 int gScratchCounter = 0;
 
@@ -17,7 +15,7 @@ MP_Emitter::MP_Emitter(MP_Manager* manager, HMEMITTER handle) : manager_(manager
 
 MP_Emitter::~MP_Emitter() {
   DeleteScratchFile();
-  Api().Magic_UnloadEmitter(handle_);
+  GetMagicApi().Magic_UnloadEmitter(handle_);
 }
 
 void MP_Emitter::DeleteScratchFile() {
@@ -29,27 +27,27 @@ void MP_Emitter::DeleteScratchFile() {
 void MP_Emitter::SetState(int32_t state) {
   if (state == state_) return;
   if (state == kStopped) {
-    if (state_ != kInterrupted) Api().Magic_Stop(handle_);
+    if (state_ != kInterrupted) GetMagicApi().Magic_Stop(handle_);
     state_ = kStopped;
     return;
   }
-  if (state == kPlaying && Api().Magic_IsInterrupt(handle_)) Api().Magic_SetInterrupt(handle_, false);
+  if (state == kPlaying && GetMagicApi().Magic_IsInterrupt(handle_)) GetMagicApi().Magic_SetInterrupt(handle_, false);
   if (state == kPlaying || state == kInterrupted) {
-    if (!firstRestart_ && !Api().Magic_InInterval(handle_))
-      Api().Magic_EmitterToInterval1(handle_, scratchFile_.empty() ? nullptr : scratchFile_.c_str());
-    if (state == kInterrupted) Api().Magic_SetInterrupt(handle_, true);
+    if (!firstRestart_ && !GetMagicApi().Magic_InInterval(handle_))
+      GetMagicApi().Magic_EmitterToInterval1(handle_, scratchFile_.empty() ? nullptr : scratchFile_.c_str());
+    if (state == kInterrupted) GetMagicApi().Magic_SetInterrupt(handle_, true);
   }
   state_ = state;
 }
 
 void MP_Emitter::Restart() {
   DeleteScratchFile();
-  if (Api().Magic_IsInterval1(handle_)) {
+  if (GetMagicApi().Magic_IsInterval1(handle_)) {
     scratchFile_ = (manager_ ? manager_->GetScratchFolder() : std::string()) + "mp" + std::to_string(gScratchCounter++);
     if (firstRestart_) FileDelete(scratchFile_);
-    Api().Magic_EmitterToInterval1(handle_, scratchFile_.c_str());
+    GetMagicApi().Magic_EmitterToInterval1(handle_, scratchFile_.c_str());
   } else {
-    Api().Magic_Restart(handle_);
+    GetMagicApi().Magic_Restart(handle_);
   }
   firstRestart_ = false;
 }
@@ -57,9 +55,10 @@ void MP_Emitter::Restart() {
 void MP_Emitter::Update(double milliseconds) {
   if (state_ != kPlaying && state_ != kInterrupted) return;
   if (firstRestart_) Restart();
-  const double time = Api().Magic_IsInterpolationMode(handle_) ? milliseconds : Api().Magic_GetUpdateTime(handle_);
-  if (!Api().Magic_Update(handle_, time)) {
-    if (state_ != kInterrupted) Api().Magic_Stop(handle_);
+  const MagicApi& api = GetMagicApi();
+  const double time = api.Magic_IsInterpolationMode(handle_) ? milliseconds : api.Magic_GetUpdateTime(handle_);
+  if (!api.Magic_Update(handle_, time)) {
+    if (state_ != kInterrupted) api.Magic_Stop(handle_);
     state_ = kStopped;
   }
 }
@@ -67,31 +66,31 @@ void MP_Emitter::Update(double milliseconds) {
 void MP_Emitter::Move(const TVec3& position, bool restart) {
   if (restart) {
     Restart();
-    Api().Magic_SetEmitterPosition(handle_, position.x, position.y);
-  } else if (!Api().Magic_GetEmitterPositionMode(handle_)) {
+    GetMagicApi().Magic_SetEmitterPosition(handle_, position.x, position.y);
+  } else if (!GetMagicApi().Magic_GetEmitterPositionMode(handle_)) {
     // The particles already out move with the emitter.
-    Api().Magic_SetEmitterPositionMode(handle_, true);
-    Api().Magic_SetEmitterPosition(handle_, position.x, position.y);
-    Api().Magic_SetEmitterPositionMode(handle_, false);
+    GetMagicApi().Magic_SetEmitterPositionMode(handle_, true);
+    GetMagicApi().Magic_SetEmitterPosition(handle_, position.x, position.y);
+    GetMagicApi().Magic_SetEmitterPositionMode(handle_, false);
   } else {
-    Api().Magic_SetEmitterPosition(handle_, position.x, position.y);
+    GetMagicApi().Magic_SetEmitterPosition(handle_, position.x, position.y);
   }
   z_ = position.z;
 }
 
 TVec3 MP_Emitter::GetPosition() const {
   float x = 0, y = 0;
-  Api().Magic_GetEmitterPosition(handle_, &x, &y);
+  GetMagicApi().Magic_GetEmitterPosition(handle_, &x, &y);
   return TVec3{x, y, z_};
 }
 
 void MP_Emitter::SetPosition(const TVec3& position) {
-  Api().Magic_SetEmitterPosition(handle_, position.x, position.y);
+  GetMagicApi().Magic_SetEmitterPosition(handle_, position.x, position.y);
   z_ = position.z;
 }
 
 const char* MP_Emitter::GetEmitterName() const {
-  const char* name = Api().Magic_GetEmitterName(handle_);
+  const char* name = GetMagicApi().Magic_GetEmitterName(handle_);
   return name ? name : "";
 }
 
@@ -100,13 +99,13 @@ void MP_Emitter::CopyFrom(const MP_Emitter& source) {
   state_ = source.state_;
   z_ = source.z_;
   scratchFile_ = source.scratchFile_;
-  Api().Magic_DuplicateEmitter(source.handle_, &handle_);
+  GetMagicApi().Magic_DuplicateEmitter(source.handle_, &handle_);
 }
 
 int32_t MP_Emitter::Render() {
   if (state_ == kStopped || !manager_) return 0;
   int32_t drawn = 0;
-  const MagicApi& api = Api();
+  const MagicApi& api = GetMagicApi();
   for (int32_t i = api.Magic_GetEmitterCount(handle_) - 1; i >= 0; --i) {
     const HMEMITTER sub = api.Magic_GetEmitter(handle_, i);
     if (!api.Magic_InInterval(sub)) continue;

@@ -1,5 +1,6 @@
 #include "game/particles/mpframe.h"
 
+#include "backend/gfxdevice.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
 #include "game/particles/fernworkbuffer.h"
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr int32_t kTriangleList = 4;
 constexpr int32_t kBlendNormal = 0, kBlendAdditive = 2;
 
 // Armed by the start and the end of a batch: the first SetIntense after it
@@ -51,7 +51,7 @@ void MP_Frame_WRAP::EndDraw() {
     TVertexSet set;
     set.InitFormat1(reinterpret_cast<float*>(buffer.GetVertices()), static_cast<uint32_t>(quads * 4));
     renderer->SetRenderTexture(atlas->GetTexture());
-    renderer->DrawIndexedVertices(kTriangleList, set, buffer.GetIndices(), static_cast<uint32_t>(quads * 6));
+    renderer->DrawIndexedVertices(GfxPrim::TriangleList, set, buffer.GetIndices(), static_cast<uint32_t>(quads * 6));
   }
   buffer.Clear();
   gBlendSwitchArmed = true;

@@ -9,8 +9,6 @@
 
 namespace {
 
-const MagicApi& Api() { return GetMagicApi(); }
-
 // A texture record's atlas index comes from outside: keep the array sane.
 constexpr int32_t kMaxAtlases = 4096;
 constexpr int kMaxFolderDepth = 32;
@@ -39,7 +37,7 @@ void MP_Manager::Initialization(int32_t interpolation, int32_t loop, int32_t pos
 
 int32_t MP_Manager::LoadFile(const std::string& path) {
   HMFILE file = 0;
-  if (Api().Magic_OpenFile(path.c_str(), &file) != MAGIC_SUCCESS) {
+  if (GetMagicApi().Magic_OpenFile(path.c_str(), &file) != MAGIC_SUCCESS) {
     LogPrintf("MP_Manager: cannot open the effect file %s", path.c_str());
     return MAGIC_ERROR;
   }
@@ -52,10 +50,11 @@ void MP_Manager::WalkFolder(HMFILE file, const char* folder) {
   static int depth = 0;
   if (depth > kMaxFolderDepth) return;
   ++depth;
-  Api().Magic_SetCurrentFolder(file, folder);
+  const MagicApi& api = GetMagicApi();
+  api.Magic_SetCurrentFolder(file, folder);
   MAGIC_FIND_DATA find;
   std::vector<std::pair<std::string, bool>> entries;
-  for (const char* entry = Api().Magic_FindFirst(file, &find, 3); entry; entry = Api().Magic_FindNext(file, &find))
+  for (const char* entry = api.Magic_FindFirst(file, &find, 3); entry; entry = api.Magic_FindNext(file, &find))
     entries.emplace_back(entry, find.emitter != 0);
   for (const auto& [path, isEmitter] : entries) {
     if (isEmitter) {
@@ -64,24 +63,24 @@ void MP_Manager::WalkFolder(HMFILE file, const char* folder) {
       WalkFolder(file, path.c_str());
     }
   }
-  Api().Magic_SetCurrentFolder(file, "..");
+  api.Magic_SetCurrentFolder(file, "..");
   --depth;
 }
 
 void MP_Manager::LoadEmitter(HMFILE file, const char* path) {
   HMEMITTER handle = 0;
-  if (Api().Magic_LoadEmitter(file, path, &handle) != MAGIC_SUCCESS) return;
+  if (GetMagicApi().Magic_LoadEmitter(file, path, &handle) != MAGIC_SUCCESS) return;
   emitters_.push_back(std::make_unique<MP_Emitter>(this, handle));
-  if (interpolation_ != 0) Api().Magic_SetInterpolationMode(handle, true);
-  Api().Magic_SetLoopMode(handle, loop_);
-  Api().Magic_SetEmitterPositionMode(handle, positionMode_ != 0);
-  Api().Magic_SetEmitterDirectionMode(handle, positionMode_ != 0);
+  if (interpolation_ != 0) GetMagicApi().Magic_SetInterpolationMode(handle, true);
+  GetMagicApi().Magic_SetLoopMode(handle, loop_);
+  GetMagicApi().Magic_SetEmitterPositionMode(handle, positionMode_ != 0);
+  GetMagicApi().Magic_SetEmitterDirectionMode(handle, positionMode_ != 0);
 }
 
 void MP_Manager::LoadTextures(const std::string& textureFolder, int32_t atlasWidth, int32_t atlasHeight, int32_t step,
                               float scaleStep, bool buildAtlases) {
   textureFolder_ = WithSlash(textureFolder);
-  const MagicApi& api = Api();
+  const MagicApi& api = GetMagicApi();
   if (buildAtlases) api.Magic_CreateAtlases(atlasWidth, atlasHeight, step, scaleStep);
   for (const auto& emitter : emitters_) {
     const HMEMITTER handle = emitter->GetHandle();
@@ -143,7 +142,7 @@ int32_t MP_Manager::RestoreAtlases(const std::string& textureFolder) {
   return count;
 }
 
-void MP_Manager::CloseFiles() { Api().Magic_CloseAllFiles(); }
+void MP_Manager::CloseFiles() { GetMagicApi().Magic_CloseAllFiles(); }
 
 MP_FrameList* MP_Manager::GetFrameList(int32_t index) const {
   return index >= 0 && index < GetFrameListCount() ? frameLists_[static_cast<std::size_t>(index)].get() : nullptr;

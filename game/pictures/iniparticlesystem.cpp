@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "backend/angles.h"
+#include "backend/gfxdevice.h"
 #include "core/base/mersennetwister.h"
 #include "core/base/rect.h"
 #include "core/base/sharedstring.h"
@@ -24,8 +26,6 @@ namespace {
 
 constexpr int32_t kTableSize = 65536;
 constexpr float kRandMax = 32767.0f;
-constexpr float kPi = 3.1415927f;
-constexpr int32_t kTriangleStrip = 5;
 constexpr int32_t kAdditive = 2;
 constexpr float kMinAlpha = 0.005f;
 
@@ -342,7 +342,7 @@ void IniParticleSystem_t::Render(TVec2 offset) {
     }
     TVertexSet set;
     set.InitFormat0(reinterpret_cast<float*>(vertices), 4);
-    renderer->DrawVertices(kTriangleStrip, set);
+    renderer->DrawVertices(GfxPrim::TriangleStrip, set);
   }
   renderer->SetBlendMode(0);
 }

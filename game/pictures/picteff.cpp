@@ -234,7 +234,7 @@ void PictEff_t::Rot3DEff_t::Load(const TiXmlElement& element) {
   RotEff_t::Load(element);
   ReadFloatAttr(&element, "tIdle", tIdle);
   ReadIntAttr(&element, "lastColumnShiftOfTexture", lastColumnShiftOfTexture);
-  char key[8];
+  char key[32];
   for (int c = 0; c < kColumns; ++c) {
     for (int r = 0; r < kRows; ++r) {
       TVec2& offset = offsets[c * kRows + r];

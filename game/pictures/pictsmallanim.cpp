@@ -31,11 +31,6 @@ float Millis(const TiXmlElement& e, const char* key, float value) {
   return ReadIntAttr(&e, key, ms) ? static_cast<float>(ms) / 1000.0f : value;
 }
 
-bool Flag(const TiXmlElement& e, const char* key) {
-  int32_t value = 0;
-  return ReadIntAttr(&e, key, value) && value != 0;
-}
-
 }  // namespace
 
 PictSmallAnim_t::~PictSmallAnim_t() { FreeFrames(); }
@@ -60,10 +55,10 @@ bool PictSmallAnim_t::Load(const std::string&, int32_t x, int32_t y, bool) {
   delayMax = Millis(root, "delayMax", 0);
   pauseMin = Millis(root, "PauseAfterCycleMin", -1.0f);
   pauseMax = Millis(root, "PauseAfterCycleMax", 0);
-  useInverse = Flag(root, "useInverse");
+  useInverse = ReadFlagAttr(&root, "useInverse");
   float s = 0;
   if (ReadFloatAttr(&root, "scale", s)) scaleX = scaleY = s;
-  blendFrame = Flag(root, "BlendFrame");
+  blendFrame = ReadFlagAttr(&root, "BlendFrame");
   ReadFloatAttr(&root, "rotateSpeed", rotateSpeed);
   int32_t value = 0;
   if (ReadIntAttr(&root, "CyclesCount", value) && value > 0) cyclesCount = cyclesLeft = value;

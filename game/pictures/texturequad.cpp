@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "backend/gfxdevice.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
 #include "core/graphics/vertexset.h"
 
 namespace {
-
-constexpr int32_t kTriangleStrip = 5;
 
 uint32_t WhiteWithAlpha(float alpha) {
   const float a = std::clamp(alpha, 0.0f, 1.0f);
@@ -53,5 +52,5 @@ void DrawTexturedQuad(const std::shared_ptr<TTexture>& texture, const TVec3 posi
   renderer->SetRenderTexture(texture);
   TVertexSet set;
   set.InitFormat2(reinterpret_cast<float*>(vertices), 4);
-  renderer->DrawVertices(kTriangleStrip, set);
+  renderer->DrawVertices(GfxPrim::TriangleStrip, set);
 }

@@ -33,7 +33,7 @@ ListCellSoundLoader& SoundLoader() {
   return loader;
 }
 
-std::unique_ptr<ListCellSound_t> LoadSound(const std::string& name) {
+std::unique_ptr<ListCellSound_t> LoadCellSound(const std::string& name) {
   if (name.empty()) return nullptr;
   return SoundLoader()(name);
 }
@@ -104,7 +104,7 @@ void ListCell_t::SetTimes(float show, float fade, float found) {
 void ListCell_t::SetTyping(bool on) {
   typing = on;
   if (!on) return;
-  if (!soundName.empty()) sound = LoadSound(soundName);
+  if (!soundName.empty()) sound = LoadCellSound(soundName);
   const std::string current = ShownText();
   if (current.empty()) return;
   pendingText = current;
@@ -236,7 +236,7 @@ void ListCell_t::ProcessPendingLetters() {
   }
   PendingLetters_t& first = pendingLetters.front();
   if (!sound && !soundName.empty()) {
-    sound = LoadSound(soundName);
+    sound = LoadCellSound(soundName);
     if (sound) sound->Play(false);
   }
   ApplyLetters(first, false);

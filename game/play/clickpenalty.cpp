@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "backend/angles.h"
 #include "core/files/log.h"
 #include "core/graphics/texture.h"
 #include "core/runtime/platform.h"
@@ -11,8 +12,6 @@
 #include "game/data/xmldocs.h"
 
 namespace {
-
-constexpr float kDegreesToRadians = 0.017453292f;
 
 void ReadCount(const TiXmlElement* e, const char* key, uint32_t& value) {
   int32_t v = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "backend/angles.h"
 #include "core/graphics/texture.h"
 #include "core/runtime/platform.h"
 #include "game/ui/button.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 // Without these keys the fill is refreshed once a second over a 40-pixel radius.
 constexpr float kDefaultUpdateTime = 1.0f;
 constexpr float kDefaultFillRadius = 40.0f;
@@ -32,9 +32,6 @@ std::shared_ptr<TTexture> ReadTexture(const TiXmlElement* e, const char* key) {
   const TSharedString name = ReadTextAttr(e, key);
   return name.IsEmpty() ? nullptr : TTexture::Get(name);
 }
-
-int32_t Width(const std::shared_ptr<TTexture>& t) { return t ? t->GetWidth() : 0; }
-int32_t Height(const std::shared_ptr<TTexture>& t) { return t ? t->GetHeight() : 0; }
 
 }  // namespace
 
@@ -54,10 +51,10 @@ Clock_t::Clock_t(const TiXmlElement* element) {
   fillRadius_ = kDefaultFillRadius;
   ReadFloatAttr(element, "updateTime", updateTime_);
   ReadFloatAttr(element, "fillRad", fillRadius_);
-  handPos_.x = static_cast<int32_t>(static_cast<float>(fillPos_.x) + static_cast<float>(Width(fill_)) / 2 -
-                                    static_cast<float>(Width(hand_)) / 2);
-  handPos_.y = static_cast<int32_t>(static_cast<float>(fillPos_.y) + static_cast<float>(Height(fill_)) / 2 -
-                                    static_cast<float>(Height(hand_)));
+  handPos_.x = static_cast<int32_t>(static_cast<float>(fillPos_.x) + static_cast<float>(TextureWidth(fill_)) / 2 -
+                                    static_cast<float>(TextureWidth(hand_)) / 2);
+  handPos_.y = static_cast<int32_t>(static_cast<float>(fillPos_.y) + static_cast<float>(TextureHeight(fill_)) / 2 -
+                                    static_cast<float>(TextureHeight(hand_)));
   Run();
 }
 
@@ -87,14 +84,14 @@ void Clock_t::SetElapsed(float seconds) {
   if (!fill_) return;
   static Curve_t sector;
   sector.points.clear();
-  const float cx = static_cast<float>(Width(fill_) / 2), cy = static_cast<float>(Height(fill_) / 2);
+  const float cx = static_cast<float>(TextureWidth(fill_) / 2), cy = static_cast<float>(TextureHeight(fill_) / 2);
   AppendArcPoints(cx, cy, fillRadius_, -90.0f, degrees_ - 90.0f, sector.points);
   uint32_t* pixels = nullptr;
   int32_t pitch = 0;
   if (!fill_->Lock(pixels, pitch)) return;
   FillTarget target;
-  target.width = Width(fill_);
-  target.height = Height(fill_);
+  target.width = TextureWidth(fill_);
+  target.height = TextureHeight(fill_);
   target.firstByte = reinterpret_cast<uint8_t*>(pixels) + 3;
   target.bytesPerPixel = 4;
   target.pitch = pitch * 4;
@@ -116,8 +113,8 @@ bool Clock_t::Run() {
   uint32_t* pixels = nullptr;
   int32_t pitch = 0;
   if (!fill_->Lock(pixels, pitch)) return true;
-  for (int32_t y = 0; y < Height(fill_); ++y)
-    for (int32_t x = 0; x < Width(fill_); ++x) {
+  for (int32_t y = 0; y < TextureHeight(fill_); ++y)
+    for (int32_t x = 0; x < TextureWidth(fill_); ++x) {
       uint32_t& texel = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch) + static_cast<std::size_t>(x)];
       if ((texel >> 24) == 0) texel = 0;
       texel &= 0x00FFFFFFu;
@@ -138,7 +135,7 @@ void Clock_t::Draw() {
   draw(fill_, fillPos_);
   draw(overlay_, overlayPos_);
   if (!hand_) return;
-  const float w = static_cast<float>(Width(hand_)), h = static_cast<float>(Height(hand_));
+  const float w = static_cast<float>(TextureWidth(hand_)), h = static_cast<float>(TextureHeight(hand_));
   const float s = std::sin(angle_), c = std::cos(angle_);
   const float x = static_cast<float>(handPos_.x) + h * s + w * (1 - c) / 2;
   const float y = static_cast<float>(handPos_.y) + h * (1 - c) - w * s / 2;

@@ -29,20 +29,12 @@ uint32_t NextSeed() {
   return static_cast<uint32_t>(std::time(nullptr));
 }
 
-std::string Text(const char* label) { return GetGameHost().GetString(label).CStr(); }
-std::string Text(const char* label, const std::string& argument) {
+std::string LocalText(const char* label) { return GetGameHost().GetString(label).CStr(); }
+std::string LocalText(const char* label, const std::string& argument) {
   return GetGameHost().GetString(label, argument.c_str()).CStr();
 }
 
-bool Flag(const TiXmlElement& element, const char* key) {
-  int32_t value = 0;
-  return ReadIntAttr(&element, key, value) && value != 0;
-}
-
-std::string Str(const TiXmlElement& element, const char* key) {
-  const char* text = element.Attribute(key);
-  return text ? text : "";
-}
+std::string Str(const TiXmlElement& element, const char* key) { return StringOrEmpty(element.Attribute(key)); }
 
 int32_t QuestTypeOf(const std::string& text) {
   static const std::map<std::string, int32_t> kTypes = {{"QUEST", ListItem_t::kQuest},
@@ -84,12 +76,12 @@ void LoadEntry(ListItem_t& entry, const TiXmlElement& item, const std::vector<Pi
   entry.effFindName = Str(item, "effFindName");
   entry.effFindPictName = Str(item, "effFindPictName");
   entry.showInfo = Str(item, "showinfo");
-  entry.showExplainingText = Flag(item, "showExplainingText");
+  entry.showExplainingText = ReadFlagAttr(&item, "showExplainingText");
   entry.showButton = Str(item, "ShowButton");
-  entry.startPictAnimation = Flag(item, "StartPictAnimation");
-  entry.leaveVisiblePict = Flag(item, "LeaveVisiblePict");
+  entry.startPictAnimation = ReadFlagAttr(&item, "StartPictAnimation");
+  entry.leaveVisiblePict = ReadFlagAttr(&item, "LeaveVisiblePict");
   entry.showScriptVideo = Str(item, "ShowScriptVideo");
-  entry.startToolAppearanceEffect = Flag(item, "StartToolAppearanceEffect");
+  entry.startToolAppearanceEffect = ReadFlagAttr(&item, "StartToolAppearanceEffect");
   int32_t screen = 0;
   if (ReadIntAttr(&item, "auto_switch_to_screen", screen)) entry.autoSwitchToScreen = static_cast<int16_t>(screen);
   ReadIntAttr(&item, "detectAsQuest", entry.detectAsQuest);
@@ -98,8 +90,8 @@ void LoadEntry(ListItem_t& entry, const TiXmlElement& item, const std::vector<Pi
 
   const char* localId = item.Attribute("LocalID");
   const std::vector<std::string> labels = SplitToStrings(localId ? localId : entry.name, ',');
-  if (!labels.empty()) entry.text = Text(labels[0].c_str());
-  if (labels.size() >= 2) entry.pluralText = Text(labels[1].c_str());
+  if (!labels.empty()) entry.text = LocalText(labels[0].c_str());
+  if (labels.size() >= 2) entry.pluralText = LocalText(labels[1].c_str());
 
   const char* sh = item.Attribute("sh");
   const std::vector<std::string> silhouettes = SplitToStrings(sh ? std::string(sh) : entry.name + "_s", ',');
@@ -229,19 +221,19 @@ void ItemList_t::Load(const TiXmlElement& element, const PictMix_t* set, int32_t
   questParticle = Str(element, "HintQuestEmiterParticle");
   int32_t flag = 0;
   if (ReadIntAttr(&element, "AllowAccessToPortal", flag)) allowAccessToPortal = flag != 0;
-  allowExitToCutScene = Flag(element, "AllowExitToCutSceneAfterAllItemsDone");
+  allowExitToCutScene = ReadFlagAttr(&element, "AllowExitToCutSceneAfterAllItemsDone");
   showAtVisible = SplitToStrings(Str(element, "ShowPictsAtVisibleMoment"), ';');
   hideAtAllDone = SplitToStrings(Str(element, "HidePictsAtAllItemsDoneMoment"), ';');
   showAtAllAccessible = SplitToStrings(Str(element, "ShowPictsAtAllItemsAccessibleMoment"), ';');
   ReadFloatAttr(&element, "PauseBeforeEnterList", pauseBeforeEnter);
-  tutorMayShowBeforeList = Flag(element, "TutorMayShowBeforeList");
+  tutorMayShowBeforeList = ReadFlagAttr(&element, "TutorMayShowBeforeList");
   commonString = Str(element, "CommonString");
   ReadIntAttr(&element, "allnum", allNum);
   showIfAbsentTool = Str(element, "ShowIfAbsentTool");
   ReadIntAttr(&element, "NumScreenToEnterList", numScreenToEnter);
   if (const char* puzzle = element.Attribute("PuzzleStringForOneSymbol")) puzzleString = puzzle;
   ReadFloatAttr(&element, "pauseTimeBeforeObliterating", pauseBeforeObliterating);
-  timedHintQuest = Flag(element, "timedHintQuest");
+  timedHintQuest = ReadFlagAttr(&element, "timedHintQuest");
 
   std::vector<PictSmall_t*> closeUps;
   if (set) {
@@ -497,13 +489,13 @@ std::shared_ptr<TTexture> ItemList_t::GetSilhouetteOf(const std::string& pictNam
 }
 
 std::string ItemList_t::GetCommonText() const {
-  if (collectMode != kPair) return Text(commonString.c_str());
+  if (collectMode != kPair) return LocalText(commonString.c_str());
   int32_t n = 0;
   for (const ListItem_t* entry : items) {
     if (!entry->done && entry->questType != ListItem_t::kQuestIdle) ++n;
   }
   const std::string key = n == 1 ? commonString + "One" : commonString;
-  return Text(key.c_str(), std::to_string(n));
+  return LocalText(key.c_str(), std::to_string(n));
 }
 
 std::string ItemList_t::GetQuestHintTarget(std::string& outInstance) const {

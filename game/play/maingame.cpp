@@ -6,6 +6,7 @@
 #include "core/graphics/renderer.h"
 #include "core/runtime/gamestate.h"
 #include "core/runtime/message.h"
+#include "core/runtime/platformevent.h"
 #include "core/windows/modalwindow.h"
 #include "core/windows/windowmanager.h"
 #include "game/data/gamedata.h"
@@ -26,9 +27,6 @@
 constinit const TClassDescriptor kMainGameClass{"TMainGame", &kBoardWidgetClass, &MakeInstance<TWindow, TMainGame>};
 
 namespace {
-
-constexpr uint8_t kEnterKey = 13;
-constexpr uint8_t kEscapeKey = 27;
 
 MainGameRes_t* preloadedScene = nullptr;
 int32_t windowCount = 0;
@@ -266,7 +264,7 @@ bool TMainGame::OnMouseMove(const TPixelPoint& point) {
 
 bool TMainGame::OnKeyDown(uint8_t key, uint32_t) {
   // The keeper's letter takes Enter and Escape as its OK.
-  if ((key == kEnterKey || key == kEscapeKey) && scene_ && !paused_ && scene_->win.letter &&
+  if ((key == kKeyEnter || key == kKeyEscape) && scene_ && !paused_ && scene_->win.letter &&
       scene_->win.letter->PressOk())
     return true;
   if (developerFlag_ != 1 || !scene_) return false;

@@ -22,10 +22,6 @@ int32_t Add(int32_t a, int32_t b) {
   return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
 }
 
-bool Inside(const TPixelRect& r, int32_t x, int32_t y) {
-  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
 bool IsHotspot(const PictSmall_t& p) {
   return (p.switchToScreen > 1 && p.switchToScreen != p.screen) || p.hideHotspot;
 }
@@ -141,7 +137,7 @@ int32_t PictMix_t::IndexOfPict(const std::string& pictName) const {
 }
 
 bool PictMix_t::PointHitsPict(int32_t x, int32_t y, const PictSmall_t& pict) const {
-  if (!pict.active || !Inside(pict.screenRect, x, y)) return false;
+  if (!pict.active || !pict.screenRect.Contains({x, y})) return false;
   return pict.hitByRect || pict.HitsOpaquePixel(x, y);
 }
 
@@ -155,7 +151,7 @@ bool PictMix_t::PictAt(int32_t x, int32_t y, int32_t& index, int32_t& screen, co
   const float sy = resized ? static_cast<float>(destH) / static_cast<float>(sourceH) : 1.0f;
   // Pictures of other close-up screens, unselectable ones and those waiting
   // for the picture they depend on are never hit.
-  const bool covered = cover && Inside(*cover, x, y);
+  const bool covered = cover && cover->Contains({x, y});
   auto eligible = [&](const PictSmall_t& p) {
     if (p.screen > 1 && p.screen != screen) return false;
     if (covered && p.screen <= 1) return false;
@@ -173,7 +169,7 @@ bool PictMix_t::PictAt(int32_t x, int32_t y, int32_t& index, int32_t& screen, co
       const int32_t top = Trunc(static_cast<float>(s.top) * sy) + destRect.top;
       const TPixelRect r(left, top, left + Trunc(sx * static_cast<float>(s.right - s.left)),
                          top + Trunc(sy * static_cast<float>(s.bottom - s.top)));
-      if (!Inside(r, x, y)) continue;
+      if (!r.Contains({x, y})) continue;
       const AtlasImage_t& image = p->maskImage.IsValid() ? p->maskImage : p->image;
       if (!image.IsValid() || image.GetWidth() <= 0 || image.GetHeight() <= 0) continue;
       const int32_t lx = std::clamp(Trunc(static_cast<float>(x - destRect.left) / sx) - s.left, 0, image.GetWidth() - 1);

@@ -10,10 +10,6 @@ bool Touches(const TPixelRect& q, const TPixelRect& t) {
   return q.right >= t.left && q.bottom >= t.top && t.right >= q.left && t.bottom >= q.top;
 }
 
-bool Inside(const TPixelRect& r, int32_t x, int32_t y) {
-  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
 }  // namespace
 
 void SpecPictDetector_t::Init(PictSmall_t* target, const std::vector<PictSmall_t*>& picts) {
@@ -54,7 +50,7 @@ void SpecPictDetector_t::Init(PictSmall_t* target, const std::vector<PictSmall_t
 PictSmall_t* SpecPictDetector_t::PictAt(int32_t x, int32_t y, int32_t screen) const {
   if (!target_) return nullptr;
   if (!target_->visible && target_->questPict) return nullptr;
-  if (target_->screen != screen || !Inside(target_->screenRect, x, y)) return nullptr;
+  if (target_->screen != screen || !target_->screenRect.Contains({x, y})) return nullptr;
   for (PictSmall_t* q : covering_)
     if (q->visible && q->screen == screen && q->HitTest(x, y)) return q;
   if (mask_.empty()) return nullptr;

@@ -8,17 +8,17 @@ namespace {
 // The hidden-object screen's window, popped by every hand-over.
 const char* const kPopName = "MainGame";
 
-std::unique_ptr<SceneHandOver_t>& Current() {
+std::unique_ptr<SceneHandOver_t>& InstalledHandOver() {
   static std::unique_ptr<SceneHandOver_t> handOver = std::make_unique<SceneHandOver_t>();
   return handOver;
 }
 
 }  // namespace
 
-SceneHandOver_t& GetSceneHandOver() { return *Current(); }
+SceneHandOver_t& GetSceneHandOver() { return *InstalledHandOver(); }
 
 void SetSceneHandOver(std::unique_ptr<SceneHandOver_t> handOver) {
-  Current() = handOver ? std::move(handOver) : std::make_unique<SceneHandOver_t>();
+  InstalledHandOver() = handOver ? std::move(handOver) : std::make_unique<SceneHandOver_t>();
 }
 
 void SceneHandOver_t::SwitchScreen(TWindow* window, const TSharedString& script, const TSharedString& popName) {

@@ -55,6 +55,7 @@ class StoryHandOver_t : public SceneHandOver_t {
   uint32_t opened_ = 0;
 };
 
+// The story screens' cut-scene player as the scene sees it.
 class StoryCutScene_t : public SceneCutScene_t {
  public:
   explicit StoryCutScene_t(TWindow* window) : scene_(window) {}

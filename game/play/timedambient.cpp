@@ -9,10 +9,9 @@
 #include "core/sound/soundinstance.h"
 #include "core/sound/soundmanager.h"
 #include "game/data/xmldocs.h"
+#include "game/sound/commonsound.h"
 
 namespace {
-
-constexpr int32_t kAmbientGroup = 1002;
 
 bool ReadIndexed(const TiXmlElement* e, const char* base, int32_t index, int32_t& value) {
   char key[64];
@@ -25,7 +24,7 @@ bool ReadIndexed(const TiXmlElement* e, const char* base, int32_t index, int32_t
 TimedAmbient_t::TimedAmbient_t() {
   TPlatform* platform = TPlatform::Get();
   TSoundManager* sounds = platform ? platform->GetSoundManager() : nullptr;
-  volume_ = groupVolume_ = sounds ? sounds->GetGroupVolume(kAmbientGroup) : 1.0f;
+  volume_ = groupVolume_ = sounds ? sounds->GetGroupVolume(CommonSound_t::kAmbientGroup) : 1.0f;
 }
 
 void TimedAmbient_t::Load(const TSharedString& soundName, int32_t index, const TiXmlElement* common) {
@@ -43,7 +42,7 @@ void TimedAmbient_t::Load(const TSharedString& soundName, int32_t index, const T
     fadeTime_ = static_cast<float>(fade);
     speed_ = volume_ / fadeTime_;
   }
-  if (!soundName.IsEmpty()) sound_.SetSound(TSound::Get(soundName, true, kAmbientGroup));
+  if (!soundName.IsEmpty()) sound_.SetSound(TSound::Get(soundName, true, CommonSound_t::kAmbientGroup));
 }
 
 void TimedAmbient_t::Update(float dt) {

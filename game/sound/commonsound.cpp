@@ -16,7 +16,7 @@ struct TCurrentMusic {
   int32_t hold = 0;
 };
 
-TCurrentMusic& Current() {
+TCurrentMusic& CurrentMusic() {
   static TCurrentMusic current;
   return current;
 }
@@ -65,7 +65,7 @@ void CommonSound_t::RegisterScriptFunctions() {
 }
 
 void CommonSound_t::PlayMusicAndAmbient(const TSharedString& music, const TSharedString& ambient, bool play) {
-  TCurrentMusic& current = Current();
+  TCurrentMusic& current = CurrentMusic();
   if (current.instance) {
     musicInstance_ = current.instance;
     music_ = current.sound;
@@ -85,14 +85,14 @@ void CommonSound_t::PlayMusicAndAmbient(const std::string& music, const std::str
 }
 
 void CommonSound_t::SetCurrentMusic(int32_t holdCount) {
-  TCurrentMusic& current = Current();
+  TCurrentMusic& current = CurrentMusic();
   current.sound = music_;
   current.instance = musicInstance_;
   current.hold = holdCount;
 }
 
 void CommonSound_t::ReleaseMusicHold() {
-  TCurrentMusic& current = Current();
+  TCurrentMusic& current = CurrentMusic();
   if (current.hold > 0) --current.hold;
   if (current.hold == 0) {
     current.sound.reset();
@@ -106,7 +106,7 @@ void CommonSound_t::PauseSounds(bool pause) {
 }
 
 void CommonSound_t::StopMusic() {
-  if (Current().hold != 0) return;
+  if (CurrentMusic().hold != 0) return;
   if (!musicInstance_) return;
   musicInstance_->Stop();
   musicInstance_.reset();
@@ -140,7 +140,7 @@ void CommonSound_t::StartSoundFade() {
 }
 
 void CommonSound_t::ApplyMusicFade() {
-  if (musicInstance_ && !Current().instance) musicInstance_->SetVolume(musicFadeVolume_);
+  if (musicInstance_ && !CurrentMusic().instance) musicInstance_->SetVolume(musicFadeVolume_);
 }
 
 void CommonSound_t::ApplyAmbientFade() {
@@ -151,7 +151,7 @@ void CommonSound_t::CSStep(float seconds) {
   if (!fading_) return;
   fadeElapsed_ += seconds;
   // Music that is being handed over keeps its volume.
-  if (musicInstance_ && !Current().instance) {
+  if (musicInstance_ && !CurrentMusic().instance) {
     musicFadeVolume_ -= seconds * musicFadeStep_;
     if (musicFadeVolume_ < 0.001f) musicFadeVolume_ = 0;
     ApplyMusicFade();
@@ -162,7 +162,7 @@ void CommonSound_t::CSStep(float seconds) {
     ApplyAmbientFade();
   }
   if (fadeTime_ <= fadeElapsed_) {
-    if (musicInstance_ && !Current().instance) {
+    if (musicInstance_ && !CurrentMusic().instance) {
       ApplyMusicFade();
       if (musicFadeVolume_ == 0) StopMusic();
     }
@@ -171,12 +171,12 @@ void CommonSound_t::CSStep(float seconds) {
   }
 }
 
-bool CommonSound_t::HasCurrentMusic() { return Current().instance != nullptr; }
-int32_t CommonSound_t::GetCurrentMusicHold() { return Current().hold; }
-std::shared_ptr<TSoundInstance> CommonSound_t::GetCurrentMusicInstance() { return Current().instance; }
+bool CommonSound_t::HasCurrentMusic() { return CurrentMusic().instance != nullptr; }
+int32_t CommonSound_t::GetCurrentMusicHold() { return CurrentMusic().hold; }
+std::shared_ptr<TSoundInstance> CommonSound_t::GetCurrentMusicInstance() { return CurrentMusic().instance; }
 
 void CommonSound_t::ClearCurrentMusic() {
-  TCurrentMusic& current = Current();
+  TCurrentMusic& current = CurrentMusic();
   current.sound.reset();
   current.instance.reset();
   current.hold = 0;

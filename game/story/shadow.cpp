@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "backend/gfxdevice.h"
 #include "core/files/log.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
@@ -30,9 +31,7 @@ int32_t TShadow::liveCount_ = 0;
 
 namespace {
 
-constexpr int32_t kTriangleFan = 6;
 constexpr int32_t kWrap = 1;
-constexpr float kSnapshotSize = 1024.0f;
 constexpr char kSoundStep[] = "if(not(CSStep == nil)) then CSStep(0.016); end\t";
 
 // "12" -> 12; anything that is not a whole decimal number gives 0.
@@ -79,7 +78,7 @@ void TShadow::Init(const TWindowStyle& style) {
     corners_[2] = TVec2{w, h};
     corners_[3] = TVec2{0, h};
     uvMin_ = TVec2{0, 0};
-    uvMax_ = SharedPicture ? TVec2{1, h / kSnapshotSize} : TVec2{1, 1};
+    uvMax_ = SharedPicture ? TVec2{1, h / float(kSnapshotSize)} : TVec2{1, 1};
   }
   if (!ChangeLocInfo.textureName.IsEmpty()) picture_ = TTexture::Get(ChangeLocInfo.textureName, 0);
 }
@@ -172,7 +171,7 @@ void TShadow::Draw() {
     set.InitFormat2(reinterpret_cast<float*>(quad), 4);
     renderer->SetRenderTexture(background_);
     renderer->SetTextureAddressing(kWrap, kWrap);
-    renderer->DrawVertices(kTriangleFan, set);
+    renderer->DrawVertices(GfxPrim::TriangleFan, set);
   }
   if (ChangeLocInfo.time > 0 && alpha_ >= 0.99f) {
     if (caption_ && !caption_->GetText().IsEmpty()) {

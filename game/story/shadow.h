@@ -49,6 +49,8 @@ class TShadow : public TWindow {
   // A ready-made picture (a snapshot of a screen) for the next transition:
   // no fade-in, a slow fade-out. Null clears it.
   static void SetTexture(const std::shared_ptr<TTexture>& picture);
+  // The side of that square picture; the screen fills its top rows.
+  static constexpr int32_t kSnapshotSize = 1024;
   static void SetChangeLocInfo(const ChangeLocInfo_t& info);
 
   // The next transition, filled by the hand-over.

@@ -11,10 +11,6 @@
 
 namespace {
 
-std::shared_ptr<TTexture> LoadPicture(const std::string& name) {
-  return name.empty() ? nullptr : TTexture::Get(TSharedString(name.c_str()), 0);
-}
-
 TPixelPoint Corner(const TPixelRect& r) { return TPixelPoint{r.left, r.top}; }
 
 // A state picture larger than the normal one stays centred on it.
@@ -150,9 +146,9 @@ AnimButton_t* CreateAnimButton(const std::string& descriptor, TWindow* owner, in
   if (std::strstr(text.CStr(), "#####")) text = TSharedString();
 
   if (pieces.size() >= 7) {
-    button->SetPicture(Button_t::kNormal, LoadPicture(DescriptorPiece(pieces, 6)));
-    button->SetPicture(Button_t::kPressed, LoadPicture(DescriptorPiece(pieces, 7)));
-    button->SetPicture(Button_t::kHover, LoadPicture(DescriptorPiece(pieces, 8)));
+    button->SetPicture(Button_t::kNormal, GetTextureIfNamed(DescriptorPiece(pieces, 6).c_str()));
+    button->SetPicture(Button_t::kPressed, GetTextureIfNamed(DescriptorPiece(pieces, 7).c_str()));
+    button->SetPicture(Button_t::kHover, GetTextureIfNamed(DescriptorPiece(pieces, 8).c_str()));
     alignFlags = 5;
     const auto& normal = button->GetPicture(Button_t::kNormal);
     if (normal && normal->GetWidth() < rect.Width() / 2) {
@@ -173,7 +169,8 @@ AnimButton_t* CreateAnimButton(const std::string& descriptor, TWindow* owner, in
   button->hoverRect_ = CentredRect(rect, button->GetPicture(Button_t::kHover).get(), normal);
   button->pressedRect_ = CentredRect(rect, button->GetPicture(Button_t::kPressed).get(), normal);
 
-  if (pieces.size() >= 10) button->SetPicture(Button_t::kDisabled, LoadPicture(DescriptorPiece(pieces, 9)));
+  if (pieces.size() >= 10)
+    button->SetPicture(Button_t::kDisabled, GetTextureIfNamed(DescriptorPiece(pieces, 9).c_str()));
   if (pieces.size() >= 11) button->SetDisabled(true);
   return button;
 }

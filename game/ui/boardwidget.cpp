@@ -7,6 +7,7 @@
 
 #include "core/graphics/renderer.h"
 #include "core/runtime/message.h"
+#include "core/runtime/platformevent.h"
 #include "core/sound/sound.h"
 #include "core/windows/modalwindow.h"
 #include "core/windows/windowmanager.h"
@@ -24,9 +25,6 @@
 constinit const TClassDescriptor kBoardWidgetClass{"TBoardWidget", &kWindowClass, nullptr};
 
 namespace {
-
-constexpr uint8_t kEnterKey = 13;
-constexpr uint8_t kEscapeKey = 27;
 
 TSharedString ScriptString(qxlua::lua_State* L, int index) {
   const char* text = qxlua::lua_isstring(L, index) ? qxlua::lua_tostring(L, index) : nullptr;
@@ -169,13 +167,13 @@ bool TBoardWidget::TakesEscape(const TSharedString& buttonName) const {
 }
 
 bool TBoardWidget::OnKeyDown(uint8_t key, uint32_t) {
-  if (key != kEscapeKey && key != kEnterKey) return false;
+  if (key != kKeyEscape && key != kKeyEnter) return false;
   AnimButton_t* chosen = nullptr;
   for (AnimButton_t* button : buttons_) {
     if (!button || !button->IsVisible() || button->IsDisabled()) continue;
     const TSharedString& name = button->GetName();
-    if (key == kEnterKey ? !IsButtonName(name, "ok") : !TakesEscape(name)) continue;
-    if (!chosen || (key == kEscapeKey && IsButtonName(chosen->GetName(), "ok") && !IsButtonName(name, "ok")))
+    if (key == kKeyEnter ? !IsButtonName(name, "ok") : !TakesEscape(name)) continue;
+    if (!chosen || (key == kKeyEscape && IsButtonName(chosen->GetName(), "ok") && !IsButtonName(name, "ok")))
       chosen = button;
   }
   if (!chosen) return false;
@@ -232,12 +230,6 @@ int32_t TextAlignFlags(int32_t xAlign, int32_t yAlign) {
   if (yAlign == 1) flags += 4;
   if (yAlign == 2) flags += 8;
   return flags;
-}
-
-int32_t GetStyleInt(const TWindowStyle& style, const TSharedString& key, int32_t defaultValue) {
-  const double v = style.GetNumber(key, double(defaultValue));
-  if (!(v > -2147483649.0 && v < 2147483648.0)) return defaultValue;
-  return int32_t(v);
 }
 
 void SetRectValues(TPixelRect& rect, int32_t left, int32_t top, int32_t right, int32_t bottom) {

@@ -12,6 +12,7 @@
 
 #include "core/runtime/message.h"
 #include "core/windows/window.h"
+#include "core/windows/windowstyle.h"
 #include "game/ui/shadowoverlay.h"
 
 class AnimButton_t;
@@ -87,6 +88,4 @@ void FreeButtonVector(std::vector<AnimButton_t*>& list);
 
 // xAlign 1 or 2 (else 0), plus 4 for yAlign 1 or 8 for yAlign 2.
 int32_t TextAlignFlags(int32_t xAlign, int32_t yAlign);
-// The style's number truncated; the default when it is not a number an int32 holds.
-int32_t GetStyleInt(const TWindowStyle& style, const TSharedString& key, int32_t defaultValue);
 void SetRectValues(TPixelRect& rect, int32_t left, int32_t top, int32_t right, int32_t bottom);

@@ -12,10 +12,6 @@ namespace {
 
 constexpr const char* kClickSound = "audio/sfx/button_click.ogg";
 
-std::shared_ptr<TTexture> LoadPicture(const std::string& name) {
-  return name.empty() ? nullptr : TTexture::Get(TSharedString(name.c_str()), 0);
-}
-
 }  // namespace
 
 Button_t::Button_t(const TSharedString& name, TWindow* owner)
@@ -159,10 +155,10 @@ Button_t* CreateButton(const std::string& descriptor, TWindow* owner) {
   TPixelRect rect;
   ParseRectText(DescriptorPiece(pieces, 1).c_str(), rect, 4);
   button->Place(rect);
-  button->SetPicture(Button_t::kNormal, LoadPicture(DescriptorPiece(pieces, 2)));
-  button->SetPicture(Button_t::kPressed, LoadPicture(DescriptorPiece(pieces, 3)));
-  button->SetPicture(Button_t::kHover, LoadPicture(DescriptorPiece(pieces, 4)));
-  button->SetPicture(Button_t::kDisabled, LoadPicture(DescriptorPiece(pieces, 5)));
+  button->SetPicture(Button_t::kNormal, GetTextureIfNamed(DescriptorPiece(pieces, 2).c_str()));
+  button->SetPicture(Button_t::kPressed, GetTextureIfNamed(DescriptorPiece(pieces, 3).c_str()));
+  button->SetPicture(Button_t::kHover, GetTextureIfNamed(DescriptorPiece(pieces, 4).c_str()));
+  button->SetPicture(Button_t::kDisabled, GetTextureIfNamed(DescriptorPiece(pieces, 5).c_str()));
   if (pieces.size() >= 7) button->SetDisabled(true);
   return button;
 }

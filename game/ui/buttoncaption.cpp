@@ -12,18 +12,18 @@ class TSilentCaption : public ButtonCaption_t {
   void Draw(int32_t, int32_t, int32_t) override {}
 };
 
-TButtonCaptionFactory& Factory() {
+TButtonCaptionFactory& CaptionFactory() {
   static TButtonCaptionFactory factory;
   return factory;
 }
 
 }  // namespace
 
-void SetButtonCaptionFactory(TButtonCaptionFactory factory) { Factory() = std::move(factory); }
+void SetButtonCaptionFactory(TButtonCaptionFactory factory) { CaptionFactory() = std::move(factory); }
 
 std::unique_ptr<ButtonCaption_t> CreateButtonCaption() {
-  if (Factory()) {
-    if (auto caption = Factory()()) return caption;
+  if (CaptionFactory()) {
+    if (auto caption = CaptionFactory()()) return caption;
   }
   return std::make_unique<TSilentCaption>();
 }

@@ -13,10 +13,6 @@
 
 namespace {
 
-std::shared_ptr<TTexture> LoadPicture(const char* name) {
-  return name && *name ? TTexture::Get(name, 0) : nullptr;
-}
-
 void DrawAtCorner(TTexture& texture, float x, float y) { texture.DrawAt(x, y, 1.0f, 1.0f, 0.0f, 8); }
 
 }  // namespace
@@ -40,10 +36,10 @@ bool CloudsLayer_t::Load(const TiXmlElement& element) {
     LogPrintf("ERROR: Clouds without a background picture");
     return false;
   }
-  background_ = LoadPicture(back);
-  layers_[0].texture = LoadPicture(element.Attribute("imgclouds"));
+  background_ = GetTextureIfNamed(back);
+  layers_[0].texture = GetTextureIfNamed(element.Attribute("imgclouds"));
   ReadFloatAttr(&element, "speed", layers_[0].speed);
-  layers_[1].texture = LoadPicture(element.Attribute("imgclouds2"));
+  layers_[1].texture = GetTextureIfNamed(element.Attribute("imgclouds2"));
   ReadFloatAttr(&element, "speed2", layers_[1].speed);
   int32_t value = 0;
   if (ReadIntAttr(&element, "up", value, datanumber::kFlags)) up_ = value == 1;

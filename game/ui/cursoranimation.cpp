@@ -4,15 +4,15 @@
 
 namespace {
 
-TCursorAnimationFactory& Factory() {
+TCursorAnimationFactory& AnimationFactory() {
   static TCursorAnimationFactory factory;
   return factory;
 }
 
 }  // namespace
 
-void SetCursorAnimationFactory(TCursorAnimationFactory factory) { Factory() = std::move(factory); }
+void SetCursorAnimationFactory(TCursorAnimationFactory factory) { AnimationFactory() = std::move(factory); }
 
 std::unique_ptr<CursorAnimation_t> CreateCursorAnimation(const TiXmlElement& element) {
-  return Factory() ? Factory()(element) : nullptr;
+  return AnimationFactory() ? AnimationFactory()(element) : nullptr;
 }

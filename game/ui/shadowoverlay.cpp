@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "backend/gfxdevice.h"
 #include "core/files/log.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
@@ -11,12 +12,6 @@
 #include "game/data/descriptors.h"
 #include "game/data/xmldocs.h"
 #include "game/data/descriptorparts.h"
-
-namespace {
-
-constexpr int32_t kTriangleFan = 6;
-
-}  // namespace
 
 bool ShadowOverlay_t::Load(const std::string& descriptor, const char* file) {
   const datanumber::FileScope numbers(file);
@@ -110,5 +105,5 @@ void ShadowOverlay_t::Draw() {
   TVertexSet set;
   set.InitFormat2(reinterpret_cast<float*>(quad), 4);
   renderer->SetRenderTexture(texture_);
-  renderer->DrawVertices(kTriangleFan, set);
+  renderer->DrawVertices(GfxPrim::TriangleFan, set);
 }

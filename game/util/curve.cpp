@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "backend/angles.h"
 #include "core/files/log.h"
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr double kArcStepDegrees = 15;
 // More than enough for any arc a shape can use; stops absurd angles from
 // filling memory.

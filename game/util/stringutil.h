@@ -14,6 +14,9 @@ int32_t SplitString(const char* s, char delimiter, std::vector<TSharedString>& o
 // The same pieces, for callers that work on std::string.
 std::vector<std::string> SplitToStrings(const std::string& s, char delimiter);
 
+// Null gives an empty string.
+inline std::string StringOrEmpty(const char* s) { return s ? s : ""; }
+
 // A copy in new memory; null gives null.
 std::unique_ptr<char[]> StrDup(const char* s);
 

@@ -8,10 +8,12 @@
 #include "core/files/log.h"
 #include "core/sound/sound.h"
 #include "game/data/gameprogress.h"
+#include "game/data/xmldocs.h"
 #include "game/play/itemlist.h"
 #include "game/play/pictmix.h"
 #include "game/pictures/pictsmall.h"
 #include "game/ui/cursormanager.h"
+#include "game/util/stringutil.h"
 
 namespace {
 
@@ -20,38 +22,35 @@ constexpr int32_t kPortalSoundGroup = 1002;
 constexpr int32_t kCursorAtPointer = 1;
 constexpr int32_t kCursorLeftOfPointer = 4;
 
-bool IsTrue(const char* value) { return value && std::string(value) == "true"; }
-std::string Text(const char* value) { return value ? value : ""; }
-
 }  // namespace
 
 bool Portal_t::Load(const TiXmlElement& element, const PictMix_t& set) {
-  const std::string name = Text(element.Attribute("name"));
-  loc = Text(element.Attribute("loc"));
+  const std::string name = StringOrEmpty(element.Attribute("name"));
+  loc = StringOrEmpty(element.Attribute("loc"));
   picture = name.empty() ? nullptr : set.FindPict(name);
   if (!picture || loc.empty()) {
     LogPrintf("ERROR: portals: item '%s' to '%s' has no picture or no destination; dropped", name.c_str(),
               loc.c_str());
     return false;
   }
-  needTool = Text(element.Attribute("needTool"));
-  blinkTool = Text(element.Attribute("dependOfToolForBlink"));
-  openEffect = Text(element.Attribute("openPortalEffect"));
-  enterCursor = Text(element.Attribute("EnterCursorName"));
+  needTool = StringOrEmpty(element.Attribute("needTool"));
+  blinkTool = StringOrEmpty(element.Attribute("dependOfToolForBlink"));
+  openEffect = StringOrEmpty(element.Attribute("openPortalEffect"));
+  enterCursor = StringOrEmpty(element.Attribute("EnterCursorName"));
   const char* empty = element.Attribute("EmptyCursorName");
   emptyCursor = empty ? empty : CursorManager_t::GetEmptyCursorName();
   if (const char* hover = element.Attribute("TextureOnMouseMove")) {
     hoverPicture = set.FindPict(hover);
     if (!hoverPicture) LogPrintf("WARNING: portals: hover picture '%s' of '%s' not found", hover, name.c_str());
   }
-  if (Text(element.Attribute("AssociatePict")) == "1" && hoverPicture && !hoverPicture->effectPartner)
+  if (StringOrEmpty(element.Attribute("AssociatePict")) == "1" && hoverPicture && !hoverPicture->effectPartner)
     hoverPicture->effectPartner = picture;
-  needsAllItems = IsTrue(element.Attribute("AccessAfterAllItemsDone"));
-  alignRightCursor = IsTrue(element.Attribute("AlignRightEnterCursor"));
-  forbidDirectAccess = IsTrue(element.Attribute("ForbidDirectAccessToLocByPortal"));
-  needsToolFreeItems = IsTrue(element.Attribute("AccessAfterAllFreeOfToolItemsDone"));
-  dependOnFinishLoc = Text(element.Attribute("DependOnFinishLoc"));
-  closedByLock = Text(element.Attribute("ClosedByLock"));
+  needsAllItems = IsTrueText(element.Attribute("AccessAfterAllItemsDone"));
+  alignRightCursor = IsTrueText(element.Attribute("AlignRightEnterCursor"));
+  forbidDirectAccess = IsTrueText(element.Attribute("ForbidDirectAccessToLocByPortal"));
+  needsToolFreeItems = IsTrueText(element.Attribute("AccessAfterAllFreeOfToolItemsDone"));
+  dependOnFinishLoc = StringOrEmpty(element.Attribute("DependOnFinishLoc"));
+  closedByLock = StringOrEmpty(element.Attribute("ClosedByLock"));
   if (const char* sound = element.Attribute("sound"))
     SetSound(TSound::Get(TSharedString(sound), true, kPortalSoundGroup));
   return true;

@@ -15,6 +15,7 @@
 #include "game/play/pictmix.h"
 #include "game/play/picturedetectors.h"
 #include "game/play/screens/lightmask.h"
+#include "game/sound/commonsound.h"
 #include "game/ui/shadowoverlay.h"
 #include "game/play/tools/tool.h"
 #include "game/play/tools/toolspane.h"
@@ -23,7 +24,6 @@
 namespace {
 
 constexpr int32_t kFirstScreen = 2;
-constexpr int32_t kAmbientGroup = 1002;
 
 // Whether the scene leaves this picture to the screen's own drawing: a
 // picture whose effect carries it out of its place is drawn by the scene.
@@ -305,7 +305,7 @@ void GameScreenSet_t::PlayScreenSound(int32_t n) {
   StopScreenSound();
   const GameScreen_t* screen = GetScreen(n);
   if (!screen || screen->sound.empty()) return;
-  sound_ = TSound::Get(screen->sound.c_str(), true, kAmbientGroup);
+  sound_ = TSound::Get(screen->sound.c_str(), true, CommonSound_t::kAmbientGroup);
   if (!sound_) {
     LogPrintf("ERROR: close-up screen %d: sound '%s' is missing", n, screen->sound.c_str());
     return;

@@ -17,12 +17,6 @@
 #include "game/play/tools/reachobjecttool.h"
 #include "game/play/tools/wateringcantool.h"
 
-namespace {
-
-bool IsTrue(const char* value) { return value && std::string(value) == "true"; }
-
-}  // namespace
-
 Tool_t::Tool_t(TBoardWidget* owner, const TiXmlElement* element) : owner(owner) {
   if (!element) return;
   if (const char* rect = element->Attribute("placeRect")) {
@@ -34,9 +28,9 @@ Tool_t::Tool_t(TBoardWidget* owner, const TiXmlElement* element) : owner(owner) 
     else
       LogPrintf("WARNING: tool: placeRect '%s' is not x,y,w,h; the tool has no place", rect);
   }
-  if (IsTrue(element->Attribute("CursorPointMiddleImage")))
+  if (IsTrueText(element->Attribute("CursorPointMiddleImage")))
     pointMode = kPointMiddle;
-  else if (IsTrue(element->Attribute("CursorPointMiddleBottomImage")))
+  else if (IsTrueText(element->Attribute("CursorPointMiddleBottomImage")))
     pointMode = kPointMiddleBottom;
   if (const TiXmlElement* appearance = element->FirstChildElement("PictForAppearanceEffect"))
     appearancePicture = PictSmall_t::CreateFromXml(*appearance, true);

@@ -19,6 +19,7 @@
 #include "game/ui/boardwidget.h"
 #include "game/ui/button.h"
 #include "game/ui/cursormanager.h"
+#include "game/util/stringutil.h"
 
 namespace {
 
@@ -32,10 +33,8 @@ constexpr int32_t kCursorToolAway = 3;
 constexpr int32_t kInfoShown = 1;
 constexpr int32_t kInPaneOrder = 2;
 
-bool IsTrue(const char* value) { return value && std::string(value) == "true"; }
 // "true" or absent: true; any other value: false.
 bool TrueUnlessOther(const char* value) { return !value || std::string(value) == "true"; }
-std::string Text(const char* value) { return value ? value : ""; }
 
 // Back to the plain pointer: the tool's picture no longer follows it.
 void ResetToolCursor() {
@@ -66,7 +65,7 @@ bool ToolsPane_t::Load(const std::string& pane, const std::string& places, const
 }
 
 void ToolsPane_t::LoadPaneKeys(const TiXmlElement& element) {
-  appearanceEffect_ = Text(element.Attribute("AppearanceEffect"));
+  appearanceEffect_ = StringOrEmpty(element.Attribute("AppearanceEffect"));
   if (const char* about = element.Attribute("TextAboutTools")) {
     hasAboutText_ = true;
     if (!aboutBox_) {
@@ -81,9 +80,9 @@ void ToolsPane_t::LoadPaneKeys(const TiXmlElement& element) {
 }
 
 Tool_t* ToolsPane_t::CreateTool(const TiXmlElement& element) {
-  const std::string id = Text(element.Attribute("id"));
+  const std::string id = StringOrEmpty(element.Attribute("id"));
   Tool_t* tool = Tool_t::Create(id, owner_, &element);
-  tool->autocreate = IsTrue(element.Attribute("autocreate"));
+  tool->autocreate = IsTrueText(element.Attribute("autocreate"));
   tool->id = id;
   if (hasAboutText_) tool->aboutText = GetGameHost().GetString(id.c_str()).CStr();
   const char* cursor = element.Attribute("imgCurs");
@@ -99,17 +98,17 @@ Tool_t* ToolsPane_t::CreateTool(const TiXmlElement& element) {
     tool->lifeTime = static_cast<float>(DataFloat(life, "lifeTime", kDataFloats, file));
   if (const char* blink = element.Attribute("blinkTime"))
     tool->blinkTime = static_cast<float>(DataFloat(blink, "blinkTime", kDataFloats, file));
-  tool->ignoreShowCommand = IsTrue(element.Attribute("IgnoreSetVisibleForToolsCommand"));
+  tool->ignoreShowCommand = IsTrueText(element.Attribute("IgnoreSetVisibleForToolsCommand"));
   tool->saveUse = TrueUnlessOther(element.Attribute("SaveInfo"));
-  tool->testPresence = IsTrue(element.Attribute("TestPresence"));
+  tool->testPresence = IsTrueText(element.Attribute("TestPresence"));
   tool->canBeRemoved = TrueUnlessOther(element.Attribute("CanBeRemovedFromToolsPane"));
   if (const char* screens = element.Attribute("useForScreen")) tool->ParseScreenList(screens);
   if (const char* indirect = element.Attribute("useIndirectlyForScreen"))
     tool->useIndirectlyForScreen = DataInt(indirect, "useIndirectlyForScreen", kDataInts, file);
   if (const char* sound = element.Attribute("sound"))
     tool->SetSound(TSound::Get(TSharedString(sound), true, kToolSoundGroup));
-  tool->infoName = Text(element.Attribute("info"));
-  tool->insteadOfId = Text(element.Attribute("insteadOfId"));
+  tool->infoName = StringOrEmpty(element.Attribute("info"));
+  tool->insteadOfId = StringOrEmpty(element.Attribute("insteadOfId"));
   if (!addSound_.GetSound()) addSound_.SetSound(TSound::Get(TSharedString(kAddSound), true, kToolSoundGroup));
   return tool;
 }
@@ -152,8 +151,8 @@ bool ToolsPane_t::LoadTools(const std::string& filter, const TiXmlElement* eleme
   bool created = false;
   for (const TiXmlElement* child = element->FirstChildElement("Tool"); child;
        child = child->NextSiblingElement("Tool")) {
-    const std::string id = Text(child->Attribute("id"));
-    if (filter.empty() ? !IsTrue(child->Attribute("autocreate")) : id != filter) continue;
+    const std::string id = StringOrEmpty(child->Attribute("id"));
+    if (filter.empty() ? !IsTrueText(child->Attribute("autocreate")) : id != filter) continue;
     Tool_t* tool = CreateTool(*child);
     tools_.push_back(tool);
     created = true;
