@@ -21,11 +21,24 @@ endfunction()
 add_library(qx_includes INTERFACE)
 target_include_directories(qx_includes INTERFACE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 
+# The libraries' and the test programs' files compile in batches, each batch
+# as one source (CMake's unity build): compiled one by one, every file parsed
+# the same standard, gtest and project headers again, which was most of the
+# build's work. So names local to one file (an anonymous namespace, static)
+# must not clash with another's in the same library or test folder; a batch
+# size of 0 puts each whole library or folder in one batch, to find any clash.
+set(QX_UNITY_BATCH 8 CACHE STRING "Files compiled together in one batch (0: a whole library or test folder)")
+
 # qx_add_library(<name> <sources>...): a static library, or an interface
 # library while the folder holds no sources yet.
 function(qx_add_library name)
   if(ARGN)
     add_library(${name} STATIC ${ARGN})
+    # C++ libraries compile in batches of files (see QX_UNITY_BATCH); the
+    # interpreter's C stays file by file, as its sources are written to be.
+    if(NOT name STREQUAL "qxlua")
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QX_UNITY_BATCH})
+    endif()
     set(${name}_KIND PUBLIC PARENT_SCOPE)
   else()
     add_library(${name} INTERFACE)

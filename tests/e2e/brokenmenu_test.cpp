@@ -16,12 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int Count(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-  return n;
-}
-
 TEST(ProgramBrokenMenuScript, TheProgramStillEndsOnCloseAndOnQuit) {
   const DemoData demo(fs::path(QX_BINARY_DIR) / "demo" / "assets");
   // "Yes" of the quit question. Without the menu the question's window keeps
@@ -58,7 +52,7 @@ TEST(ProgramBrokenMenuScript, TheProgramStillEndsOnCloseAndOnQuit) {
       EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
       EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
       // The error is told once; the script that died of it is not resumed again.
-      EXPECT_EQ(Count(result.log, c.error), 1) << result.log;
+      EXPECT_EQ(CountOf(result.log, c.error), 1u) << result.log;
       EXPECT_EQ(result.log.find("cannot resume non-suspended coroutine"), std::string::npos) << result.log;
     }
   }

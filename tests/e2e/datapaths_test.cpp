@@ -21,13 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 // A copy of the demo in a sandbox, with the player's, the common and an
 // outside folder made, where copies of the demo's own files are put so that
 // each name would open if it were followed.
@@ -66,7 +59,7 @@ TEST_F(ProgramDataPaths, NamesOutsideTheDataFolderAreRefused) {
       {"menu/title.png", "common:title.png"},
   };
   const fs::path script = assets / "scripts" / "mainmenu.lua";
-  std::string text = ReadText(script);
+  std::string text = ReadAll(script);
   for (const auto& c : cases) {
     const size_t at = text.find(std::string("\"") + c.key);
     ASSERT_NE(at, std::string::npos) << c.key;
@@ -87,7 +80,7 @@ TEST_F(ProgramDataPaths, NamesOutsideTheDataFolderAreRefused) {
 
 // Replaces the first quoted `key` of a data file by `name`.
 void Rename(const fs::path& file, const std::string& key, const std::string& name) {
-  std::string text = ReadText(file);
+  std::string text = ReadAll(file);
   const size_t at = text.find("\"" + key + "\"");
   ASSERT_NE(at, std::string::npos) << key << " in " << file;
   text.replace(at + 1, key.size(), name);

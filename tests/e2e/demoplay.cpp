@@ -19,6 +19,7 @@
 #include "core/graphics/imagedecode.h"
 #include "game/data/progressstore.h"
 #include "tests/e2e/frame.h"
+#include "tests/e2e/picturefile.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -49,15 +50,6 @@ bool ParseDescriptor(const std::string& descriptor, ScreenButton& out) {
   return true;
 }
 
-bool DecodeFile(const fs::path& png, TDecodedImage& image) {
-  std::ifstream in(png, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty()) return false;
-  TMemoryImageSource source(bytes.data(), bytes.size());
-  return DecodePng(source, image);
-}
-
-
 struct FileRoots {
   explicit FileRoots(const ProgramSandbox& sandbox) {
     ResetFileSystemForTests();
@@ -82,7 +74,7 @@ TPrefsConfig ConfigFor(const ProgramSandbox& sandbox, const DemoData& demo) {
 
 bool OpaquePointNearCentre(const fs::path& png, int left, int top, ScreenPoint& out) {
   TDecodedImage image;
-  if (!DecodeFile(png, image)) return false;
+  if (!DecodePngFile(png, image)) return false;
   const int cx = image.width / 2, cy = image.height / 2;
   long best = -1;
   for (int y = 0; y < image.height; ++y) {
@@ -236,7 +228,7 @@ ScreenButton DemoData::Picture(const std::string& script) const {
   const std::string text = Read(script);
   TDecodedImage image;
   if (std::regex_search(text, m, std::regex("Bitmap\\{ x = (\\d+), y = (\\d+), image = \"([^\"]+)\"")) &&
-      DecodeFile(assets_ / m[3].str(), image))
+      DecodePngFile(assets_ / m[3].str(), image))
     return {std::stoi(m[1]), std::stoi(m[2]), image.width, image.height, {m[3].str()}};
   ADD_FAILURE() << script << " has no picture";
   return {};
@@ -263,7 +255,7 @@ std::string DemoData::Shown(const ScreenButton& button, int waitMs, bool optiona
 
 std::string DemoData::RimShown(const ScreenButton& button, int waitMs) const {
   TDecodedImage image;
-  if (button.pictures.empty() || !DecodeFile(assets_ / button.pictures.front(), image) || image.width < 2) {
+  if (button.pictures.empty() || !DecodePngFile(assets_ / button.pictures.front(), image) || image.width < 2) {
     ADD_FAILURE() << "no picture of the button at " << button.x << "," << button.y;
     return {};
   }
@@ -283,7 +275,7 @@ std::string DemoData::Gone(const ScreenButton& button, int waitMs) const {
 double DemoData::ShownShare(const std::string& shotPath, const ScreenButton& button) const {
   const Frame frame = ReadFrame(shotPath);
   TDecodedImage image;
-  if (frame.width == 0 || button.pictures.empty() || !DecodeFile(assets_ / button.pictures.front(), image) ||
+  if (frame.width == 0 || button.pictures.empty() || !DecodePngFile(assets_ / button.pictures.front(), image) ||
       button.w <= 0 || button.h <= 0) {
     ADD_FAILURE() << "no frame " << shotPath << " or no picture of the button at " << button.x << "," << button.y;
     return 0;
@@ -323,7 +315,7 @@ std::string DemoData::PixelOf(const ScreenButton& button, float shade) const {
   int sx = -1, sy = button.h / 2;
   for (const std::string& name : button.pictures) {
     TDecodedImage image;
-    if (!DecodeFile(assets_ / name, image) || image.width <= 0 || button.w <= 0 || button.h <= 0) continue;
+    if (!DecodePngFile(assets_ / name, image) || image.width <= 0 || button.w <= 0 || button.h <= 0) continue;
     auto at = [&](int x, int y) { return image.Pixel(x * image.width / button.w, y * image.height / button.h); };
     for (int x = std::max(2, button.w / 12); sx < 0 && x < button.w / 3; ++x)
       if (at(x, sy)[3] == 255) sx = x;
@@ -600,7 +592,7 @@ ScreenPoint LocationPlan::PointOn(const std::string& picture) const {
   ScreenPoint point;
   if (at->second.byRect) {
     TDecodedImage image;
-    if (DecodeFile(png, image)) return {origin.x + image.width / 2, origin.y + image.height / 2};
+    if (DecodePngFile(png, image)) return {origin.x + image.width / 2, origin.y + image.height / 2};
   } else if (OpaquePointNearCentre(png, origin.x, origin.y, point)) {
     return point;
   }
@@ -611,7 +603,7 @@ ScreenPoint LocationPlan::PointOn(const std::string& picture) const {
 bool LocationPlan::MainScreenPicture(const std::string& picture, ScreenButton& out) const {
   const auto at = placed_.find(picture);
   TDecodedImage image;
-  if (at == placed_.end() || at->second.screen != 1 || !DecodeFile(demo_.Assets() / (picture + ".png"), image)) {
+  if (at == placed_.end() || at->second.screen != 1 || !DecodePngFile(demo_.Assets() / (picture + ".png"), image)) {
     ADD_FAILURE() << location_ << " has no picture " << picture << " on its main screen";
     return false;
   }
@@ -627,7 +619,7 @@ std::string LocationPlan::Shown(const std::string& picture, int waitMs, bool opt
 ScreenBox LocationPlan::BoxOf(const std::string& picture) const {
   const auto at = placed_.find(picture);
   TDecodedImage image;
-  if (at == placed_.end() || !DecodeFile(demo_.Assets() / (picture + ".png"), image)) {
+  if (at == placed_.end() || !DecodePngFile(demo_.Assets() / (picture + ".png"), image)) {
     ADD_FAILURE() << location_ << " does not place " << picture;
     return {};
   }

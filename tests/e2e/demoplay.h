@@ -221,6 +221,14 @@ std::string QuitWithYes();
 // A main loop that goes straight into a location, skipping the menus.
 std::string MainLoopInto(const std::string& location);
 
+// A main loop that shows one screen, scripts/empty.lua, which the test
+// writes itself.
+inline constexpr const char* kOneEmptyScreenLoop = R"(-- One empty screen.
+return function()
+  DoMainWindow("scripts/empty.lua")
+end
+)";
+
 // A location's level file read for play: where its pictures lie on the
 // screen (a close-up's pictures at its screen's place), its tools' places
 // and the tools pane's cells. Steps it builds end in ';'.

@@ -18,12 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kMainLoop = R"(-- One empty screen.
-return function()
-  DoMainWindow("scripts/empty.lua")
-end
-)";
-
 const char* kEmptyScreen = R"(Window{ name = "root", x = 0, y = 0, w = 800, h = 600 }()
 )";
 
@@ -49,7 +43,7 @@ TEST(ProgramDisplay, TheCursorPictureFollowsThePointerInFullScreenAndAfterAltEnt
   const fs::path data = fs::path(sandbox.folder().path()) / "data";
   fs::create_directories(data / "assets" / "scripts");
   fs::create_directories(data / "assets" / "cursor");
-  std::ofstream(data / "assets" / "scripts" / "mainloop.lua") << kMainLoop;
+  std::ofstream(data / "assets" / "scripts" / "mainloop.lua") << kOneEmptyScreenLoop;
   std::ofstream(data / "assets" / "scripts" / "empty.lua") << kEmptyScreen;
   const std::string cursorgen = std::string(QX_BINARY_DIR) + "/bin/cursorgen";
   const std::string cursor = (data / "assets" / "cursor" / "cursor.png").string();

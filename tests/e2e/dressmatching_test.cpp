@@ -21,7 +21,7 @@ namespace {
 const char* const kCategories[4] = {"hat", "top", "bottom", "footwear"};  // drawn last to first
 
 // The largest difference of one channel.
-int Distance(const std::string& a, const std::string& b) {
+int LargestChannelGap(const std::string& a, const std::string& b) {
   const unsigned x = unsigned(std::stoul(a, nullptr, 16)), y = unsigned(std::stoul(b, nullptr, 16));
   int d = 0;
   for (int shift : {0, 8, 16}) d = std::max(d, std::abs(int((x >> shift) & 255) - int((y >> shift) & 255)));
@@ -44,7 +44,7 @@ ScreenPoint Telling(const std::vector<TDecodedImage>& pictures, const std::vecto
           good = good && !colours.back().empty();
         }
         for (size_t i = 0; good && i < colours.size(); ++i)
-          for (size_t j = i + 1; good && j < colours.size(); ++j) good = Distance(colours[i], colours[j]) > 40;
+          for (size_t j = i + 1; good && j < colours.size(); ++j) good = LargestChannelGap(colours[i], colours[j]) > 40;
         // Nothing drawn over it.
         for (const TDecodedImage* o : over) good = good && o->Pixel(x, y)[3] == 0;
         if (good) return {x, y};

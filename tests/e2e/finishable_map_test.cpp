@@ -19,26 +19,16 @@
 
 #include "game/data/gameprogress.h"
 #include "tests/e2e/demoplay.h"
+#include "tests/e2e/picturefile.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The demo as built, started through its own main loop.
 std::string DemoMainLoop() {
   return ReadAll(fs::path(QX_BINARY_DIR) / "demo" / "assets" / "scripts" / "mainloop.lua");
-}
-
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-  return n;
 }
 
 // The window closed and the question answered "Yes": the game saves the
@@ -48,7 +38,7 @@ std::string CloseAndLeave(const DemoData& demo) {
 }
 
 // A player named on the first start, left on the main menu.
-std::string NewPlayer(const DemoData& demo, const std::string& name) {
+std::string FirstPlayerNamed(const DemoData& demo, const std::string& name) {
   const ScreenButton ok = demo.DialogButton("scripts/firstentername.lua", "ok");
   return demo.Shown(ok) + "type " + name + ";" + demo.Press(ok, 0) +
          demo.Shown(demo.MenuButton("scripts/mainmenu.lua", "play"));
@@ -83,19 +73,6 @@ ScreenButton MapButton(const DemoData& demo, const std::string& label) {
     return {std::stoi(m[1]), std::stoi(m[2]), 160, 44, {"menu/dbutton.png", "menu/dbutton_hover.png"}};
   ADD_FAILURE() << "the map has no button " << label;
   return {};
-}
-
-// The width and height of a PNG file, from its header.
-bool PngSize(const fs::path& png, int& w, int& h) {
-  const std::string bytes = ReadAll(png);
-  if (bytes.size() < 24 || bytes.compare(12, 4, "IHDR") != 0) return false;
-  auto be32 = [&bytes](size_t at) {
-    return int((uint8_t(bytes[at]) << 24) | (uint8_t(bytes[at + 1]) << 16) | (uint8_t(bytes[at + 2]) << 8) |
-               uint8_t(bytes[at + 3]));
-  };
-  w = be32(16);
-  h = be32(20);
-  return true;
 }
 
 // The traffic junction won by its rules: every light the player switches
@@ -158,7 +135,7 @@ TEST(ProgramFinishable, MapReturns) {
   // Each press waits for its screen on top and settled: a click while the
   // screen is still handed over is not a person's.
   const std::string chooseOnTheMap = demo.PressOn("Map", puzzle) + demo.PressOn("Map", go) + opened + demo.Shown(menu);
-  std::string steps = "window;" + NewPlayer(demo, "Robin") +
+  std::string steps = "window;" + FirstPlayerNamed(demo, "Robin") +
                       demo.PressOn("MainMenu", demo.WindowButton("scripts/mainmenu.lua", "map")) + chooseOnTheMap +
                       SwitchTheLights(demo) + "waitlog 60000 MG10Window: level 1 won;" +
                       demo.PressAway(demo.WindowButton("scripts/infominigamewin.lua", "ok"), 0) +
@@ -171,9 +148,9 @@ TEST(ProgramFinishable, MapReturns) {
   ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
   EXPECT_EQ(result.log.find("Lua Error"), std::string::npos) << result.log;
-  EXPECT_EQ(Count(result.log, "MG10Window: level 1 opened from the map"), 2u) << result.log;
+  EXPECT_EQ(CountOf(result.log, "MG10Window: level 1 opened from the map"), 2u) << result.log;
   // Neither game reached a location: the first one the player sees is the story's garden.
-  EXPECT_EQ(Count(result.log, "scene: loading location"), 1u) << result.log;
+  EXPECT_EQ(CountOf(result.log, "scene: loading location"), 1u) << result.log;
   EXPECT_NE(result.log.find("scene: loading location 'garden'"), std::string::npos) << result.log;
 
   GameProgress_t progress;
@@ -194,7 +171,7 @@ TEST(ProgramFinishable, AltEnterWhileTheQuitQuestionIsOpenIsKept) {
   run.commandLine = "-wd=" + data.string();
   // The question has gone once "No" was taken, and Alt+Enter before it. Its
   // buttons look like the menu's under it, so the answer is waited for in the log.
-  run.events = "window;" + NewPlayer(demo, "Robin") + "state " + states + ";close;" + demo.Shown(no) +
+  run.events = "window;" + FirstPlayerNamed(demo, "Robin") + "state " + states + ";close;" + demo.Shown(no) +
                "altenter;" + Click(no.Centre(), 0) + Logged("The quit question was answered: the game goes on") +
                SettledAny() + "state " + states + ";quit";
   const ProgramResult first = sandbox.Run(run);
@@ -237,7 +214,7 @@ TEST(ProgramFinishable, TheGuideNamesTheLightInTheDarkCorner) {
   const ProgramResult result = sandbox.Play(data.string(), steps, 300000);
   ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
-  EXPECT_EQ(Count(result.log, "tutor: attic: step 0 'dark' shown"), 1u) << result.log;
+  EXPECT_EQ(CountOf(result.log, "tutor: attic: step 0 'dark' shown"), 1u) << result.log;
   // The step is done and saved with the location.
   GameProgress_t progress;
   ASSERT_TRUE(LoadSavedProgress(sandbox, demo, progress)) << result.log;
@@ -262,7 +239,7 @@ TEST(ProgramFinishable, TheDeveloperKeyEntersALocationOnlyWithTheCheatSetting) {
       std::ofstream(data / "assets" / "main.xml") << main;
     }
     const ScreenButton play = demo.MenuButton("scripts/mainmenu.lua", "play");
-    std::string steps = "window;" + NewPlayer(demo, "Robin") + "key L;";
+    std::string steps = "window;" + FirstPlayerNamed(demo, "Robin") + "key L;";
     if (cheat) {
       // The menu takes keys once its focus window has the focus, which it
       // takes back every few frames: the key is pressed again until the

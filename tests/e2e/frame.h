@@ -10,5 +10,11 @@ struct Frame {
   const unsigned char* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
 };
 
+// A pixel's brightness: the sum of its three channels (0 to 765).
+inline int Brightness(const Frame& frame, int x, int y) {
+  const unsigned char* p = frame.At(x, y);
+  return int(p[0]) + p[1] + p[2];
+}
+
 // An empty frame (width 0) when the file is missing or not a PPM.
 Frame ReadFrame(const std::string& path);

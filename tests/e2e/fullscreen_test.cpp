@@ -15,6 +15,7 @@
 #include "core/graphics/imagedecode.h"
 #include "tests/e2e/barexserver.h"
 #include "tests/e2e/demoplay.h"
+#include "tests/e2e/picturefile.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -61,11 +62,8 @@ Sign SignOf(const DemoData& demo, const ScreenButton& button) {
 }
 
 ScreenButton PictureAt(const DemoData& demo, const std::string& picture, int x, int y) {
-  std::ifstream in(demo.Assets() / picture, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  TMemoryImageSource source(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   TDecodedImage image;
-  EXPECT_TRUE(DecodePng(source, image)) << picture;
+  EXPECT_TRUE(DecodePngFile(demo.Assets() / picture, image)) << picture;
   return {x, y, image.width, image.height, {picture}};
 }
 

@@ -18,21 +18,12 @@
 #include "game/data/gameprogress.h"
 #include "tests/e2e/demoplay.h"
 #include "tests/e2e/frame.h"
+#include "tests/e2e/picturefile.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool PictureSize(const fs::path& png, int& w, int& h) {
-  std::ifstream in(png, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  TMemoryImageSource source(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  TDecodedImage image;
-  if (!DecodePng(source, image)) return false;
-  w = image.width, h = image.height;
-  return true;
-}
 
 TEST(HarbourProgram, ToolsArePickedUpAndUsedAndTheDoorLeadsToTheLighthouse) {
   ProgramSandbox sandbox;
@@ -47,7 +38,7 @@ TEST(HarbourProgram, ToolsArePickedUpAndUsedAndTheDoorLeadsToTheLighthouse) {
   const LocationPlan plan(demo, "harbour");
   const ScreenPoint rest = plan.PointOn("scenes/harbour/door_locked");
   ScreenButton footsteps{rest.x, rest.y, 0, 0, {"cursor/footsteps.png"}};
-  ASSERT_TRUE(PictureSize(assets / "cursor/footsteps.png", footsteps.w, footsteps.h));
+  ASSERT_TRUE(PngSize(assets / "cursor/footsteps.png", footsteps.w, footsteps.h));
   // On the way the level's opening comics shows: skip it.
   const std::string steps = "window;" + demo.Arrive("harbour") +
                             HarbourToTheOpenDoor(plan, shotPath, demo.Shown(footsteps)) +

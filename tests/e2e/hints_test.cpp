@@ -13,16 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kMainLoop = R"(return function()
-  Pause(10)
-  SetNextLocName("garden")
-  DoMainWindow("scripts/maingame.lua")
-end
-)";
-
 TEST(ProgramHints, TheHintButtonInTheGardenShowsAHint) {
   ProgramSandbox sandbox;
-  const fs::path data = sandbox.LinkDemoData(kMainLoop);
+  const fs::path data = sandbox.LinkDemoData(MainLoopInto("garden"));
   const std::string after = (fs::path(sandbox.folder().path()) / "after.ppm").string();
 
   // The hint button lies at 904,646 (100 x 100), right of the list pane;
@@ -44,7 +37,7 @@ TEST(ProgramHints, TheHintButtonInTheGardenShowsAHint) {
 // about the button asks for the press.
 TEST(ProgramHints, TheDimmedHintButtonUnderTheGuidesPanelSpendsNothing) {
   ProgramSandbox sandbox;
-  const fs::path data = sandbox.LinkDemoData(kMainLoop);
+  const fs::path data = sandbox.LinkDemoData(MainLoopInto("garden"));
   const DemoData demo(data / "assets");
   const ScreenPoint hint = demo.Descriptor("scripts/maingameres.xml", "buthint").Centre();
   // The panel's next button (main.xml "gamepanel").

@@ -27,16 +27,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Point = ScreenPoint;
-
-bool ClickPoint(const fs::path& png, Point at, Point& out) { return OpaquePointNearCentre(png, at.x, at.y, out); }
+bool ClickPoint(const fs::path& png, ScreenPoint at, ScreenPoint& out) {
+  return OpaquePointNearCentre(png, at.x, at.y, out);
+}
 
 // The pictures' places of a level file, by name.
-std::map<std::string, Point> Placed(const TiXmlElement& root) {
-  std::map<std::string, Point> placed;
+std::map<std::string, ScreenPoint> PicturePlaces(const TiXmlElement& root) {
+  std::map<std::string, ScreenPoint> placed;
   for (const TiXmlElement* item = root.FirstChildElement("Pict")->FirstChildElement("Item"); item;
        item = item->NextSiblingElement("Item")) {
-    Point p;
+    ScreenPoint p;
     if (const char* pos = item->Attribute("pos")) std::sscanf(pos, "%d,%d", &p.x, &p.y);
     placed.emplace(item->Attribute("name"), p);
   }
@@ -51,7 +51,7 @@ TEST(LibraryProgram, TheQuestGlowLeadsToTheSecretDrawerAndItsCutScene) {
   TiXmlDocument level;
   ASSERT_TRUE(level.LoadFile((assets / "levels" / "library.xml").string().c_str()));
   const TiXmlElement* root = level.RootElement();
-  std::map<std::string, Point> placed = Placed(*root);
+  std::map<std::string, ScreenPoint> placed = PicturePlaces(*root);
   // The first list: its ordinary things (those the shuffle left out are not
   // clicked), then its quest entry with its cut-scene.
   const TiXmlElement* list = root->FirstChildElement("List");
@@ -65,14 +65,14 @@ TEST(LibraryProgram, TheQuestGlowLeadsToTheSecretDrawerAndItsCutScene) {
       video = item->Attribute("ShowScriptVideo") ? item->Attribute("ShowScriptVideo") : "";
       continue;
     }
-    Point click;
+    ScreenPoint click;
     ASSERT_TRUE(ClickPoint(assets / (name + ".png"), placed[name], click)) << name;
     finds += UnlessLogged("scene: list '" + listName + "' leaves out '" + name + "'",
                           ClickWhenSettled("MainGame", click) + Logged("scene: '" + name + "' found"));
   }
   ASSERT_FALSE(quest.empty());
   ASSERT_FALSE(video.empty());
-  Point drawer;
+  ScreenPoint drawer;
   ASSERT_TRUE(ClickPoint(assets / (quest + ".png"), placed[quest], drawer));
 
   // The cut-scene's rectangle and the skip button, from their files.
@@ -113,7 +113,7 @@ TEST(LibraryProgram, TheQuestGlowLeadsToTheSecretDrawerAndItsCutScene) {
   // A click on the scene moves the cut-scene on to its next skip point; the
   // skip button (which a click that had ended the cut-scene would have
   // taken away) ends it and the scene is back.
-  steps += ClickWhenSettled("MainGame", Point{1000, 30}) + Logged("scene: a click moved the cut-scene on") +
+  steps += ClickWhenSettled("MainGame", ScreenPoint{1000, 30}) + Logged("scene: a click moved the cut-scene on") +
            demo.PressOn("MainGame", skip) +
            Logged("scene: the skip button stopped the cut-scene") + Logged("scene: cut-scene ended") +
            Settled("MainGame") + Unchanged("inside", 6) + Unchanged("skip", 6) + "shot " + shots + "/after.ppm;quit";
@@ -160,8 +160,8 @@ TEST(LibraryProgram, RandomClicksSpinTheCursorAsThePenaltyPicture) {
   const TiXmlElement* lastList = level.RootElement()->FirstChildElement("List");
   while (lastList->NextSiblingElement("List")) lastList = lastList->NextSiblingElement("List");
   const std::string wrong = lastList->FirstChildElement("Item")->Attribute("name");
-  Point click;
-  ASSERT_TRUE(ClickPoint(assets / (wrong + ".png"), Placed(*level.RootElement())[wrong], click));
+  ScreenPoint click;
+  ASSERT_TRUE(ClickPoint(assets / (wrong + ".png"), PicturePlaces(*level.RootElement())[wrong], click));
 
   // Each wrong click comes on the settled scene; the last one starts the penalty.
   const std::string shot = sandbox.folder().path();

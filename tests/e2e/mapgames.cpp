@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/graphics/imagedecode.h"
+#include "tests/e2e/picturefile.h"
 #include "tests/e2e/programrun.h"
 
 const std::vector<MapGame> kMapGames = {{"mg01", "MG01Window", false},     {"mg02", "MG02Window", false},
@@ -18,18 +19,6 @@ const std::vector<MapGame> kMapGames = {{"mg01", "MG01Window", false},     {"mg0
                                         {"mg10", "MG10Window", false},     {"mg11", "MG11Window", false},
                                         {"Sudoku", "Sudoku", true},        {"simon", "SimonEngine", false},
                                         {"shooter", "Shooter", false},     {"clothesmatch", "ClothesMatch", false}};
-
-namespace {
-
-bool Decode(const std::filesystem::path& png, TDecodedImage& image) {
-  std::ifstream in(png, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty()) return false;
-  TMemoryImageSource source(bytes.data(), bytes.size());
-  return DecodePng(source, image);
-}
-
-}  // namespace
 
 // The game's button on the map: "name;x,y,w,h;normal;pressed;hover;locked" in main.xml.
 ScreenButton MapGameButton(const DemoData& demo, const std::string& name) {
@@ -64,7 +53,7 @@ std::string PixelWait(const char* verb, int ms, const ScreenPoint& at, int toler
 }
 
 bool DecodePicture(const DemoData& demo, const std::string& picture, TDecodedImage& image) {
-  return Decode(demo.Assets() / picture, image);
+  return DecodePngFile(demo.Assets() / picture, image);
 }
 
 std::string ColourAt(const TDecodedImage& image, int x, int y) {

@@ -22,16 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadPrefs(const std::string& file) {
-  const std::string command = std::string(QX_BINARY_DIR) + "/bin/qxprefs --settings '" + QX_SOURCE_DIR +
-                              "/data/settings.xml' '" + file + "' 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string out;
-  char buffer[512];
-  while (pipe && fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
-  return out;
-}
-
 class ProgramMenus : public ::testing::Test {
  protected:
   ProgramMenus() : data(fs::path(sandbox.folder().path()) / "demo"), demo(data / "assets") {

@@ -12,18 +12,17 @@
 
 #include "core/graphics/imagedecode.h"
 #include "tests/e2e/mapgames.h"
+#include "tests/e2e/picturefile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool Decode(const DemoData& demo, const std::string& picture, TDecodedImage& image) {
+// A picture of the demo (".png" added when the name has no extension);
+// fails the running test when it cannot be read.
+bool DecodeOrFail(const DemoData& demo, const std::string& picture, TDecodedImage& image) {
   const std::string file = fs::path(picture).has_extension() ? picture : picture + ".png";
-  std::ifstream in(demo.Assets() / file, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  TMemoryImageSource source(bytes.data(), bytes.size());
-  const bool jpeg = fs::path(file).extension() == ".jpg";
-  const bool ok = !bytes.empty() && (jpeg ? DecodeJpeg(source, image) : DecodePng(source, image));
+  const bool ok = DecodePictureFile(demo.Assets() / file, image);
   EXPECT_TRUE(ok) << "cannot read the picture " << file;
   return ok;
 }
@@ -45,13 +44,13 @@ const TiXmlElement& DemoXml::Child(const char* name) const {
 
 PictureSize SizeOf(const DemoData& demo, const std::string& picture) {
   TDecodedImage image;
-  if (!Decode(demo, picture, image)) return {};
+  if (!DecodeOrFail(demo, picture, image)) return {};
   return {image.width, image.height};
 }
 
 Rgba PicturePixel(const DemoData& demo, const std::string& picture, int x, int y) {
   TDecodedImage image;
-  if (!Decode(demo, picture, image)) return {};
+  if (!DecodeOrFail(demo, picture, image)) return {};
   if (x < 0 || y < 0 || x >= image.width || y >= image.height) {
     ADD_FAILURE() << picture << " has no pixel " << x << "," << y;
     return {};
@@ -78,7 +77,7 @@ TellingPixel TellingPoint(const DemoData& demo, const std::string& picture, cons
   };
   TDecodedImage mine, under;
   TellingPixel best;
-  if (!Decode(demo, picture, mine) || !Decode(demo, field, under)) return best;
+  if (!DecodeOrFail(demo, picture, mine) || !DecodeOrFail(demo, field, under)) return best;
   int most = -1;
   for (int y = 0; y < mine.height; y += 2) {
     for (int x = 0; x < mine.width; x += 2) {

@@ -14,13 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 TEST(ProgramModules, AModuleBesideTheProgramIsLoadedAndCalled) {
   ProgramSandbox sandbox;
   const fs::path root(sandbox.folder().path());

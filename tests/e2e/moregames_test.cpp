@@ -80,7 +80,7 @@ bool DecodeJp2(const fs::path& file, TDecodedImage& image) {
 }
 
 // How far a frame's pixel is from a decoded picture's (stored blue first).
-int Distance(const Frame& frame, int x, int y, const uint8_t* bgra) {
+int PixelDistance(const Frame& frame, int x, int y, const uint8_t* bgra) {
   const unsigned char* p = frame.At(x, y);
   return std::abs(p[0] - bgra[2]) + std::abs(p[1] - bgra[1]) + std::abs(p[2] - bgra[0]);
 }
@@ -184,7 +184,7 @@ TEST_F(ProgramMoreGames, TheScreenFillsFromItsFileAndItsButtonsOpenThePagesAndGo
     int bare = 0, points = 0;
     for (int y = b.y + 3; y < b.y + b.h - 3; y += 7)
       for (int x = b.x + 3; x < b.x + b.w - 3; x += 7, ++points)
-        if (Distance(frame, x, y, panelPicture.Pixel(x - panel.x, y - panel.y)) < 24) ++bare;
+        if (PixelDistance(frame, x, y, panelPicture.Pixel(x - panel.x, y - panel.y)) < 24) ++bare;
     return points > 0 ? double(bare) / points : 0.0;
   };
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -236,7 +236,7 @@ TEST_F(ProgramMoreGames, TheGamesPicturesAreJpeg2000FilesShownAsTheyDecode) {
     int far = 0, points = 0;
     for (int y = 4; y < picture.height - 4; y += 9)
       for (int x = 4; x < picture.width - 4; x += 11, ++points)
-        if (Distance(frame, row.button.x + x, row.button.y + y, picture.Pixel(x, y)) > 30) ++far;
+        if (PixelDistance(frame, row.button.x + x, row.button.y + y, picture.Pixel(x, y)) > 30) ++far;
     EXPECT_LE(far * 20, points) << row.picture << ": " << far << " of " << points << " points differ";
   }
 }

@@ -17,12 +17,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Placed {
+struct PlacedPicture {
   ScreenPoint at;  // top left
   TDecodedImage picture;
 };
 
-int Distance(const std::string& a, const std::string& b) {
+// The sum of the channels' differences of two "RRGGBB" colours.
+int ColourDistance(const std::string& a, const std::string& b) {
   const unsigned x = unsigned(std::stoul(a, nullptr, 16)), y = unsigned(std::stoul(b, nullptr, 16));
   int d = 0;
   for (int shift : {0, 8, 16}) d += std::abs(int((x >> shift) & 255) - int((y >> shift) & 255));
@@ -31,7 +32,7 @@ int Distance(const std::string& a, const std::string& b) {
 
 // A pixel near the middle of `now` that it draws opaque where `before` drew
 // nothing or a plainly different colour: seeing it tells the change has come.
-bool ChangedPixel(const Placed& now, const Placed& before, ScreenPoint& at, std::string& colour) {
+bool ChangedPixel(const PlacedPicture& now, const PlacedPicture& before, ScreenPoint& at, std::string& colour) {
   const int w = now.picture.width, h = now.picture.height;
   for (int radius = 0; radius < std::max(w, h) / 2; ++radius) {
     for (int y = h / 2 - radius; y <= h / 2 + radius; ++y) {
@@ -41,7 +42,7 @@ bool ChangedPixel(const Placed& now, const Placed& before, ScreenPoint& at, std:
         if (mine.empty()) continue;
         const int bx = now.at.x + x - before.at.x, by = now.at.y + y - before.at.y;
         const std::string theirs = ColourAt(before.picture, bx, by);
-        if (!theirs.empty() && Distance(mine, theirs) < 120) continue;
+        if (!theirs.empty() && ColourDistance(mine, theirs) < 120) continue;
         at = {now.at.x + x, now.at.y + y};
         colour = mine;
         return true;
@@ -68,7 +69,7 @@ TEST(ProgramMiniGamesPlayed, PictureTablesAreSetRightPlaceByPlace) {
     steps += "waitlog 60000 MG06Window: table " + std::to_string(table) + " ready;" +
              TourShot("mg06-table" + std::to_string(table));
     // The places' pictures, where the table's picture set puts them.
-    std::map<std::string, Placed> placed;
+    std::map<std::string, PlacedPicture> placed;
     for (const TiXmlElement* g = t->FirstChildElement("gr"); g; g = g->NextSiblingElement("gr"))
       for (const TiXmlElement* i = g->FirstChildElement("Item"); i; i = i->NextSiblingElement("Item"))
         placed[i->Attribute("name")] = {};
@@ -93,8 +94,8 @@ TEST(ProgramMiniGamesPlayed, PictureTablesAreSetRightPlaceByPlace) {
       ASSERT_GE(valid, 0);
       const int n = int(items.size());
       for (int k = shown; k != valid; k = (k + 1) % n) {
-        const Placed& now = placed.at(items[size_t(k)]);
-        const Placed& next = placed.at(items[size_t((k + 1) % n)]);
+        const PlacedPicture& now = placed.at(items[size_t(k)]);
+        const PlacedPicture& next = placed.at(items[size_t((k + 1) % n)]);
         ScreenPoint on{-1, -1}, seen{-1, -1};
         std::string unused, colour;
         ASSERT_TRUE(ChangedPixel(now, next, on, unused)) << items[size_t(k)];

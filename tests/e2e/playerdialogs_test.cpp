@@ -18,20 +18,15 @@
 #include "core/graphics/imagedecode.h"
 #include "tests/e2e/demoplay.h"
 #include "tests/e2e/frame.h"
+#include "tests/e2e/picturefile.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool Decode(const fs::path& file, TDecodedImage& image) {
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  TMemoryImageSource source(bytes.data(), bytes.size());
-  return !bytes.empty() && DecodePng(source, image);
-}
-
-std::string Hex(const uint8_t* bgra) {
+// "RRGGBB" of a decoded pixel (stored blue first).
+std::string PixelHex(const uint8_t* bgra) {
   char hex[8];
   std::snprintf(hex, sizeof hex, "%02x%02x%02x", bgra[2], bgra[1], bgra[0]);
   return hex;
@@ -40,7 +35,7 @@ std::string Hex(const uint8_t* bgra) {
 // " X Y TOL RRGGBB" of a picture's pixel (px, py) where the picture lies at (x, y).
 std::string PixelSpec(const TDecodedImage& picture, int x, int y, int px, int py, int tolerance) {
   return " " + std::to_string(x + px) + " " + std::to_string(y + py) + " " + std::to_string(tolerance) + " " +
-         Hex(picture.Pixel(px, py));
+         PixelHex(picture.Pixel(px, py));
 }
 
 // The " X Y TOL COLOURS" of a "waitpixel MS X Y TOL COLOURS;" step.
@@ -55,16 +50,6 @@ std::string PressUntil(const DemoData& demo, const ScreenButton& button, const s
   std::string steps = demo.Press(button, 0);
   for (int i = 0; i < 3; ++i) steps += "trypixel 4000" + comes + ";" + RetryClick(button.Centre());
   return steps + "waitpixel 30000" + comes + ";";
-}
-
-std::string ReadPrefs(const std::string& file) {
-  const std::string command = std::string(QX_BINARY_DIR) + "/bin/qxprefs --settings '" + QX_SOURCE_DIR +
-                              "/data/settings.xml' '" + file + "' 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string out;
-  char buffer[512];
-  while (pipe && fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
-  return out;
 }
 
 int Matching(const Frame& f, int left, int top, int right, int bottom, int r, int g, int b, int tolerance) {
@@ -112,11 +97,11 @@ TEST(PlayerDialogs, FieldFocusChosenNameTheQuestionsPlayerAndNoStaleHighlight) {
   const ScreenButton panel = demo.Picture("scripts/menustyle.lua");  // under every dialog
   ASSERT_EQ(panel.pictures.size(), 1u);
   TDecodedImage fieldPicture, panelPicture, normal, lit;
-  ASSERT_TRUE(Decode(demo.Assets() / field.pictures[0], fieldPicture));
-  ASSERT_TRUE(Decode(demo.Assets() / panel.pictures[0], panelPicture));
+  ASSERT_TRUE(DecodePngFile(demo.Assets() / field.pictures[0], fieldPicture));
+  ASSERT_TRUE(DecodePngFile(demo.Assets() / panel.pictures[0], panelPicture));
   ASSERT_EQ(profile.pictures.size(), 2u);  // plain and lit
-  ASSERT_TRUE(Decode(demo.Assets() / profile.pictures[0], normal));
-  ASSERT_TRUE(Decode(demo.Assets() / profile.pictures[1], lit));
+  ASSERT_TRUE(DecodePngFile(demo.Assets() / profile.pictures[0], normal));
+  ASSERT_TRUE(DecodePngFile(demo.Assets() / profile.pictures[1], lit));
   // The field's rim (a name dialog is open) and the panel's left edge (a
   // question is open): neither colour lies under them on the player choice.
   const std::string fieldRim = PixelSpec(fieldPicture, field.x, field.y, field.w / 2, 1, 24);
@@ -205,7 +190,7 @@ TEST(PlayerDialogs, TheFieldKeepsTheKeysAfterTheNameInUseMessage) {
   const ScreenButton infoOk = demo.DialogButton("scripts/infos.lua", "b_ok");
   const ScreenButton field = demo.Picture("scripts/addname.lua");
   TDecodedImage fieldPicture;
-  ASSERT_TRUE(Decode(demo.Assets() / field.pictures[0], fieldPicture));
+  ASSERT_TRUE(DecodePngFile(demo.Assets() / field.pictures[0], fieldPicture));
   const std::string fieldRim = PixelSpec(fieldPicture, field.x, field.y, field.w / 2, 1, 24);
 
   std::string steps = demo.Shown(firstOk) + "type \"  Robin \";" + Wait(300) + demo.Press(firstOk, 0) +
@@ -322,7 +307,7 @@ TEST(PlayerDialogs, TheListTakesItsKeysAndScrollsToThePlayersBelowItsRows) {
 namespace {
 
 // The mean brightness (0-255) of a box of a kept frame; -1 without the frame.
-double Brightness(const std::string& shotPath, const ScreenBox& box) {
+double MeanBrightness(const std::string& shotPath, const ScreenBox& box) {
   const Frame f = ReadFrame(shotPath);
   if (f.width != 1024) return -1;
   double sum = 0;
@@ -370,8 +355,8 @@ TEST(PlayerDialogs, EveryDialogDimsWhatIsUnderItOnce) {
   // The script's "More games" button on the menu (scripts/mainmenu.lua), under the menu's own darkening too.
   const ScreenButton more = demo.WindowButton("scripts/mainmenu.lua", "moregames");
   const ScreenBox moreBox{more.x + 8, more.y + 6, more.x + more.w - 8, more.y + more.h - 6};
-  const double menu = Brightness(shot("menu"), menuBox), list = Brightness(shot("list"), listBox);
-  const double moreLit = Brightness(shot("menu"), moreBox);
+  const double menu = MeanBrightness(shot("menu"), menuBox), list = MeanBrightness(shot("list"), listBox);
+  const double moreLit = MeanBrightness(shot("menu"), moreBox);
   ASSERT_GT(menu, 10);
   ASSERT_GT(list, 10);
   ASSERT_GT(moreLit, 10);
@@ -383,7 +368,7 @@ TEST(PlayerDialogs, EveryDialogDimsWhatIsUnderItOnce) {
                 {"add", listBox, list},     {"delete", listBox, list}};
   for (const auto& d : dimmed) {
     SCOPED_TRACE(d.shot);
-    const double now = Brightness(shot(d.shot), d.box);
+    const double now = MeanBrightness(shot(d.shot), d.box);
     // The menu's shade lets 45% through; two shades would let 20%.
     EXPECT_LT(now, d.lit * 0.7);
     EXPECT_GT(now, d.lit * 0.3);

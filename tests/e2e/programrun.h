@@ -4,6 +4,8 @@
 // (tests/e2e/fixtures/harness.cpp). The copy lives in a temporary folder, so
 // the program's own folder (modules, harness) is the test's.
 
+#include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -67,3 +69,18 @@ class ProgramSandbox {
   TempFolder folder_;
   std::string program_;
 };
+
+// A whole file as it is; empty when it cannot be read.
+std::string ReadAll(const std::filesystem::path& path);
+
+// A players' store (prefs.dat) as the build's qxprefs prints it with the
+// repository's settings, its error output included.
+std::string ReadPrefs(const std::string& file);
+
+// How often part occurs in text (a line in a log), counted without overlap.
+size_t CountOf(const std::string& text, const std::string& part);
+
+// A data folder's settings.xml that gives the players' store its key and
+// nothing else.
+inline constexpr const char* kKeyOnlySettings =
+    "<settings><encryptionkey>LoopTestKey1</encryptionkey></settings>";

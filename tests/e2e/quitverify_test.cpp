@@ -15,19 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kMainLoop = R"(-- One empty screen.
-return function()
-  DoMainWindow("scripts/empty.lua")
-end
-)";
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 // The question is asked inside the waiting window script, or, with none
 // waiting, becomes the script itself.
 TEST(ProgramQuitVerify, ClosingAsksAndOnlyAYesEndsTheGame) {
@@ -38,7 +25,7 @@ TEST(ProgramQuitVerify, ClosingAsksAndOnlyAYesEndsTheGame) {
     const fs::path data = root / "data";
     fs::create_directories(data / "assets" / "scripts");
     if (withMainLoop) {
-      std::ofstream(data / "assets" / "scripts" / "mainloop.lua") << kMainLoop;
+      std::ofstream(data / "assets" / "scripts" / "mainloop.lua") << kOneEmptyScreenLoop;
       std::ofstream(data / "assets" / "scripts" / "empty.lua")
           << "Window{ name = 'root', x = 0, y = 0, w = 1024, h = 768 }()\n";
     }

@@ -19,14 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kMainLoop = R"(return function()
-  -- The game registers its script functions once this script has started.
-  Pause(10)
-  SetNextLocName("garden")
-  DoMainWindow("scripts/maingame.lua")
-end
-)";
-
 // Where a listed thing is clicked and the colour its picture has there.
 struct Probe {
   const char* name;
@@ -36,7 +28,7 @@ struct Probe {
 
 TEST(ProgramScene, TheGardenLoadsAndItsPicturesAreDrawn) {
   ProgramSandbox sandbox;
-  const fs::path data = sandbox.LinkDemoData(kMainLoop);
+  const fs::path data = sandbox.LinkDemoData(MainLoopInto("garden"));
   const std::string shotPath = (fs::path(sandbox.folder().path()) / "garden.ppm").string();
   const DemoData demo(data / "assets");
   TiXmlDocument level;

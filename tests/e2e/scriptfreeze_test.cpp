@@ -15,8 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kSettings = R"(<settings><encryptionkey>LoopTestKey1</encryptionkey></settings>)";
-
 TEST(ProgramScriptFreeze, AFrozenHandlerOrPatternEndsOnCloseAndOnSigterm) {
   const struct {
     const char* name;
@@ -39,7 +37,7 @@ TEST(ProgramScriptFreeze, AFrozenHandlerOrPatternEndsOnCloseAndOnSigterm) {
       fs::create_directories(data / "assets" / "scripts");
       std::ofstream(data / "assets" / "scripts" / "mainloop.lua")
           << "return function()\n  _ALERT('freezing now')\n  " << f.freeze << "\nend\n";
-      std::ofstream(data / "assets" / "settings.xml") << kSettings;
+      std::ofstream(data / "assets" / "settings.xml") << kKeyOnlySettings;
       const ProgramResult result = sandbox.Play(data.string(), "window;" + Logged("freezing now") + a.step);
       EXPECT_EQ(result.exitCode, 0) << name << "\n" << result.log << result.output;
       EXPECT_EQ(result.output.find("timed out"), std::string::npos) << name << "\n" << result.output;

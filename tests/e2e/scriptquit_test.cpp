@@ -23,8 +23,6 @@ return function()
 end
 )";
 
-const char* kSettings = R"(<settings><encryptionkey>LoopTestKey1</encryptionkey></settings>)";
-
 TEST(ProgramScriptQuit, ALoopingScriptEndsOnCloseAndOnSigterm) {
   // Each ask comes once the program has logged the script as stuck.
   const std::string started = "window;" + Logged("A script has run for ");
@@ -40,7 +38,7 @@ TEST(ProgramScriptQuit, ALoopingScriptEndsOnCloseAndOnSigterm) {
     const fs::path data = fs::path(sandbox.folder().path()) / "data";
     fs::create_directories(data / "assets" / "scripts");
     std::ofstream(data / "assets" / "scripts" / "mainloop.lua") << kLoopingMainLoop;
-    std::ofstream(data / "assets" / "settings.xml") << kSettings;
+    std::ofstream(data / "assets" / "settings.xml") << kKeyOnlySettings;
     const ProgramResult result = sandbox.Play(data.string(), c.events);
     EXPECT_EQ(result.exitCode, 0) << c.name << "\n" << result.log << result.output;
     EXPECT_EQ(result.output.find("timed out"), std::string::npos) << c.name << "\n" << result.log << result.output;

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The chunk returns the function that runs as the window script's coroutine.
-const char* kMainLoop = R"(-- A screen with one button that plays a tone when pressed.
+const char* kToneButtonLoop = R"(-- A screen with one button that plays a tone when pressed.
 return function()
   DoMainWindow("scripts/tonescreen.lua")
 end
@@ -54,7 +54,7 @@ TEST(ProgramSound, AButtonPressPlaysTheGeneratedToneOnce) {
   const fs::path data = fs::path(sandbox.folder().path()) / "data";
   fs::create_directories(data / "assets" / "scripts");
   fs::create_directories(data / "assets" / "sound");
-  std::ofstream(data / "assets" / "scripts" / "mainloop.lua") << kMainLoop;
+  std::ofstream(data / "assets" / "scripts" / "mainloop.lua") << kToneButtonLoop;
   std::ofstream(data / "assets" / "scripts" / "tonescreen.lua") << kToneScreen;
   const std::string ogggen = std::string(QX_BINARY_DIR) + "/bin/ogggen";
   const std::string tone = (data / "assets" / "sound" / "tone.ogg").string();

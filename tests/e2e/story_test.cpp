@@ -13,13 +13,14 @@
 
 #include "tests/e2e/demoplay.h"
 #include "tests/e2e/frame.h"
+#include "tests/e2e/picturefile.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* kMainLoop = R"(return function()
+const char* kLevelOneComicsLoop = R"(return function()
   -- The game registers its script functions once this script has started.
   Pause(10)
   SetSplashInfo('splash/level1.xml', 'comics/level1.jpg', 'scripts/diarywin.lua')
@@ -29,17 +30,12 @@ const char* kMainLoop = R"(return function()
 end
 )";
 
-int Brightness(const unsigned char* p) { return int(p[0]) + p[1] + p[2]; }
-
 // "X Y TOL RRGGBB" of a pixel inside the pointer's picture, drawn with its
 // top-left corner at (x, y): one whose neighbour up and left has its colour
 // too, so that the hot spot's pixel either way does not matter.
 std::string PointerPixel(const fs::path& picture, int x, int y) {
-  std::ifstream in(picture, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  TMemoryImageSource source(bytes.data(), bytes.size());
   TDecodedImage image;
-  if (bytes.empty() || !DecodePng(source, image)) return "";
+  if (!DecodePngFile(picture, image)) return "";
   for (int py = 2; py < image.height; ++py)
     for (int px = 2; px < image.width; ++px) {
       const uint8_t *a = image.Pixel(px, py), *b = image.Pixel(px - 1, py - 1);
@@ -54,7 +50,7 @@ std::string PointerPixel(const fs::path& picture, int x, int y) {
 
 TEST(ProgramStory, TheComicsPlaysBetweenTransitionsAndLeavesForTheDiary) {
   ProgramSandbox sandbox;
-  const fs::path data = sandbox.LinkDemoData(kMainLoop);
+  const fs::path data = sandbox.LinkDemoData(kLevelOneComicsLoop);
   const std::string comicsShot = (fs::path(sandbox.folder().path()) / "comics.ppm").string();
   const std::string diaryShot = (fs::path(sandbox.folder().path()) / "diary.ppm").string();
 
@@ -91,12 +87,12 @@ TEST(ProgramStory, TheComicsPlaysBetweenTransitionsAndLeavesForTheDiary) {
   // caption, brighter than the dark shadow (brightness 60).
   const Frame comics = ReadFrame(comicsShot);
   ASSERT_EQ(comics.width, 1024) << "no comics screenshot\n" << result.log << result.output;
-  EXPECT_GT(Brightness(comics.At(512, 300)), 75);
-  EXPECT_NE(Brightness(comics.At(100, 300)), Brightness(comics.At(300, 500)));
+  EXPECT_GT(Brightness(comics, 512, 300), 75);
+  EXPECT_NE(Brightness(comics, 100, 300), Brightness(comics, 300, 500));
   // Its caption: light letters on the dark sea, in the band above the screen's foot.
   int light = 0;
   for (int y = 640; y < 750; ++y)
-    for (int x = 150; x < 850; ++x) light += Brightness(comics.At(x, y)) > 600 ? 1 : 0;
+    for (int x = 150; x < 850; ++x) light += Brightness(comics, x, y) > 600 ? 1 : 0;
   EXPECT_GT(light, 400);
 
   // The diary: the left page's paper and the book's desk around it.

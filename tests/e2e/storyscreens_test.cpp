@@ -18,6 +18,7 @@
 #include "core/graphics/imagedecode.h"
 #include "tests/e2e/demoplay.h"
 #include "tests/e2e/frame.h"
+#include "tests/e2e/picturefile.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -27,14 +28,6 @@ namespace {
 struct Box {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
-
-bool Decode(const fs::path& file, TDecodedImage& image) {
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < 8) return false;
-  TMemoryImageSource source(bytes.data(), bytes.size());
-  return bytes[0] == 0x89 ? DecodePng(source, image) : DecodeJpeg(source, image);
-}
 
 // The mean difference per colour channel between the frame's box and the
 // picture laid with its top-left corner at (left, top) of the frame.
@@ -129,10 +122,10 @@ TEST_F(StoryScreens, TheDiaryAfterTheGardenShowsTheNextLocationsPhotoInTheOpenBo
     if (std::string(page->Attribute("Name")) == "garden") gardenPhoto = page->Attribute("Photo");
   }
   TDecodedImage photo, oldPhoto, spreadPicture, desk;
-  ASSERT_TRUE(Decode(assets / (libraryPhoto + ".jpg"), photo)) << libraryPhoto;
-  ASSERT_TRUE(Decode(assets / (gardenPhoto + ".jpg"), oldPhoto)) << gardenPhoto;
-  ASSERT_TRUE(Decode(assets / "diary/spread.png", spreadPicture));
-  ASSERT_TRUE(Decode(assets / "diary/background.jpg", desk));
+  ASSERT_TRUE(DecodePictureFile(assets / (libraryPhoto + ".jpg"), photo)) << libraryPhoto;
+  ASSERT_TRUE(DecodePictureFile(assets / (gardenPhoto + ".jpg"), oldPhoto)) << gardenPhoto;
+  ASSERT_TRUE(DecodePictureFile(assets / "diary/spread.png", spreadPicture));
+  ASSERT_TRUE(DecodePictureFile(assets / "diary/background.jpg", desk));
   const Box window{spread.left + px, spread.top + py, spread.left + px + photo.width, spread.top + py + photo.height};
 
   std::string steps = PlayLocation("garden") +
@@ -193,7 +186,7 @@ TEST_F(StoryScreens, TheKeepersLetterFliesInWithItsTextOnItsPicture) {
   ScreenButton ok;
   ASSERT_TRUE(demo->LetterOk("library", ok));
   TDecodedImage card;
-  ASSERT_TRUE(Decode(assets / (std::string(letter->Attribute("texture")) + ".png"), card));
+  ASSERT_TRUE(DecodePictureFile(assets / (std::string(letter->Attribute("texture")) + ".png"), card));
   float x = 0, y = 0;
   letter->QueryFloatAttribute("dstX", &x);
   letter->QueryFloatAttribute("dstY", &y);

@@ -18,24 +18,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kMainLoop = R"(return function()
-  Pause(10)
-  SetNextLocName("garden")
-  DoMainWindow("scripts/maingame.lua")
-end
-)";
-
 // The panel's buttons (main.xml "gamepanel"): next and close share a place.
 const ScreenPoint kNext{348, 161};
 
-int Brightness(const Frame& frame, int x, int y) {
-  const unsigned char* p = frame.At(x, y);
-  return int(p[0]) + p[1] + p[2];
-}
-
 TEST(ProgramTutorial, TheGardenTutorialWalksItsStepsAndIsRemembered) {
   ProgramSandbox sandbox;
-  const fs::path data = sandbox.LinkDemoData(kMainLoop);
+  const fs::path data = sandbox.LinkDemoData(MainLoopInto("garden"));
   const std::string shown = (fs::path(sandbox.folder().path()) / "shown.ppm").string();
   const std::string closed = (fs::path(sandbox.folder().path()) / "closed.ppm").string();
 

@@ -8,6 +8,7 @@
 #include "core/files/prefs.h"
 #include "core/files/stringtable.h"
 #include "core/files/xmlnode.h"
+#include "tests/core/base/sharedstringtext.h"
 #include "tests/core/files/filesystem_fixture.h"
 
 namespace {
@@ -30,8 +31,6 @@ ToolRun Tool(const std::string& args) {
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
 }
-
-std::string Str(const TSharedString& s) { return std::string(s.CStr(), static_cast<size_t>(s.Length())); }
 
 using FileTools = FileSystemTest;
 

@@ -12,11 +12,10 @@
 
 #include "core/files/log.h"
 #include "core/files/xmlnode.h"
+#include "tests/core/base/sharedstringtext.h"
 #include "tests/core/files/filesystem_fixture.h"
 
 namespace {
-
-std::string Str(const TSharedString& s) { return std::string(s.CStr(), static_cast<size_t>(s.Length())); }
 
 class PrefsTest : public FileSystemTest {
  protected:

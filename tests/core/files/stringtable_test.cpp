@@ -4,11 +4,10 @@
 
 #include "core/files/filesettings.h"
 #include "core/files/xmlnode.h"
+#include "tests/core/base/sharedstringtext.h"
 #include "tests/core/files/filesystem_fixture.h"
 
 namespace {
-
-std::string Str(const TSharedString& s) { return std::string(s.CStr(), static_cast<size_t>(s.Length())); }
 
 std::string Row(const std::string& label, const std::string& text) {
   return "<Row ss:Height=\"12\"><Cell><Data ss:Type=\"String\">" + label + "</Data></Cell><Cell><Data>" + text +

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/base/sharedstringtext.h"
 #include "tests/core/files/filesystem_fixture.h"
 
 namespace {
-
-std::string Str(const TSharedString& s) { return std::string(s.CStr(), static_cast<size_t>(s.Length())); }
 
 std::unique_ptr<TXmlNode> Parse(const std::string& text) {
   auto root = std::make_unique<TXmlNode>();

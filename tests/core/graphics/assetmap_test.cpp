@@ -72,7 +72,7 @@ class AssetMapTest : public FileSystemTest {
   }
   ScopedLoaders loaders{{"png", "jpg", "jp2", "xml", "anm", "lua", "mesh", "ogg", "spx"}};
   ScopedAssetManager assets;
-  ScopedLog log;
+  LogCapture log;
   TAssetMap map;
 };
 
@@ -112,11 +112,11 @@ TEST_F(AssetMapTest, LoadFailuresAreLoggedUnlessQuiet) {
   map.AddAsset("notes.txt");
   map.AddAsset("voice");
   map.AddAsset("missing");
-  EXPECT_TRUE(log.Contains("TAssetMap::AddAsset: Error loading bad.mesh"));
-  EXPECT_TRUE(log.Contains("TAssetMap::AddAsset: Error loading notes.txt"));
-  EXPECT_TRUE(log.Contains("TAssetMap::AddAsset: Error loading voice.spx"));
-  EXPECT_TRUE(log.Contains("TSound::Get: No valid sound file found: voice.spx"));
-  EXPECT_TRUE(log.Contains(
+  EXPECT_TRUE(log.HasLine("TAssetMap::AddAsset: Error loading bad.mesh"));
+  EXPECT_TRUE(log.HasLine("TAssetMap::AddAsset: Error loading notes.txt"));
+  EXPECT_TRUE(log.HasLine("TAssetMap::AddAsset: Error loading voice.spx"));
+  EXPECT_TRUE(log.HasLine("TSound::Get: No valid sound file found: voice.spx"));
+  EXPECT_TRUE(log.HasLine(
       "TAssetMap::AddAsset: Failed to find asset missing with any standard extension (jpg/jp2/png/anm/xml/ogg/mesh)"));
   const std::string before = log.Text();
   map.AddAsset("bad.mesh", nullptr, true);
@@ -136,9 +136,9 @@ TEST_F(AssetMapTest, GettersOfAnotherClassGiveNullSilently) {
 
 TEST_F(AssetMapTest, NotFoundMessagesFollowTheAutoLoadFlag) {
   EXPECT_EQ(map.GetTexture<TTestAsset>("gfx/none"), nullptr);
-  EXPECT_TRUE(log.Contains("Texture asset not found: gfx\\none (auto load set to false)"));
+  EXPECT_TRUE(log.HasLine("Texture asset not found: gfx\\none (auto load set to false)"));
   EXPECT_EQ(map.GetSound<TOtherAsset>("none"), nullptr);
-  EXPECT_TRUE(log.Contains("Sound asset not found: none"));
+  EXPECT_TRUE(log.HasLine("Sound asset not found: none"));
   map.autoLoad = true;
   EXPECT_EQ(map.GetAnimatedTexture<TTestAsset>("anim"), nullptr);
   const std::string text = log.Text();
@@ -198,7 +198,7 @@ TEST_F(AssetMapTest, ScriptsBecomeCompiledChunksAndABrokenOneIsRefused) {
   ASSERT_NE(code, nullptr);
   EXPECT_GT(code->GetSize(), 0);
   EXPECT_FALSE(map.HasAsset("scripts/broken.lua"));
-  EXPECT_TRUE(log.Contains("TAssetMap::AddAsset: Error loading scripts\\broken.lua"));
+  EXPECT_TRUE(log.HasLine("TAssetMap::AddAsset: Error loading scripts\\broken.lua"));
   EXPECT_TRUE(gLoads.empty());
 }
 

@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/files/log.h"
 #include "core/graphics/asset.h"
 #include "core/graphics/assetmanager.h"
-#include "tests/core/files/tempfolder.h"
+#include "tests/core/files/logcapture.h"
 
 // Records the hooks called on every test asset, in order.
 inline std::vector<std::string>& AssetCalls() {
@@ -39,14 +38,4 @@ class ScopedAssetManager {
   ScopedAssetManager() { SetAssetManager(&manager); }
   ~ScopedAssetManager() { SetAssetManager(nullptr); }
   TAssetManager manager;
-};
-
-// Routes the log into a temporary folder and reads it back.
-class ScopedLog {
- public:
-  ScopedLog() { SetLogFolder(dir.path().c_str()); }
-  ~ScopedLog() { SetLogFolder(nullptr); }
-  std::string Text() const { return dir.Read("logfile.txt"); }
-  bool Contains(const std::string& line) const { return Text().find(": " + line + "\n") != std::string::npos; }
-  TempFolder dir;
 };

@@ -213,7 +213,7 @@ namespace {
 class ImageFileTest : public FileSystemTest {};
 
 TEST_F(ImageFileTest, DecodesThroughTheFileLayerAndLogsFailures) {
-  ScopedLog log;
+  LogCapture log;
   ASSERT_TRUE(MakeImage(dir / "assets/pics/a.png", "5x3 --kind rgba"));
   ASSERT_TRUE(MakeImage(dir / "assets/pics/a.jpg", "5x3"));
   ASSERT_TRUE(MakeImage(dir / "assets/pics/a.jp2", "5x3"));
@@ -230,7 +230,7 @@ TEST_F(ImageFileTest, DecodesThroughTheFileLayerAndLogsFailures) {
   EXPECT_EQ(log.Text(), "");
 
   EXPECT_FALSE(DecodePngFile("pics/missing.png", image));
-  EXPECT_TRUE(log.Contains("DecodePngFile: cannot open pics/missing.png"));
+  EXPECT_TRUE(log.HasLine("DecodePngFile: cannot open pics/missing.png"));
   EXPECT_FALSE(DecodePngFile("pics/broken.png", image));
   EXPECT_NE(log.Text().find("DecodePngFile: cannot decode pics/broken.png: "), std::string::npos);
   EXPECT_FALSE(DecodeJpegFile("pics/a.png", image));

@@ -10,6 +10,7 @@
 #include "tests/core/graphics/display/displaytestsupport.h"
 #include "tests/core/graphics/imagefixtures.h"
 #include "tests/core/graphics/texturetesting.h"
+#include "tests/core/runtime/scopedsetting.h"
 
 namespace {
 

@@ -20,7 +20,7 @@ class TextureTest : public FileSystemTest {
     ASSERT_TRUE(MakeImage(dir / "assets/c.jpg", "6x4 --pattern solid:112233FF"));
     BuildFileIndex(Options());
   }
-  ScopedLog log;
+  LogCapture log;
   ScopedAssetManager assets;
   FakeTextureDisplay display;
 };

@@ -8,6 +8,7 @@
 #include "tests/core/graphics/assettesting.h"
 #include "tests/core/graphics/imagefixtures.h"
 #include "tests/core/graphics/texturetesting.h"
+#include "tests/core/runtime/scopedsetting.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ class TextureDataTest : public FileSystemTest {
     for (auto [name, args] : pictures) ASSERT_TRUE(MakeImage(dir / (std::string("assets/") + name), args)) << name;
     BuildFileIndex(Options());
   }
-  ScopedLog log;
+  LogCapture log;
 };
 
 TEST_F(TextureDataTest, OptionsSetFlagsAndStayInTheFileName) {
@@ -178,7 +179,7 @@ TEST_F(TextureDataTest, RestoreReloadsOrReportsWhatIsMissing) {
   BuildFileIndex(Options());
   EXPECT_FALSE(gone.Restore());
   EXPECT_EQ(display.brokenMarks, 0);
-  EXPECT_TRUE(log.Contains("TDxTextureData::Restore: Failed to restore from file gone.png."));
+  EXPECT_TRUE(log.HasLine("TDxTextureData::Restore: Failed to restore from file gone.png."));
 
   // The file is there but no longer loads: the device is marked broken.
   dir.Write("assets/r.png", "\x89PNG\r\n\x1a\nbroken");
@@ -217,7 +218,7 @@ TEST_F(TextureDataTest, DeviceFailuresAreLoggedAndOutOfMemoryReported) {
   data.imageHeight = 8;
   display.fake()->Inject("CreateSurface", GfxErr::Fail, 1);
   EXPECT_FALSE(data.Restore());
-  EXPECT_TRUE(log.Contains("TDxTextureData::Restore: Failed to restore 16x8 texture (0,0)"));
+  EXPECT_TRUE(log.HasLine("TDxTextureData::Restore: Failed to restore 16x8 texture (0,0)"));
   EXPECT_EQ(display.brokenMarks, 1);
   // While the device is not valid the surface is left for the restore.
   display.valid = false;

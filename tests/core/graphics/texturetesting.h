@@ -7,18 +7,6 @@
 
 #include "backend/fake/fakegfx.h"
 #include "core/graphics/texturedata.h"
-#include "core/runtime/settings.h"
-
-// Sets a setting for the test's lifetime.
-class ScopedSetting {
- public:
-  ScopedSetting(const char* key, const char* value) : key_(key) { GetSettingsMap()[key_] = value; }
-  ~ScopedSetting() { GetSettingsMap().erase(key_); }
-  void Set(const char* value) { GetSettingsMap()[key_] = value; }
-
- private:
-  TSharedString key_;
-};
 
 class FakeTextureDisplay : public TTextureDisplay {
  public:

@@ -10,20 +10,11 @@
 #include "core/graphics/assetmanager.h"
 #include "core/graphics/texture.h"
 #include "core/particles/2dparticlerenderer.h"
-#include "core/runtime/settings.h"
 #include "tests/core/graphics/display/displaytestsupport.h"
 #include "tests/core/graphics/imagefixtures.h"
+#include "tests/core/runtime/scopedsetting.h"
 
 namespace {
-
-class ScopedSettingValue {
- public:
-  ScopedSettingValue(const char* key, const char* value) : key_(key) { GetSettingsMap()[key_] = value; }
-  ~ScopedSettingValue() { GetSettingsMap().erase(key_); }
-
- private:
-  TSharedString key_;
-};
 
 using Particle = std::array<float, 10>;
 
@@ -213,7 +204,7 @@ TEST_F(ParticleRenderTest, ArraysGoWithTheLastRenderer) {
 }
 
 TEST_F(ParticleRenderTest, BrokenIndexedVerticesDrawPlainTriangles) {
-  ScopedSettingValue broken("brokenindexedverts", "1");
+  ScopedSetting broken("brokenindexedverts", "1");
   T2dParticleRenderer r;
   EXPECT_TRUE(r.HasBrokenIndexedVertices());
   r.SetTexture(texture);
@@ -234,7 +225,7 @@ TEST_F(ParticleRenderTest, BrokenIndexedVerticesDrawPlainTriangles) {
     EXPECT_FLOAT_EQ(v[6 + i].x, xs[i] + 50) << i;
   }
   // An indexed renderer beside it still gets its index pattern.
-  ScopedSettingValue fixed("brokenindexedverts", "0");
+  ScopedSetting fixed("brokenindexedverts", "0");
   T2dParticleRenderer indexed;
   Render(indexed, ps, TVec3(), 1, 100);
   EXPECT_EQ(T2dParticleRenderer::SharedIndices().size(), 1200u);
@@ -279,7 +270,7 @@ TEST_F(ParticleRenderTest, AnimatedTexturesShowOneFramePerParticle) {
       {"frame 1 at its own size", true, 1, 74.5f, 76.5f, 40 / tw, 0, 60 / tw, 16 / th},
   };
   for (const auto& c : cases) {
-    ScopedSettingValue setting("animatedparticles", c.frameSizes ? "1" : "0");
+    ScopedSetting setting("animatedparticles", c.frameSizes ? "1" : "0");
     Particle p = Defaults(r);
     p[0] = p[1] = 100;
     p[9] = c.frame;

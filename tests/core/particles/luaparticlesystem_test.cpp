@@ -12,10 +12,10 @@
 #include "core/particles/particlenodes.h"
 #include "core/particles/particlerenderer.h"
 #include "core/runtime/services.h"
-#include "core/runtime/settings.h"
-#include "lua/lua.h"
 #include "core/script/script.h"
+#include "lua/lua.h"
 #include "tests/core/particles/particletesting.h"
+#include "tests/core/runtime/scopedsetting.h"
 
 namespace {
 
@@ -49,15 +49,6 @@ class RecordingRenderer : public TParticleRenderer {
   std::vector<Call> renders;
   std::vector<std::string> options;
   int textures = 0;
-};
-
-class ScopedSettingValue {
- public:
-  ScopedSettingValue(const char* key, const char* value) : key_(key) { GetSettingsMap()[key_] = value; }
-  ~ScopedSettingValue() { GetSettingsMap().erase(key_); }
-
- private:
-  TSharedString key_;
 };
 
 class ParticleSystemTest : public ::testing::Test {
@@ -94,7 +85,7 @@ class ParticleSystemTest : public ::testing::Test {
     return v;
   }
 
-  ScopedLogLines log;
+  LogCapture log;
   RecordingRenderer renderer;
 };
 
@@ -262,10 +253,10 @@ TEST_F(ParticleSystemTest, UnknownOperationsAndBrokenScriptsAreReported) {
                      "pScale:Init(2)\n"
                      "function Update(s) if GetParticleCount() == 0 then Spawn(1) end; error('update failed') end\n"
                      "pPosition:Anim(pPosition + Vec2(1, 1))"));
-  EXPECT_TRUE(log.Has("Lua error: Type not found: fNope")) << log.Text();
+  EXPECT_TRUE(log.Contains("Lua error: Type not found: fNope")) << log.Text();
   s.Update(16);
   s.Update(16);
-  EXPECT_TRUE(log.Has("update failed")) << log.Text();
+  EXPECT_TRUE(log.Contains("update failed")) << log.Text();
   EXPECT_EQ(log.Count("DoLuaString Lua Error:"), 2) << log.Text();
   ASSERT_EQ(s.GetCollection().GetCount(), 1);
   EXPECT_EQ(Floats(s, 0).at(0), 2) << "a failed Update still animates";
@@ -274,7 +265,7 @@ TEST_F(ParticleSystemTest, UnknownOperationsAndBrokenScriptsAreReported) {
   // A script that does not parse leaves the system running and empty.
   TLuaParticleSystem broken(&renderer);
   EXPECT_TRUE(broken.Load("SetNumParticles(3) pLife = = 1"));
-  EXPECT_TRUE(log.Has("when parsing")) << log.Text();
+  EXPECT_TRUE(log.Contains("when parsing")) << log.Text();
   broken.Update(16);
   broken.Draw(TVec3());
   EXPECT_EQ(broken.GetCollection().GetCount(), 0);
@@ -286,20 +277,20 @@ TEST_F(ParticleSystemTest, RunawayScriptsStopAtTheEngineLimits) {
   ASSERT_TRUE(s.Load("SetNumParticles(2)\n"
                      "local v = CreateValue('add', {}); v.params = {v, v}\n"
                      "Init(v)"));
-  EXPECT_TRUE(log.Has("Lua error:")) << log.Text();
+  EXPECT_TRUE(log.Contains("Lua error:")) << log.Text();
   // Members beyond 255 floats are refused.
   ASSERT_TRUE(s.Load("big = Allocate(240); toobig = Allocate(10); zero = Allocate(0)"));
   EXPECT_FALSE(IsNil(s, "big"));
   EXPECT_TRUE(IsNil(s, "toobig"));
   EXPECT_TRUE(IsNil(s, "zero"));
   EXPECT_EQ(s.GetFloatsPerParticle(), 250);
-  EXPECT_TRUE(log.Has("Allocate(10): a particle holds at most 255 floats")) << log.Text();
+  EXPECT_TRUE(log.Contains("Allocate(10): a particle holds at most 255 floats")) << log.Text();
   // Capacities are kept within what one draw can hold.
   ASSERT_TRUE(s.Load("SetNumParticles(-5)"));
   EXPECT_EQ(s.GetCollection().GetCapacity(), 0);
   ASSERT_TRUE(s.Load("SetNumParticles(100000)"));
   EXPECT_EQ(s.GetCollection().GetCapacity(), 8192);
-  EXPECT_TRUE(log.Has("SetNumParticles(100000)")) << log.Text();
+  EXPECT_TRUE(log.Contains("SetNumParticles(100000)")) << log.Text();
 }
 
 TEST_F(ParticleSystemTest, MembersAddedAfterTheCapacityWidenTheParticles) {
@@ -422,7 +413,7 @@ TEST_F(ParticleSystemTest, OddScriptValuesCompileToNothing) {
   EXPECT_EQ(Number(s, "w2"), 0);
   EXPECT_TRUE(IsNil(s, "w3")) << "an empty table is no constant";
   EXPECT_TRUE(IsNil(s, "w5"));
-  EXPECT_TRUE(log.Has("Lua error: Type not found: 42")) << log.Text();
+  EXPECT_TRUE(log.Contains("Lua error: Type not found: 42")) << log.Text();
   s.Update(10);
   // The five-part vector refused: the particles keep their default scale.
   ASSERT_EQ(s.GetCollection().GetCount(), 2);
@@ -431,7 +422,7 @@ TEST_F(ParticleSystemTest, OddScriptValuesCompileToNothing) {
   // system goes on.
   EXPECT_TRUE(s.Load("w4 = CompileParam({cmd = 'add'})"));
   EXPECT_TRUE(IsNil(s, "w4"));
-  EXPECT_TRUE(log.Has("DoLuaString Lua Error:")) << log.Text();
+  EXPECT_TRUE(log.Contains("DoLuaString Lua Error:")) << log.Text();
   s.Update(10);
   EXPECT_EQ(s.GetCollection().GetCount(), 2);
 }
@@ -460,11 +451,11 @@ TEST_F(ParticleSystemTest, EffectFilesKeepTheirFolder) {
   TLuaParticleSystem missing(&renderer);
   EXPECT_FALSE(missing.Load((folder + "none.lua").c_str()));
   EXPECT_FALSE(missing.Load((folder + "bad.lua").c_str()));
-  EXPECT_TRUE(log.Has("Lua error:")) << log.Text();
+  EXPECT_TRUE(log.Contains("Lua error:")) << log.Text();
 }
 
 TEST_F(ParticleSystemTest, SharedStateModeNumbersTheSystems) {
-  ScopedSettingValue oneScript("lpsonescript", "1");
+  ScopedSetting oneScript("lpsonescript", "1");
   auto* a = new TLuaParticleSystem(&renderer);
   auto* b = new TLuaParticleSystem(&renderer);
   EXPECT_TRUE(a->IsSharedState());

@@ -216,11 +216,11 @@ TEST(ParticleFunction, MembersAreReadAndWrittenInsideTheParticle) {
   r = RunNode(FIndex::Create(), {{2}, {3}}, p.view, 0, nullptr);
   EXPECT_EQ(r.value, (std::vector<float>{14}));
   {
-    ScopedLogLines log;
+    LogCapture log;
     r = RunNode(FIndex::Create(), {{2}, {5}}, p.view, 0, nullptr);
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(log.Has("core/luaparticlesystem(")) << log.Text();
-    EXPECT_TRUE(log.Has("Out of range parameter index [5]")) << log.Text();
+    EXPECT_TRUE(log.Contains("core/luaparticlesystem(")) << log.Text();
+    EXPECT_TRUE(log.Contains("Out of range parameter index [5]")) << log.Text();
   }
 
   // newindex stores and passes the value on.
@@ -275,10 +275,10 @@ TEST(ParticleFunction, NegativeBasesRunCustomFunctions) {
   r = RunWith(runner, FIndex::Create(), {{-2}, {1}}, p.view, 0);
   EXPECT_EQ(r.value, (std::vector<float>{0}));
   {
-    ScopedLogLines log;
+    LogCapture log;
     r = RunWith(runner, FIndex::Create(), {{-1}, {3}}, p.view, 0);
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(log.Has("Out of range parameter index [3] when indexing wind")) << log.Text();
+    EXPECT_TRUE(log.Contains("Out of range parameter index [3] when indexing wind")) << log.Text();
   }
   // A function number that does not exist refuses.
   EXPECT_FALSE(RunWith(runner, new FGetParticleParam(PackParticleMember(-3, 1)), {}, p.view, 0).ok);
@@ -359,10 +359,10 @@ TEST(ParticleFunction, TheValueStackRefusesWhatDoesNotFit) {
 }
 
 TEST(ParticleFunction, DebugReportsEveryOperand) {
-  ScopedLogLines log;
+  LogCapture log;
   ParticleFixture p(2);
   RunNode(FDebug::Create(), {{1, 2}, {3}}, p.view, 0, nullptr);
-  EXPECT_TRUE(log.Has("Particle Values: (1.000000,2.000000) (3.000000) ")) << log.Text();
+  EXPECT_TRUE(log.Contains("Particle Values: (1.000000,2.000000) (3.000000) ")) << log.Text();
 }
 
 TEST(ParticleStack, SetWidthsLaysOutOffsets) {

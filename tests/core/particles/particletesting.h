@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/files/log.h"
 #include "core/particles/particlefunction.h"
-#include "tests/core/files/tempfolder.h"
+#include "tests/core/files/logcapture.h"
 
 // A test node that pushes any vector, standing for a computed operand.
 class FTestConstant : public TParticleFunction {
@@ -97,21 +96,3 @@ inline NodeResult RunNode(TParticleFunction* node, const std::vector<std::vector
                           TParticleView& view, uint32_t dt, TMersenneTwister* random) {
   return RunShared(std::shared_ptr<TParticleFunction>(node), operands, view, dt, random);
 }
-
-// Routes the log into a temporary folder for the scope and reads it back.
-class ScopedLogLines {
- public:
-  ScopedLogLines() { SetLogFolder(dir_.path().c_str()); }
-  ~ScopedLogLines() { SetLogFolder(nullptr); }
-  std::string Text() const { return dir_.Read("logfile.txt"); }
-  bool Has(const std::string& s) const { return Text().find(s) != std::string::npos; }
-  int Count(const std::string& s) const {
-    const std::string t = Text();
-    int n = 0;
-    for (size_t p = t.find(s); p != std::string::npos; p = t.find(s, p + 1)) ++n;
-    return n;
-  }
-
- private:
-  TempFolder dir_;
-};

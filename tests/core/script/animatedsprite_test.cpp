@@ -249,9 +249,9 @@ TEST_F(AnimatedSpriteTest, RunLoadsAnotherAnimationWithoutChangingTheDrawnTextur
 TEST_F(AnimatedSpriteTest, FailuresAreLogged) {
   auto s = Sprite(Anim("bad", 2, "function DoAnim( frames{1} end"));
   s->Play("DoAnim");
-  EXPECT_TRUE(log.Has("DoLuaString Lua Error: "));
-  EXPECT_TRUE(log.Has("when parsing"));
-  EXPECT_TRUE(log.Has("TAnimatedSprite::Play: lua_resume error: "));
+  EXPECT_TRUE(log.Contains("DoLuaString Lua Error: "));
+  EXPECT_TRUE(log.Contains("when parsing"));
+  EXPECT_TRUE(log.Contains("TAnimatedSprite::Play: lua_resume error: "));
   s->Play("NoSuchFunction");
   EXPECT_FALSE(s->IsPlaying(0));
   // Without an animation texture nothing starts.
@@ -275,8 +275,8 @@ TEST_F(AnimatedSpriteTest, AFailedAnimationIsNotResumedAfterAPause) {
   s->Pause(true, 0);
   s->Pause(false, 0);
   RunFor(100);
-  EXPECT_TRUE(log.Has("attempt to index local `t'"));
-  EXPECT_FALSE(log.Has("non-suspended"));
+  EXPECT_TRUE(log.Contains("attempt to index local `t'"));
+  EXPECT_FALSE(log.Contains("non-suspended"));
 }
 
 TEST_F(AnimatedSpriteTest, BoundsAndDrawingFollowTheCurrentFrame) {

@@ -73,7 +73,7 @@ class BindingTest : public ::testing::Test {
   bool Run(const std::string& text) { return script.DoLuaString(text.c_str()); }
   std::string Global(const char* name) { return GlobalString(script.GetState(), name); }
 
-  ScriptLog log;
+  LogCapture log;
   TScript script;
   Recorder rec;
 };

@@ -29,7 +29,7 @@ class ScriptTest : public ::testing::Test {
   }
 
   FakeTime time;
-  ScriptLog log;
+  LogCapture log;
   ScriptFiles files;
   TTaskList tasks;
   TScript* script;
@@ -221,7 +221,7 @@ TEST_F(ScriptTest, DumpTableWritesNestedEntries) {
 }
 
 TEST(ScriptCodeTest, CompiledChunkIsSharedWhileHeld) {
-  ScriptLog log;
+  LogCapture log;
   ScriptFiles files;
   TAssetManager assets;
   SetAssetManager(&assets);

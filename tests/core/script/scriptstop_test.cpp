@@ -29,7 +29,7 @@ class ScriptStopTest : public ::testing::Test {
   }
   ~ScriptStopTest() override { SetScriptStopCheck(nullptr); }
 
-  ScriptLog log;
+  LogCapture log;
   bool quitWaiting = false;
   int asked = 0;
 };

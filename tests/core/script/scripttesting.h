@@ -5,16 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <list>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "core/files/file.h"
 #include "core/files/filepath.h"
-#include "core/files/log.h"
 #include "core/files/packfile.h"
 #include "core/runtime/message.h"
 #include "core/runtime/platformevent.h"
@@ -23,32 +19,9 @@
 #include "core/windows/screen.h"
 #include "core/windows/windowmanager.h"
 #include "lua/lua.h"
-#include "tests/core/files/tempfolder.h"
+#include "tests/core/files/logcapture.h"
 #include "tests/core/runtime/faketime.h"
 #include "tests/core/windows/windowtesting.h"
-
-// The log lines written while it lives.
-class ScriptLog {
- public:
-  ScriptLog() { SetLogFolder(mFolder.path().c_str()); }
-  ~ScriptLog() { SetLogFolder(nullptr); }
-  std::string Text() const {
-    std::ifstream in(GetLogPath(), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  bool Contains(const std::string& s) const { return Text().find(s) != std::string::npos; }
-  int Count(const std::string& s) const {
-    const std::string text = Text();
-    int n = 0;
-    for (size_t at = text.find(s); at != std::string::npos; at = text.find(s, at + s.size())) ++n;
-    return n;
-  }
-
- private:
-  TempFolder mFolder;
-};
 
 // Script files served from memory under their framework names.
 class ScriptFiles {
@@ -106,7 +79,7 @@ class WindowScriptTest : public ::testing::Test {
   void Post(int32_t type, const char* name) { manager->PostMessage(new TMessage(type, name)); }
 
   FakeTime time;
-  ScriptLog log;
+  LogCapture log;
   ScriptFiles files;
   FakeWindowPlatform platform;
   RecordingRenderer renderer;

@@ -200,7 +200,7 @@ TEST_F(WindowFunctionsTest, TopModalOnlyFlagAndTimer) {
 }
 
 TEST(WindowScriptAloneTest, WithoutAnyModalWindow) {
-  ScriptLog log;
+  LogCapture log;
   TWindowScript script;
   ASSERT_TRUE(script.DoLuaString("depth = GetWindowDepth(); label = GetLabel('x'); PopWindow(); UpdateWindow()"));
   EXPECT_EQ(GlobalString(script.GetState(), "depth"), "0");

@@ -395,9 +395,10 @@ TEST_F(EventPumpTest, IdleRunsTheFrameTasksAndYields) {
   EXPECT_EQ(runs, 1);
 }
 
-class RecordingHandler : public TGameStateHandler {
+// A handler that records the names of the states set.
+class StateNameRecorder : public TGameStateHandler {
  public:
-  explicit RecordingHandler(std::vector<std::string>& seen) : mSeen(seen) {}
+  explicit StateNameRecorder(std::vector<std::string>& seen) : mSeen(seen) {}
   bool OnSetState(const char* name, const char*) override {
     mSeen.push_back(name);
     return false;
@@ -413,7 +414,7 @@ TEST_F(EventPumpTest, FirstCallAnnouncesTheLoadToObservers) {
     TearDown();
     TGameState::Create();
     std::vector<std::string> seen;
-    if (observed) TGameState::Get()->AddHandler(new RecordingHandler(seen));
+    if (observed) TGameState::Get()->AddHandler(new StateNameRecorder(seen));
     auto owned = std::make_unique<ScriptedSource>();
     app = std::make_unique<TApplication>(std::move(owned), &services);
     uint32_t slept = time.Slept();

@@ -19,9 +19,9 @@ class GameStateTest : public testing::Test {
 };
 
 // A handler that records what it sees, takes one name and filters another.
-class RecordingHandler : public TGameStateHandler {
+class TaggedRecordingHandler : public TGameStateHandler {
  public:
-  RecordingHandler(std::vector<std::string>& seen, std::string tag, std::string takes = "")
+  TaggedRecordingHandler(std::vector<std::string>& seen, std::string tag, std::string takes = "")
       : mSeen(seen), mTag(std::move(tag)), mTakes(std::move(takes)) {}
   bool OnSetState(const char* name, const char* value) override {
     mSeen.push_back(mTag + ":" + name + "=" + value);
@@ -64,8 +64,8 @@ TEST_F(GameStateTest, AbsentStateReadsEmptyAndIsEntered) {
 
 TEST_F(GameStateTest, TakingHandlerHidesTheChangeButTheValueIsStored) {
   std::vector<std::string> seen;
-  state->AddHandler(new RecordingHandler(seen, "a", "mine"));
-  state->AddHandler(new RecordingHandler(seen, "b"));
+  state->AddHandler(new TaggedRecordingHandler(seen, "a", "mine"));
+  state->AddHandler(new TaggedRecordingHandler(seen, "b"));
   state->SetState("mine", "7");
   state->SetStateInt("other", -3);
   EXPECT_EQ(seen, (std::vector<std::string>{"a:mine=7", "a:other=-3", "b:other=-3"}));
@@ -74,8 +74,8 @@ TEST_F(GameStateTest, TakingHandlerHidesTheChangeButTheValueIsStored) {
 
 TEST_F(GameStateTest, FiltersChainInHandlerOrder) {
   std::vector<std::string> seen;
-  state->AddHandler(new RecordingHandler(seen, "a"));
-  state->AddHandler(new RecordingHandler(seen, "b"));
+  state->AddHandler(new TaggedRecordingHandler(seen, "a"));
+  state->AddHandler(new TaggedRecordingHandler(seen, "b"));
   state->SetState("score", "10");
   EXPECT_EQ(state->GetState("score"), TSharedString("10ab"));
 }
@@ -88,9 +88,9 @@ TEST_F(GameStateTest, Queries) {
   state->SetState("mute", "0");
   EXPECT_FALSE(state->QueryMuteGame());
   std::vector<std::string> seen;
-  state->AddHandler(new RecordingHandler(seen, "a"));
+  state->AddHandler(new TaggedRecordingHandler(seen, "a"));
   EXPECT_FALSE(state->QueryPause());
-  state->AddHandler(new RecordingHandler(seen, "b"));
+  state->AddHandler(new TaggedRecordingHandler(seen, "b"));
   EXPECT_TRUE(state->QueryPause());
   EXPECT_FALSE(state->QueryRestartMode());
   EXPECT_FALSE(state->QueryJumpToMenu());

@@ -6,10 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
-#include "core/files/log.h"
+#include "tests/core/files/logcapture.h"
 
 class TTempFolder {
  public:
@@ -31,28 +30,4 @@ class TTempFolder {
 
  private:
   std::string mPath;
-};
-
-// Sends the log to a fresh file in the folder; Text() reads it back.
-class TLogCapture {
- public:
-  explicit TLogCapture(const TTempFolder& folder) : mFolder(folder.Path() + "/log") {
-    SetLogFolder(mFolder.c_str());
-  }
-  ~TLogCapture() { SetLogFolder(nullptr); }
-  std::string Text() const {
-    std::ifstream in(GetLogPath(), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  int Count(const std::string& needle) const {
-    const std::string text = Text();
-    int n = 0;
-    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-    return n;
-  }
-
- private:
-  std::string mFolder;
 };

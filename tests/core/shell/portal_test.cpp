@@ -337,8 +337,7 @@ TEST_F(PortalTest, HandlersWaitForTheGameState) {
 }
 
 TEST_F(PortalTest, WithoutAHostChannelNoHandlerIsMade) {
-  TTempFolder folder;
-  TLogCapture log(folder);
+  LogCapture log;
   StartPortal(1);
   EXPECT_EQ(state->HandlerCount(), 0u);
   EXPECT_FALSE(IsPortalFirstMode());

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "backend/fake/fakeaudiodevice.h"
-#include "core/files/log.h"
 #include "core/runtime/timesource.h"
 #include "core/sound/sounddatasource.h"
 #include "core/sound/soundmanager.h"
+#include "tests/core/files/logcapture.h"
 
 class SoundTempFolder {
  public:
@@ -58,18 +58,6 @@ inline void MakeOgg(const std::string& path, const std::string& args) {
       std::string(QX_BINARY_DIR) + "/bin/ogggen " + args + " '" + path + "' 2>/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
-
-// The log lines written while the test ran.
-class LogCapture {
- public:
-  LogCapture() { SetLogFolder(folder_.path().c_str()); }
-  ~LogCapture() { SetLogFolder(nullptr); }
-  std::string Text() const { return ReadWholeFile(GetLogPath()); }
-  bool Contains(const std::string& s) const { return Text().find(s) != std::string::npos; }
-
- private:
-  SoundTempFolder folder_;
-};
 
 // PCM whose frame n holds the value (n % 30000) in every channel.
 class RampSource : public TSoundDataSource {

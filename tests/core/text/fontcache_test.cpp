@@ -20,7 +20,7 @@ class FontCacheTest : public ::testing::Test {
     RegisterMemoryFile(name, bytes.data(), bytes.size());
   }
   TFontCache cache;
-  FontLogCapture log;
+  LogCapture log;
 };
 
 TEST_F(FontCacheTest, BuiltinAndMissingFontsAreSeparateEntries) {

@@ -1,42 +1,11 @@
 #pragma once
 // Small MVC4 images built in memory, and the generated demo fonts.
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "core/files/log.h"
-
-// The log lines written while the object lives.
-class FontLogCapture {
- public:
-  FontLogCapture() {
-    static int counter = 0;
-    folder_ = (std::filesystem::temp_directory_path() /
-               ("qxtext_" + std::to_string(::getpid()) + "_" + std::to_string(counter++)))
-                  .string();
-    std::filesystem::create_directories(folder_);
-    SetLogFolder(folder_.c_str());
-  }
-  ~FontLogCapture() {
-    SetLogFolder(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
-  std::string Text() const {
-    std::ifstream in(GetLogPath(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  bool Contains(const std::string& s) const { return Text().find(s) != std::string::npos; }
-
- private:
-  std::string folder_;
-};
+#include "tests/core/files/logcapture.h"
 
 // One glyph of a hand-made font; coordinates in stored units (font units x 128).
 struct TestGlyph {

@@ -342,7 +342,7 @@ TEST_F(MiniVecDrawTest, CalibrationOnADeviceThatLightsNothingFallsBack) {
   EXPECT_EQ(ex, -0.75f);
   EXPECT_EQ(y, 0.25f);
   EXPECT_EQ(draw.GetBatchSize(), 64);
-  EXPECT_TRUE(log.Has("ERROR: Text line calibration found no exact offsets"));
+  EXPECT_TRUE(log.Contains("ERROR: Text line calibration found no exact offsets"));
   size_t draws = 0;
   // 256 segments: two batches of 128, then four of 32.
   EXPECT_EQ(LineSegments(device(), &draws).size(), 512u);

@@ -238,7 +238,7 @@ TEST_F(TextLayoutTest, MissingCharactersUseTheFallbackFontOrAreSkipped) {
 }
 
 TEST_F(TextLayoutTest, BadBytesAndDeepNestingAreSafe) {
-  FontLogCapture log;
+  LogCapture log;
   const struct {
     std::string text;
     const char* logged;  // null: no line
@@ -292,7 +292,7 @@ TEST_F(TextLayoutTest, HostileMarkupIsLaidOutInLinearTime) {
       {"lone '<' with blanks", spaced, 60, nullptr},
   };
   for (const auto& c : cases) {
-    FontLogCapture log;
+    LogCapture log;
     auto block = Lay(c.text, c.width, 0, 100);
     ASSERT_GE(block->GetLineCount(), 1) << c.name;
     if (c.logged) {

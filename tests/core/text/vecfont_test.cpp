@@ -139,7 +139,7 @@ TEST(VecFontTest, DamagedFilesGiveAnEmptyFontWithALogLine) {
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes = good;
     c.damage(bytes);
-    FontLogCapture log;
+    LogCapture log;
     TVecFont font(bytes);
     EXPECT_EQ(font.GetCount(), 0) << c.name;
     EXPECT_EQ(font.FindGlyph('A'), -1) << c.name;
@@ -154,7 +154,7 @@ TEST(VecFontTest, EveryTruncationIsRejected) {
   const std::vector<uint8_t> good = SmallFont();
   ASSERT_EQ(TVecFont(good).GetCount(), 3);
   for (size_t n = 0; n < good.size(); ++n) {
-    FontLogCapture log;
+    LogCapture log;
     TVecFont font(std::vector<uint8_t>(good.begin(), good.begin() + ptrdiff_t(n)));
     ASSERT_EQ(font.GetCount(), 0) << n;
     if (n >= 4) {

@@ -204,7 +204,7 @@ TEST_F(ButtonTest, ActionRunsBeforeTheMessagesAndCloseComesFirst) {
 }
 
 TEST_F(ButtonTest, RollOverSoundPlaysOnEnteringRollOverAndClickSoundOnPress) {
-  ScopedLog playLog;
+  LogCapture playLog;
   TButton* b = MakeButton(dialog, "s", TButton::kPush);
   // Sounds without data log each attempt to play, which is all this checks.
   b->SetSound(TButton::kPressed, std::make_shared<TSound>());

@@ -234,7 +234,7 @@ TEST_F(FlashHostTest, MissingControlFailsCleanly) {
 }
 
 TEST_F(FlashHostTest, WithoutAPlayerStartingAMovieFailsWithOneLogLine) {
-  TLogCapture log(folder);
+  LogCapture log;
   SetMoviePlayer(nullptr);
   TFlashHost host(movie.c_str(), site);
   EXPECT_FALSE(host.Play(false, true, true));
@@ -248,7 +248,7 @@ TEST_F(FlashHostTest, WithoutAPlayerStartingAMovieFailsWithOneLogLine) {
 }
 
 TEST_F(FlashHostTest, FullScreenWindowGrowsBackToTheMovieSize) {
-  TLogCapture log(folder);
+  LogCapture log;
   TFlashHost host(movie.c_str(), site);
   ASSERT_TRUE(host.Play(false, false, false));
   site.width = 640;

@@ -92,7 +92,7 @@ TEST_F(TextWindowTest, LabelTranslation) {
 }
 
 TEST_F(TextWindowTest, ZeroSizedWindowLogsAndIgnoresText) {
-  FontLogCapture log;
+  LogCapture log;
   TText* text = Make(dialog, Style("#Hi", 0, 0));
   EXPECT_TRUE(log.Contains("ERROR: Attempting to create text window of size(0,0): named 'text', label '#Hi'"));
   EXPECT_EQ(text->GetTextBlock(), nullptr);
@@ -153,7 +153,7 @@ TEST_F(TextWindowTest, LinksPressTheButtonTheyName) {
   Send(kEventLeftUp, at(onPlain).x, at(onPlain).y);
   EXPECT_EQ(ok->presses, 1);
 
-  FontLogCapture log;
+  LogCapture log;
   Send(kEventLeftDown, at(onPlain).x, at(onPlain).y);
   Send(kEventLeftUp, at(onPlain).x, at(onPlain).y);
   Send(kEventLeftDown, at(onGone).x, at(onGone).y);

@@ -42,7 +42,7 @@ class TexturedWindowTest : public FileSystemTest {
     return image;
   }
 
-  ScopedLog logFile;
+  LogCapture logFile;
   ScopedAssetManager assets;
   FakeTextureDisplay display;
   FakeTime time{100000};

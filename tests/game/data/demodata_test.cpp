@@ -7,12 +7,11 @@
 #include "game/data/gamedata.h"
 #include "game/data/gameprogress.h"
 #include "game/data/xmldocs.h"
+#include "tests/core/base/sharedstringtext.h"
 #include "tests/core/files/filesystem_fixture.h"
 #include "tests/game/support/recordinghost.h"
 
 namespace {
-
-std::string Str(const TSharedString& s) { return std::string(s.CStr(), static_cast<size_t>(s.Length())); }
 
 class DemoData : public FileSystemTest {
  protected:

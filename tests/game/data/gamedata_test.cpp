@@ -6,11 +6,10 @@
 #include "core/runtime/endrequest.h"
 #include "game/data/gamedata.h"
 #include "game/data/xmldocs.h"
+#include "tests/core/base/sharedstringtext.h"
 #include "tests/game/support/gamedatafixture.h"
 
 namespace {
-
-std::string Str(const TSharedString& s) { return std::string(s.CStr(), static_cast<size_t>(s.Length())); }
 
 using GameData = GameDataTest;
 

@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "game/data/gameprogress.h"
+#include "tests/core/base/sharedstringtext.h"
 #include "tests/game/support/gamedatafixture.h"
 
 namespace {
-
-std::string Str(const TSharedString& s) { return std::string(s.CStr(), static_cast<size_t>(s.Length())); }
 
 class Progress : public GameDataTest {
  protected:

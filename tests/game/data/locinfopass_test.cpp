@@ -10,11 +10,10 @@
 #include "core/files/prefs.h"
 #include "game/data/gameprogress.h"
 #include "game/data/progressstore.h"
+#include "tests/core/base/sharedstringtext.h"
 #include "tests/game/support/gamedatafixture.h"
 
 namespace {
-
-std::string Str(const TSharedString& s) { return std::string(s.CStr(), static_cast<size_t>(s.Length())); }
 
 // A small progress with every list filled once, and its record written out by hand.
 GameProgress_t SmallProgress() {

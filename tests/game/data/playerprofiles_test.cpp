@@ -9,11 +9,10 @@
 #include "core/files/prefs.h"
 #include "game/data/gameprogress.h"
 #include "game/data/playerprofiles.h"
+#include "tests/core/base/sharedstringtext.h"
 #include "tests/game/support/gamedatafixture.h"
 
 namespace {
-
-std::string Str(const TSharedString& s) { return std::string(s.CStr(), static_cast<size_t>(s.Length())); }
 
 class Profiles : public GameDataTest {
  protected:

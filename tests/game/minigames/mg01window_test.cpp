@@ -134,7 +134,7 @@ TEST(MG01Maze, CuttingOutAHoleKeepsEveryOtherPixelOnce) {
 }
 
 // Key at (2, 4); tower 0 (top-left quarter) turns every 3 s, the others hardly.
-std::string LevelXml(const std::string& common, const std::string& towers) {
+std::string MG01LevelXml(const std::string& common, const std::string& towers) {
   return "<level><Common mainCursor='cur/main' secondCursor='cur/other' man='mg01/man' stop='' left='' right='' "
          "up='' down='' richAimSound='' " + common + "/>"
          "<KeyPict name='mg01/key' pos='120,280'/><GatePict name='mg01/gate' pos='460,100'/>" + towers +
@@ -187,7 +187,7 @@ class MG01Test : public MiniGameTest {
 };
 
 TEST_F(MG01Test, ClicksPlanWalksOnlyOnFreeCellsOnceStarted) {
-  TMG01Window& g = MakeMG01(LevelXml("", kTowers), false);
+  TMG01Window& g = MakeMG01(MG01LevelXml("", kTowers), false);
   Click({5, 9});
   EXPECT_EQ(g.GetPath().size(), 1u);  // before the start
   Press("butstart");
@@ -222,7 +222,7 @@ TEST_F(MG01Test, ClicksPlanWalksOnlyOnFreeCellsOnceStarted) {
 }
 
 TEST_F(MG01Test, PauseIgnoresClicksAndStopsTheGame) {
-  TMG01Window& g = MakeMG01(LevelXml("", kTowers));
+  TMG01Window& g = MakeMG01(MG01LevelXml("", kTowers));
   SetAppActive(false);
   g.Update();
   ASSERT_TRUE(g.IsPaused());
@@ -238,7 +238,7 @@ TEST_F(MG01Test, PauseIgnoresClicksAndStopsTheGame) {
 }
 
 TEST_F(MG01Test, TheGateBeforeTheKeyDoesNotWin) {
-  TMG01Window& g = MakeMG01(LevelXml("", kTowers));
+  TMG01Window& g = MakeMG01(MG01LevelXml("", kTowers));
   ASSERT_EQ(g.GetTargets().size(), 2u);
   EXPECT_EQ(g.GetKeyCell(), (MG01Cell_t{2, 4}));
   // Straight to the gate, in the dark: standing on it wins nothing.
@@ -265,7 +265,7 @@ TEST_F(MG01Test, WalkingIntoTheLightLosesAndTheTryStartsAgain) {
       {"restartAfterLastRichAim='1'", true, {2, 4}, {0, 2, 1, 1}},
   };
   for (const Case& c : cases) {
-    TMG01Window& g = MakeMG01(LevelXml(c.common, kTowers));
+    TMG01Window& g = MakeMG01(MG01LevelXml(c.common, kTowers));
     std::vector<std::string> shown;
     SetMiniGameInfoShower([&shown](TBoardWidget*, const TSharedString& name) {
       shown.push_back(name.CStr());
@@ -304,7 +304,7 @@ TEST_F(MG01Test, WalkingIntoTheLightLosesAndTheTryStartsAgain) {
 // the light passes over its block, and the light drawn leaves it out. A step
 // out into that light is caught.
 TEST_F(MG01Test, TheStartIsOutOfTheLightThatCatchesTheCellsAroundIt) {
-  TMG01Window& g = MakeMG01(LevelXml("", kTowers));
+  TMG01Window& g = MakeMG01(MG01LevelXml("", kTowers));
   ASSERT_EQ(g.GetSafeCell(), (MG01Cell_t{6, 13}));
   // Tower 2 (bottom-left quarter) lights the start's block, columns 5 to 7 and rows 11 to 14.
   g.GetTowers()[2].state = 3;
@@ -330,7 +330,7 @@ TEST_F(MG01Test, TheStartIsOutOfTheLightThatCatchesTheCellsAroundIt) {
 
 TEST_F(MG01Test, WithoutTheInfoWindowALossIsLoggedAndRetriedAtOnce) {
   LogCapture log;
-  TMG01Window& g = MakeMG01(LevelXml("", kTowers));
+  TMG01Window& g = MakeMG01(MG01LevelXml("", kTowers));
   g.GetTowers()[0].effTime = 1000;
   Click({3, 1});
   for (int i = 0; i < 2000 && !g.IsCaught(); ++i) g.Update();
@@ -350,7 +350,7 @@ TEST_F(MG01Test, BadTowerListsAreReportedAndLightNothing) {
   };
   for (const char* towers : lists) {
     LogCapture log;
-    TMG01Window& g = MakeMG01(LevelXml("", towers));
+    TMG01Window& g = MakeMG01(MG01LevelXml("", towers));
     EXPECT_TRUE(g.GetTowers().empty()) << towers;
     EXPECT_TRUE(log.Contains("\"Towers\" needs four")) << towers;
     Click({3, 1});
@@ -373,7 +373,7 @@ TEST_F(MG01Test, MissingRequiredPicturesAreLogged) {
 }
 
 TEST_F(MG01Test, SkipPutsTheManOnTheGateAndWinsNextFrame) {
-  TMG01Window& g = MakeMG01(LevelXml("", kTowers));
+  TMG01Window& g = MakeMG01(MG01LevelXml("", kTowers));
   Click({5, 9});
   g.Update();
   Press("butskip");
@@ -388,7 +388,7 @@ TEST_F(MG01Test, SkipPutsTheManOnTheGateAndWinsNextFrame) {
 }
 
 TEST_F(MG01Test, PlayedToTheWinWithClicks) {
-  TMG01Window& g = MakeMG01(LevelXml("", kTowers));
+  TMG01Window& g = MakeMG01(MG01LevelXml("", kTowers));
   Click({2, 4});
   Walk();
   g.Update();

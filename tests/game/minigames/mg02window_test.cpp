@@ -22,7 +22,7 @@ TEST(MG02Letters, TheLetterFollowsTheFirstMark) {
 }
 
 // Destination B overlaps destination A on its right half; a second A below.
-std::string LevelXml(const std::string& common) {
+std::string MG02LevelXml(const std::string& common) {
   return "<level><Common back='mg02/back' mainCursor='cur/main' secondCursor='cur/other' " + common +
          "/>"
          "<DestLetters><Item name='mg02/dest_B' x='100' y='100'/><Item name='mg02/dest_A' x='125' y='100'/>"
@@ -86,7 +86,7 @@ TEST_F(MG02Test, TakingAndPuttingLetters) {
       {610, 110, 1, 2, 1, 0, 1},   // takes the B
       {160, 110, -1, 2, 0, 0, 1},  // A is fading now: home
   };
-  TMG02Window& g = MakeMG02(LevelXml(kTimes));
+  TMG02Window& g = MakeMG02(MG02LevelXml(kTimes));
   ASSERT_TRUE(g.IsStarted());
   for (const Step& s : steps) {
     Click(s.x, s.y);
@@ -108,7 +108,7 @@ TEST_F(MG02Test, TakingAndPuttingLetters) {
 }
 
 TEST_F(MG02Test, FadesAndTheWinWaitCountUpdates) {
-  TMG02Window& g = MakeMG02(LevelXml(kTimes));
+  TMG02Window& g = MakeMG02(MG02LevelXml(kTimes));
   g.SetGameWin();
   int fade = 0;
   for (float t = 0; t <= 1.0f; t += 0.016f) ++fade;
@@ -127,7 +127,7 @@ TEST_F(MG02Test, FadesAndTheWinWaitCountUpdates) {
 }
 
 TEST_F(MG02Test, PauseIgnoresClicksButTheFadesGoOn) {
-  TMG02Window& g = MakeMG02(LevelXml(kTimes));
+  TMG02Window& g = MakeMG02(MG02LevelXml(kTimes));
   Click(510, 110);
   Click(140, 110);
   SetAppActive(false);
@@ -155,7 +155,7 @@ TEST_F(MG02Test, MissingTimesAreLoggedAndDefaulted) {
 }
 
 TEST_F(MG02Test, ScriptRestartReloadsTheLevel) {
-  TMG02Window& g = MakeMG02(LevelXml(kTimes));
+  TMG02Window& g = MakeMG02(MG02LevelXml(kTimes));
   Click(510, 110);
   Click(140, 110);
   ASSERT_EQ(g.GetLetters()[0].state, 2);
@@ -166,7 +166,7 @@ TEST_F(MG02Test, ScriptRestartReloadsTheLevel) {
 }
 
 TEST_F(MG02Test, PlayedToTheWinWithClicks) {
-  TMG02Window& g = MakeMG02(LevelXml(kTimes));
+  TMG02Window& g = MakeMG02(MG02LevelXml(kTimes));
   // The second A goes to the first A's place, the first A to the lower one.
   const std::pair<TPixelPoint, TPixelPoint> moves[] = {
       {{710, 110}, {160, 120}}, {{610, 110}, {110, 120}}, {{510, 110}, {110, 320}}};

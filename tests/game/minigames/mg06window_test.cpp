@@ -49,13 +49,13 @@ std::string TableXml(int t, const TableSpec& spec, bool withFinal = true) {
          "</Table>";
 }
 
-std::string LevelXml(const std::string& common, const std::vector<std::string>& tables) {
+std::string MG06LevelXml(const std::string& common, const std::vector<std::string>& tables) {
   std::string xml = "<level>" + common;
   for (const std::string& t : tables) xml += t;
   return xml + "<ShadowExit texture='pics/exit'/></level>";
 }
 
-const char* const kCommon =
+const char* const kMG06Common =
     "<Common mainCursor='cur/field' secondCursor='cur/other' EffTime='0.5' StartEffTime='0.25' win_counter='0'"
     " strPanelText='mg06panel'/>";
 
@@ -99,7 +99,7 @@ const TableSpec kThreeGroups{{"a1:s a_s a2 a3:v", "b1:sv b2", "c1:sv"}};
 const TableSpec kOneGroup{{"a1:s a2:v"}};
 
 TEST_F(MG06WindowTest, ClicksCycleAPlaceUntilItsRightPictureShowsThenItLocks) {
-  TMG06Window& w = Open(LevelXml(kCommon, {TableXml(1, kThreeGroups), TableXml(2, kOneGroup)}));
+  TMG06Window& w = Open(MG06LevelXml(kMG06Common, {TableXml(1, kThreeGroups), TableXml(2, kOneGroup)}));
   ASSERT_EQ(w.GetTables().size(), 2u);
   EXPECT_EQ(w.GetCurrentTable()->state, MG06Table_t::kPlaying);  // the first table shows at once
   EXPECT_EQ(w.GetCurrentTable()->groups[0].Size(), 3u);           // "_s" left out
@@ -129,7 +129,7 @@ TEST_F(MG06WindowTest, ClicksCycleAPlaceUntilItsRightPictureShowsThenItLocks) {
 }
 
 TEST_F(MG06WindowTest, TablesFadeOverEachOtherAndTheLastOneWins) {
-  TMG06Window& w = Open(LevelXml(kCommon, {TableXml(1, kOneGroup), TableXml(2, kOneGroup)}));
+  TMG06Window& w = Open(MG06LevelXml(kMG06Common, {TableXml(1, kOneGroup), TableXml(2, kOneGroup)}));
   ClickGroup(0);
   ASSERT_EQ(w.GetCurrentTable()->state, MG06Table_t::kCompleting);
   // The final picture fades in over EffTime (0.5 s in 0.016 s steps).
@@ -160,7 +160,8 @@ TEST_F(MG06WindowTest, TablesFadeOverEachOtherAndTheLastOneWins) {
 }
 
 TEST_F(MG06WindowTest, SkipOnTheSecondOfThreeTablesEndsAfterItsFinalPicture) {
-  TMG06Window& w = Open(LevelXml(kCommon, {TableXml(1, kOneGroup), TableXml(2, kThreeGroups), TableXml(3, kOneGroup)}));
+  TMG06Window& w =
+      Open(MG06LevelXml(kMG06Common, {TableXml(1, kOneGroup), TableXml(2, kThreeGroups), TableXml(3, kOneGroup)}));
   ClickGroup(0);
   Pump([&] { return w.GetCurrentIndex() == 1; });
   window->Update();  // table 2 is fading in
@@ -188,7 +189,7 @@ TEST_F(MG06WindowTest, EffectsAdvanceOncePerUpdate) {
             "</emitter></effects>");
   const std::string particles =
       "<ParticlesSystem textures='particles/'><Emitter file='particles/effects.xml'/></ParticlesSystem>";
-  TMG06Window& w = Open(LevelXml(std::string(kCommon) + particles, {TableXml(1, kThreeGroups)}));
+  TMG06Window& w = Open(MG06LevelXml(std::string(kMG06Common) + particles, {TableXml(1, kThreeGroups)}));
   MP_Manager* manager = w.GetParticles() ? w.GetParticles()->GetManager() : nullptr;
   ASSERT_NE(manager, nullptr);
   MP_Emitter* burst = manager->FindEmitter("mg6_2");
@@ -203,7 +204,7 @@ TEST_F(MG06WindowTest, EffectsAdvanceOncePerUpdate) {
 TEST_F(MG06WindowTest, MissingDataIsLoggedAndLeavesNoPlaceStuck) {
   LogCapture log;
   const TableSpec withMissing{{"missing1:s a1 a2:v"}};
-  Open(LevelXml("<Common EffTime='0.1' StartEffTime='0.1'/>", {TableXml(1, withMissing, false)}));
+  Open(MG06LevelXml("<Common EffTime='0.1' StartEffTime='0.1'/>", {TableXml(1, withMissing, false)}));
   EXPECT_TRUE(log.Contains("Common has no win_counter")) << log.Text();
   EXPECT_TRUE(log.Contains("no picture \"t1/missing1\"")) << log.Text();
   // The first picture left takes the place of the missing shown one.
@@ -215,7 +216,7 @@ TEST_F(MG06WindowTest, MissingDataIsLoggedAndLeavesNoPlaceStuck) {
   EXPECT_TRUE(Has("win minigameWinMsg6_1"));
 
   LogCapture noTables;
-  TMG06Window& empty = Open(LevelXml(kCommon, {}));
+  TMG06Window& empty = Open(MG06LevelXml(kMG06Common, {}));
   EXPECT_TRUE(noTables.Contains("has no \"Table\""));
   empty.SetGameWin();
   Pump([&] { return Has("win minigameWinMsg6_1"); }, 10);
@@ -230,11 +231,11 @@ TEST_F(MG06WindowTest, TheHintFliesToTheNextPlaceOrShowsAtOnceAndAReloadDropsFli
   const Case cases[] = {{"", 1}, {" speedFlyHintEff='0'", 0}, {" speedFlyHintEff='-3'", 0}};
   for (const Case& c : cases) {
     const std::string common = std::string("<Common EffTime='0.5' StartEffTime='0.25' win_counter='1'") + c.speed + "/>";
-    TMG06Window& w = Open(LevelXml(common, {TableXml(1, kThreeGroups)}));
+    TMG06Window& w = Open(MG06LevelXml(common, {TableXml(1, kThreeGroups)}));
     EXPECT_TRUE(w.ShowHint());
     EXPECT_EQ(w.GetFlyingHintCount(), c.flights) << c.speed;
   }
-  TMG06Window& w = Open(LevelXml(kCommon, {TableXml(1, kThreeGroups)}));
+  TMG06Window& w = Open(MG06LevelXml(kMG06Common, {TableXml(1, kThreeGroups)}));
   EXPECT_FLOAT_EQ(w.GetFlySpeed(), 500);
   Press("buthint");
   EXPECT_EQ(w.GetFlyingHintCount(), 1u);
@@ -261,7 +262,7 @@ TEST_F(MG06WindowTest, AChargedHintChargeSendsTheHintFromItsButton) {
   shelf.Add("pics/charge", 100, 60);
   WriteSettings("<hintdef descript='1;860,420,100,60;pics/charge' buthint='" + ButtonDescriptor("buthint", 860, 490) +
                 "'/>");
-  TMG06Window& w = Open(LevelXml(kCommon, {TableXml(1, kThreeGroups)}));
+  TMG06Window& w = Open(MG06LevelXml(kMG06Common, {TableXml(1, kThreeGroups)}));
   ASSERT_NE(w.GetHintObject(), nullptr);
   auto clickCharge = [&] {
     window->OnMouseDown({900, 440});

@@ -10,7 +10,7 @@ namespace {
 
 // Two interchangeable pieces numbered 1 with two places, one piece 2. The
 // tray (right edge 410) shows two of the 130-pixel previews.
-std::string LevelXml(const std::string& types, const std::string& parts) {
+std::string MG09LevelXml(const std::string& types, const std::string& parts) {
   return "<level><Common mosaic_back='mg09/back' mosaic_pos='100, 50' preview_pos='20, 620' "
          "preview_rect='10, 600, 400, 150' mainCursor='cur/main'/>"
          "<Types>" + types + "</Types><Mosaic>" + parts + "</Mosaic>"
@@ -73,7 +73,7 @@ class MG09Test : public MiniGameTest {
 };
 
 TEST_F(MG09Test, TheTrayRowIsCutAtItsRightEdge) {
-  TMG09Window& g = MakeMG09(LevelXml(kTypes, kParts));
+  TMG09Window& g = MakeMG09(MG09LevelXml(kTypes, kParts));
   const PieceTray& tray = g.GetTray();
   EXPECT_EQ(tray.lastShown, 1);
   EXPECT_FLOAT_EQ(tray.entries[0].pos.x, 20);
@@ -101,7 +101,7 @@ TEST_F(MG09Test, DropsSnapWithinTenPixelsOfAFreePlace) {
       {500, 499, false, false},
   };
   for (const Case& c : cases) {
-    TMG09Window& g = MakeMG09(LevelXml(kTypes, kParts));
+    TMG09Window& g = MakeMG09(MG09LevelXml(kTypes, kParts));
     TakeFromTray(0);
     MoveCarriedTo(c.x, c.y);
     Drop();
@@ -127,7 +127,7 @@ TEST_F(MG09Test, DropsSnapWithinTenPixelsOfAFreePlace) {
 // A wrong piece left loose on a place does not hide the right one laid there
 // after it; the loose one is still taken from under it.
 TEST_F(MG09Test, ThePieceLaidLastOnAPlaceShowsOnTop) {
-  TMG09Window& g = MakeMG09(LevelXml(kTypes, kParts));
+  TMG09Window& g = MakeMG09(MG09LevelXml(kTypes, kParts));
   TakeFromTray(0);
   MoveCarriedTo(200, 50);
   Drop();
@@ -150,7 +150,7 @@ TEST_F(MG09Test, ThePieceLaidLastOnAPlaceShowsOnTop) {
 }
 
 TEST_F(MG09Test, AnOccupiedPlaceSendsThePieceBackAndTheFirstPlaceDecides) {
-  TMG09Window& g = MakeMG09(LevelXml(kTypes, kParts));
+  TMG09Window& g = MakeMG09(MG09LevelXml(kTypes, kParts));
   TakeFromTray(0);
   MoveCarriedTo(100, 50);
   Drop();
@@ -172,7 +172,7 @@ TEST_F(MG09Test, AnOccupiedPlaceSendsThePieceBackAndTheFirstPlaceDecides) {
 }
 
 TEST_F(MG09Test, StackOrdersStayAPermutation) {
-  TMG09Window& g = MakeMG09(LevelXml(kTypes + std::string("<Type num='3' img='mg09/p'/>"), kParts));
+  TMG09Window& g = MakeMG09(MG09LevelXml(kTypes + std::string("<Type num='3' img='mg09/p'/>"), kParts));
   struct Case {
     int32_t piece, order;
     int32_t expected[4];
@@ -187,7 +187,7 @@ TEST_F(MG09Test, StackOrdersStayAPermutation) {
 }
 
 TEST_F(MG09Test, ACarriedPieceStopsAtTheEdgesAndBeforeThePane) {
-  TMG09Window& g = MakeMG09(LevelXml(kTypes, kParts));
+  TMG09Window& g = MakeMG09(MG09LevelXml(kTypes, kParts));
   TakeFromTray(0);
   MoveCarriedTo(300, 300);
   struct Case {
@@ -209,7 +209,7 @@ TEST_F(MG09Test, ACarriedPieceStopsAtTheEdgesAndBeforeThePane) {
 }
 
 TEST_F(MG09Test, PauseIgnoresClicks) {
-  TMG09Window& g = MakeMG09(LevelXml(kTypes, kParts));
+  TMG09Window& g = MakeMG09(MG09LevelXml(kTypes, kParts));
   SetAppActive(false);
   g.Update();
   ASSERT_TRUE(g.IsPaused());
@@ -218,7 +218,8 @@ TEST_F(MG09Test, PauseIgnoresClicks) {
 }
 
 TEST_F(MG09Test, SkipFixesPiecesGreedilyAndWinsEvenWithAPieceLeftOver) {
-  TMG09Window& g = MakeMG09(LevelXml(kTypes + std::string("<Type num='9' img='mg09/p' preview='mg09/v'/>"), kParts));
+  TMG09Window& g =
+      MakeMG09(MG09LevelXml(kTypes + std::string("<Type num='9' img='mg09/p' preview='mg09/v'/>"), kParts));
   Press("butskip");
   Answer("YesNo", 1);
   for (int i = 0; i < 100 && !Has("win minigameWinMsg9_1"); ++i) g.Update();
@@ -248,13 +249,13 @@ TEST_F(MG09Test, LevelsThatCanStrandAPieceAreReported) {
   };
   for (const Case& c : cases) {
     LogCapture log;
-    MakeMG09(LevelXml(c.types, c.parts));
+    MakeMG09(MG09LevelXml(c.types, c.parts));
     EXPECT_TRUE(log.Contains(c.message)) << c.message << "\n" << log.Text();
   }
 }
 
 TEST_F(MG09Test, PlayedToTheWinWithClicks) {
-  TMG09Window& g = MakeMG09(LevelXml(kTypes, kParts));
+  TMG09Window& g = MakeMG09(MG09LevelXml(kTypes, kParts));
   const float places[] = {100, 200, 300};
   for (float x : places) {
     TakeFromTray(0);

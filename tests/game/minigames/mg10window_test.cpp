@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kCommon =
+const char* const kMG10Common =
     "<Common back='mg10/back' TL_G='mg10/lv' TL_G_O='mg10/lvo' TL_S='mg10/lh' TL_S_O='mg10/lho'"
     " TL_rect='-30,-30,60,60' TL_Mouserect='-25,-25,50,50' TL_pictdxdy='0,-40'"
     " CarRed='mg10/red' CarBlack='mg10/black' CarSh='mg10/shadow' CarShsh='4'"
@@ -27,7 +27,7 @@ const char* const kNetwork =
     "<Car type='black' pos='300,760' angle='270'/>"
     "<Car type='black' pos='700,650' angle='0' stopped='1'/>";
 
-std::string Level(const std::string& common, const std::string& network) {
+std::string MG10LevelXml(const std::string& common, const std::string& network) {
   return "<level>" + common + network + "<ShadowExit texture='pics/exit'/></level>";
 }
 
@@ -48,7 +48,7 @@ class MG10WindowTest : public GameWindowTest<TMG10Window> {
 };
 
 TEST_F(MG10WindowTest, TheLevelFileBuildsJunctionsAndCarsWithTheirDefaults) {
-  TMG10Window& w = Open(Level(kCommon, kNetwork));
+  TMG10Window& w = Open(MG10LevelXml(kMG10Common, kNetwork));
   EXPECT_TRUE(w.IsLevelValid());
   EXPECT_TRUE(w.IsStarted());  // no start button to wait for
   const TrafficSim_t& sim = w.GetSim();
@@ -85,14 +85,14 @@ TEST_F(MG10WindowTest, MissingSettingsAreLoggedAndTheGameStaysSkippable) {
     std::vector<std::string> logged;
   };
   const Case cases[] = {
-      {Level("<Common back='mg10/back' CarRed='mg10/red' CarBlack='mg10/black'/>", kNetwork),
+      {MG10LevelXml("<Common back='mg10/back' CarRed='mg10/red' CarBlack='mg10/black'/>", kNetwork),
        {"Common has no TL_rect", "Common has no TL_Mouserect", "Common has no CarRotSpeed; 3 is used",
         "Common has no CarSpeed; 80 is used", "Common has no DisapearTime; 1 is used"}},
-      {Level("", kNetwork), {"has no \"Common\" element"}},
-      {Level("<Common back='mg10/back' CarRed='mg10/none' CarBlack='mg10/black'/>", kNetwork),
+      {MG10LevelXml("", kNetwork), {"has no \"Common\" element"}},
+      {MG10LevelXml("<Common back='mg10/back' CarRed='mg10/none' CarBlack='mg10/black'/>", kNetwork),
        {"a car picture is missing"}},
-      {Level("<Common CarRed='mg10/red' CarBlack='mg10/black'/>", kNetwork), {"no background picture"}},
-      {Level(kCommon, "<Switch pos='1,1' rotAdd='2'/><Car type='red' pos='60,400' angle='45'/>"),
+      {MG10LevelXml("<Common CarRed='mg10/red' CarBlack='mg10/black'/>", kNetwork), {"no background picture"}},
+      {MG10LevelXml(kMG10Common, "<Switch pos='1,1' rotAdd='2'/><Car type='red' pos='60,400' angle='45'/>"),
        {"junction turn 2 at 1,1 is not -1, 0 or 1", "car angle 45 is not a right angle"}},
   };
   for (const Case& c : cases) {
@@ -108,7 +108,7 @@ TEST_F(MG10WindowTest, MissingSettingsAreLoggedAndTheGameStaysSkippable) {
 }
 
 TEST_F(MG10WindowTest, ClickingTheLightLetsTheRedCarThroughToTheFinishAndTheWin) {
-  TMG10Window& w = Open(Level(kCommon, kNetwork));
+  TMG10Window& w = Open(MG10LevelXml(kMG10Common, kNetwork));
   // The red car drives, then waits before the first light.
   Pump([&] { return false; }, 200);
   const float waitingAt = Red().position.x;
@@ -150,7 +150,7 @@ TEST_F(MG10WindowTest, ClickingTheLightLetsTheRedCarThroughToTheFinishAndTheWin)
 }
 
 TEST_F(MG10WindowTest, SkipFadesTheBlackCarsSetsTheFinalLightsAndTheRedCarFinishesAlone) {
-  TMG10Window& w = Open(Level(kCommon, kNetwork));
+  TMG10Window& w = Open(MG10LevelXml(kMG10Common, kNetwork));
   Pump([&] { return false; }, 100);
   Press("butskip");
   Answer("YesNo", 1);
@@ -173,7 +173,7 @@ TEST_F(MG10WindowTest, SkipFadesTheBlackCarsSetsTheFinalLightsAndTheRedCarFinish
 }
 
 TEST_F(MG10WindowTest, SkipWinsWhenTheRedCarHasAlreadyLeftTheField) {
-  TMG10Window& w = Open(Level(kCommon, "<Car type='red' pos='800,400' angle='0'/>"));
+  TMG10Window& w = Open(MG10LevelXml(kMG10Common, "<Car type='red' pos='800,400' angle='0'/>"));
   Pump([&] { return !w.GetSim().HasRedCar(); }, 200);
   ASSERT_FALSE(w.GetSim().HasRedCar());
   Pump([&] { return false; }, 300);
@@ -184,7 +184,7 @@ TEST_F(MG10WindowTest, SkipWinsWhenTheRedCarHasAlreadyLeftTheField) {
 }
 
 TEST_F(MG10WindowTest, HornsSoundOnlyWhileNoBlackCarMovesAndClicksWaitOutAPause) {
-  TMG10Window& w = Open(Level(kCommon, kNetwork));
+  TMG10Window& w = Open(MG10LevelXml(kMG10Common, kNetwork));
   // The crossing black car moves: the horn timers stay at 0.
   Pump([&] { return false; }, 50);
   for (const Klaxon_t& k : w.GetKlaxons()) EXPECT_EQ(k.elapsed, 0.0f);

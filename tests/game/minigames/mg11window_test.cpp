@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kCommon =
+const char* const kMG11Common =
     "<Common Valid='1, ,3 ,2,' back='mg11/back' LampTime='0.5' CardSpeed='400' CardMaxY='400'"
     " ShHandleX='10' ShHandleY='50' HandleSpeed='2' HandleMaxAngle='1.2' CardDestRect='300,200,100,40'"
     " TextDestRect='100,100,200,150' mainCursor='cur/normal' secondCursor='cur/carry'"
@@ -32,7 +32,7 @@ const char* const kPictures =
     "<Handle name='mg11/handle' x='600' y='300'/><Card name='mg11/card' x='300' y='200'/>"
     "<Obl name='mg11/o1' x='100' y='600'/><Obl name='mg11/o2' x='200' y='600'/>";
 
-std::string Level(const std::string& common, const std::string& rest) {
+std::string MG11LevelXml(const std::string& common, const std::string& rest) {
   return "<machine>" + common + rest + "<ShadowExit texture='pics/exit'/></machine>";
 }
 
@@ -64,7 +64,7 @@ class MG11WindowTest : public GameWindowTest<TMG11Window> {
 };
 
 TEST_F(MG11WindowTest, PaperCardAndTheKeysInOrderTurnTheHandleToTheWin) {
-  TMG11Window& w = Open(Level(kCommon, Keys() + kPictures));
+  TMG11Window& w = Open(MG11LevelXml(kMG11Common, Keys() + kPictures));
   EXPECT_EQ(w.GetCode(), (std::vector<std::string>{"1", "3", "2"}));
   EXPECT_TRUE(w.IsStarted());
   // Keys do nothing before the machine is loaded: the button-down never reaches them.
@@ -118,7 +118,7 @@ TEST_F(MG11WindowTest, PaperCardAndTheKeysInOrderTurnTheHandleToTheWin) {
 }
 
 TEST_F(MG11WindowTest, CarryingSwapsIconAndFullPictureAtThePaneEdge) {
-  TMG11Window& w = Open(Level(kCommon, Keys() + kPictures));
+  TMG11Window& w = Open(MG11LevelXml(kMG11Common, Keys() + kPictures));
   Click(890, 120);
   EXPECT_EQ(w.GetCarried(), w.GetPicture("TextPrev"));
   window->OnMouseMove({400, 400});
@@ -149,7 +149,7 @@ TEST_F(MG11WindowTest, CarryingSwapsIconAndFullPictureAtThePaneEdge) {
 TEST_F(MG11WindowTest, AClickOnSkipWhileCarryingPutsThePictureBackAndAsksToSkip) {
   // The pointer over the pane first (the card shows as its icon), or the click comes straight.
   for (bool movedOverPane : {true, false}) {
-    TMG11Window& w = Open(Level(kCommon, Keys() + kPictures));
+    TMG11Window& w = Open(MG11LevelXml(kMG11Common, Keys() + kPictures));
     Click(890, 220);
     window->OnMouseMove({350, 220});
     ASSERT_EQ(w.GetCarried(), w.GetPicture("CardTool"));
@@ -172,16 +172,16 @@ TEST_F(MG11WindowTest, LampsGoDarkAfterLampTimeAndLongNamesAreNoWrongKeys) {
   };
   const Case cases[] = {{"0.5", 32}, {"0.016", 1}, {"0", -1}};
   for (const Case& c : cases) {
-    std::string common = kCommon;
+    std::string common = kMG11Common;
     common.replace(common.find("LampTime='0.5'"), 14, std::string("LampTime='") + c.lampTime + "'");
-    TMG11Window& w = Open(Level(common, Keys() + kPictures));
+    TMG11Window& w = Open(MG11LevelXml(common, Keys() + kPictures));
     TMessage wrong(kButtonPress, "4");
     w.OnMessage(&wrong);
     EXPECT_TRUE(Visible("LampR"));
     const int updates = Pump([&] { return !Visible("LampR"); }, 100);
     EXPECT_EQ(updates, c.darkAfter < 0 ? 100 : c.darkAfter) << c.lampTime;
   }
-  TMG11Window& w = Open(Level(kCommon, Keys() + kPictures));
+  TMG11Window& w = Open(MG11LevelXml(kMG11Common, Keys() + kPictures));
   TMessage longName(kButtonPress, "key");
   w.OnMessage(&longName);
   EXPECT_FALSE(Visible("LampR"));
@@ -189,7 +189,7 @@ TEST_F(MG11WindowTest, LampsGoDarkAfterLampTimeAndLongNamesAreNoWrongKeys) {
 }
 
 TEST_F(MG11WindowTest, SkipTurnsTheHandleWithoutTheCodeAndAReloadKeepsTheCode) {
-  TMG11Window& w = Open(Level(kCommon, Keys() + kPictures));
+  TMG11Window& w = Open(MG11LevelXml(kMG11Common, Keys() + kPictures));
   ASSERT_EQ(qxlua::lua_dostring(L, "RestartGame(true)"), 0);
   EXPECT_EQ(w.GetCode().size(), 3u);
   EXPECT_EQ(w.GetKeys().size(), 4u);
@@ -214,12 +214,12 @@ TEST_F(MG11WindowTest, MissingPartsAreLoggedAndTheMachineStillWorks) {
     std::vector<std::string> logged;
   };
   const Case cases[] = {
-      {Level("<Common back='mg11/back'/>", kPictures),
+      {MG11LevelXml("<Common back='mg11/back'/>", kPictures),
        {"Common has no key code", "Common has no LampTime; 0.5 is used", "Common has no CardSpeed; 400 is used",
         "Common has no HandleMaxAngle; 1.2 is used", "Common has no CardDestRect"}},
-      {Level(kCommon, Keys() + "<Text name='mg11/paper' x='100' y='100'/>"),
+      {MG11LevelXml(kMG11Common, Keys() + "<Text name='mg11/paper' x='100' y='100'/>"),
        {"the level has no \"Handle\" picture", "the level has no \"CardPrev\" picture"}},
-      {Level("", ""), {"has no \"Common\" element"}},
+      {MG11LevelXml("", ""), {"has no \"Common\" element"}},
   };
   for (const Case& c : cases) {
     LogCapture log;
@@ -231,9 +231,9 @@ TEST_F(MG11WindowTest, MissingPartsAreLoggedAndTheMachineStillWorks) {
     EXPECT_TRUE(Has("win minigameWinMsg11_1")) << c.level;
   }
   // Without any code, loading the machine is all it takes.
-  TMG11Window& w = Open(Level(std::string(kCommon).replace(std::string(kCommon).find("Valid='1, ,3 ,2,'"), 17,
-                                                           "Valid=' , '"),
-                              Keys() + kPictures));
+  TMG11Window& w = Open(MG11LevelXml(
+      std::string(kMG11Common).replace(std::string(kMG11Common).find("Valid='1, ,3 ,2,'"), 17, "Valid=' , '"),
+      Keys() + kPictures));
   LoadMachine();
   Pump([&] { return w.IsHandleDone(); }, 500);
   EXPECT_TRUE(w.IsHandleDone());

@@ -88,7 +88,7 @@ class Atlases : public FileSystemTest {
               "</atlas>\n");
     BuildFileIndex(Options());
   }
-  ScopedLog log;
+  LogCapture log;
   ScopedAssetManager assets;
   FakeTextureDisplay display;
   AtlasSet_t set;
@@ -220,7 +220,7 @@ class DemoAtlases : public FileSystemTest {
     ASSERT_TRUE(MakeImage(dir / "assets/atlases/props.png", "45x20 --kind rgba --pattern inverse"));
     BuildFileIndex(Options());
   }
-  ScopedLog log;
+  LogCapture log;
   ScopedAssetManager assets;
   FakeTextureDisplay display;
   AtlasSet_t set;

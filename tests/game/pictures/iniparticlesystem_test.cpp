@@ -24,7 +24,7 @@ IniFile_t Ini(const std::vector<std::string>& lines, const char* section = "hint
   return ini;
 }
 
-std::shared_ptr<TTexture> Picture(int32_t width = 64, int32_t height = 64) {
+std::shared_ptr<TTexture> StarTexture(int32_t width = 64, int32_t height = 64) {
   static std::vector<PictureDraw> draws;
   return std::make_shared<RecordingTexture>("star", width, height, &draws);
 }
@@ -57,7 +57,7 @@ TEST_F(IniParticlesTest, TheRandomTableIsFixedAndItsCursorWraps) {
 }
 
 TEST_F(IniParticlesTest, LoadReadsTheSectionOverTheDefaults) {
-  const auto texture = Picture();
+  const auto texture = StarTexture();
   IniParticleSystem_t defaults(Ini({}), "hint", texture);
   const IniParticleInfo& d = defaults.Info();
   EXPECT_EQ(defaults.GetName(), "hint");
@@ -109,12 +109,12 @@ TEST_F(IniParticlesTest, LoadReadsTheSectionOverTheDefaults) {
 }
 
 TEST_F(IniParticlesTest, AMissingSectionFailsAndKeepsNoTexture) {
-  IniParticleSystem_t system(Ini({"nEmission=10"}, "other"), "hint", Picture());
+  IniParticleSystem_t system(Ini({"nEmission=10"}, "other"), "hint", StarTexture());
   EXPECT_EQ(system.Info().texture, nullptr);
   EXPECT_EQ(system.Info().emission, 50);
-  EXPECT_FALSE(system.Load(Ini({}, "other"), "hint", Picture()));
-  EXPECT_TRUE(log.Has("No particle section [hint]"));
-  EXPECT_TRUE(system.Load(Ini({}), "hint", Picture()));
+  EXPECT_FALSE(system.Load(Ini({}, "other"), "hint", StarTexture()));
+  EXPECT_TRUE(log.Contains("No particle section [hint]"));
+  EXPECT_TRUE(system.Load(Ini({}), "hint", StarTexture()));
 }
 
 TEST_F(IniParticlesTest, TextureRectanglesAreCheckedAgainstTheTexture) {
@@ -137,18 +137,18 @@ TEST_F(IniParticlesTest, TextureRectanglesAreCheckedAgainstTheTexture) {
       {{"TextureRect0=", "TextureRect1=8,8,8,8"}, {}},
   };
   for (const Case& c : cases) {
-    IniParticleSystem_t system(Ini(c.lines), "hint", Picture(64, 64));
+    IniParticleSystem_t system(Ini(c.lines), "hint", StarTexture(64, 64));
     EXPECT_EQ(system.Info().textureRects, c.rects) << c.lines[0];
   }
-  EXPECT_TRUE(log.Has("TextureRect1 \"40,0,32,32\" lies outside the texture"));
-  EXPECT_TRUE(log.Has("TextureRect0 \"1,2,3\" is not x,y,w,h"));
+  EXPECT_TRUE(log.Contains("TextureRect1 \"40,0,32,32\" lies outside the texture"));
+  EXPECT_TRUE(log.Contains("TextureRect0 \"1,2,3\" is not x,y,w,h"));
   // A rectangle's number beyond the data range is bounded, and the line names the ini file.
   const std::string text = "[hint]\r\nTextureRect0=2147483647,0,8,8\r\n";
   IniFile_t named;
   named.Parse(text.data(), text.size(), true, "scripts/hint.ini");
-  IniParticleSystem_t hostile(named, "hint", Picture(64, 64));
+  IniParticleSystem_t hostile(named, "hint", StarTexture(64, 64));
   EXPECT_TRUE(hostile.Info().textureRects.empty());
-  EXPECT_TRUE(log.Has("Data: scripts/hint.ini: rectangle = 2147483647 is out of range")) << log.Text();
+  EXPECT_TRUE(log.Contains("Data: scripts/hint.ini: rectangle = 2147483647 is out of range")) << log.Text();
 }
 
 TEST_F(IniParticlesTest, TheEmissionResidueCarriesOverUpdates) {
@@ -166,7 +166,7 @@ TEST_F(IniParticlesTest, TheEmissionResidueCarriesOverUpdates) {
   for (const Case& c : cases) {
     IniParticleSystem_t system(
         Ini({"nEmission=" + std::to_string(c.emission), "fParticleLifeMin=10", "fParticleLifeMax=10"}), "hint",
-        Picture());
+        StarTexture());
     system.FireAt(100, 100);
     std::vector<int32_t> counts;
     for (size_t i = 0; i < c.counts.size(); ++i) {
@@ -179,7 +179,7 @@ TEST_F(IniParticlesTest, TheEmissionResidueCarriesOverUpdates) {
 
 TEST_F(IniParticlesTest, NoMoreThanFiveHundredLiveParticles) {
   IniParticleSystem_t system(Ini({"nEmission=100000", "fParticleLifeMin=1", "fParticleLifeMax=1"}), "hint",
-                             Picture());
+                             StarTexture());
   system.FireAt(0, 0);
   system.Update(10);  // asks for 1000
   EXPECT_EQ(system.GetParticleCount(), 500);
@@ -202,7 +202,7 @@ TEST_F(IniParticlesTest, AFiniteLifetimeStopsTheEmission) {
       {{"fLifetime=0"}, 1},
   };
   for (const Case& c : cases) {
-    IniParticleSystem_t system(Ini(c.lines), "hint", Picture());
+    IniParticleSystem_t system(Ini(c.lines), "hint", StarTexture());
     system.FireAt(5, 5);
     int32_t stoppedAt = -1;
     for (int32_t n = 1; n <= 60 && stoppedAt < 0; ++n) {
@@ -216,7 +216,7 @@ TEST_F(IniParticlesTest, AFiniteLifetimeStopsTheEmission) {
   }
   // The particles die out after the emission stopped; FireAt starts it again.
   IniParticleSystem_t system(Ini({"fLifetime=0.2", "fParticleLifeMin=0.5", "fParticleLifeMax=0.5"}), "hint",
-                             Picture());
+                             StarTexture());
   system.FireAt(5, 5);
   system.Update(100);
   EXPECT_EQ(system.GetParticleCount(), 5);
@@ -242,7 +242,7 @@ TEST_F(IniParticlesTest, AlphaBelowTheMinimumIsRaisedInTheConfigurationAtTheFirs
   for (const Case& c : cases) {
     IniParticleSystem_t system(
         Ini({std::string("colColorStartA=") + c.start, std::string("colColorEndA=") + c.end, "nEmission=100"}),
-        "hint", Picture());
+        "hint", StarTexture());
     system.FireAt(0, 0);
     system.Update(5);  // half a particle: nothing is raised yet
     EXPECT_EQ(system.Info().colorStart.a, std::stof(c.start));
@@ -259,7 +259,7 @@ TEST_F(IniParticlesTest, ANewParticleDrawsItsValuesFromTheTable) {
                                   "fSpeedMin=2", "fSpeedMax=2", "fSpread=0", "fDirection=1.5707964",
                                   "fGravityMin=10", "fGravityMax=30", "fSizeStart=1", "fSizeEnd=3",
                                   "fSizeVar=1", "colColorStartR=0.5", "colColorEndR=0.5"}),
-                             "hint", Picture());
+                             "hint", StarTexture());
   SetTableRandomCursor(100);
   system.FireAt(10, 20);
   system.Emit(10);
@@ -298,7 +298,7 @@ TEST_F(IniParticlesTest, TheSourceAreaSpreadsTheStartingPoints) {
   for (const Case& c : cases) {
     IniParticleSystem_t system(Ini({std::string("SrcAreaType=") + c.type, std::string("SrcAreaSizeX=") + c.sizeX,
                                     std::string("SrcAreaSizeY=") + c.sizeY, "nEmission=20000"}),
-                               "hint", Picture());
+                               "hint", StarTexture());
     system.FireAt(300, 200);
     system.Emit(10);
     ASSERT_EQ(system.GetParticleCount(), 200);
@@ -320,7 +320,7 @@ TEST_F(IniParticlesTest, RectanglesArePickedAtRandomOrInTurn) {
   std::vector<std::string> inTurn = rects;
   inTurn.push_back("bUseRandomRect=0");
   inTurn.push_back("nEmission=500");
-  IniParticleSystem_t turns(Ini(inTurn), "hint", Picture());
+  IniParticleSystem_t turns(Ini(inTurn), "hint", StarTexture());
   SetIniParticleRectCounter(0);
   turns.FireAt(0, 0);
   turns.Emit(10);
@@ -330,7 +330,7 @@ TEST_F(IniParticlesTest, RectanglesArePickedAtRandomOrInTurn) {
 
   std::vector<std::string> random = rects;
   random.push_back("nEmission=100");
-  IniParticleSystem_t randomly(Ini(random), "hint", Picture());
+  IniParticleSystem_t randomly(Ini(random), "hint", StarTexture());
   SetTableRandomCursor(500);
   randomly.FireAt(0, 0);
   randomly.Emit(10);
@@ -341,7 +341,7 @@ TEST_F(IniParticlesTest, RectanglesArePickedAtRandomOrInTurn) {
 
 TEST_F(IniParticlesTest, ADyingParticleIsReplacedByTheLastOne) {
   IniParticleSystem_t system(Ini({"fLifetime=0.02", "nEmission=400", "fParticleLifeMin=5", "fParticleLifeMax=5"}),
-                             "hint", Picture());
+                             "hint", StarTexture());
   system.FireAt(0, 0);
   system.Update(10);  // four particles, then the lifetime ends
   ASSERT_EQ(system.GetParticleCount(), 4);
@@ -362,7 +362,7 @@ TEST_F(IniParticlesTest, MovingAppliesVelocityGravityAndAccelerations) {
                                   "fSpeedMin=1", "fSpeedMax=1", "fGravityMin=100", "fGravityMax=100",
                                   "fRadialAccelMin=50", "fRadialAccelMax=50", "colColorStartA=0.1",
                                   "colColorEndA=0.1", "fParticleLifeMin=10", "fParticleLifeMax=10"}),
-                             "hint", Picture());
+                             "hint", StarTexture());
   system.FireAt(0, 0);
   system.Emit(10);
   ASSERT_EQ(system.GetParticleCount(), 1);
@@ -396,7 +396,7 @@ class IniParticlesDrawTest : public DisplayTest {
     lines.push_back("SrcAreaType=1");
     lines.push_back("fSpeedMin=0");
     lines.push_back("fSpeedMax=0");
-    auto system = std::make_unique<IniParticleSystem_t>(Ini(lines), "hint", Picture());
+    auto system = std::make_unique<IniParticleSystem_t>(Ini(lines), "hint", StarTexture());
     system->FireAt(100, 50);
     system->Emit(10);
     EXPECT_EQ(system->GetParticleCount(), 1);
@@ -487,7 +487,7 @@ TEST_F(IniParticlesDrawTest, SizeSpinAndRectangleShapeTheQuad) {
 TEST_F(IniParticlesDrawTest, TheDemoHintSectionLoadsAndDraws) {
   IniFile_t ini;
   ASSERT_TRUE(ini.LoadFile((std::string(QX_SOURCE_DIR) + "/data/scripts/hint.ini").c_str(), true));
-  IniParticleSystem_t system(ini, "hint", Picture(64, 64));
+  IniParticleSystem_t system(ini, "hint", StarTexture(64, 64));
   EXPECT_EQ(system.Info().textureRects.size(), 4u);  // one of five lies outside the picture
   EXPECT_EQ(system.Info().blendMode, 2);
   system.FireAt(400, 300);

@@ -18,9 +18,9 @@ namespace {
 constexpr float kPi = 3.1415925f;
 
 // A texture that keeps the parameters of its draws.
-class RecordingTexture : public TTexture {
+class DrawParamsTexture : public TTexture {
  public:
-  RecordingTexture(int32_t w, int32_t h) : w_(w), h_(h) {}
+  DrawParamsTexture(int32_t w, int32_t h) : w_(w), h_(h) {}
   void Draw(const TDrawParams& params) override { draws.push_back(params); }
   int32_t GetWidth() const override { return w_; }
   int32_t GetHeight() const override { return h_; }
@@ -32,9 +32,9 @@ class RecordingTexture : public TTexture {
 
 // A picture state set up as a scene picture sets it: 100 x 50 shown at
 // (20, 30), then the effect element loaded.
-struct Picture {
-  explicit Picture(const std::string& xml, float zoom = 1, TVec2 shown = TVec2(100, 50)) {
-    texture = std::make_shared<RecordingTexture>(static_cast<int32_t>(shown.x), static_cast<int32_t>(shown.y));
+struct EffectPicture {
+  explicit EffectPicture(const std::string& xml, float zoom = 1, TVec2 shown = TVec2(100, 50)) {
+    texture = std::make_shared<DrawParamsTexture>(static_cast<int32_t>(shown.x), static_cast<int32_t>(shown.y));
     effect.name = "E";
     effect.basePos = TVec2(20, 30);
     effect.size = shown;
@@ -59,12 +59,12 @@ struct Picture {
   }
 
   TiXmlDocument doc;
-  std::shared_ptr<RecordingTexture> texture;
+  std::shared_ptr<DrawParamsTexture> texture;
   PictEff_t effect;
 };
 
 TEST(PictEffLoad, ReadsTheElementAndItsEffects) {
-  Picture p(R"(<E time="3" keepZOrder="1" drawOverAll="2">
+  EffectPicture p(R"(<E time="3" keepZOrder="1" drawOverAll="2">
                  <alpha t1="0" t2="1" al="0"/><fade t1="0" t2="9"/><size t1="0.5" t2="2" kx="2" ky="2"/>
                  <Shift t1="0" t2="5"/><shift t1="0" t2="1" shiftXY="3,4"/><move t1="2" speed="10"/>
                  <rotate t1="0" t2="1" angle="90"/><sizeAbs t1="1" t2="1.5" sizeW="10" sizeH="10"/></E>)");
@@ -103,14 +103,14 @@ TEST(PictEffEnd, TheEndRules) {
       {"a move at speed 0 never arrives", R"(<E><move t1="0" speed="0"/></E>)", 0.1f, 0},
   };
   for (const Case& c : cases) {
-    Picture p(c.xml);
+    EffectPicture p(c.xml);
     p.effect.moveTarget = TVec2(500, 30);
     EXPECT_EQ(p.Run(c.dt, 100), c.endsAt) << c.what;
   }
 }
 
 TEST(PictEffEnd, ClockStaysBelowTheTimeLimit) {
-  Picture p(R"(<E time="1"><size t1="0" t2="5" kx="2" ky="2"/></E>)");
+  EffectPicture p(R"(<E time="1"><size t1="0" t2="5" kx="2" ky="2"/></E>)");
   EXPECT_EQ(p.Run(0.25f, 10), 5);
   EXPECT_FLOAT_EQ(p.effect.clock, 1.0f);
   const TVec2 scale = p.effect.scale;
@@ -122,20 +122,20 @@ TEST(PictEffEnd, ClockStaysBelowTheTimeLimit) {
 TEST(PictEffEnd, ArrivalWithBreakAllEndsEverythingAtOnce) {
   // Distance 100 at 400 px/s: 120 px at clock 0.3, before t1 + 0.5, while a
   // long size effect still runs.
-  Picture p(R"(<E><size t1="0" t2="10" kx="2" ky="2"/><move t1="0" speed="400" break_all_eff="1"/></E>)");
+  EffectPicture p(R"(<E><size t1="0" t2="10" kx="2" ky="2"/><move t1="0" speed="400" break_all_eff="1"/></E>)");
   p.effect.moveTarget = TVec2(120, 30);
   EXPECT_EQ(p.Run(0.1f, 100), 3);
   EXPECT_TRUE(p.effect.basePos == TVec2(120, 30));
   EXPECT_TRUE(p.effect.curPos == TVec2(120, 30));
   // Without break_all_eff the size effect keeps it running.
-  Picture q(R"(<E><size t1="0" t2="10" kx="2" ky="2"/><move t1="0" speed="400"/></E>)");
+  EffectPicture q(R"(<E><size t1="0" t2="10" kx="2" ky="2"/><move t1="0" speed="400"/></E>)");
   q.effect.moveTarget = TVec2(120, 30);
   EXPECT_EQ(q.Run(0.1f, 20), 0);
   EXPECT_TRUE(q.effect.basePos == TVec2(120, 30));
 }
 
 TEST(PictEffMove, TravelsAtItsSpeedTowardsTheShiftedTarget) {
-  Picture p(R"(<E><move t1="0" speed="100" shiftDstX="10" shiftDstY="-40"/></E>)");
+  EffectPicture p(R"(<E><move t1="0" speed="100" shiftDstX="10" shiftDstY="-40"/></E>)");
   p.effect.moveTarget = TVec2(-10, 70);  // + (10, -40) = (0, 30): 20 px left
   p.effect.Update(0.1f);                 // starts: 0.1 s at 100 px/s
   EXPECT_NEAR(p.effect.basePos.x, 10, 1e-4);
@@ -148,7 +148,7 @@ TEST(PictEffMove, TravelsAtItsSpeedTowardsTheShiftedTarget) {
   p.effect.Update(0.1f);
   EXPECT_FALSE(p.effect.effects[0]->started);
   // A picture already at its target arrives at once.
-  Picture q(R"(<E><move t1="0" speed="0" break_all_eff="1"/></E>)");
+  EffectPicture q(R"(<E><move t1="0" speed="0" break_all_eff="1"/></E>)");
   q.effect.moveTarget = q.effect.basePos;
   EXPECT_EQ(q.Run(0.1f, 5), 1);
 }
@@ -185,7 +185,7 @@ TEST(PictEffValues, EachEffectOverTime) {
        [](const PictEff_t& e) { return static_cast<float>(e.alpha); }, 155, 55},
   };
   for (const Case& c : cases) {
-    Picture p(c.xml, c.zoom, c.shown);
+    EffectPicture p(c.xml, c.zoom, c.shown);
     // Start at 0.25 s (fraction 0.25), then 0.5, 0.75, 1.0, 1.25, ...
     for (int i = 0; i < 2; ++i) p.effect.Update(0.25f);
     EXPECT_NEAR(c.value(p.effect), c.half, 1e-3) << c.what;
@@ -196,13 +196,13 @@ TEST(PictEffValues, EachEffectOverTime) {
 
 TEST(PictEffValues, NothingSnapsToTheEnd) {
   // Steps of 0.3 s: the last applied frame is at 0.9 s.
-  Picture p(R"(<E><rotate t1="0" t2="1" angle="360"/></E>)");
+  EffectPicture p(R"(<E><rotate t1="0" t2="1" angle="360"/></E>)");
   p.Run(0.3f, 10);
   EXPECT_NEAR(p.effect.angle, 0.9f * kPi / 2 * 2, 1e-4);
 }
 
 TEST(PictEffValues, AlphaWithT2ZeroIsSetAtLoad) {
-  Picture p(R"(<E><alpha t1="0" t2="0" al="40"/></E>)");
+  EffectPicture p(R"(<E><alpha t1="0" t2="0" al="40"/></E>)");
   EXPECT_EQ(p.effect.alpha, 40);
   EXPECT_FLOAT_EQ(p.effect.effects[0]->dur, 0);
   p.effect.alpha = 200;
@@ -211,7 +211,7 @@ TEST(PictEffValues, AlphaWithT2ZeroIsSetAtLoad) {
 }
 
 TEST(PictEffValues, CyclingShiftGoesBackFromWhereItStopped) {
-  Picture p(R"(<E time="10"><shift t1="0" t2="1" shiftXY="10,0" needCycle="1"/></E>)");
+  EffectPicture p(R"(<E time="10"><shift t1="0" t2="1" shiftXY="10,0" needCycle="1"/></E>)");
   struct Step {
     float clock;
     float x;
@@ -233,7 +233,7 @@ TEST(PictEffValues, CyclingShiftGoesBackFromWhereItStopped) {
 }
 
 TEST(PictEffValues, CyclingAlphaPingPongs) {
-  Picture p(R"(<E time="10"><alpha t1="0" t2="1" al="55" needCycle="1"/></E>)");
+  EffectPicture p(R"(<E time="10"><alpha t1="0" t2="1" al="55" needCycle="1"/></E>)");
   std::vector<int> seen;
   for (int i = 0; i < 12; ++i) {
     p.effect.Update(0.25f);
@@ -263,7 +263,7 @@ TEST(PictEffDraw, PlainPictureFromTheState) {
       {"negative alpha draws transparent", {1, 1}, 0, -20, {70, 55}, 0, {50, 25}, {1, 0}},
   };
   for (const Case& c : cases) {
-    Picture p("<E/>");
+    EffectPicture p("<E/>");
     p.effect.scale = c.scale;
     p.effect.angle = c.angle;
     p.effect.alpha = c.alpha;

@@ -71,7 +71,7 @@ TEST(PictSmallDesc, AHostilePositionIsBoundedWithItsFileNamed) {
   desc.Load(*document.RootElement());
   EXPECT_EQ(desc.x, 1000000);
   EXPECT_EQ(desc.y, -1000000);
-  EXPECT_TRUE(log.Has("Data: menu/pictures.xml: pos = 2147483647 is out of range")) << log.Text();
+  EXPECT_TRUE(log.Contains("Data: menu/pictures.xml: pos = 2147483647 is out of range")) << log.Text();
 }
 
 class PictSmallTest : public ScenePictTest {
@@ -117,7 +117,7 @@ TEST_F(PictSmallTest, PixelTestsHonourTheThresholdAndTheRectangleFlag) {
 TEST_F(PictSmallTest, AMissingImageIsLoggedAndNeverHits) {
   auto pict = std::make_unique<PictSmall_t>(Desc("name='nothing' x='3' y='4'"), false);
   EXPECT_FALSE(pict->Load("ignored", 3, 4, false));
-  EXPECT_TRUE(log.Has("Invalid texture name nothing"));
+  EXPECT_TRUE(log.Contains("Invalid texture name nothing"));
   EXPECT_EQ(pict->sceneRect, TPixelRect());
   pict->screenRect = TPixelRect(0, 0, 100, 100);
   EXPECT_FALSE(pict->HitTest(5, 5));

@@ -128,7 +128,7 @@ TEST_F(AnimTest, FramesCutFromAStripSitOnTheBottom) {
 TEST_F(AnimTest, FilesWithoutFramesAreRefused) {
   Make("<anim delay='100'/>", false);
   Make("<anim><frame x='0' w='10' h='10'/></anim>", false);  // no picture for the frame
-  EXPECT_TRUE(log.Has("has no frames"));
+  EXPECT_TRUE(log.Contains("has no frames"));
 }
 
 }  // namespace

@@ -61,8 +61,8 @@ TEST_F(ShaperTest, TheDescriptorNeedsFourParts) {
     EXPECT_FLOAT_EQ(shaper->GetTextDelay(), c.delay) << name;
     EXPECT_EQ(shaper->HasBackground(), c.background) << name;
   }
-  EXPECT_TRUE(log.Has("Invalid Shape Descr 100,200,0.5"));
-  EXPECT_EQ(log.CountOf("Invalid Shape Descr"), 1);
+  EXPECT_TRUE(log.Contains("Invalid Shape Descr 100,200,0.5"));
+  EXPECT_EQ(log.Count("Invalid Shape Descr"), 1);
 }
 
 TEST_F(ShaperTest, AShapeFadesInOverTheFadeTimeAndOutAgain) {

@@ -69,7 +69,7 @@ TEST_F(ListCellTest, TypesOneCharacterPerIntervalWithALoopingSound) {
     const bool busy = cell->Update(0.05f, false);
     EXPECT_EQ(cell->ShownText(), s.shown) << s.at;
     EXPECT_EQ(busy, s.busy) << s.at;
-    if (s.at == 0.15f) EXPECT_EQ(log.calls, std::vector<std::string>{"loop typing"});
+    if (s.at == 0.15f) { EXPECT_EQ(log.calls, std::vector<std::string>{"loop typing"}); }
   }
   EXPECT_FALSE(cell->IsTyping());
   EXPECT_EQ(log.calls, (std::vector<std::string>{"loop typing", "stop typing"}));
@@ -124,8 +124,9 @@ TEST_F(ListCellTest, PuzzleLetters) {
       EXPECT_EQ(cell->ShownText(), want) << c.what;
     }
     EXPECT_FALSE(cell->HasPendingLetters()) << c.what;
-    if (c.entry.typed && c.entry.group == 1)
+    if (c.entry.typed && c.entry.group == 1) {
       EXPECT_EQ(log.calls, (std::vector<std::string>{"play typing", "stop typing"})) << c.what;
+    }
   }
 }
 

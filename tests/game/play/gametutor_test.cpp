@@ -26,7 +26,7 @@ const char* kPanel = R"(<gamepanel movingTime="500" xStart="100" yStart="50" xEn
   <shadow description="shade;0,0,800,600;0.5;0.6"/>
 </gamepanel>)";
 
-struct Listener : GameTutorListener_t {
+struct TutorRecorder : GameTutorListener_t {
   void OnTutorNotify() override { ++notices; }
   void OnTutorEvent(const std::string& text) override { events.push_back(text); }
   int notices = 0;
@@ -77,7 +77,7 @@ class GameTutorTest : public ScenePictTest {
 
   TStringTable strings;
   TiXmlDocument panelDoc, doc;
-  Listener listener;
+  TutorRecorder listener;
   std::unique_ptr<GameTutor_t> tutor;
 };
 

@@ -20,7 +20,7 @@ const char* kInfos = R"(<Infos>
   <Info id="textonly"><fragm text="#Words" rect="0,0,80,20" font="" fh="12" color="0,0,0,255"/></Info>
 </Infos>)";
 
-struct Listener : TEffHolder_t {
+struct EffectRecorder : TEffHolder_t {
   void OnEffect(PictSmall_t* pict, const std::string& effectName, bool& keep) override {
     (void)keep;
     told.push_back(pict);
@@ -59,7 +59,7 @@ class PictTextEffectTest : public ScenePictTest {
 
   PictSmall_t* item = nullptr;
   std::vector<std::string> opened;
-  Listener listener;
+  EffectRecorder listener;
 };
 
 TEST_F(PictTextEffectTest, WhenItStartsAndWhatItShows) {

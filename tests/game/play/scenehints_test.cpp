@@ -21,24 +21,14 @@
 #include "game/play/tools/toolspane.h"
 #include "game/ui/animbutton.h"
 #include "game/ui/animhintobj.h"
+#include "tests/game/play/sceneeventrecorder.h"
 #include "tests/game/play/scenelisttesting.h"
 #include "tests/game/play/scenepicturetesting.h"
 
 namespace {
 
-struct Watcher : SceneObserver_t {
-  void OnEvent(const std::string& name, const std::string& value, int32_t number, bool screenTool,
-               bool toolInHand) override {
-    events.push_back(name + "(" + value + "," + std::to_string(number) + ")");
-    flagged.push_back(name + "(" + std::to_string(number) + ") tool=" + (screenTool ? "1" : "0") +
-                      " hand=" + (toolInHand ? "1" : "0"));
-  }
-  void OnSound(const std::string& soundName) override { sounds.push_back(soundName); }
-  std::vector<std::string> events, sounds, flagged;
-};
-
 // gate hides gem (gem is invisible until gate goes); lamp needs a tool no pane holds.
-const char* kPictures =
+const char* kHintsScenePictures =
     "<Item name='back' CanSelect='0'/>"
     "<Item name='cup' pos='100,100'/>"
     "<Item name='key' pos='500,100'/>"
@@ -48,10 +38,6 @@ const char* kPictures =
     "<Item name='gate' pos='600,300'/>"
     "<Item name='gem' pos='610,310' vis='0' DependOn='gate'/>"
     "<Item name='lamp' pos='700,100' ForTool='match'/>";
-
-const char* kListKeys =
-    "lineHeight='20' lineShiftY='24' lineShiftX='160' fontname='' color='20,20,20,255' rect='600,450,150,22' "
-    "numRows='3'";
 
 // The hint button's centre is (950, 650).
 const char* kHintDescriptor = "30;900,600,100,100;hintfill";
@@ -83,19 +69,16 @@ class SceneHintsTest : public ScenePictTest {
     scene->locationName = "fixture";
     scene->observer = &watcher;
     scene->window = window.get();
-    LoadScenePicturesAndLists(*scene, picturesDoc, listsDoc, kPictures, listsXml);
+    LoadScenePicturesAndLists(*scene, picturesDoc, listsDoc, kHintsScenePictures, listsXml);
     scene->hints.button = AnimHintObj_t::Create(kHintDescriptor, kHintButton, nullptr, true);
     watcher.events.clear();
     watcher.sounds.clear();
-  }
-  static std::string List(const std::string& items, const std::string& extra = "") {
-    return "<List " + std::string(kListKeys) + " " + extra + ">" + items + "</List>";
   }
   PictSmall_t* Pict(const char* name) const { return scene->pictures.mix->FindPict(name); }
 
   std::unique_ptr<TMainGame> window;
   std::unique_ptr<MainGameRes_t> scene;
-  Watcher watcher;
+  SceneEventRecorder watcher;
   TiXmlDocument picturesDoc, listsDoc;
 };
 
@@ -108,20 +91,20 @@ TEST_F(SceneHintsTest, WhichPictureTheHintPointsAt) {
     const char* target;
     const char* event;
   } cases[] = {
-      {"one candidate even with the top draw", List("<Item name='cup'/>"), 32767, true, "cup", ""},
-      {"the draw picks in list order", List("<Item name='cup'/><Item name='key'/><Item name='idol'/>"), 16384, true,
+      {"one candidate even with the top draw", ListXml("<Item name='cup'/>"), 32767, true, "cup", ""},
+      {"the draw picks in list order", ListXml("<Item name='cup'/><Item name='key'/><Item name='idol'/>"), 16384, true,
        "key", ""},
-      {"a quest before all takes over", List("<Item name='cup'/><Item name='key' QuestType='QUEST_BEFORE_ALL'/>"), 0,
+      {"a quest before all takes over", ListXml("<Item name='cup'/><Item name='key' QuestType='QUEST_BEFORE_ALL'/>"), 0,
        true, "key", ""},
       {"a quest after all waits for the others",
-       List("<Item name='cup' QuestType='QUEST_AFTER_ALL'/><Item name='key'/>"), 0, true, "key", ""},
-      {"a quest after all alone is hinted", List("<Item name='cup' QuestType='QUEST_AFTER_ALL'/>"), 0, true, "cup",
+       ListXml("<Item name='cup' QuestType='QUEST_AFTER_ALL'/><Item name='key'/>"), 0, true, "key", ""},
+      {"a quest after all alone is hinted", ListXml("<Item name='cup' QuestType='QUEST_AFTER_ALL'/>"), 0, true, "cup",
        ""},
-      {"a picture that needs a missing tool comes last", List("<Item name='lamp'/><Item name='key'/>"), 0, true, "key",
-       ""},
-      {"only a picture that needs a missing tool", List("<Item name='lamp'/>"), 0, true, "lamp", ""},
-      {"a hidden picture points at what hides it", List("<Item name='gem'/>"), 0, true, "gate", ""},
-      {"idle quests are never hinted", List("<Item name='cup' QuestType='QUEST_IDLE'/>"), 0, false, "",
+      {"a picture that needs a missing tool comes last", ListXml("<Item name='lamp'/><Item name='key'/>"), 0, true,
+       "key", ""},
+      {"only a picture that needs a missing tool", ListXml("<Item name='lamp'/>"), 0, true, "lamp", ""},
+      {"a hidden picture points at what hides it", ListXml("<Item name='gem'/>"), 0, true, "gate", ""},
+      {"idle quests are never hinted", ListXml("<Item name='cup' QuestType='QUEST_IDLE'/>"), 0, false, "",
        "OnHintHasNotEnabledItems(,1)"},
   };
   for (const Case& c : cases) {
@@ -137,7 +120,7 @@ TEST_F(SceneHintsTest, WhichPictureTheHintPointsAt) {
 }
 
 TEST_F(SceneHintsTest, InAPairListTheHintPointsAtTheOtherHalf) {
-  Make(List("<Item name='shoe,shoe2'/><Item name='cup'/>", "collectMode='MODE_PAIR' CommonString='pairs'"));
+  Make(ListXml("<Item name='shoe,shoe2'/><Item name='cup'/>", "collectMode='MODE_PAIR' CommonString='pairs'"));
   scene->hints.flySpeed = 0;
   scene->OnMouseDown(TPixelPoint(310, 110));  // the first half is picked
   ASSERT_EQ(scene->items.Current()->pairPicture, Pict("shoe"));
@@ -147,7 +130,7 @@ TEST_F(SceneHintsTest, InAPairListTheHintPointsAtTheOtherHalf) {
 }
 
 TEST_F(SceneHintsTest, TheButtonShowsAHintThenRecharges) {
-  Make(List("<Item name='cup'/><Item name='key'/>"));
+  Make(ListXml("<Item name='cup'/><Item name='key'/>"));
   scene->hints.random = [] { return 0; };
   const TPixelPoint onButton(950, 650);
   EXPECT_TRUE(scene->OnMouseDown(onButton));
@@ -179,7 +162,7 @@ TEST_F(SceneHintsTest, TheButtonShowsAHintThenRecharges) {
 }
 
 TEST_F(SceneHintsTest, NothingToPointAtKeepsTheButtonCharged) {
-  Make(List("<Item name='cup' QuestType='QUEST_IDLE'/>"));
+  Make(ListXml("<Item name='cup' QuestType='QUEST_IDLE'/>"));
   EXPECT_TRUE(scene->OnMouseDown(TPixelPoint(950, 650)));  // swallowed all the same
   EXPECT_TRUE(scene->hints.button->IsFull());
   EXPECT_TRUE(watcher.sounds.empty());
@@ -218,7 +201,7 @@ TEST_F(SceneHintsTest, AnItemOutOfSightInACloseUpIsExplainedByTheTools) {
       {"no tools", "", true, false, true, "OnHintInvisibleItem(3) tool=0 hand=0", false},
   };
   for (const Case& c : cases) {
-    Make(List("<Item name='gem'/>"));
+    Make(ListXml("<Item name='gem'/>"));
     Pict("gem")->screen = 3;  // out of sight in the dark corner's close-up
     scene->screens.current = 3;
     if (c.guideAnswers) scene->tutorial.tutor = new GameTutor_t(nullptr, guide.RootElement(), scene.get(), "fixture", nullptr);
@@ -244,7 +227,7 @@ TEST_F(SceneHintsTest, AnItemOutOfSightInACloseUpIsExplainedByTheTools) {
 }
 
 TEST_F(SceneHintsTest, TheGlowFliesFromTheButtonToTheTarget) {
-  Make(List("<Item name='idol'/>"));
+  Make(ListXml("<Item name='idol'/>"));
   scene->hints.flySpeed = 500;
   scene->FlyHintTo(Pict("idol"));
   ASSERT_EQ(scene->hints.flying.size(), 1u);
@@ -279,7 +262,7 @@ TEST_F(SceneHintsTest, HowLongTheGlowStays) {
       {"no count while the glow flies", 2, 500, 5.0f, 0.0f},
   };
   for (const Case& c : cases) {
-    Make(List("<Item name='idol'/>"));
+    Make(ListXml("<Item name='idol'/>"));
     GetGameProgress().hintShowingTime = c.showingTime;
     scene->hints.flySpeed = c.speed;
     scene->FlyHintTo(Pict("idol"));
@@ -290,7 +273,7 @@ TEST_F(SceneHintsTest, HowLongTheGlowStays) {
 }
 
 TEST_F(SceneHintsTest, ATimedQuestHintBlinks) {
-  Make(List("<Item name='cup'/><Item name='key' QuestType='QUEST'/>", "timedHintQuest='1'"));
+  Make(ListXml("<Item name='cup'/><Item name='key' QuestType='QUEST'/>", "timedHintQuest='1'"));
   EXPECT_TRUE(scene->SetQuestHint(true, false));
   EXPECT_TRUE(scene->hints.questArmed);
   EXPECT_FALSE(scene->hints.questRunning);
@@ -304,11 +287,11 @@ TEST_F(SceneHintsTest, ATimedQuestHintBlinks) {
   EXPECT_TRUE(scene->hints.questArmed);
 
   // An untimed list shows its quest hint at once; a list without a quest has none.
-  Make(List("<Item name='key' QuestType='QUEST'/>"));
+  Make(ListXml("<Item name='key' QuestType='QUEST'/>"));
   EXPECT_TRUE(scene->SetQuestHint(true, false));
   EXPECT_TRUE(scene->hints.questRunning);
   EXPECT_FALSE(scene->hints.questArmed);
-  Make(List("<Item name='cup'/>"));
+  Make(ListXml("<Item name='cup'/>"));
   EXPECT_FALSE(scene->SetQuestHint(true, false));
   EXPECT_FALSE(scene->hints.questRunning);
 }
@@ -322,7 +305,7 @@ class SceneTutorTest : public SceneHintsTest {
   // The pane covers the bottom of the screen with the hint button (at 950, 650).
   void MakeWithTutorial(const std::string& steps, const std::string& items = "<Item name='cup'/><Item name='key'/>") {
     Add("pane", 1000, 200);
-    Make(List(items));
+    Make(ListXml(items));
     scene->hints.random = [] { return 0; };
     scene->pictures.pane = PanePict_t::Create("pane,0,560,pane").release();
     tutorial.Parse(("<GameTutor>" + steps + "</GameTutor>").c_str());

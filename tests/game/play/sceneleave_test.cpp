@@ -159,7 +159,7 @@ TEST_F(SceneLeaveTest, WhereTheGameGoesAfterAWonLocation) {
     EXPECT_EQ(GetGameProgress().levelId, c.levelAfter) << c.what;
     // Only the level's mini-game that the map offers is a puzzle reached.
     EXPECT_EQ(GetGameProgress().HasMgName("hedge"), std::string(c.levels).find("mg01") != std::string::npos) << c.what;
-    if (*c.nextLocation) EXPECT_EQ(GetNextLocName(), TSharedString(c.nextLocation)) << c.what;
+    if (*c.nextLocation) { EXPECT_EQ(GetNextLocName(), TSharedString(c.nextLocation)) << c.what; }
   }
 }
 
@@ -198,7 +198,7 @@ TEST_F(SceneLeaveTest, ButtonMessages) {
     scene->screens.current = 2;
     TMessage message(c.type, c.name);
     EXPECT_EQ(scene->OnMessage(&message), c.handled) << c.name;
-    if (std::string(c.name) == "but_x") EXPECT_EQ(scene->screens.current, 1);
+    if (std::string(c.name) == "but_x") { EXPECT_EQ(scene->screens.current, 1); }
   }
   scene->AttachWindow(nullptr);
   TMessage message(3, "options");

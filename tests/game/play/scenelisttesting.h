@@ -31,3 +31,11 @@ inline void LoadScenePicturesAndLists(MainGameRes_t& scene, TiXmlDocument& pictu
   }
   scene.BuildListCells();
 }
+
+// A List element of three rows at (600, 450) holding these items, with the
+// extra attributes given.
+inline std::string ListXml(const std::string& items, const std::string& extra = "") {
+  return "<List lineHeight='20' lineShiftY='24' lineShiftX='160' fontname='' color='20,20,20,255' "
+         "rect='600,450,150,22' numRows='3' " +
+         extra + ">" + items + "</List>";
+}

@@ -23,25 +23,14 @@
 #include "game/play/scenecutscene.h"
 #include "game/ui/animbutton.h"
 #include "game/data/gamedata.h"
+#include "tests/game/play/sceneeventrecorder.h"
 #include "tests/game/play/scenelisttesting.h"
 #include "tests/game/play/scenepicturetesting.h"
 
 namespace {
 
-struct Watcher : SceneObserver_t {
-  void OnEvent(const std::string& name, const std::string& value, int32_t number, bool, bool) override {
-    events.push_back(name + "(" + value + "," + std::to_string(number) + ")");
-  }
-  void OnSound(const std::string& soundName) override { sounds.push_back(soundName); }
-  void Clear() {
-    events.clear();
-    sounds.clear();
-  }
-  std::vector<std::string> events, sounds;
-};
-
 // cup and vase overlap (vase on top); cup_ and cup_reflect are cup's companions.
-const char* kPictures =
+const char* kPlayScenePictures =
     "<Item name='back' CanSelect='0'/>"
     "<Item name='cup' pos='100,100'/>"
     "<Item name='cup_' pos='300,300'/>"
@@ -52,10 +41,6 @@ const char* kPictures =
     "<Item name='shoe' pos='300,100'/>"
     "<Item name='shoe2' pos='380,100'/>"
     "<Item name='stone' pos='450,400'/>";
-
-const char* kListKeys =
-    "lineHeight='20' lineShiftY='24' lineShiftX='160' fontname='' color='20,20,20,255' rect='600,450,150,22' "
-    "numRows='3'";
 
 class ScenePlayTest : public ScenePictTest {
  protected:
@@ -88,10 +73,7 @@ class ScenePlayTest : public ScenePictTest {
     delete scene->pictures.desc;
     scene->locationName = "fixture";
     scene->observer = &watcher;
-    LoadScenePicturesAndLists(*scene, picturesDoc, listsDoc, kPictures, listsXml);
-  }
-  static std::string List(const std::string& items, const std::string& extra = "") {
-    return "<List " + std::string(kListKeys) + " " + extra + ">" + items + "</List>";
+    LoadScenePicturesAndLists(*scene, picturesDoc, listsDoc, kPlayScenePictures, listsXml);
   }
   bool Click(int32_t x, int32_t y) { return scene->OnMouseDown(TPixelPoint(x, y)); }
   PictSmall_t* Pict(const char* name) const { return active->pictures.mix->FindPict(name); }
@@ -107,12 +89,12 @@ class ScenePlayTest : public ScenePictTest {
 
   std::unique_ptr<MainGameRes_t> scene;
   MainGameRes_t* active = nullptr;  // the scene filled last
-  Watcher watcher;
+  SceneEventRecorder watcher;
   TiXmlDocument picturesDoc, listsDoc;
 };
 
 TEST_F(ScenePlayTest, TheTopmostOfTwoOverlappingPicturesIsFound) {
-  Make(List("<Item name='cup'/><Item name='vase'/>"));
+  Make(ListXml("<Item name='cup'/><Item name='vase'/>"));
   EXPECT_FALSE(Click(130, 130));  // a find without a tool leaves the click to the buttons
   EXPECT_NE(Pict("vase")->GetEffect(), nullptr);
   EXPECT_EQ(Pict("cup")->GetEffect(), nullptr);
@@ -122,7 +104,7 @@ TEST_F(ScenePlayTest, TheTopmostOfTwoOverlappingPicturesIsFound) {
 }
 
 TEST_F(ScenePlayTest, ClicksThatHitNothingOrAFoundItem) {
-  Make(List("<Item name='cup'/><Item name='key'/>"));
+  Make(ListXml("<Item name='cup'/><Item name='key'/>"));
   struct Case {
     const char* what;
     int32_t x, y;
@@ -146,7 +128,7 @@ TEST_F(ScenePlayTest, ClicksThatHitNothingOrAFoundItem) {
 }
 
 TEST_F(ScenePlayTest, GatesSwallowEveryClick) {
-  Make(List("<Item name='cup'/>"));
+  Make(ListXml("<Item name='cup'/>"));
   struct Gate {
     const char* what;
     std::function<void(MainGameRes_t&)> set;
@@ -156,7 +138,7 @@ TEST_F(ScenePlayTest, GatesSwallowEveryClick) {
       {"an item flying to a button", [](MainGameRes_t& s) { s.tools.flyingToButton = true; }},
   };
   for (const Gate& g : gates) {
-    Make(List("<Item name='cup'/>"));
+    Make(ListXml("<Item name='cup'/>"));
     g.set(*scene);
     watcher.Clear();
     for (const TPixelPoint p : {TPixelPoint(110, 110), TPixelPoint(700, 50), TPixelPoint(210, 410)})
@@ -167,7 +149,7 @@ TEST_F(ScenePlayTest, GatesSwallowEveryClick) {
 }
 
 TEST_F(ScenePlayTest, AnItemForAfterAllWaitsForTheOthers) {
-  Make(List("<Item name='cup'/><Item name='idol' QuestType='QUEST_AFTER_ALL'/>"));
+  Make(ListXml("<Item name='cup'/><Item name='idol' QuestType='QUEST_AFTER_ALL'/>"));
   EXPECT_FALSE(Click(210, 410));
   EXPECT_EQ(Pict("idol")->GetEffect(), nullptr);
   EXPECT_EQ(watcher.events, std::vector<std::string>{"nameAfterClickOnPict(idol,-2)"});
@@ -178,7 +160,7 @@ TEST_F(ScenePlayTest, AnItemForAfterAllWaitsForTheOthers) {
 }
 
 TEST_F(ScenePlayTest, PairHalves) {
-  Make(List("<Item name='shoe,shoe2'/><Item name='cup'/>", "collectMode='MODE_PAIR' CommonString='pairs'"));
+  Make(ListXml("<Item name='shoe,shoe2'/><Item name='cup'/>", "collectMode='MODE_PAIR' CommonString='pairs'"));
   EXPECT_TRUE(Click(310, 110));  // the first half is picked and stays
   EXPECT_EQ(watcher.sounds, std::vector<std::string>{"item_finding"});
   EXPECT_EQ(Current()->pairPicture, Pict("shoe"));
@@ -201,7 +183,7 @@ TEST_F(ScenePlayTest, PairHalves) {
 TEST_F(ScenePlayTest, APairIsRecordedWholeOrNotAtAll) {
   // Slow enough that each half's flight, not the effect's least time, ends it.
   SetEffects("<EffFind><move t1='0' speed='400' break_all_eff='1'/></EffFind>");
-  Make(List("<Item name='shoe,shoe2'/><Item name='cup'/>", "collectMode='MODE_PAIR' CommonString='pairs'"));
+  Make(ListXml("<Item name='shoe,shoe2'/><Item name='cup'/>", "collectMode='MODE_PAIR' CommonString='pairs'"));
   Click(310, 110);
   Click(390, 110);
   auto recordedHalves = [] {
@@ -226,7 +208,7 @@ TEST_F(ScenePlayTest, APairIsRecordedWholeOrNotAtAll) {
 }
 
 TEST_F(ScenePlayTest, TheFindEndMarksHidesCompanionsAndMovesTheListOn) {
-  Make(List("<Item name='cup'/>") + List("<Item name='key'/>"));
+  Make(ListXml("<Item name='cup'/>") + ListXml("<Item name='key'/>"));
   ASSERT_EQ(scene->items.cells.size(), 1u);
   EXPECT_FALSE(Click(110, 110));
   EXPECT_FALSE(Pict("cup_")->visible);
@@ -250,7 +232,7 @@ TEST_F(ScenePlayTest, TheFindEndMarksHidesCompanionsAndMovesTheListOn) {
 }
 
 TEST_F(ScenePlayTest, TheLastFindMakesTheCompletionPending) {
-  Make(List("<Item name='cup'/><Item name='key'/>"));
+  Make(ListXml("<Item name='cup'/><Item name='key'/>"));
   Click(110, 110);
   FinishEffects();
   EXPECT_FALSE(scene->win.completionPending);
@@ -262,7 +244,7 @@ TEST_F(ScenePlayTest, TheLastFindMakesTheCompletionPending) {
 }
 
 TEST_F(ScenePlayTest, SavingTwiceGivesTheSameRecord) {
-  Make(List("<Item name='cup'/><Item name='shoe,shoe2'/>") + List("<Item name='key'/>"));
+  Make(ListXml("<Item name='cup'/><Item name='shoe,shoe2'/>") + ListXml("<Item name='key'/>"));
   Item("shoe")->MarkFound("shoe2");
   Click(110, 110);  // the find is still flying: saving keeps it
   scene->SaveLocationState();
@@ -294,7 +276,7 @@ TEST_F(ScenePlayTest, ClicksRightOfAPaneNeverReachThePictures) {
       {"the secret pane starts left of the click", INT32_MAX, 500, false},
   };
   for (const Case& c : cases) {
-    Make(List("<Item name='key'/>"));
+    Make(ListXml("<Item name='key'/>"));
     auto paneAt = [](int32_t left) {
       auto* pane = new ToolsPane_t(nullptr, nullptr);
       if (left != INT32_MAX) {
@@ -310,12 +292,12 @@ TEST_F(ScenePlayTest, ClicksRightOfAPaneNeverReachThePictures) {
     watcher.Clear();
     Click(510, 110);
     EXPECT_EQ(Pict("key")->GetEffect() != nullptr, c.found) << c.what;
-    if (!c.found) EXPECT_TRUE(watcher.sounds.empty()) << c.what;  // not even a wrong click
+    if (!c.found) { EXPECT_TRUE(watcher.sounds.empty()) << c.what; }  // not even a wrong click
   }
 }
 
 TEST_F(ScenePlayTest, QuestHintTimer) {
-  Make(List("<Item name='cup' QuestType='QUEST'/>", "timedHintQuest='1'"));
+  Make(ListXml("<Item name='cup' QuestType='QUEST'/>", "timedHintQuest='1'"));
   GetGameParticlesSystem();  // the quest hint blinks only with particles to show
   scene->SetQuestHint(true, false);
   for (int i = 0; i < 19; ++i) scene->StepQuestHintTimer(1.0f);
@@ -333,7 +315,7 @@ TEST_F(ScenePlayTest, QuestHintTimer) {
 }
 
 TEST_F(ScenePlayTest, SceneButtonPositionsAndTheFirstOfAName) {
-  Make(List("<Item name='cup'/>"));
+  Make(ListXml("<Item name='cup'/>"));
   float x = -1, y = -1;
   EXPECT_FALSE(scene->GetSceneButtonPos("key", x, y));
   EXPECT_FLOAT_EQ(x, -1);
@@ -373,7 +355,7 @@ struct FakeVideo : SceneCutScene_t {
 
 TEST_F(ScenePlayTest, AFoundItemsVideoStartsWhenPending) {
   for (const bool starts : {true, false}) {
-    Make(List("<Item name='cup'/>"));
+    Make(ListXml("<Item name='cup'/>"));
     bool made = false;
     std::string started;
     SetSceneCutScenePlayer([&](TWindow*) {
@@ -387,8 +369,8 @@ TEST_F(ScenePlayTest, AFoundItemsVideoStartsWhenPending) {
     EXPECT_EQ(started, "cup_video");
     EXPECT_TRUE(scene->pendingCutScene.empty());
     EXPECT_EQ(scene->cutScene != nullptr, starts);
-    if (starts) EXPECT_TRUE(Click(110, 110));  // a click while it plays goes to the video
-    if (starts) EXPECT_EQ(Pict("cup")->GetEffect(), nullptr);
+    if (starts) { EXPECT_TRUE(Click(110, 110)); }  // a click while it plays goes to the video
+    if (starts) { EXPECT_EQ(Pict("cup")->GetEffect(), nullptr); }
   }
 }
 
@@ -398,7 +380,7 @@ TEST_F(ScenePlayTest, DrawingOrder) {
   SetNextLocName("fixture");
   auto window = std::make_unique<TMainGame>();
   MainGameRes_t* s = window->GetScene();
-  Fill(*s, List("<Item name='cup'/><Item name='key'/>"));
+  Fill(*s, ListXml("<Item name='cup'/><Item name='key'/>"));
   s->pictures.pane = PanePict_t::Create("pane,600,440").release();
   s->AttachWindow(window.get());
   const TVec2 target(650, 460);
@@ -422,7 +404,7 @@ TEST_F(ScenePlayTest, DrawingOrder) {
 }
 
 TEST_F(ScenePlayTest, AHeldToolActsOnTheSceneAndAPortalWantsItsToolShown) {
-  Make(List("<Item name='cup'/>", "AllowAccessToPortal='1'"));
+  Make(ListXml("<Item name='cup'/>", "AllowAccessToPortal='1'"));
   Pict("stone")->forTool = "DoorKey";
   TiXmlElement tools = *[] {
     static TiXmlDocument doc;

@@ -65,7 +65,7 @@ TEST_F(ScreenHandOver, RoutesToTheNextLocationTheMiniGameOrNothing) {
     const SplashInfo_t& splash = GetSplashInfo();
     EXPECT_EQ(std::string(splash.name.CStr()) + (splash.name.IsEmpty() ? "" : " > ") + splash.nextScript.CStr(),
               c.splash);
-    if (!splash.name.IsEmpty()) EXPECT_STREQ(splash.pictName.CStr(), "comics/p1");
+    if (!splash.name.IsEmpty()) { EXPECT_STREQ(splash.pictName.CStr(), "comics/p1"); }
     // The sound fade, then the shadow window, both for the leaving window.
     EXPECT_EQ(script.scripts, (std::vector<std::string>{"if(not(StartSoundFade == nil)) then StartSoundFade(); end",
                                                         "DoModal('scripts/shadow.lua')"}));

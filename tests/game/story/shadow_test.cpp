@@ -74,7 +74,7 @@ TEST_F(ShadowTest, FadesInSwapsTheScreensFadesOutAndEndsTheTransition) {
     // The fade-out window, as "scripts/shadow.lua" makes it, starts dark.
     TShadow* out = Open();
     EXPECT_FLOAT_EQ(out->GetAlpha(), 1.0f);
-    if (c.snapshot) EXPECT_STREQ(static_cast<RecordingTexture*>(out->GetBackground().get())->name.c_str(), "snapshot");
+    if (c.snapshot) { EXPECT_STREQ(static_cast<RecordingTexture*>(out->GetBackground().get())->name.c_str(), "snapshot"); }
     script.scripts.clear();
     EXPECT_EQ(TicksToEnd(out), c.outTicks);
     EXPECT_EQ(Count(kSoundStep), 0);

@@ -79,7 +79,7 @@ TEST_F(HintTest, RechargeAndHighlightTimesFromTheDescriptor) {
   for (const char* bad : {"", "60", "60;10,20,50,80", "60;10,20;hint/fill"}) {
     EXPECT_FALSE(AnimHintObj_t::Create(bad, kButton, nullptr, true)) << bad;
   }
-  EXPECT_TRUE(log.Has("ERROR: Invalid hint description 60;10,20;hint/fill"));
+  EXPECT_TRUE(log.Contains("ERROR: Invalid hint description 60;10,20;hint/fill"));
 }
 
 TEST_F(HintTest, ABoundedTimeNamesTheFileOfItsDescriptor) {

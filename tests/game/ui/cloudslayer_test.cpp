@@ -54,8 +54,8 @@ TEST_F(CloudsTest, LoadReadsTheElement) {
     EXPECT_EQ(layer.IsVertical(), c.up);
     EXPECT_EQ(layer.DrawsBehindPictures(), c.behind);
   }
-  EXPECT_TRUE(log.Has("ERROR: Clouds without a rectangle"));
-  EXPECT_TRUE(log.Has("ERROR: Clouds without a background picture"));
+  EXPECT_TRUE(log.Contains("ERROR: Clouds without a rectangle"));
+  EXPECT_TRUE(log.Contains("ERROR: Clouds without a background picture"));
 }
 
 TEST_F(CloudsTest, AnOffsetWrapsOnlyOnceItExceedsThePictureWidth) {

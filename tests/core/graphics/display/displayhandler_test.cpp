@@ -57,7 +57,7 @@ TEST_F(DisplayHandlerTest, RestoreRightAfterAMinimiseRecreatesTheDisplay) {
   handler->ClearPendingFlag();
   DrawFrames(renderer, 2);
   handler->Restore();
-  EXPECT_TRUE(log.Has("TPlatformData::Restore: Working count too small (2). Calling SetDisplay()"));
+  EXPECT_TRUE(log.Contains("TPlatformData::Restore: Working count too small (2). Calling SetDisplay()"));
   EXPECT_EQ(host.display.creates.size(), 2u);
 }
 
@@ -77,11 +77,11 @@ TEST_F(DisplayHandlerTest, OutOfVideoMemoryWritesTheFileOnceAndRecreatesAt16Bits
   handler->OutOfVideoMemory();
   EXPECT_EQ(host.displayXmlWrites, 1);
   EXPECT_NE(host.displayXml.find("LowMemoryVideo=\"1\""), std::string::npos);
-  EXPECT_EQ(log.CountOf("OutOfVideoMemory triggered!"), 1);
+  EXPECT_EQ(log.Count("OutOfVideoMemory triggered!"), 1);
   EXPECT_TRUE(handler->Data().broken);
   EXPECT_FALSE(renderer->BeginDraw());
   handler->Restore();
-  EXPECT_TRUE(log.Has("TPlatformData::Restore: mDirectDraw NULL. Calling SetDisplay()"));
+  EXPECT_TRUE(log.Contains("TPlatformData::Restore: mDirectDraw NULL. Calling SetDisplay()"));
   ASSERT_EQ(host.display.creates.size(), 2u);
   EXPECT_TRUE(host.display.creates[1].fullscreen);
   EXPECT_EQ(host.display.creates[1].bitsPerPixel, 16);
@@ -97,7 +97,7 @@ TEST_F(DisplayHandlerTest, OutOfVideoMemoryFromADrawRunsTheSamePath) {
   ASSERT_TRUE(renderer->BeginDraw());
   renderer->FillRectangle(TPixelRect(0, 0, 4, 4), TRgbaColor(1, 1, 1, 1));
   renderer->EndDraw(true);
-  EXPECT_TRUE(log.Has("DrawVertices out of video memory"));
+  EXPECT_TRUE(log.Contains("DrawVertices out of video memory"));
   EXPECT_EQ(host.displayXmlWrites, 1);
 }
 
@@ -107,9 +107,9 @@ TEST_F(DisplayHandlerTest, LowMemorySettingIsReadAtStart) {
   host.hasDisplayXml = true;
   renderer = GetRenderer();
   EXPECT_TRUE(renderer->Backend().Data().lowMemoryVideo);
-  EXPECT_TRUE(log.Has("Low memory video card setting enabled!"));
+  EXPECT_TRUE(log.Contains("Low memory video card setting enabled!"));
   renderer->Backend().SetDisplay(800, 600, false, true);
-  EXPECT_TRUE(log.Has("SetDisplay Forcing Fullscreen (MEMORY)"));
+  EXPECT_TRUE(log.Contains("SetDisplay Forcing Fullscreen (MEMORY)"));
   EXPECT_TRUE(host.display.creates.back().fullscreen);
   EXPECT_EQ(host.display.creates.back().bitsPerPixel, 16);
 }
@@ -162,7 +162,7 @@ TEST_F(DisplayHandlerTest, FailedWindowedModeFallsBackToFullScreen) {
 TEST_F(DisplayHandlerTest, BothModesFailingEndsWithTheFallbackFailure) {
   host.display.createResults = {GfxErr::Fail, GfxErr::Fail, GfxErr::Fail};
   handler->SetDisplay(1024, 768, false, true);
-  EXPECT_TRUE(log.Has("ERROR FALLBACK FAILED"));
+  EXPECT_TRUE(log.Contains("ERROR FALLBACK FAILED"));
   EXPECT_EQ(host.Count("quit"), 1);
   EXPECT_TRUE(handler->Data().fatalDisplayFailure);
 }
@@ -171,7 +171,7 @@ TEST_F(DisplayHandlerTest, InactiveFailureMarksBroken) {
   host.foreground = false;
   host.display.createResults = {GfxErr::Fail};
   handler->SetDisplay(1024, 768, false, true);
-  EXPECT_TRUE(log.Has("SetDisplay marking DirectX Broken: ACTIVE, BACKGROUND"));
+  EXPECT_TRUE(log.Contains("SetDisplay marking DirectX Broken: ACTIVE, BACKGROUND"));
   EXPECT_TRUE(handler->Data().broken);
 }
 
@@ -179,7 +179,7 @@ TEST_F(DisplayHandlerTest, WindowLargerThanTheDesktopForcesFullScreen) {
   host.display.desktop.width = 1024;
   host.display.desktop.height = 768;
   handler->SetDisplay(1024, 768, false, true);
-  EXPECT_TRUE(log.Has("SetDisplay Forcing Fullscreen (SMALL)"));
+  EXPECT_TRUE(log.Contains("SetDisplay Forcing Fullscreen (SMALL)"));
   EXPECT_TRUE(host.display.creates.back().fullscreen);
   EXPECT_FALSE(handler->ResizeWindowed(false));
   EXPECT_TRUE(handler->ResizeWindowed(true));
@@ -189,7 +189,7 @@ TEST_F(DisplayHandlerTest, PalettisedDesktopRefusesAWindow) {
   host.display.desktop.numColors = 256;
   EXPECT_FALSE(handler->ResizeWindowed(false));
   handler->SetDisplay(640, 480, false, true);
-  EXPECT_TRUE(log.Has("SetDisplay Forcing Fullscreen (PALLETTED)"));
+  EXPECT_TRUE(log.Contains("SetDisplay Forcing Fullscreen (PALLETTED)"));
 }
 
 TEST_F(DisplayHandlerTest, SixteenColourDesktopIsFatal) {
@@ -204,7 +204,7 @@ TEST_F(DisplayHandlerTest, SurfaceLostAtPresentRestores) {
   device()->Inject("Present", GfxErr::SurfaceLost, 1);
   ASSERT_TRUE(renderer->BeginDraw());
   renderer->EndDraw(true);
-  EXPECT_TRUE(log.Has("TPlatform::EndDraw: DDERR_SURFACELOST on UpdateFrame or EndScene"));
+  EXPECT_TRUE(log.Contains("TPlatform::EndDraw: DDERR_SURFACELOST on UpdateFrame or EndScene"));
   EXPECT_EQ(device()->CountCalls("RestoreAllSurfaces"), 2);  // the present's own, then the restore's
 }
 
@@ -220,7 +220,7 @@ TEST_F(DisplayHandlerTest, BeginSceneLostSurfaceRestoresAndRetries) {
   DrawFrames(renderer, 3);
   device()->Inject("BeginScene", GfxErr::SurfaceLost, 1);
   EXPECT_TRUE(renderer->BeginDraw());
-  EXPECT_TRUE(log.Has("TRenderer::BeginDraw: DDERR_SURFACELOST on BeginScene"));
+  EXPECT_TRUE(log.Contains("TRenderer::BeginDraw: DDERR_SURFACELOST on BeginScene"));
   renderer->EndDraw(true);
 }
 
@@ -243,7 +243,7 @@ TEST_F(DisplayHandlerTest, DeviceRequirements) {
     host.display.configure = c.configure;
     TDXContext ctx;
     EXPECT_EQ(ctx.Create(false, 640, 480, 32, 1), c.ok);
-    EXPECT_TRUE(log.Has(c.line));
+    EXPECT_TRUE(log.Contains(c.line));
     EXPECT_EQ(ctx.GetDevice() != nullptr, c.ok);
   }
 }

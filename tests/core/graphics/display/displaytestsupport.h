@@ -4,16 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "backend/fake/fakegfx.h"
-#include "core/files/log.h"
 #include "core/graphics/displayhandlerhost.h"
 #include "core/graphics/renderer.h"
+#include "tests/core/files/logcapture.h"
 
 class TestHost : public TDisplayHost {
  public:
@@ -60,38 +57,6 @@ class TestHost : public TDisplayHost {
     return true;
   }
   int Count(const std::string& e) const { return static_cast<int>(std::count(events.begin(), events.end(), e)); }
-};
-
-// Log lines go to a fresh folder; Log() reads what was written since.
-class LogCapture {
- public:
-  LogCapture() {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("qx_display_log_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
-    SetLogFolder(folder_.string().c_str());
-  }
-  ~LogCapture() {
-    SetLogFolder(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
-  std::string Text() const {
-    std::ifstream in(GetLogPath());
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  bool Has(const std::string& s) const { return Text().find(s) != std::string::npos; }
-  int CountOf(const std::string& s) const {
-    const std::string t = Text();
-    int n = 0;
-    for (size_t p = t.find(s); p != std::string::npos; p = t.find(s, p + 1)) ++n;
-    return n;
-  }
-
- private:
-  std::filesystem::path folder_;
-  static inline int counter_ = 0;
 };
 
 // A renderer over the fake device at 800 x 600, windowed.

@@ -60,7 +60,7 @@ TEST_F(RendererTest, CallsInTheWrongStateAreRefusedWithTheirLogLine) {
       else if (call == "End2d") renderer->End2d();
       else if (call == "End3d") renderer->End3d();
       if (s.line) {
-        EXPECT_TRUE(capture.Has(s.line)) << s.line;
+        EXPECT_TRUE(capture.Contains(s.line)) << s.line;
       }
     }
     EXPECT_EQ(renderer->IsIn2d(), c.in2d);
@@ -79,8 +79,8 @@ TEST_F(RendererTest, DrawsOutsideABlockAreRefused) {
   renderer->DrawVertices(4, set);
   const uint16_t idx[3] = {0, 1, 2};
   renderer->DrawIndexedVertices(4, set, idx, 3);
-  EXPECT_TRUE(log.Has("DrawVertices called when not in Begin2d or Begin3d state"));
-  EXPECT_TRUE(log.Has("DrawIndexedVertices called when not in Begin2d or Begin3d state"));
+  EXPECT_TRUE(log.Contains("DrawVertices called when not in Begin2d or Begin3d state"));
+  EXPECT_TRUE(log.Contains("DrawIndexedVertices called when not in Begin2d or Begin3d state"));
   EXPECT_TRUE(device()->draws.empty());
   renderer->EndDraw(true);
 }
@@ -226,7 +226,7 @@ TEST_F(RendererTest, Draw2dScopeEndsOnlyWhatItBegan) {
       EXPECT_FALSE(scope.Began());
     }
     EXPECT_TRUE(renderer->IsIn2d());
-    EXPECT_FALSE(capture.Has("Begin2d called when already in Begin2d state")) << capture.Text();
+    EXPECT_FALSE(capture.Contains("Begin2d called when already in Begin2d state")) << capture.Text();
   }
   renderer->End2d();
   ASSERT_TRUE(renderer->Begin3d());

@@ -123,13 +123,13 @@ TEST_F(RenderStateTest, ViewportIsCutByClipAndDisplay) {
   // A viewport the device refuses keeps the previous values.
   device()->Inject("SetViewport", GfxErr::InvalidViewport, 1);
   handler->SetViewport(1, 2, 3, 4);
-  EXPECT_TRUE(log.Has("Bad viewport: 1, 2, 3, 4"));
+  EXPECT_TRUE(log.Contains("Bad viewport: 1, 2, 3, 4"));
   int32_t l, t, r, b;
   handler->GetViewportRect(l, t, r, b);
   EXPECT_EQ(TPixelRect(l, t, r, b), TPixelRect(0, 0, 800, 600));
   // Popping an empty stack is logged and ignored.
   handler->PopViewport();
-  EXPECT_TRUE(log.Has("PopViewport called without a matching PushViewport"));
+  EXPECT_TRUE(log.Contains("PopViewport called without a matching PushViewport"));
 }
 
 TEST_F(RenderStateTest, BrokenIndexedVertsDrawsThroughAGrowingIdentityList) {
@@ -268,7 +268,7 @@ TEST_F(RenderStateTest, RenderTargetKind2StartsFromTheTexture) {
   renderer->EndRenderTarget();
   device()->Inject("Blt", GfxErr::Fail, 1);
   EXPECT_FALSE(renderer->BeginRenderTarget(TTextureSurfaceInfo{tex, 8, 8, 0, true}, 3));
-  EXPECT_TRUE(log.Has("BeginRenderTarget failed because of the above DX error."));
+  EXPECT_TRUE(log.Contains("BeginRenderTarget failed because of the above DX error."));
   EXPECT_FALSE(renderer->IsDrawing());
   EXPECT_EQ(device()->GetViewport().width, 800);
 }

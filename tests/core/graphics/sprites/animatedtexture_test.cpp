@@ -111,7 +111,7 @@ TEST_F(AnimatedTextureTest, BadXmlFailsWithItsMessage) {
     const std::string file = "bad" + std::to_string(n++) + ".xml";
     files.Write(file, c.xml);
     EXPECT_EQ(Get(file), nullptr) << c.xml;
-    EXPECT_TRUE(log.Has("Animation " + Name(file) + " " + c.message)) << c.message;
+    EXPECT_TRUE(log.Contains("Animation " + Name(file) + " " + c.message)) << c.message;
   }
   // A partial matrix is ignored with a line rather than half used.
   files.Write("xf.xml", "<sequence><img name=\"sheet.png\"/><framelist><frame w=\"4\" xform=\"1 2 3\"/>"
@@ -120,7 +120,7 @@ TEST_F(AnimatedTextureTest, BadXmlFailsWithItsMessage) {
   ASSERT_NE(t, nullptr);
   EXPECT_FALSE(t->GetAnimation().frames[0].HasTransform());
   EXPECT_FALSE(t->GetAnimation().frames[1].HasTransform());
-  EXPECT_TRUE(log.Has("has an xform of 3 numbers"));
+  EXPECT_TRUE(log.Contains("has an xform of 3 numbers"));
   // No such file, no picture: null.
   EXPECT_EQ(Get("missing"), nullptr);
   files.Write("nopic.xml", "<sequence><img name=\"nothere.png\"/><framelist><frame w=\"4\"/></framelist></sequence>");
@@ -187,8 +187,8 @@ TEST_F(AnimatedTextureTest, EveryTruncationOfABinaryFileFailsWithALine) {
       EXPECT_EQ(d.GetFrameCount(), 3);
     }
   }
-  EXPECT_TRUE(log.Has("Animation cut.anm is not a valid animation file (ANIM tag)"));
-  EXPECT_TRUE(log.Has("Animation cut.anm is not a valid animation file (script)"));
+  EXPECT_TRUE(log.Contains("Animation cut.anm is not a valid animation file (ANIM tag)"));
+  EXPECT_TRUE(log.Contains("Animation cut.anm is not a valid animation file (script)"));
 }
 
 TEST_F(AnimatedTextureTest, BinaryCountsAreCheckedAgainstTheBytesLeft) {
@@ -222,7 +222,7 @@ TEST_F(AnimatedTextureTest, BinaryCountsAreCheckedAgainstTheBytesLeft) {
     d.fileName = "bad.anm";
     EXPECT_EQ(ReadAnimationBinary(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), d), c.ok) << c.what;
     if (c.message) {
-      EXPECT_TRUE(log.Has(std::string("Animation bad.anm is not a valid animation file ") + c.message)) << c.what;
+      EXPECT_TRUE(log.Contains(std::string("Animation bad.anm is not a valid animation file ") + c.message)) << c.what;
     }
   }
   // A negative frame count is no frames and no error.

@@ -66,9 +66,9 @@ TEST_F(ModelTest, BadFilesFailWithALine) {
     TMeshData mesh;
     EXPECT_FALSE(ReadMeshData(reinterpret_cast<const uint8_t*>(good.data()), n, "cut.mesh", mesh)) << n;
   }
-  EXPECT_TRUE(log.Has("TModel::Init: cut.mesh is not a mesh file"));
-  EXPECT_TRUE(log.Has("TModel::Init: cut.mesh ends before its counts"));
-  EXPECT_TRUE(log.Has("TModel::Init: cut.mesh holds 83 bytes, its counts need 84"));
+  EXPECT_TRUE(log.Contains("TModel::Init: cut.mesh is not a mesh file"));
+  EXPECT_TRUE(log.Contains("TModel::Init: cut.mesh ends before its counts"));
+  EXPECT_TRUE(log.Contains("TModel::Init: cut.mesh holds 83 bytes, its counts need 84"));
   struct {
     const char* what;
     size_t at;
@@ -86,14 +86,14 @@ TEST_F(ModelTest, BadFilesFailWithALine) {
     bytes[c.at] = char(c.value);
     files.Write("bad.mesh", bytes);
     EXPECT_EQ(Get("bad.mesh"), nullptr) << c.what;
-    EXPECT_TRUE(log.Has(c.message)) << c.what;
+    EXPECT_TRUE(log.Contains(c.message)) << c.what;
   }
   // Not a mesh name: refused before opening anything; a missing file is logged.
   files.Write("quad.bin", good);
   EXPECT_EQ(Get("quad.bin"), nullptr);
-  EXPECT_FALSE(log.Has("quad.bin"));
+  EXPECT_FALSE(log.Contains("quad.bin"));
   EXPECT_EQ(Get("none.mesh"), nullptr);
-  EXPECT_TRUE(log.Has("TModel::Init: Failed to load " + Name("none.mesh")));
+  EXPECT_TRUE(log.Contains("TModel::Init: Failed to load " + Name("none.mesh")));
 }
 
 TEST_F(ModelTest, SharedByNameAndReadAgainOnRestore) {
@@ -111,7 +111,7 @@ TEST_F(ModelTest, SharedByNameAndReadAgainOnRestore) {
   a->Restore();
   ASSERT_NE(a->GetMesh(), nullptr);
   EXPECT_EQ(a->GetMesh()->vertexCount, 8);
-  EXPECT_TRUE(log.Has("TModel::Restore: keeping the mesh last read from"));
+  EXPECT_TRUE(log.Contains("TModel::Restore: keeping the mesh last read from"));
   // A model that never loaded has nothing to restore.
   TModel empty;
   empty.Restore();
@@ -128,7 +128,7 @@ TEST_F(ModelTest, AssetMapsLoadMeshes) {
   ASSERT_NE(cached, nullptr);
   EXPECT_EQ(cached->GetMesh()->vertexCount, 4);
   map.AddAsset(Name("junk").c_str());
-  EXPECT_TRUE(log.Has("TAssetMap::AddAsset: Error loading"));
+  EXPECT_TRUE(log.Contains("TAssetMap::AddAsset: Error loading"));
   EXPECT_FALSE(map.HasAsset(Name("junk").c_str()));
 }
 

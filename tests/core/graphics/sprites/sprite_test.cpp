@@ -12,6 +12,7 @@
 #include "core/runtime/platform.h"
 #include "tests/core/graphics/sprites/spritetesting.h"
 #include "tests/core/graphics/texturetesting.h"
+#include "tests/core/runtime/scopedsetting.h"
 
 namespace {
 

@@ -47,7 +47,7 @@ class TextGlTest : public ::testing::Test {
 TEST_F(TextGlTest, CalibrationFindsExactOffsetsAndGlyphsMatchTheDirectPath) {
   TQxMiniVecDraw draw;
   draw.CalibrateLines();
-  EXPECT_FALSE(log.Has("calibration found no exact offsets"));
+  EXPECT_FALSE(log.Contains("calibration found no exact offsets"));
   EXPECT_EQ(draw.GetBatchSize(), 256);
 
   TVecFont font(kBuiltinFontImage, kBuiltinFontImageSize);
@@ -120,7 +120,7 @@ TEST_F(TextGlTest, TheFirstDisplayModeCalibratesTheProcessRasteriser) {
   ASSERT_NE(PeekRenderer(), nullptr);
   EXPECT_TRUE(GetMiniVecDraw().IsCalibrated());
   EXPECT_EQ(GetMiniVecDraw().GetBatchSize(), 256);
-  EXPECT_FALSE(log.Has("calibration found no exact offsets"));
+  EXPECT_FALSE(log.Contains("calibration found no exact offsets"));
   services.destroyVectorDraw();
   renderer = PeekRenderer();
 }

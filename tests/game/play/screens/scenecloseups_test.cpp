@@ -17,21 +17,10 @@
 #include "game/play/sceneobserver.h"
 #include "game/play/tools/tool.h"
 #include "game/play/tools/toolspane.h"
+#include "tests/game/play/sceneeventrecorder.h"
 #include "tests/game/play/scenepicturetesting.h"
 
 namespace {
-
-struct Watcher : SceneObserver_t {
-  void OnEvent(const std::string& name, const std::string& value, int32_t number, bool screenTool,
-               bool toolInHand) override {
-    events.push_back(name + "(" + value + "," + std::to_string(number) + ")");
-    flagged.push_back(name + "(" + std::to_string(number) + ") tool=" + (screenTool ? "1" : "0") +
-                      " hand=" + (toolInHand ? "1" : "0"));
-  }
-  void OnSound(const std::string& soundName) override { sounds.push_back(soundName); }
-  int Count(const std::string& event) const { return static_cast<int>(std::count(events.begin(), events.end(), event)); }
-  std::vector<std::string> events, sounds, flagged;
-};
 
 // Tools for the close-ups: "Lamp" (dark corner) keeps its button whatever the
 // pane shows, "Torch" (dark corner) follows the pane, "Chisel" is the chest's.
@@ -98,7 +87,7 @@ class SceneCloseUpsTest : public ScenePictTest {
 
   TiXmlDocument document, toolsDoc;
   std::unique_ptr<MainGameRes_t> scene;
-  Watcher watcher;
+  SceneEventRecorder watcher;
 };
 
 TEST_F(SceneCloseUpsTest, AHotSpotOpensItsScreenOnlyWhenItMay) {

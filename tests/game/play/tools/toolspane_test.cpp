@@ -288,7 +288,7 @@ TEST_F(ToolsPaneTest, CarriedToolsArePresentHiddenOrGone) {
     const Tool_t* pin = pane->FindTool("Pin");
     EXPECT_EQ(pin->present, c.present) << c.what;
     EXPECT_EQ(pin->button != nullptr, c.hasButton) << c.what;
-    if (pin->button) EXPECT_EQ(pin->button->IsVisible(), c.visible) << c.what;
+    if (pin->button) { EXPECT_EQ(pin->button->IsVisible(), c.visible) << c.what; }
   }
   // Saving records whether the player carries it in hand.
   GetGameProgress().carriedTools.clear();
