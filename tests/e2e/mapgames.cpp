@@ -102,11 +102,14 @@ ScreenButton PaneButton(const DemoData& demo, const std::string& name) {
 std::string PaneButtonWhole(const DemoData& demo, const ScreenButton& button, int waitMs, bool optional) {
   TDecodedImage picture;
   std::string colour;
+  // A button that is revealed from left to right takes clicks only once the
+  // reveal has ended, and the reveal draws the button's last column last: a
+  // pixel any further left shows while a click would still be lost.
   if (!button.pictures.empty() && DecodePicture(demo, button.pictures[0], picture))
-    colour = ColourAt(picture, picture.width * 9 / 10, picture.height / 2);
+    colour = ColourAt(picture, picture.width - 1, picture.height / 2);
   EXPECT_FALSE(colour.empty()) << "a pane button without a picture";
-  return PixelWait(optional ? "trypixel" : "waitpixel", waitMs, {button.x + button.w * 9 / 10, button.y + button.h / 2},
-                   6, colour);
+  return PixelWait(optional ? "trypixel" : "waitpixel", waitMs, {button.x + button.w - 1, button.y + button.h / 2}, 6,
+                   colour);
 }
 
 std::string PressWinMessageOk(const DemoData& demo) {

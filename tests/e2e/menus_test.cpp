@@ -131,8 +131,19 @@ TEST_F(ProgramMenus, TheCreditsAndThePuzzleMapOpenFromTheMenu) {
     const unsigned char* p = frame.At(x, y);
     return p[0] + p[1] + p[2];
   };
+  // The credits' lines scroll over the panel: its light shows between them.
+  auto brightestBetweenLines = [&shots](const char* name, int x, int top, int bottom) {
+    const Frame frame = ReadFrame(shots + name);
+    if (frame.width != 1024) return -1;
+    int most = -1;
+    for (int y = top; y <= bottom; ++y) {
+      const unsigned char* p = frame.At(x, y);
+      most = std::max(most, p[0] + p[1] + p[2]);
+    }
+    return most;
+  };
   EXPECT_LT(brightness("menu", 330, 520), 450);
-  EXPECT_GT(brightness("credits", 330, 520), 600);
+  EXPECT_GT(brightestBetweenLines("credits", 330, 500, 560), 600);
   EXPECT_LT(brightness("back", 330, 520), 450);
   EXPECT_GT(brightness("map", 330, 520), 600);
   // The tables: a parchment field left of the game's dark side pane.
