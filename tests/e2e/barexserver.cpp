@@ -197,34 +197,6 @@ std::string XPerson::LastSeen() const {
   return text;
 }
 
-// Xlib's headers define plain words as macros (None, Bool, True, ...). The
-// test files are compiled together with this one, so they go no further than
-// here: gtest alone declares a type None.
-#undef None
-#undef Bool
-#undef Status
-#undef True
-#undef False
-#undef Success
-#undef Always
-#undef Above
-#undef Below
-#undef Complex
-#undef Convex
-#undef CurrentTime
-#undef DestroyAll
-#undef Expose
-#undef FocusIn
-#undef FocusOut
-#undef FontChange
-#undef GrayScale
-#undef KeyPress
-#undef KeyRelease
-#undef ButtonPress
-#undef ButtonRelease
-#undef MotionNotify
-#undef Unsorted
-
 #else
 
 BareXServer::BareXServer(int, int) {
