@@ -153,8 +153,9 @@ qx_demo_anm(simon/finale.anm)
 foreach(score _20 10 20 30 40 50 60)
   set(spin_out ${QX_DEMO_DIR}/shooter/fx/spin${score}.lua)
   add_custom_command(OUTPUT ${spin_out}
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_LIST_DIR}/shooter/fx/spin.lua ${spin_out}
-    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/shooter/fx/spin.lua)
+    COMMAND install -D -m 644 ${CMAKE_CURRENT_LIST_DIR}/shooter/fx/spin.lua ${spin_out}
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/shooter/fx/spin.lua
+    VERBATIM)
   set_property(GLOBAL APPEND PROPERTY QX_DEMO_ASSETS ${spin_out})
 endforeach()
 
