@@ -33,7 +33,7 @@ foreach(place garden library attic)
   set(scene ${QX_DEMO_DIR}/scenes/${place}/back.jpg)
   qx_demo_asset(diary/photo_${place}.jpg artgen @OUT@ 380x285 photo --from ${scene} --tone sepia)
   qx_demo_asset(diary/colour_${place}.jpg artgen @OUT@ 380x285 photo --from ${scene} --tone colour)
-  # (A tree that copies its assets copies these too.)
+  # Made from the scene's picture (a tree that copies its assets has no such step).
   if(NOT QX_DEMO_ASSETS_FROM)
     foreach(kind photo colour)
       add_custom_command(OUTPUT ${QX_DEMO_DIR}/diary/${kind}_${place}.jpg APPEND DEPENDS ${scene})

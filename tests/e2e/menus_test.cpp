@@ -124,26 +124,19 @@ TEST_F(ProgramMenus, TheCreditsAndThePuzzleMapOpenFromTheMenu) {
   EXPECT_EQ(run.log.find("ERROR"), std::string::npos) << run.log;
   EXPECT_EQ(run.log.find("Lua"), std::string::npos) << run.log;
 
-  // Bookshelves behind the menu; the light panels of the credits and of the map over them.
-  auto brightness = [&shots](const char* name, int x, int y) {
-    const Frame frame = ReadFrame(shots + name);
-    if (frame.width != 1024) return -1;
-    const unsigned char* p = frame.At(x, y);
-    return p[0] + p[1] + p[2];
-  };
-  // The credits' lines scroll over the panel: its light shows between them.
-  auto brightestBetweenLines = [&shots](const char* name, int x, int top, int bottom) {
+  // Bookshelves behind the menu; the light panels of the credits and of the
+  // map over them. The brightest pixel of a column from top to bottom: the
+  // credits' lines scroll over their panel, whose light shows between them.
+  auto brightest = [&shots](const char* name, int x, int top, int bottom) {
     const Frame frame = ReadFrame(shots + name);
     if (frame.width != 1024) return -1;
     int most = -1;
-    for (int y = top; y <= bottom; ++y) {
-      const unsigned char* p = frame.At(x, y);
-      most = std::max(most, p[0] + p[1] + p[2]);
-    }
+    for (int y = top; y <= bottom; ++y) most = std::max(most, Brightness(frame, x, y));
     return most;
   };
+  auto brightness = [&brightest](const char* name, int x, int y) { return brightest(name, x, y, y); };
   EXPECT_LT(brightness("menu", 330, 520), 450);
-  EXPECT_GT(brightestBetweenLines("credits", 330, 500, 560), 600);
+  EXPECT_GT(brightest("credits", 330, 500, 560), 600);
   EXPECT_LT(brightness("back", 330, 520), 450);
   EXPECT_GT(brightness("map", 330, 520), 600);
   // The tables: a parchment field left of the game's dark side pane.
