@@ -440,6 +440,35 @@ void TDxTextureData::Unlock() {
   lockBuffer_.shrink_to_fit();
 }
 
+bool TDxTextureData::ReadPixel(int32_t x, int32_t y, uint32_t& argb) {
+  argb = 0;
+  if (!surface_ || x < 0 || y < 0) return false;
+  const GfxSurfaceDesc& desc = surface_->Desc();
+  if (x >= desc.width || y >= desc.height) return false;
+  const int bytes = GfxBytesPerPixel(desc.format);
+  if (bytes != 2 && bytes != 4) return false;
+  const bool direct = desc.format == GfxFormat::A8R8G8B8;
+  // Lock converts only the picture: the rest of the surface reads as 0.
+  if (!direct && (x >= imageWidth || y >= imageHeight)) return true;
+  const GfxRect one{x, y, x + 1, y + 1};
+  GfxLockedRect locked;
+  const GfxResult r = surface_->Lock(&one, GfxLock::ReadOnly, locked);
+  if (GfxFailed(r)) {
+    ReportDeviceFailure(r, __LINE__);
+    return false;
+  }
+  uint32_t value = 0;
+  std::memcpy(&value, locked.bits, size_t(bytes));
+  surface_->Unlock();
+  if (direct) {
+    argb = value;
+  } else {
+    argb = GfxUnpackColor(desc.format, value);
+    if (!(flags & kTextureAlpha)) argb |= 0xFF000000u;
+  }
+  return true;
+}
+
 void TDxTextureData::ClearPixels() {
   GfxDevice* device = Device();
   if (!surface_ || !device) return;

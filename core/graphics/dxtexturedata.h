@@ -27,6 +27,7 @@ class TDxTextureData : public TTextureData {
   void ClearPixels() override;
   bool Lock(uint32_t*& pixels, int32_t& pitch) override;
   void Unlock() override;
+  bool ReadPixel(int32_t x, int32_t y, uint32_t& argb) override;
   GfxSurfacePtr GetSurface() const override { return surface_; }
 
  private:

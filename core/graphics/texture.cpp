@@ -138,6 +138,11 @@ void TTexture::Unlock() {
   if (data_) data_->Unlock();
 }
 
+bool TTexture::ReadPixel(int32_t x, int32_t y, uint32_t& argb) const {
+  argb = 0;
+  return data_ && data_->ReadPixel(x, y, argb);
+}
+
 void TTexture::Clear() {
   if (data_) data_->ClearPixels();
 }

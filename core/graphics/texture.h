@@ -46,6 +46,8 @@ class TTexture : public TAsset {
   std::pair<int32_t, int32_t> GetSize() const;
   bool Lock(uint32_t*& pixels, int32_t& pitch);
   void Unlock();
+  // One pixel as Lock would give it, read without locking the whole picture.
+  bool ReadPixel(int32_t x, int32_t y, uint32_t& argb) const;
   void Clear();
   bool IsSimple() const;
   bool HasAlpha() const;

@@ -68,6 +68,10 @@ class TTextureData {
   // 32-bit pixels (blue, green, red, alpha) and the pitch in pixels.
   virtual bool Lock(uint32_t*& pixels, int32_t& pitch) = 0;
   virtual void Unlock() = 0;
+  // The pixel at (x, y) as Lock gives it, without the lock's round trip of
+  // the whole picture: hit tests read one pixel on every pointer move.
+  // False when the pixel cannot be read.
+  virtual bool ReadPixel(int32_t x, int32_t y, uint32_t& argb) = 0;
 
   // The device surface, null when there is none.
   virtual GfxSurfacePtr GetSurface() const = 0;

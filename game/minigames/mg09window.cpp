@@ -48,12 +48,9 @@ TVec2 ParsePair(const TSharedString& text) {
 
 bool MosaicPixelHit(const std::shared_ptr<TTexture>& picture, int32_t x, int32_t y) {
   if (!picture || x < 0 || y < 0 || x >= picture->GetWidth() || y >= picture->GetHeight()) return false;
-  uint32_t* pixels = nullptr;
-  int32_t pitch = 0;
-  if (!picture->Lock(pixels, pitch) || !pixels) return true;
-  const bool hit = TPackedColor(pixels[y * pitch + x]).GetAlpha() != 0;
-  picture->Unlock();
-  return hit;
+  uint32_t argb = 0;
+  if (!picture->ReadPixel(x, y, argb)) return true;
+  return TPackedColor(argb).GetAlpha() != 0;
 }
 
 void Game09Resources_t::LoadLevel(int32_t level) {

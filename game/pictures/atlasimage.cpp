@@ -207,13 +207,8 @@ bool AtlasImage_t::IsOpaqueAt(int32_t x, int32_t y, uint8_t threshold) const {
   const int64_t px = (frame_ ? frame_->atlasX : 0) + int64_t{x};
   const int64_t py = (frame_ ? frame_->atlasY : 0) + int64_t{y};
   if (px >= texture->GetWidth() || py >= texture->GetHeight()) return false;
-  uint32_t* pixels = nullptr;
-  int32_t pitch = 0;
-  if (!texture->Lock(pixels, pitch)) return false;
-  bool opaque = false;
-  if (pixels && px < pitch) opaque = (pixels[static_cast<size_t>(py) * static_cast<size_t>(pitch) + static_cast<size_t>(px)] >> 24) > threshold;
-  texture->Unlock();
-  return opaque;
+  uint32_t argb = 0;
+  return texture->ReadPixel(static_cast<int32_t>(px), static_cast<int32_t>(py), argb) && (argb >> 24) > threshold;
 }
 
 void AtlasImage_t::MapTexCoord(float& u, float& v) const {

@@ -1,6 +1,8 @@
 #include "core/graphics/dxtexturedata.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "core/files/fileindex.h"
 #include "core/graphics/imagedecode.h"
@@ -160,6 +162,47 @@ TEST_F(TextureDataTest, LockOf8888IsDirect) {
   pixels[0] = 0x80FFFFFFu;
   data.Unlock();
   EXPECT_EQ(SurfacePixel(data.GetSurface(), 0, 0), 0x80FFFFFFu);
+}
+
+// A hit test reads one pixel: it must be the pixel a lock of the whole
+// picture gives, in every surface format, also beside the picture.
+TEST_F(TextureDataTest, ReadPixelGivesWhatALockGives) {
+  struct Case {
+    int depth;
+    const char* kind;
+    GfxFormat format;
+  };
+  for (const Case& c : {Case{32, "rgba", GfxFormat::A8R8G8B8}, Case{32, "rgb", GfxFormat::X8R8G8B8},
+                        Case{16, "rgba", GfxFormat::A4R4G4B4}, Case{16, "rgb", GfxFormat::R5G6B5}}) {
+    SCOPED_TRACE(std::to_string(c.depth) + " bits, " + c.kind);
+    FakeTextureDisplay display(c.depth);
+    Pictures({{"g.png", (std::string("5x3 --kind ") + c.kind + " --pattern gradient").c_str()}});
+    TDxTextureData data;
+    data.flags = kTextureAlphaFromFile;
+    ASSERT_TRUE(data.LoadFromFile("g.png", ""));
+    const GfxSurfaceDesc desc = data.GetSurface()->Desc();
+    ASSERT_EQ(desc.format, c.format);
+    std::vector<uint32_t> read;
+    for (int y = 0; y < desc.height; ++y) {
+      for (int x = 0; x < desc.width; ++x) {
+        uint32_t argb = 1;
+        ASSERT_TRUE(data.ReadPixel(x, y, argb)) << x << "," << y;
+        read.push_back(argb);
+      }
+    }
+    uint32_t* pixels = nullptr;
+    int32_t pitch = 0;
+    ASSERT_TRUE(data.Lock(pixels, pitch));
+    for (int y = 0; y < desc.height; ++y)
+      for (int x = 0; x < desc.width; ++x)
+        EXPECT_EQ(read[size_t(y) * desc.width + x], pixels[y * pitch + x]) << x << "," << y;
+    data.Unlock();
+    uint32_t argb = 1;
+    EXPECT_FALSE(data.ReadPixel(desc.width, 0, argb));
+    EXPECT_FALSE(data.ReadPixel(0, -1, argb));
+    static_cast<FakeGfxSurface*>(data.GetSurface().get())->lockResult = GfxErr::Fail;
+    EXPECT_FALSE(data.ReadPixel(0, 0, argb));
+  }
 }
 
 TEST_F(TextureDataTest, RestoreReloadsOrReportsWhatIsMissing) {
