@@ -103,6 +103,15 @@ void CopyThroughPixels(GfxSurface* dst, const GfxRect& dstRect, GfxSurface* src,
   src->Unlock();
 }
 
+// A surface pixel of 2 or 4 bytes as a lock hands it out when it converts:
+// 32-bit ARGB, opaque unless the texture has alpha.
+uint32_t ConvertedPixel(const uint8_t* at, GfxFormat format, int bytes, bool alpha) {
+  uint32_t value = 0;
+  std::memcpy(&value, at, size_t(bytes));
+  const uint32_t argb = GfxUnpackColor(format, value);
+  return alpha ? argb : argb | 0xFF000000u;
+}
+
 }  // namespace
 
 std::unique_ptr<TTextureData> CreateTextureData() { return std::make_unique<TDxTextureData>(); }
@@ -407,13 +416,9 @@ bool TDxTextureData::Lock(uint32_t*& pixels, int32_t& pitch) {
   const uint32_t rows = std::min(uint32_t(std::max(imageHeight, 0)), uint32_t(desc.height));
   const uint32_t columns = std::min(uint32_t(std::max(imageWidth, 0)), uint32_t(desc.width));
   for (uint32_t y = 0; y < rows; ++y) {
-    for (uint32_t x = 0; x < columns; ++x) {
-      uint32_t v = 0;
-      std::memcpy(&v, locked.bits + size_t(y) * locked.pitch + size_t(x) * bytes, size_t(bytes));
-      uint32_t argb = GfxUnpackColor(desc.format, v);
-      if (!alpha) argb |= 0xFF000000u;
-      lockBuffer_[size_t(y) * desc.width + x] = argb;
-    }
+    for (uint32_t x = 0; x < columns; ++x)
+      lockBuffer_[size_t(y) * desc.width + x] =
+          ConvertedPixel(locked.bits + size_t(y) * locked.pitch + size_t(x) * bytes, desc.format, bytes, alpha);
   }
   surface_->Unlock();
   pixels = lockBuffer_.data();
@@ -457,15 +462,12 @@ bool TDxTextureData::ReadPixel(int32_t x, int32_t y, uint32_t& argb) {
     ReportDeviceFailure(r, __LINE__);
     return false;
   }
-  uint32_t value = 0;
-  std::memcpy(&value, locked.bits, size_t(bytes));
-  surface_->Unlock();
   if (direct) {
-    argb = value;
+    std::memcpy(&argb, locked.bits, 4);
   } else {
-    argb = GfxUnpackColor(desc.format, value);
-    if (!(flags & kTextureAlpha)) argb |= 0xFF000000u;
+    argb = ConvertedPixel(locked.bits, desc.format, bytes, (flags & kTextureAlpha) != 0);
   }
+  surface_->Unlock();
   return true;
 }
 
