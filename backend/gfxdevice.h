@@ -67,6 +67,9 @@ uint32_t GfxPackColor(GfxFormat format, float r, float g, float b, float a);
 // Expands a native value to 0xAARRGGBB: each channel shifted so the top bit of
 // its mask lands on bit 7 (no bit replication); alpha 255 without an alpha mask.
 uint32_t GfxUnpackColor(GfxFormat format, uint32_t value);
+// The pixel stored at `at` in the format's 2 or 4 bytes, expanded as
+// GfxUnpackColor expands it.
+uint32_t GfxReadColor(GfxFormat format, const uint8_t* at);
 // The inverse of GfxUnpackColor: each 8-bit channel shifted right into its mask,
 // so an unpacked native value packs back to itself.
 uint32_t GfxPackExpanded(GfxFormat format, uint32_t argb);

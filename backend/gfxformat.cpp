@@ -2,6 +2,7 @@
 #include "backend/gfxdevice.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -62,6 +63,12 @@ uint32_t GfxUnpackColor(GfxFormat format, uint32_t value) {
   const uint32_t a = pf.alpha ? ExpandChannel(pf.alpha, value) : 0xFF;
   return a << 24 | ExpandChannel(pf.red, value) << 16 | ExpandChannel(pf.green, value) << 8 |
          ExpandChannel(pf.blue, value);
+}
+
+uint32_t GfxReadColor(GfxFormat format, const uint8_t* at) {
+  uint32_t value = 0;
+  std::memcpy(&value, at, size_t(GfxBytesPerPixel(format)));
+  return GfxUnpackColor(format, value);
 }
 
 uint32_t GfxPackExpanded(GfxFormat format, uint32_t argb) {

@@ -11,12 +11,6 @@
 
 namespace {
 
-uint32_t ReadPixel(const uint8_t* p, int bpp) {
-  uint32_t v = 0;
-  std::memcpy(&v, p, bpp);
-  return v;
-}
-
 bool RestoringMouseImage = false;  // process-wide guard against nesting
 
 }  // namespace
@@ -29,7 +23,7 @@ std::vector<TCursorRun> BuildCursorRuns(const uint8_t* bits, int32_t pitch, GfxF
   for (int32_t y = 0; y < height; ++y) {
     TCursorRun* run = nullptr;
     for (int32_t x = 0; x < width; ++x) {
-      const uint32_t argb = GfxUnpackColor(format, ReadPixel(bits + y * pitch + x * bpp, bpp));
+      const uint32_t argb = GfxReadColor(format, bits + y * pitch + x * bpp);
       const uint32_t r = (argb >> 16) & 255, g = (argb >> 8) & 255, b = argb & 255;
       uint32_t a = argb >> 24;
       bool transparent;
@@ -66,7 +60,7 @@ void BlendCursorRuns(const std::vector<TCursorRun>& runs, int32_t originX, int32
       const uint32_t src = run.pixels[i];
       const uint32_t a = src >> 24;
       if (a == 0) continue;
-      const uint32_t dst = GfxUnpackColor(format, ReadPixel(p, bpp));
+      const uint32_t dst = GfxReadColor(format, p);
       uint32_t out;
       if (a == 255) {
         out = src;

@@ -91,9 +91,7 @@ void CopyThroughPixels(GfxSurface* dst, const GfxRect& dstRect, GfxSurface* src,
     if (srcRect.top + y < 0 || dstRect.top + y < 0) continue;
     for (int x = 0; x < w; ++x) {
       if (srcRect.left + x < 0 || dstRect.left + x < 0) continue;
-      uint32_t v = 0;
-      std::memcpy(&v, s.bits + size_t(srcRect.top + y) * s.pitch + size_t(srcRect.left + x) * sb, size_t(sb));
-      const uint32_t argb = GfxUnpackColor(sf, v);
+      const uint32_t argb = GfxReadColor(sf, s.bits + size_t(srcRect.top + y) * s.pitch + size_t(srcRect.left + x) * sb);
       const uint8_t bgra[4] = {uint8_t(argb), uint8_t(argb >> 8), uint8_t(argb >> 16), uint8_t(argb >> 24)};
       const uint32_t out = PackPixel(dpf, bgra, true);
       std::memcpy(d.bits + size_t(dstRect.top + y) * d.pitch + size_t(dstRect.left + x) * db, &out, size_t(db));
@@ -105,10 +103,8 @@ void CopyThroughPixels(GfxSurface* dst, const GfxRect& dstRect, GfxSurface* src,
 
 // A surface pixel of 2 or 4 bytes as a lock hands it out when it converts:
 // 32-bit ARGB, opaque unless the texture has alpha.
-uint32_t ConvertedPixel(const uint8_t* at, GfxFormat format, int bytes, bool alpha) {
-  uint32_t value = 0;
-  std::memcpy(&value, at, size_t(bytes));
-  const uint32_t argb = GfxUnpackColor(format, value);
+uint32_t ConvertedPixel(const uint8_t* at, GfxFormat format, bool alpha) {
+  const uint32_t argb = GfxReadColor(format, at);
   return alpha ? argb : argb | 0xFF000000u;
 }
 
@@ -418,7 +414,7 @@ bool TDxTextureData::Lock(uint32_t*& pixels, int32_t& pitch) {
   for (uint32_t y = 0; y < rows; ++y) {
     for (uint32_t x = 0; x < columns; ++x)
       lockBuffer_[size_t(y) * desc.width + x] =
-          ConvertedPixel(locked.bits + size_t(y) * locked.pitch + size_t(x) * bytes, desc.format, bytes, alpha);
+          ConvertedPixel(locked.bits + size_t(y) * locked.pitch + size_t(x) * bytes, desc.format, alpha);
   }
   surface_->Unlock();
   pixels = lockBuffer_.data();
@@ -465,7 +461,7 @@ bool TDxTextureData::ReadPixel(int32_t x, int32_t y, uint32_t& argb) {
   if (direct) {
     std::memcpy(&argb, locked.bits, 4);
   } else {
-    argb = ConvertedPixel(locked.bits, desc.format, bytes, (flags & kTextureAlpha) != 0);
+    argb = ConvertedPixel(locked.bits, desc.format, (flags & kTextureAlpha) != 0);
   }
   surface_->Unlock();
   return true;

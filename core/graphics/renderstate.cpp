@@ -116,7 +116,7 @@ bool CopyByHand(GfxSurface& back, GfxSurface& tex, const GfxRect& rc, bool makeO
       continue;
     }
     for (int32_t x = 0; x < rc.Width(); ++x) {
-      const uint32_t argb = GfxUnpackColor(bf, ReadNative(from + x * bbpp, bbpp));
+      const uint32_t argb = GfxReadColor(bf, from + x * bbpp);
       WriteNative(to + x * tbpp, tbpp, GfxPackExpanded(tf, argb | 0xFF000000u));
     }
   }

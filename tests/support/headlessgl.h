@@ -14,7 +14,6 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include <cstring>
 
 #include "backend/gfxdevice.h"
 #include "backend/gl/gldisplay.h"
@@ -73,11 +72,10 @@ inline uint32_t BackBufferPixel(int x, int y) {
   GfxSurfacePtr back = GetRenderer()->Backend().GetDevice()->BackBuffer();
   GfxLockedRect lr;
   EXPECT_EQ(back->Lock(nullptr, GfxLock::ReadOnly, lr), GfxErr::Ok);
-  uint32_t v = 0;
-  const int bpp = GfxBytesPerPixel(back->Desc().format);
-  std::memcpy(&v, lr.bits + y * lr.pitch + x * bpp, size_t(bpp));
+  const GfxFormat format = back->Desc().format;
+  const uint32_t argb = GfxReadColor(format, lr.bits + y * lr.pitch + x * GfxBytesPerPixel(format));
   back->Unlock();
-  return GfxUnpackColor(back->Desc().format, v);
+  return argb;
 }
 
 // Each test gets a renderer of the given size over the suite's headless
