@@ -147,33 +147,12 @@ int32_t Facing(const std::vector<MG01Cell_t>& path) {
   return 0;
 }
 
-TPixelRect CellRect(const MG01Cell_t& cell) {
-  TPixelRect r;
-  Span(kColumnBounds, cell.column, 1, r.left, r.right);
-  Span(kRowBounds, cell.row, 1, r.top, r.bottom);
-  return r;
-}
-
 TPixelRect BlockRect(const MG01Cell_t& lattice) {
   const int32_t i = lattice.column & 3, j = lattice.row & 3;
   TPixelRect r;
   Span(kColumnBounds, kBlockFirstColumn[i], kBlockColumns[i], r.left, r.right);
   Span(kRowBounds, kBlockFirstRow[j], kBlockRows[j], r.top, r.bottom);
   return r;
-}
-
-std::vector<TPixelRect> CutOut(const TPixelRect& area, const TPixelRect& hole) {
-  const TPixelRect common = IntersectRects(area, hole);
-  if (common.right <= common.left || common.bottom <= common.top) return {area};
-  std::vector<TPixelRect> rest;
-  auto keep = [&rest](const TPixelRect& r) {
-    if (r.right > r.left && r.bottom > r.top) rest.push_back(r);
-  };
-  keep({area.left, area.top, area.right, common.top});
-  keep({area.left, common.bottom, area.right, area.bottom});
-  keep({area.left, common.top, common.left, common.bottom});
-  keep({common.right, common.top, area.right, common.bottom});
-  return rest;
 }
 
 }  // namespace MG01Maze
@@ -329,7 +308,6 @@ void TMG01Window::RestartGame(bool full) {
     if (keyPict_) keyPict_->visible = true;
     if (gatePict_) gatePict_->visible = false;
   }
-  safeCell_ = path_.back();
   won_ = caught_ = ended_ = false;
   FitToDisplay();
   stepTimer_ = 0;
@@ -404,7 +382,6 @@ bool TMG01Window::OnMouseMove(const TPixelPoint& point) {
 }
 
 bool TMG01Window::InLight(const MG01Cell_t& cell) const {
-  if (cell == safeCell_) return false;
   for (const MG01Tower_t& tower : towers_) {
     if (MG01Maze::BlockHolds(tower.LightPoint(), cell)) return true;
   }
@@ -413,10 +390,7 @@ bool TMG01Window::InLight(const MG01Cell_t& cell) const {
 
 std::vector<TPixelRect> TMG01Window::LitAreas() const {
   std::vector<TPixelRect> areas;
-  const TPixelRect safe = MG01Maze::CellRect(safeCell_);
-  for (const MG01Tower_t& tower : towers_) {
-    for (const TPixelRect& r : MG01Maze::CutOut(MG01Maze::BlockRect(tower.LightPoint()), safe)) areas.push_back(r);
-  }
+  for (const MG01Tower_t& tower : towers_) areas.push_back(MG01Maze::BlockRect(tower.LightPoint()));
   return areas;
 }
 

@@ -50,12 +50,9 @@ TPixelPoint CellCentre(const MG01Cell_t& cell);
 // the same cell or cannot be reached.
 std::vector<MG01Cell_t> FindPath(const MG01Cell_t& from, const MG01Cell_t& to);
 bool BlockHolds(const MG01Cell_t& latticePoint, const MG01Cell_t& cell);
-// The field pixels of a cell and of a lattice point's block, right and bottom
-// exclusive: exactly the points PointToCell puts in that cell or block.
-TPixelRect CellRect(const MG01Cell_t& cell);
+// The field pixels of a lattice point's block, right and bottom exclusive:
+// exactly the points PointToCell puts in a cell of that block.
 TPixelRect BlockRect(const MG01Cell_t& latticePoint);
-// `area` without `hole`: up to four rectangles that cover the rest.
-std::vector<TPixelRect> CutOut(const TPixelRect& area, const TPixelRect& hole);
 // 0 standing, 1 left, 2 right, 3 up, 4 down, from the last two path cells.
 int32_t Facing(const std::vector<MG01Cell_t>& path);
 }  // namespace MG01Maze
@@ -97,9 +94,7 @@ class TMG01Window : public TMiniGameWidget, public TEffHolder_t {
   PictSmall_t* GetKeyPict() const { return keyPict_; }
   PictSmall_t* GetGatePict() const { return gatePict_; }
   MG01Cell_t GetKeyCell() const { return keyCell_; }
-  // Where this try started: no light falls there, so a player may wait in it.
-  MG01Cell_t GetSafeCell() const { return safeCell_; }
-  // The field drawn lit this frame: each tower's block, less the safe cell.
+  // The field drawn lit this frame: each tower's block, which catches.
   std::vector<TPixelRect> LitAreas() const;
   // Where the man is drawn this frame.
   TPixelPoint ManPoint() const;
@@ -142,6 +137,5 @@ class TMG01Window : public TMiniGameWidget, public TEffHolder_t {
   std::shared_ptr<TSound> aimSound_;
   bool restartAtKey_ = false;
   std::vector<MG01Cell_t> path_{{6, 13}};
-  MG01Cell_t safeCell_{6, 13};
   float stepTimer_ = 0;
 };

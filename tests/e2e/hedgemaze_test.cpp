@@ -193,6 +193,8 @@ TEST(ProgramMiniGamesPlayed, HedgeMazeIsWalkedToTheKeyAndTheGateOutOfTheLight) {
                                             : caught + IfCame(demo.PressOn("Infos", ok) + Logged(againLine) + walks);
     walks = Walk(demo, level, plan, caught, walk == 0) + again;
   }
+  // Start sets the lanterns back as the level loads them, where the plan
+  // counts from, and a try after a catch does too.
   std::string steps = OpenFromMap(demo, "mg01", "MG01Window") + demo.Press(PaneButton(demo, "butstart"), 0) +
                       demo.Shown(PaneButton(demo, "butskip")) + TourShot("mg01-start") + walks;
   steps += "waitlog 60000 MG01Window: level 1 won;" + TourShot("mg01-won") + PressWinMessageOk(demo) + "quit";
@@ -212,36 +214,38 @@ TEST(ProgramMiniGamesPlayed, HedgeMazeIsWalkedToTheKeyAndTheGateOutOfTheLight) {
 namespace {
 
 // The hedge maze started and skipped while its lanterns run on (they stand
-// still once Skip's question shows). The player first waits at the start
-// while the bottom-left lantern's light passes over the start's block (its
-// third turn) and on to the corner (its fourth): the start is out of the
-// light, so nobody is caught. Then the player walks into that corner, where
-// the lanterns catch them sooner or later, as on a machine too slow to get
-// through: the lose message is confirmed, the level starts again, and Skip
-// and its question's Yes win it.
-TEST(ProgramMiniGamesPlayed, HedgeMazeSparesThePlayerWaitingAtTheStartAndIsSkippedAfterACatch) {
+// still once Skip's question shows). The lanterns turn from the moment the
+// maze opens: Start is pressed while the bottom-left one lights the start's
+// block, and it sets them back as the level loads them, so the start's block
+// is dark as the try begins. The player waits there, and the light comes
+// round onto that block and catches them where they stand, as on a machine
+// too slow to get away. The lose message is confirmed, the level starts
+// again, and Skip and its question's Yes win it.
+TEST(ProgramMiniGamesPlayed, HedgeMazeCatchesThePlayerWaitingAtTheStartAndIsSkippedAfterIt) {
   ProgramSandbox sandbox;
   const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");
   const std::string data = sandbox.LinkDemoData(built.Read("scripts/mainloop.lua"));
   const DemoData demo(fs::path(data) / "assets");
   const MazeLevel level = ReadLevel(demo, 1);
-  const TPixelPoint corner = MG01Maze::CellCentre({1, 13});
-  // Once: the light passes the start, then the walk into the corner is caught.
-  const std::string caught = UnlessLogged(
-      "MG01Window: caught", LitPixelWait(demo, level, {1, 3}, "waitpixel") +
-                                LitPixelWait(demo, level, {0, 3}, "waitpixel") +
-                                Click({corner.x, corner.y}, 0) + "move 417 10;" + Logged("MG01Window: caught at cell"));
-  const std::string steps = OpenFromMap(demo, "mg01", "MG01Window") + demo.Press(PaneButton(demo, "butstart"), 0) +
+  const ScreenButton start = PaneButton(demo, "butstart");
+  // The start's block: columns 5 to 7, rows 11 to 14.
+  const MG01Cell_t startLight{1, 3};
+  ASSERT_TRUE(MG01Maze::BlockHolds(startLight, mazeplan::kStart));
+  const std::string caught =
+      UnlessLogged("MG01Window: caught", Logged("MG01Window: caught at cell 6,13") + TourShot("mg01-caught-at-start"));
+  const std::string steps = OpenFromMap(demo, "mg01", "MG01Window") + demo.Shown(start) +
+                            LitPixelWait(demo, level, startLight, "waitpixel") + Click(start.Centre()) +
+                            LitPixelWait(demo, level, startLight, "gonepixel") +
                             SkipWhileItRuns(demo, "MG01Window", caught) + PressWinMessageOk(demo) + "quit";
   const ProgramResult result = sandbox.Play(data, steps);
   EXPECT_EQ(result.exitCode, 0) << result.output << result.log;
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
-  // Never caught at the start; caught in the corner, shown the lose message,
-  // tried again and won by the skip after it.
-  EXPECT_EQ(result.log.find("MG01Window: caught at cell 6,13"), std::string::npos) << result.log;
+  // Caught at the start, shown the lose message, tried again and won by the
+  // skip after it.
   const size_t lost = result.log.find("MG01Window: caught at cell");
   const size_t again = result.log.find("MG01Window: level 1 tried again", lost);
   const size_t skipped = result.log.find("MG01Window: skipped", again);
+  EXPECT_EQ(lost, result.log.find("MG01Window: caught at cell 6,13")) << result.log;
   EXPECT_NE(lost, std::string::npos) << result.log;
   EXPECT_NE(again, std::string::npos) << result.log;
   EXPECT_NE(skipped, std::string::npos) << result.log;

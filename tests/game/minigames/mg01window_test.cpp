@@ -92,42 +92,15 @@ TEST(MG01Maze, TowersTurnClockwiseAndLightTheirBlock) {
 
 // What is drawn lit is what catches: a pixel lies in a block's rectangle
 // exactly when a click there names a cell of that block.
-TEST(MG01Maze, BlockAndCellRectanglesHoldThePointsOfTheirCells) {
-  for (int32_t y = -2; y < 770; ++y) {
-    for (int32_t x = -2; x < 1026; ++x) {
+TEST(MG01Maze, BlockRectanglesHoldThePointsOfTheirCells) {
+  for (int32_t y = 0; y < 768; ++y) {
+    for (int32_t x = 0; x < 1024; ++x) {
       const MG01Cell_t cell = MG01Maze::PointToCell(x, y);
-      if (x >= 0 && y >= 0 && x < 1024 && y < 768) {
-        ASSERT_TRUE(MG01Maze::CellRect(cell).Contains({x, y})) << x << "," << y;
-      }
-      const bool inCell = x >= 0 && y >= 0 && cell == MG01Cell_t{7, 9};
-      ASSERT_EQ(MG01Maze::CellRect({7, 9}).Contains({x, y}), inCell) << x << "," << y;
       for (int32_t i = 0; i < 4; ++i) {
         for (int32_t j = 0; j < 4; ++j) {
-          if (x < 0 || y < 0 || x >= 1024 || y >= 768) continue;
           ASSERT_EQ(MG01Maze::BlockRect({i, j}).Contains({x, y}), MG01Maze::BlockHolds({i, j}, cell))
               << x << "," << y << " block " << i << "," << j;
         }
-      }
-    }
-  }
-}
-
-TEST(MG01Maze, CuttingOutAHoleKeepsEveryOtherPixelOnce) {
-  const TPixelRect area(10, 20, 50, 60);
-  struct Case {
-    TPixelRect hole;
-    size_t pieces;
-  };
-  const Case cases[] = {{{20, 30, 30, 40}, 4}, {{0, 0, 30, 40}, 2}, {{10, 20, 50, 30}, 1},
-                        {{60, 60, 70, 70}, 1}, {{0, 0, 100, 100}, 0}};
-  for (const Case& c : cases) {
-    const std::vector<TPixelRect> rest = MG01Maze::CutOut(area, c.hole);
-    EXPECT_EQ(rest.size(), c.pieces);
-    for (int32_t y = 0; y < 80; ++y) {
-      for (int32_t x = 0; x < 80; ++x) {
-        int covered = 0;
-        for (const TPixelRect& r : rest) covered += r.Contains({x, y}) ? 1 : 0;
-        ASSERT_EQ(covered, area.Contains({x, y}) && !c.hole.Contains({x, y}) ? 1 : 0) << x << "," << y;
       }
     }
   }
@@ -293,39 +266,76 @@ TEST_F(MG01Test, WalkingIntoTheLightLosesAndTheTryStartsAgain) {
     EXPECT_FALSE(g.IsCaught());
     EXPECT_FALSE(g.IsEnded());
     EXPECT_EQ(g.GetManCell(), c.restartCell) << c.common;
-    EXPECT_EQ(g.GetSafeCell(), c.restartCell) << c.common;
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(g.GetTowers()[i].state, c.towerStates[i]) << c.common << " " << i;
     EXPECT_EQ(g.GetTargets().size(), (c.restartCell == MG01Cell_t{6, 13}) ? 2u : 1u);
     SetMiniGameInfoShower(nullptr);
   }
 }
 
-// No light falls on the cell a try starts from: a player may wait there while
-// the light passes over its block, and the light drawn leaves it out. A step
-// out into that light is caught.
-TEST_F(MG01Test, TheStartIsOutOfTheLightThatCatchesTheCellsAroundIt) {
-  TMG01Window& g = MakeMG01(MG01LevelXml("", kTowers));
-  ASSERT_EQ(g.GetSafeCell(), (MG01Cell_t{6, 13}));
-  // Tower 2 (bottom-left quarter) lights the start's block, columns 5 to 7 and rows 11 to 14.
-  g.GetTowers()[2].state = 3;
-  g.GetTowers()[2].effTime = 1000;
+// The cell a try starts from is caught like any other once a light's block
+// holds it, and it is drawn lit then.
+TEST_F(MG01Test, TheCellATryStartsFromIsCaughtInTheLight) {
+  struct Case {
+    const char* common;
+    bool retry;  // the try after a catch, which starts at the key
+    MG01Cell_t start;
+    size_t tower;
+    int32_t state;
+  };
+  const Case cases[] = {
+      // The bottom-left tower lights columns 5 to 7, rows 11 to 14.
+      {"", false, {6, 13}, 2, 3},
+      // The top-left tower lights columns 0 to 4, rows 3 to 6.
+      {"restartAfterLastRichAim='1'", true, {2, 4}, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start.column);
+    LogCapture log;
+    TMG01Window& g = MakeMG01(MG01LevelXml(c.common, kTowers));
+    SetMiniGameInfoShower([](TBoardWidget*, const TSharedString&) { return true; });
+    if (c.retry) {
+      Click(g.GetKeyCell());
+      Walk();
+      g.Update();
+      g.GetTowers()[0].state = 0;
+      g.GetTowers()[0].effTime = 1000;
+      Click({3, 1});
+      for (int i = 0; i < 2000 && !g.IsCaught(); ++i) g.Update();
+      g.Update();
+      Answer("Infos", 3);
+      ASSERT_FALSE(g.IsCaught());
+    }
+    ASSERT_EQ(g.GetManCell(), c.start);
+    g.Update();
+    ASSERT_FALSE(g.IsCaught());
+    g.GetTowers()[c.tower].state = c.state;
+    g.GetTowers()[c.tower].effTime = 1000;
+    const TPixelPoint centre = MG01Maze::CellCentre(c.start);
+    bool drawnLit = false;
+    for (const TPixelRect& area : g.LitAreas()) drawnLit = drawnLit || area.Contains(centre);
+    EXPECT_TRUE(drawnLit);
+    g.Update();
+    EXPECT_TRUE(g.IsCaught());
+    EXPECT_EQ(g.GetManCell(), c.start);
+    g.Update();
+    const std::string line = "caught at cell " + std::to_string(c.start.column) + "," + std::to_string(c.start.row);
+    EXPECT_TRUE(log.Contains(line)) << log.Text();
+    SetMiniGameInfoShower(nullptr);
+  }
+}
+
+// While the game waits for its start button nobody is caught; the start
+// sets the towers back as the level has them.
+TEST_F(MG01Test, NobodyIsCaughtBeforeTheStartWhichSetsTheTowersBack) {
+  TMG01Window& g = MakeMG01(MG01LevelXml("", kTowers), false);
+  g.GetTowers()[2].state = 3;  // on the start's block
   for (int i = 0; i < 300; ++i) g.Update();
   EXPECT_FALSE(g.IsCaught());
-  auto lit = [&g](const MG01Cell_t& cell) {
-    const TPixelRect r = MG01Maze::CellRect(cell);
-    int inside = 0;
-    for (const TPixelRect& area : g.LitAreas()) inside += IntersectRects(area, r) == r ? 1 : 0;
-    return inside;
-  };
-  EXPECT_EQ(lit({6, 13}), 0);
-  EXPECT_EQ(lit({6, 12}), 1);
-  EXPECT_EQ(lit({5, 13}), 1);
-  EXPECT_EQ(lit({7, 14}), 1);
-  EXPECT_EQ(lit({8, 13}), 0);
-  Click({5, 13});
-  for (int i = 0; i < 100 && !g.IsCaught(); ++i) g.Update();
-  EXPECT_TRUE(g.IsCaught());
-  EXPECT_EQ(g.GetManCell(), (MG01Cell_t{5, 13}));
+  Press("butstart");
+  EXPECT_EQ(g.GetTowers()[2].state, 2);
+  EXPECT_FLOAT_EQ(g.GetTowers()[2].elapsed, 0);
+  g.Update();
+  EXPECT_FALSE(g.IsCaught());
 }
 
 TEST_F(MG01Test, WithoutTheInfoWindowALossIsLoggedAndRetriedAtOnce) {
