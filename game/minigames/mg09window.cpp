@@ -320,8 +320,7 @@ void TMG09Window::Drop() {
       }
       if (place.free) {
         piece.pos = place.pos;
-        // The piece laid last shows: over a wrong one left loose on its place.
-        SetPieceOrder(index, 0);
+        SetPieceOrder(index, int32_t(pieces_.size()) - 1);
         piece.fixed = true;
         place.free = false;
         PlayNamedSound("place2");

@@ -142,10 +142,11 @@ bool DifferentPixel(const DemoData& demo, const std::string& top, const std::str
   return most > 120;
 }
 
-// A tile left loose on another tile's outline does not hide that tile when
-// it is laid there after it: the cell shows the tile laid last. The loose
-// tile is still taken from under it and laid on its own outline.
-TEST(ProgramMiniGamesPlayed, MosaicShowsTheTileLaidLastOverALooseOne) {
+// A tile laid on its outline goes under the loose tiles: one left loose on
+// that outline before stays on top of it. A click there takes the loose tile
+// (the laid one under it does not stop the search), and once it is laid on
+// its own outline the first one shows whole.
+TEST(ProgramMiniGamesPlayed, MosaicLaysATileUnderALooseOneAndTakesTheLooseOne) {
   MiniGamePlay play;
   const DemoData& demo = play.Demo();
   const DemoXml level(demo, "assets/minigame9_1.xml");
@@ -198,22 +199,24 @@ TEST(ProgramMiniGamesPlayed, MosaicShowsTheTileLaidLastOverALooseOne) {
   carryTo(own1);
   const TellingPixel loose = TellingPoint(demo, tiles[0].img, field, own1, pointer);
   steps += PixelIs(loose.screen, loose.picture, kScreenWaitMs);
-  // ... then the second tile laid there shows over it.
+  // ... then the second tile laid there goes under it.
   take(tiles[1]);
   carryTo(own1);
   ScreenPoint seen;
-  std::string laid;
-  ASSERT_TRUE(DifferentPixel(demo, tiles[1].set, tiles[0].img, own1, pointer, seen, laid));
-  steps += PixelIs(seen, laid, kScreenWaitMs) + TourShot("mg09-laid-last");
-  // The loose tile is taken from under the laid one, where it lies, and laid
-  // on its own outline.
+  std::string loosePixel;
+  ASSERT_TRUE(DifferentPixel(demo, tiles[0].img, tiles[1].set, own1, pointer, seen, loosePixel));
+  steps += PixelIs(seen, loosePixel, kScreenWaitMs) + TourShot("mg09-laid-under");
+  // The loose tile is taken from over the laid one, where it lies, and laid
+  // on its own outline: the laid one shows there now.
   const PictureSize size0 = SizeOf(demo, tiles[0].img);
   pointer = {own1.x + size0.w / 2, own1.y + size0.h / 2};
   topLeft = own1;
   steps += Click(pointer, 0);
   carryTo(own0);
   const TellingPixel own = TellingPoint(demo, tiles[0].set, field, own0, pointer);
-  steps += PixelIs(own.screen, own.picture, kScreenWaitMs) + PixelIs(seen, laid, kScreenWaitMs);
+  std::string laidPixel;
+  ASSERT_TRUE(DifferentPixel(demo, tiles[1].set, tiles[0].img, own1, pointer, seen, laidPixel));
+  steps += PixelIs(own.screen, own.picture, kScreenWaitMs) + PixelIs(seen, laidPixel, kScreenWaitMs);
   const ProgramResult result = play.Run(steps);
   EXPECT_EQ(result.exitCode, 0) << result.output << result.log;
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;

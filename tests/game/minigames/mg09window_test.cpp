@@ -113,7 +113,7 @@ TEST_F(MG09Test, DropsSnapWithinTenPixelsOfAFreePlace) {
       EXPECT_FLOAT_EQ(piece.pos.x, 100);
       EXPECT_FLOAT_EQ(piece.pos.y, 50);
       EXPECT_FALSE(g.GetPlaces()[0].free);
-      EXPECT_EQ(piece.order, 0);  // laid last, it shows on top
+      EXPECT_EQ(piece.order, 2);  // fixed pieces lie at the bottom
     }
     if (!c.fixed && !c.inTray) {
       // A loose piece is taken again where it lies.
@@ -124,29 +124,40 @@ TEST_F(MG09Test, DropsSnapWithinTenPixelsOfAFreePlace) {
   }
 }
 
-// A wrong piece left loose on a place does not hide the right one laid there
-// after it; the loose one is still taken from under it.
-TEST_F(MG09Test, ThePieceLaidLastOnAPlaceShowsOnTop) {
+// A piece fixed on its place goes under every loose one, also one left
+// lying on that place before, which a click there still takes: fixed pieces
+// do not stop the search from the top down.
+TEST_F(MG09Test, AFixedPieceGoesUnderTheLooseOnes) {
   TMG09Window& g = MakeMG09(MG09LevelXml(kTypes, kParts));
-  TakeFromTray(0);
-  MoveCarriedTo(200, 50);
+  // Piece 1 left loose away from the places, then piece 2 (number 2) left
+  // loose on place 0, which takes only number 1.
+  TakeFromTray(1);
+  ASSERT_EQ(g.GetCarried(), 1);
+  MoveCarriedTo(300, 300);
   Drop();
-  ASSERT_TRUE(g.GetPieces()[0].fixed);
-  // Piece 2 (number 2) left loose on place 0, which takes only number 1.
   TakeFromTray(1);
   ASSERT_EQ(g.GetCarried(), 2);
   MoveCarriedTo(100, 50);
   Drop();
   ASSERT_FALSE(g.GetPieces()[2].fixed);
   ASSERT_FALSE(g.GetPieces()[2].inTray);
+  // Piece 0 laid on place 0, over which piece 2 lies, and the loose piece 1
+  // elsewhere: the laid one goes to the bottom, below both.
   TakeFromTray(0);
-  ASSERT_EQ(g.GetCarried(), 1);
+  ASSERT_EQ(g.GetCarried(), 0);
   MoveCarriedTo(100, 50);
   Drop();
-  ASSERT_TRUE(g.GetPieces()[1].fixed);
-  EXPECT_LT(g.GetPieces()[1].order, g.GetPieces()[2].order);
+  ASSERT_TRUE(g.GetPieces()[0].fixed);
+  EXPECT_EQ(g.GetPieces()[0].order, 2);
+  EXPECT_LT(g.GetPieces()[2].order, g.GetPieces()[0].order);
+  EXPECT_LT(g.GetPieces()[1].order, g.GetPieces()[0].order);
+  // The click takes the loose piece on top, then finds only the fixed one.
   Click({150, 100});
   EXPECT_EQ(g.GetCarried(), 2);
+  MoveCarriedTo(400, 300);
+  Drop();
+  Click({150, 100});
+  EXPECT_EQ(g.GetCarried(), -1);
 }
 
 TEST_F(MG09Test, AnOccupiedPlaceSendsThePieceBackAndTheFirstPlaceDecides) {
