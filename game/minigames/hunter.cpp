@@ -350,7 +350,7 @@ bool THunter::OnMouseMove(const TPixelPoint& point) {
   if (shot_) {
     shot_->params = TDrawParams(TVec2(float(rifleX_) + 35 + float(tilt) * 1.7f, 650), 1, 1, 0);
   }
-  // The effects stay where their hits were: sparkles do not trail the sight.
+  for (auto& effect : effects_) Place(*effect, float(point.x), float(point.y));
   return true;
 }
 

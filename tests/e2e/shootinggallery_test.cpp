@@ -129,10 +129,10 @@ bool FindSkyPatch(const DemoData& demo, Patch& patch) {
   return false;
 }
 
-// Nothing of a stage's hits is left on the sky: the sight is left on a bare
-// patch of sky before each stage ends (the pointer then rests on the pane),
-// and once the next stage, and at last the prize, is open the patch shows
-// only the sky.
+// The stars that follow the sight after a hit end with the stage: the
+// sight is left on a bare patch of sky before each stage ends (the pointer
+// then rests on the pane, so the stars stay on the patch), and once the
+// next stage, and at last the prize, is open the patch shows only the sky.
 TEST(ProgramMiniGamesPlayed, ShootingGallerySparklesEndWithTheirStage) {
   ProgramSandbox sandbox;
   const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");
@@ -171,11 +171,11 @@ TEST(ProgramMiniGamesPlayed, ShootingGallerySparklesEndWithTheirStage) {
 
 namespace {
 
-// A hit's sparkles stay where the target was hit: after one hit the sight
-// goes to a bare patch of sky and the pointer on to the pane. While the
-// targets of the near row move on by a hundred pixels (over a second of
-// play), the patch shows only the sky: no sparkles came with the sight.
-TEST(ProgramMiniGamesPlayed, ShootingGalleryHitSparklesStayWhereTheTargetWasHit) {
+// The stars follow the sight: after the stage's first hit, whose stars are
+// then on, the sight goes to a bare patch of sky far above the rows and the
+// pointer on to the pane, and the stars glitter on that patch, where nothing
+// was hit.
+TEST(ProgramMiniGamesPlayed, ShootingGalleryStarsFollowTheSightAfterAHit) {
   ProgramSandbox sandbox;
   const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");
   const std::string data = sandbox.LinkDemoData(built.Read("scripts/mainloop.lua"));
@@ -201,8 +201,7 @@ TEST(ProgramMiniGamesPlayed, ShootingGalleryHitSparklesStayWhereTheTargetWasHit)
     steps += PixelWait("trypixel", kScreenWaitMs, seen, 30, red) + "trylog 0 Shooter: hit;skipif " +
              std::to_string(std::count(shot.begin(), shot.end(), ';')) + ";" + shot;
   }
-  steps += Logged("Shooter: hit for") + PixelWait("waitpixel", kScreenWaitMs, {500, row.y}, 30, red) +
-           PixelWait("waitpixel", kScreenWaitMs, {600, row.y}, 30, red) + Unchanged("sky", 2) + "quit";
+  steps += Logged("Shooter: hit for") + Changed("sky", 8) + TourShot("shooter-stars") + "quit";
   const ProgramResult result = sandbox.Play(data, steps, 600000);
   EXPECT_EQ(result.exitCode, 0) << result.output << result.log;
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;

@@ -1,7 +1,8 @@
--- Where a hit lands: a burst of stars when a score effect asks for one
--- (gBurst), then, while the stars are on, sparkles there for half a second.
--- Reloading a score effect only sets globals, so the programs here are made
--- once.
+-- The stars of one score. A hit of that score asks for a burst (gBurst),
+-- which scatters where the target was hit; while the game has this score's
+-- stars on (gStarsActive), a thin glitter comes off the sight, which the
+-- effect follows. Reloading a score effect only sets globals, so the
+-- programs here are made once.
 SetNumParticles(64)
 SetTexture("particles/textures/star")
 SetBlendMode(kBlendAdditiveAlpha)
@@ -14,15 +15,18 @@ pLife:Anim(pLife + fTimeScale(1))
 pPosition:Anim(pPosition + fTimeScale(pVelocity))
 Anim(fExpire(fGreater(pLife, 0.6)))
 gBurst = 0
-gSparkleSteps = 0
+-- A glitter star every fourth 12 ms step.
+gGlitterSteps = 0
 function Update(s)
   if gBurst > 0 then
     Spawn(gBurst)
     gBurst = 0
-    gSparkleSteps = 40
   end
-  if gStarsActive and gSparkleSteps > 0 then
-    Spawn(1)
-    gSparkleSteps = gSparkleSteps - 1
+  if gStarsActive then
+    gGlitterSteps = gGlitterSteps + 1
+    if gGlitterSteps >= 4 then
+      Spawn(1)
+      gGlitterSteps = 0
+    end
   end
 end

@@ -164,6 +164,16 @@ TEST_F(FxSpriteTest, TheDemoEffectsBurstOnAHitAndSparkleWhileStarsAreOn) {
     task.Tick();
     EXPECT_GT(fx->GetSystem()->GetParticleCount(), 3) << value;
     EXPECT_FALSE(fx->GetSystem()->IsDone());
+    // Long after the burst the stars still glitter while they are on, and
+    // not once they are off.
+    for (bool on : {true, false}) {
+      if (!on) fx->RunScript("gStarsActive = not gStarsActive;");
+      for (int i = 0; i < 100; ++i) {
+        Advance(15);
+        task.Tick();
+      }
+      EXPECT_EQ(fx->GetSystem()->GetParticleCount() > 0, on) << value;
+    }
   }
 }
 

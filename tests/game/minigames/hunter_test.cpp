@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "core/graphics/sprite.h"
 #include "core/particles/luaparticlesystem.h"
@@ -247,20 +248,34 @@ TEST_F(HunterTest, TheSparklesOfAStageEndWithIt) {
   EXPECT_TRUE(StarsOn(*h.GetEffects()[2]));
 }
 
-// A hit's effect stays where the target was hit: its sparkles do not trail
-// the sight afterwards.
-TEST_F(HunterTest, AHitsEffectStaysWhereTheTargetWasHit) {
+// Over the field every effect follows the pointer; a hit puts the effect of
+// its value on the click point. Over the pane the effects stay.
+TEST_F(HunterTest, EffectsFollowThePointerAndAHitPutsItsEffectOnTheClick) {
   THunter& h = MakeHunter(ShooterXml(kStages));
   RunUntil([&] { return h.IsRunning(); });
+  using XY = std::pair<int32_t, int32_t>;
+  auto at = [&h](size_t effect) {
+    const TVec3& p = h.GetEffects()[effect]->params.transform.row[2];
+    return XY{int32_t(p.x), int32_t(p.y)};
+  };
   const TPixelPoint hit = SmallTargetInView(0);
+  h.OnMouseMove({hit.x - 40, hit.y - 30});
   Click(hit);
   ASSERT_EQ(h.GetScore(), 20);
-  for (const TPixelPoint& p : {TPixelPoint{100, 120}, TPixelPoint{600, 300}}) {
-    h.OnMouseMove(p);
+  for (size_t k = 0; k < h.GetEffects().size(); ++k) {
+    const XY expected = k == 2 ? XY{hit.x, hit.y} : XY{hit.x - 40, hit.y - 30};
+    EXPECT_EQ(at(k), expected) << k;
+  }
+  struct Case {
+    TPixelPoint pointer;
+    XY effects;
+  };
+  // The pane starts at 834.
+  const Case cases[] = {{{100, 120}, {100, 120}}, {{600, 300}, {600, 300}}, {{900, 300}, {600, 300}}};
+  for (const Case& c : cases) {
+    h.OnMouseMove(c.pointer);
     h.Update();
-    const TVec3& at = h.GetEffects()[2]->params.transform.row[2];
-    EXPECT_FLOAT_EQ(at.x, float(hit.x));
-    EXPECT_FLOAT_EQ(at.y, float(hit.y));
+    for (size_t k = 0; k < h.GetEffects().size(); ++k) EXPECT_EQ(at(k), c.effects) << c.pointer.x << " " << k;
   }
 }
 
