@@ -16,17 +16,11 @@ qx_demo_asset(scenes/harbour/back.jpg artgen @OUT@ 1024x620 scene --seed 41 --pa
   --fixtures ${qx_harbour_fixtures} --props ${qx_harbour_props}
   --scatter "U+1FAA8,U+1FAB5,U+1FAA2@0,572,950,620,8,18,28")
 # Things to find that need no tool, and a crate and a barrel in front of two of them.
-foreach(item "anchor;2693;-10" "flag;1F6A9;0" "lifering;1F6DF;0;1" "shell;1F41A;20")
+foreach(item "anchor;2693;-10" "flag;1F6A9;0" "lifering;1F6DF;0" "shell;1F41A;20")
   list(GET item 0 name)
   list(GET item 1 code)
   list(GET item 2 turn)
-  # The life ring's hole takes a click on what looks like the ring.
-  list(LENGTH item fields)
-  set(hollow)
-  if(fields GREATER 3)
-    set(hollow --hollow 1)
-  endif()
-  qx_emoji_item(items/harbour/${name} 56x56 ${code} ${qx_harbour_light} --margin 4 --turn ${turn} ${hollow})
+  qx_emoji_item(items/harbour/${name} 56x56 ${code} ${qx_harbour_light} --margin 4 --turn ${turn})
 endforeach()
 qx_emoji_list(scenes/harbour ${qx_harbour_light} crate:80x80:1F4E6:-6 barrel:64x64:1F6E2)
 qx_emoji_list(decoys/harbour ${qx_harbour_light}

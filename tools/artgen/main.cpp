@@ -39,9 +39,10 @@
 // text: words on one line, fitted and centred. emoji: the colour picture of a
 // code point from the colour emoji font, fitted into the box on a transparent
 // ground, turned clockwise by DEG, tinted by a light (its alpha is the
-// strength), or as a one-colour silhouette; --hollow 1 (any kind) gives the
-// see-through inside of a ring or crescent a faint alpha, so that the scene's
-// hit test takes a click there; panel --emoji (in --emojibox) and scene --props
+// strength), or as a one-colour silhouette. --hitfill 1 (any kind) gives the
+// see-through pixels within the thing's outline (a ring's hole, a hook's
+// curve) a faint alpha, so that the scene's hit test takes a click anywhere a
+// player sees as on the thing. panel --emoji (in --emojibox) and scene --props
 // draw such pictures on a panel and into a background ("U+XXXX@x,y,w,h[,deg]"
 // separated by spaces, drawn in order, tinted by --light); scene --scatter
 // strews small pictures over rectangles first (clutter that hides things);
@@ -88,7 +89,7 @@ int Usage() {
                "  text --text WORDS [--size PX] [--color RRGGBB] [--outline RRGGBB] [--font FILE] [--ground RRGGBB]\n"
                "  emoji --char U+XXXX [--turn DEG] [--mirror 1] [--light RRGGBBAA] [--silhouette RRGGBB]\n"
                "        [--outline RRGGBB [--width PX]] [--margin PX] [--font FILE] [--frames N]\n"
-               "  any picture of one frame: [--hollow 1]\n"
+               "  any picture of one frame: [--hitfill 1]\n"
                "  glow [--color RRGGBB[AA]] [--rays N] [--cells C]   (C x C particle frames)\n"
                "  frame [--color RRGGBBAA] [--border RRGGBB] [--width N] [--radius N]\n"
                "  board [--scene PALETTE --seed N [--dim F] | --color --border --radius] --items A/B/..\n"
@@ -431,9 +432,9 @@ int main(int argc, char** argv) {
     return Usage();
   }
   // A silhouette keeps its shape: only the picture itself takes the clicks.
-  if (opt.count("hollow") && opt["hollow"] != "0" && !opt.count("silhouette")) {
+  if (opt.count("hitfill") && opt["hitfill"] != "0" && !opt.count("silhouette")) {
     if (frames != 1 || opaque) {
-      std::fprintf(stderr, "artgen: --hollow takes one frame with a transparent ground\n");
+      std::fprintf(stderr, "artgen: --hitfill takes one frame with a transparent ground\n");
       return 2;
     }
     CoverHullFaintly(canvas);
