@@ -1,6 +1,6 @@
 # The harbour: a quay with a wilted rose, a gap in the pier, a locked
 # boathouse door and a letter drifting in the water; the tools that solve
-# them (a bucket of water, a plank, a boat hook, a key), things lying about
+# them (a watering can, a plank, a boat hook, a key), things lying about
 # that nobody asked for, and the tools pane.
 set(qx_harbour_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 # A cool light off the sea for everything on the quay.
@@ -28,17 +28,19 @@ qx_emoji_list(decoys/harbour ${qx_harbour_light}
   tropical:44x44:1F420 telescope:60x60:1F52D:-20 knot:52x52:1FAA2 seal:64x64:1F9AD coral:52x52:1FAB8
   toolbox:56x56:1F9F0 canoe:72x72:1F6F6:-10 rod:64x64:1F3A3 blowfish:44x44:1F421 shrimp:40x40:1F990:-25
   log:64x64:1FAB5:15 compass:44x44:1F9ED)
-# The tools as found in the scene (a bucket of water, a boat hook, a key), on
-# their buttons (hover) and as the held cursor.
-foreach(tool "can;1FAA3;-8" "hook;1FA9D;0" "key;1F511;-35")
+# The tools as found in the scene (a watering can, a boat hook, a key), on
+# their buttons (hover) and as the held cursor. The font has no watering can:
+# artgen paints one in its style.
+foreach(tool "can;painted:watering_can;-8" "hook;1FA9D;0" "key;1F511;-35")
   list(GET tool 0 name)
   list(GET tool 1 code)
   list(GET tool 2 turn)
   # As big as the pane's button, which shows the same picture and its hovered twin.
   qx_emoji_item(items/harbour/${name} 64x64 ${code} ${qx_harbour_light} --margin 8 --turn ${turn})
-  qx_demo_asset(ui/tools/${name}_h.png artgen @OUT@ 64x64 emoji --char U+${code} --outline FFE066 --width 3
+  qx_emoji_source(source ${code})
+  qx_demo_asset(ui/tools/${name}_h.png artgen @OUT@ 64x64 emoji ${source} --outline FFE066 --width 3
     --margin 5 --turn ${turn})
-  qx_demo_asset(cursor/tool_${name}.png artgen @OUT@ 48x48 emoji --char U+${code} --margin 2)
+  qx_demo_asset(cursor/tool_${name}.png artgen @OUT@ 48x48 emoji ${source} --margin 2)
 endforeach()
 # The plank: a loose board in the pane and in hand.
 qx_demo_asset(items/harbour/plank.png artgen @OUT@ 64x64 object --shape plank --seed 5)

@@ -1,6 +1,6 @@
 // The real program plays the harbour, the tool location: the things that
 // need no tool are found, then each tool is taken from the pane and used
-// where it acts (the bucket on the wilted rose, the plank over the gap, the hook
+// where it acts (the watering can on the wilted rose, the plank over the gap, the hook
 // on the letter, the key in the door), and the opened door leads to the
 // lighthouse. Every place is read from the level file and the pane's
 // descriptor; the saved progress afterwards holds the tools' uses.

@@ -8,7 +8,7 @@
 //                                 [--char U+XXXX [--ink RRGGBB] [--outline RRGGBB]]
 //   artgen OUT WIDTHxHEIGHT text --text WORDS [--size PX] [--color RRGGBB] [--outline RRGGBB] [--font FILE]
 //        [--ground RRGGBB]: an opaque ground of that colour under the words
-//   artgen OUT WIDTHxHEIGHT emoji --char U+1F511 [--turn DEG] [--mirror 1] [--light RRGGBBAA]
+//   artgen OUT WIDTHxHEIGHT emoji --char U+1F511|--painted NAME [--turn DEG] [--mirror 1] [--light RRGGBBAA]
 //                                 [--silhouette RRGGBB] [--outline RRGGBB [--width PX]] [--margin PX] [--font FILE]
 //                                 [--frames N]
 //   artgen OUT WIDTHxHEIGHT frame [--color RRGGBBAA] [--border RRGGBB] [--width N] [--radius N]
@@ -39,10 +39,11 @@
 // text: words on one line, fitted and centred. emoji: the colour picture of a
 // code point from the colour emoji font, fitted into the box on a transparent
 // ground, turned clockwise by DEG, tinted by a light (its alpha is the
-// strength), or as a one-colour silhouette. --hitfill 1 (any kind) gives the
-// see-through pixels within the thing's outline (a ring's hole, a hook's
-// curve) a faint alpha, so that the scene's hit test takes a click anywhere a
-// player sees as on the thing. panel --emoji (in --emojibox) and scene --props
+// strength), or as a one-colour silhouette; --painted NAME in place of
+// --char paints a thing the font lacks in its style (painted.h). --hitfill 1
+// (any kind) gives the see-through pixels within the thing's outline (a
+// ring's hole, a hook's curve) a faint alpha, so that the scene's hit test
+// takes a click anywhere a player sees as on the thing. panel --emoji (in --emojibox) and scene --props
 // draw such pictures on a panel and into a background ("U+XXXX@x,y,w,h[,deg]"
 // separated by spaces, drawn in order, tinted by --light); scene --scatter
 // strews small pictures over rectangles first (clutter that hides things);
@@ -73,6 +74,7 @@
 #include "glyphs.h"
 #include "hull.h"
 #include "objects.h"
+#include "painted.h"
 #include "shapes.h"
 
 namespace {
@@ -87,7 +89,7 @@ int Usage() {
                "  panel [--color RRGGBB[AA]] [--border RRGGBB[AA]] [--radius N] [--alpha A] [--frames N] [--hole R]\n"
                "        [--char U+XXXX [--ink RRGGBB] [--outline RRGGBB]] [--emoji U+XXXX [--emojibox X,Y,W,H]]\n"
                "  text --text WORDS [--size PX] [--color RRGGBB] [--outline RRGGBB] [--font FILE] [--ground RRGGBB]\n"
-               "  emoji --char U+XXXX [--turn DEG] [--mirror 1] [--light RRGGBBAA] [--silhouette RRGGBB]\n"
+               "  emoji --char U+XXXX|--painted NAME [--turn DEG] [--mirror 1] [--light RRGGBBAA] [--silhouette RRGGBB]\n"
                "        [--outline RRGGBB [--width PX]] [--margin PX] [--font FILE] [--frames N]\n"
                "  any picture of one frame: [--hitfill 1]\n"
                "  glow [--color RRGGBB[AA]] [--rays N] [--cells C]   (C x C particle frames)\n"
@@ -355,8 +357,11 @@ int main(int argc, char** argv) {
     }
   } else if (kind == "emoji") {
     uint32_t cp = 0;
-    if (!opt.count("char") || !ParseCodePoint(opt["char"], cp)) {
-      std::fprintf(stderr, "artgen: emoji needs --char U+XXXX\n");
+    TCanvas painted(1, 1);
+    const bool known = opt.count("painted") ? PaintThing(opt["painted"], painted)
+                                            : opt.count("char") && ParseCodePoint(opt["char"], cp);
+    if (!known) {
+      std::fprintf(stderr, "artgen: emoji needs --char U+XXXX or --painted NAME\n");
       return 2;
     }
     TEmojiStyle style;
@@ -375,7 +380,9 @@ int main(int argc, char** argv) {
     for (int f = 0; f < frames; ++f) {
       // Frames of a strip glow brighter and back, as the glyph kind's do.
       TCanvas one(w, h);
-      if (!DrawEmoji(one, 0, 0, w, h, cp, opt.count("font") ? opt["font"] : kEmojiFont, style)) return 1;
+      const bool drawn = opt.count("painted") ? DrawPainted(one, 0, 0, w, h, painted, style)
+                                              : DrawEmoji(one, 0, 0, w, h, cp, opt.count("font") ? opt["font"] : kEmojiFont, style);
+      if (!drawn) return 1;
       const float pulse = frames > 1 ? 0.5f - 0.5f * std::cos(6.2831853f * float(f) / float(frames)) : 0;
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) one.At(x, y) = Scaled(one.At(x, y), 1 + 0.3f * pulse);
