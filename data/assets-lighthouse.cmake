@@ -14,6 +14,8 @@ qx_demo_asset(scenes/lighthouse/back.jpg artgen @OUT@ 1024x620 scene --seed 41 -
   --fixtures ${qx_lighthouse_fixtures} --props ${qx_lighthouse_props}
   --scatter "U+1FAA8,U+1FAB8,U+1F33E@0,560,1024,620,12,20,34")
 qx_emoji(scenes/lighthouse/rock 96x64 1FAA8 ${qx_lighthouse_light} --margin 1)
+# The lamp lit, centred on the painted lamp (at 307,64 of the scene), which stands dark.
+qx_demo_asset(scenes/lighthouse/lamp_lit.png artgen @OUT@ 296x128 object --shape lamp_lit)
 # name, code point, turn
 set(qx_lighthouse_items
   telescope 1F52D -20  compass 1F9ED 0  gear 2699 15  flag 1F6A9 0  bell 1F514 -10  scales 2696 0  hammer 1F528 40)

@@ -51,7 +51,7 @@
 // (shelves, posts, pegs, stones, shadows; see objects.h). Palettes chest and
 // eaves paint the attic close-ups' insides. object: one painted thing on a
 // transparent ground (plank, bridge, gap, door, door_locked, door_open,
-// door_glow, chest, chest_open, corner, frame), with --outline a hover rim round it. --frames N writes a strip of
+// door_glow, chest, chest_open, corner, lamp_lit, frame), with --outline a hover rim round it. --frames N writes a strip of
 // N frames side by side that pulse softly (for animations).
 // book: the diary's desk, open book and pages, the rectangles R ("x,y,w,h") placing the
 // pages and the photo window in the book. photo: a diary photo of a picture
