@@ -1,18 +1,14 @@
 ReadFile( "scripts/menustyle.lua" )
--- The message after a won (or skipped) mini-game, on the dialog panel of every
--- question: the game's own label, and OK, after which the game leaves for the
--- next screen.
+-- The message after a won mini-game, on the dialog panel of every question:
+-- the game's own label, and OK, after which the game leaves for the next screen.
 local label = "infogamewin_title"
 if GetGameFinMsgId then label = GetGameFinMsgId() end
--- A skipped game was not won: its message has a title of its own.
-local title = "infogamewin_title"
-if label == "minigameSkippedMsg" then title = "minigameSkippedTitle" end
 -- A game chosen on the map goes back to the map: OK says so.
 local okLabel = "infogamewin_ok"
 if GetNeedGoFromGame2Map and GetNeedGoFromGame2Map() then okLabel = "infominigamewin_tomap" end
 Window{ name = "InfoMiniGameWin", x = 256, y = 209, w = 512, h = 350,
   Bitmap{ name = "back", x = 0, y = 0, w = 512, h = 350, image = "menu/panel.png", alpha = true },
-  LabelText( title, 6, 25, 500, 40, 30 ),
+  LabelText( "infogamewin_title", 6, 25, 500, 40, 30 ),
   LabelText( label, 36, 75, 440, 140, 22 ),
   Button{ name = "ok", x = 176, y = 230, w = 160, h = 44,
     graphics = { "menu/dbutton.png", "menu/dbutton_pressed.png", "menu/dbutton_hover.png", "menu/dbutton.png" },

@@ -360,11 +360,8 @@ bool TMiniGameWidget::ShowWinMessage(const TSharedString& label) {
   if (tutor_ && tutor_->IsStepWaitingFor("OnAllItemsFound")) return false;
   if (tutor_) tutor_->OnGameEvent({gameevent::kLevelEnd, "", 1, false, false});
   SetCursor(GetDefaultCursorName());
-  // A skipped game ends the way a won one does, but the player did not win
-  // it: the message says it was skipped instead of telling of a win.
-  const TSharedString shown = skipState_ != 0 ? TSharedString(kSkippedMessageLabel) : label;
-  GetMiniGameRoutes().SetGameFinMsgId(shown);
-  LogPrintf("%s: win message \"%s\"", GetBoardName().CStr(), shown.CStr());
+  GetMiniGameRoutes().SetGameFinMsgId(label);
+  LogPrintf("%s: win message \"%s\"", GetBoardName().CStr(), label.CStr());
   if (TWindowManager* manager = GetWindowManager()) {
     manager->RunLuaForWindow(this, "DoModal('scripts/infominigamewin.lua')");
   }

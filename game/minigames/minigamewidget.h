@@ -57,10 +57,7 @@ class TMiniGameWidget : public TBoardWidget, public CommonSound_t, public MiniGa
   virtual bool ShowHint() { return false; }
   virtual void RestartGame(bool full) {}
 
-  // The win message of the label; after a confirmed skip, the message of a
-  // skipped game (kSkippedMessageLabel) in its place.
   bool ShowWinMessage(const TSharedString& label);
-  static constexpr const char* kSkippedMessageLabel = "minigameSkippedMsg";
   // In place of the win message when the level's data cannot be read or
   // holds nothing to play: the player is told, and leaves through CloseGame
   // as after a win. False while the screen is still dark.

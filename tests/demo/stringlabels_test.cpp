@@ -103,9 +103,7 @@ TEST(DemoStrings, EveryLabelTheDataAsksForHasItsText) {
   for (const auto& [file, label] : namedGames) {
     if (fs::exists(kData / file)) asked.insert({label, file});
   }
-  for (const char* label :
-       {"GamePaused", "skipMinigame", "tryagainMinigame", "minigameSkippedMsg", "minigameSkippedTitle"})
-    asked.insert({label, "the mini-games"});
+  for (const char* label : {"GamePaused", "skipMinigame", "tryagainMinigame"}) asked.insert({label, "the mini-games"});
 
   // The search found what it looks for: labels from each kind of source.
   for (const char* known : {"mg01PanelText", "map_shooter", "infolosegame_text", "mapTitle", "minigameWinMsg6_1"})

@@ -218,8 +218,7 @@ namespace {
 // light, so nobody is caught. Then the player walks into that corner, where
 // the lanterns catch them sooner or later, as on a machine too slow to get
 // through: the lose message is confirmed, the level starts again, and Skip
-// and its question's Yes end it the way a win does, with a message that says
-// it was skipped.
+// and its question's Yes win it.
 TEST(ProgramMiniGamesPlayed, HedgeMazeSparesThePlayerWaitingAtTheStartAndIsSkippedAfterACatch) {
   ProgramSandbox sandbox;
   const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");
@@ -247,10 +246,6 @@ TEST(ProgramMiniGamesPlayed, HedgeMazeSparesThePlayerWaitingAtTheStartAndIsSkipp
   EXPECT_NE(again, std::string::npos) << result.log;
   EXPECT_NE(skipped, std::string::npos) << result.log;
   EXPECT_NE(result.log.find("MG01Window: level 1 won", skipped), std::string::npos) << result.log;
-  // The player did not slip through the maze: the message says it was skipped.
-  EXPECT_NE(result.log.find("MG01Window: win message \"minigameSkippedMsg\"", skipped), std::string::npos)
-      << result.log;
-  EXPECT_EQ(result.log.find("win message \"minigameWinMsg1_1\""), std::string::npos) << result.log;
 }
 
 }  // namespace

@@ -230,8 +230,8 @@ TEST_F(ClothesMatchTest, SkipAnsweredNoKeepsPlayingYesDressesRightEvenDuringTheP
   EXPECT_FALSE(w.IsPhotoShown());  // the photo ends at once
   EXPECT_TRUE(w.IsSlidingIn());
   for (const DressCategory_t& c : w.GetCategories()) EXPECT_TRUE(c.IsRight());
-  Pump(16, [&] { return Has("win minigameSkippedMsg"); });
-  EXPECT_TRUE(Has("win minigameSkippedMsg"));
+  Pump(16, [&] { return Has("win minigameClothesMatchWinMsg"); });
+  EXPECT_TRUE(Has("win minigameClothesMatchWinMsg"));
 }
 
 TEST_F(ClothesMatchTest, MissingPersonsAndElementsAreLoggedAndSkipStillWins) {

@@ -211,8 +211,8 @@ TEST_F(HunterTest, SkipFinishesThroughTheWinMessage) {
   THunter& h = MakeHunter(ShooterXml(kStages));
   Press("butskip");
   Answer("YesNo", 1);
-  RunUntil([&] { return Has("win minigameSkippedMsg"); });
-  ASSERT_TRUE(Has("win minigameSkippedMsg"));
+  RunUntil([&] { return Has("win minigameShooterWinMsg"); });
+  ASSERT_TRUE(Has("win minigameShooterWinMsg"));
   Advance(15);
   h.Update();
   EXPECT_EQ(events.back(), "location Shooter [pics/exit]");

@@ -378,11 +378,11 @@ TEST_F(MG01Test, SkipPutsTheManOnTheGateAndWinsNextFrame) {
   g.Update();
   Press("butskip");
   Answer("YesNo", 1);
-  for (int i = 0; i < 100 && !Has("win minigameSkippedMsg"); ++i) g.Update();
+  for (int i = 0; i < 100 && !Has("win minigameWinMsg1_1"); ++i) g.Update();
   EXPECT_TRUE(g.IsWon());
   EXPECT_EQ(g.GetManCell(), (MG01Cell_t{8, 1}));
   EXPECT_FALSE(g.GetKeyPict()->visible);
-  ASSERT_TRUE(Has("win minigameSkippedMsg"));
+  ASSERT_TRUE(Has("win minigameWinMsg1_1"));
   g.Update();
   EXPECT_EQ(events.back(), "location MG01Window [pics/exit]");
 }

@@ -174,8 +174,8 @@ TEST_F(MG06WindowTest, SkipOnTheSecondOfThreeTablesEndsAfterItsFinalPicture) {
   EXPECT_EQ(w.GetTables()[0], nullptr);
   EXPECT_EQ(w.GetCurrentTable()->scene->FindPict("t2/b1")->alpha, 1.0f);
   EXPECT_EQ(Shown(0), std::vector<std::string>{"t2/a3"});
-  Pump([&] { return Has("win minigameSkippedMsg"); });
-  EXPECT_TRUE(Has("win minigameSkippedMsg"));
+  Pump([&] { return Has("win minigameWinMsg6_1"); });
+  EXPECT_TRUE(Has("win minigameWinMsg6_1"));
   EXPECT_EQ(w.GetCurrentIndex(), 1);
   EXPECT_EQ(w.GetTables()[2]->scene, nullptr);  // never shown
 }

@@ -222,7 +222,7 @@ TEST_F(MG09Test, SkipFixesPiecesGreedilyAndWinsEvenWithAPieceLeftOver) {
       MakeMG09(MG09LevelXml(kTypes + std::string("<Type num='9' img='mg09/p' preview='mg09/v'/>"), kParts));
   Press("butskip");
   Answer("YesNo", 1);
-  for (int i = 0; i < 100 && !Has("win minigameSkippedMsg"); ++i) g.Update();
+  for (int i = 0; i < 100 && !Has("win minigameWinMsg9_1"); ++i) g.Update();
   EXPECT_TRUE(g.IsWon());
   const float xs[] = {100, 200, 300};
   for (size_t i = 0; i < 3; ++i) {
@@ -230,7 +230,7 @@ TEST_F(MG09Test, SkipFixesPiecesGreedilyAndWinsEvenWithAPieceLeftOver) {
     EXPECT_FLOAT_EQ(g.GetPieces()[i].pos.x, xs[i]);
   }
   EXPECT_FALSE(g.GetPieces()[3].fixed);
-  ASSERT_TRUE(Has("win minigameSkippedMsg"));
+  ASSERT_TRUE(Has("win minigameWinMsg9_1"));
   g.Update();
   EXPECT_EQ(events.back(), "location MG09Window [pics/exit]");
 }

@@ -167,8 +167,8 @@ TEST_F(MG10WindowTest, SkipFadesTheBlackCarsSetsTheFinalLightsAndTheRedCarFinish
   EXPECT_EQ(w.GetSim().cars.size(), 1u);
   EXPECT_EQ(w.GetSim().switches[0].state, 0);  // final state
   EXPECT_EQ(w.GetSim().switches[2].state, 1);  // invisible: unchanged
-  Pump([&] { return Has("win minigameSkippedMsg"); });
-  EXPECT_TRUE(Has("win minigameSkippedMsg"));
+  Pump([&] { return Has("win minigameWinMsg10_1"); });
+  EXPECT_TRUE(Has("win minigameWinMsg10_1"));
   EXPECT_EQ(Red().direction, 0);
 }
 

@@ -203,8 +203,8 @@ TEST_F(MG11WindowTest, SkipTurnsTheHandleWithoutTheCodeAndAReloadKeepsTheCode) {
   EXPECT_FALSE(Visible("Card"));
   Click(890, 220);
   EXPECT_EQ(w.GetCarried(), nullptr);  // input is ignored now
-  Pump([&] { return Has("win minigameSkippedMsg"); });
-  EXPECT_TRUE(Has("win minigameSkippedMsg"));
+  Pump([&] { return Has("win minigameWinMsg11_1"); });
+  EXPECT_TRUE(Has("win minigameWinMsg11_1"));
   EXPECT_EQ(w.GetCodeIndex(), 0u);
 }
 

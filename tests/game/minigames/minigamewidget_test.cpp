@@ -209,20 +209,6 @@ TEST_F(MiniGameTest, WinMessageWaitsForTheOverlayAndTheTutor) {
   EXPECT_STREQ(g.GetCurrentCursorName().CStr(), "cursor/cursor");
 }
 
-// A confirmed skip ends the game the way a win does, with the message of a
-// skipped game instead of the game's own win message.
-TEST_F(MiniGameTest, ASkippedGameEndsWithTheSkippedMessage) {
-  for (const int32_t skipState : {0, 1, 2}) {
-    SCOPED_TRACE(skipState);
-    events.clear();
-    TestGame& g = Make(false, false);
-    g.SetSkipState(skipState);
-    EXPECT_TRUE(g.ShowWinMessage("minigameWinMsg1_1"));
-    EXPECT_EQ(Has("win minigameWinMsg1_1"), skipState == 0);
-    EXPECT_EQ(Has("win minigameSkippedMsg"), skipState != 0);
-  }
-}
-
 TEST_F(MiniGameTest, CloseGameRoutes) {
   struct Case {
     const char* section;

@@ -215,8 +215,8 @@ TEST_F(SimonTest, NoLampsOrButtonsAreLoggedAndStayWinnable) {
     EXPECT_FALSE(s.IsDemonstrating());
     Press("butskip");
     MiniGameTest::Answer("YesNo", 1);
-    RunUntil([&] { return Has("win minigameSkippedMsg"); });
-    EXPECT_TRUE(Has("win minigameSkippedMsg"));
+    RunUntil([&] { return Has("win minigameSimonWinMsg"); });
+    EXPECT_TRUE(Has("win minigameSimonWinMsg"));
   }
 }
 
@@ -240,8 +240,8 @@ TEST_F(SimonTest, SkipGoesStraightToTheFinal) {
   RunUntil([&] { return s.IsFinal(); });
   EXPECT_FALSE(s.IsDemonstrating());
   EXPECT_FALSE(s.IsAcceptingInput());
-  RunUntil([&] { return Has("win minigameSkippedMsg"); });
-  ASSERT_TRUE(Has("win minigameSkippedMsg"));
+  RunUntil([&] { return Has("win minigameSimonWinMsg"); });
+  ASSERT_TRUE(Has("win minigameSimonWinMsg"));
   Advance(16);
   s.Update();
   EXPECT_EQ(events.back(), "location SimonEngine [pics/exit]");

@@ -213,8 +213,8 @@ TEST_F(SudokuTest, SkipOnASolvedBoardStillAnimatesThenWinsAndCloses) {
   events.clear();
   Advance(1001);  // past door time + pause
   // The message waits while the window is still lit up again after the dialog.
-  PumpUntil(16, [&] { return Has("win minigameSkippedMsg"); }, 100);
-  EXPECT_TRUE(Has("win minigameSkippedMsg"));
+  PumpUntil(16, [&] { return Has("win minigameSudokuWinMsg"); }, 100);
+  EXPECT_TRUE(Has("win minigameSudokuWinMsg"));
   s.Update();
   s.Update();
   EXPECT_EQ(events.back(), "location Sudoku [pics/exit]");
