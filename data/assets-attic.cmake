@@ -28,17 +28,11 @@ qx_demo_asset(closeups/frame.png artgen @OUT@ 500x500 object --shape frame --see
 # Hidden things (with their silhouettes for the list): the flash light, the
 # key and the moon in the dark corner, the gem and the ring in the chest.
 foreach(item "scales;2696;0" "crown;1F451;-10" "hammer;1F528;35" "flag;1F3F3;0" "flashlight;1F526;-20"
-        "moon;1F319;0;1" "key;1F5DD;-30" "gem;1F48E;0" "ring;1F48D;10;1")
+        "moon;1F319;0" "key;1F5DD;-30" "gem;1F48E;0" "ring;1F48D;10")
   list(GET item 0 name)
   list(GET item 1 code)
   list(GET item 2 turn)
-  # The crescent's hollow and the ring's hole take a click on what looks like the thing.
-  list(LENGTH item fields)
-  set(hollow)
-  if(fields GREATER 3)
-    set(hollow --hollow 1)
-  endif()
-  qx_emoji_item(items/${name} 56x56 ${code} ${qx_attic_light} --margin 4 --turn ${turn} ${hollow})
+  qx_emoji_item(items/${name} 56x56 ${code} ${qx_attic_light} --margin 4 --turn ${turn})
 endforeach()
 qx_emoji_list(decoys/attic ${qx_attic_light}
   box:64x64:1F4E6 suitcase:64x64:1F9F3 trap:48x48:1FAA4:-15 mouse:44x44:1F401 lantern:52x52:1F3EE

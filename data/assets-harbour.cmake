@@ -1,6 +1,6 @@
 # The harbour: a quay with a wilted rose, a gap in the pier, a locked
 # boathouse door and a letter drifting in the water; the tools that solve
-# them (a bucket of water, a plank, a boat hook, a key), things lying about
+# them (a watering can, a plank, a boat hook, a key), things lying about
 # that nobody asked for, and the tools pane.
 set(qx_harbour_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 # A cool light off the sea for everything on the quay.
@@ -16,17 +16,11 @@ qx_demo_asset(scenes/harbour/back.jpg artgen @OUT@ 1024x620 scene --seed 41 --pa
   --fixtures ${qx_harbour_fixtures} --props ${qx_harbour_props}
   --scatter "U+1FAA8,U+1FAB5,U+1FAA2@0,572,950,620,8,18,28")
 # Things to find that need no tool, and a crate and a barrel in front of two of them.
-foreach(item "anchor;2693;-10" "flag;1F6A9;0" "lifering;1F6DF;0;1" "shell;1F41A;20")
+foreach(item "anchor;2693;-10" "flag;1F6A9;0" "lifering;1F6DF;0" "shell;1F41A;20")
   list(GET item 0 name)
   list(GET item 1 code)
   list(GET item 2 turn)
-  # The life ring's hole takes a click on what looks like the ring.
-  list(LENGTH item fields)
-  set(hollow)
-  if(fields GREATER 3)
-    set(hollow --hollow 1)
-  endif()
-  qx_emoji_item(items/harbour/${name} 56x56 ${code} ${qx_harbour_light} --margin 4 --turn ${turn} ${hollow})
+  qx_emoji_item(items/harbour/${name} 56x56 ${code} ${qx_harbour_light} --margin 4 --turn ${turn})
 endforeach()
 qx_emoji_list(scenes/harbour ${qx_harbour_light} crate:80x80:1F4E6:-6 barrel:64x64:1F6E2)
 qx_emoji_list(decoys/harbour ${qx_harbour_light}
@@ -34,17 +28,19 @@ qx_emoji_list(decoys/harbour ${qx_harbour_light}
   tropical:44x44:1F420 telescope:60x60:1F52D:-20 knot:52x52:1FAA2 seal:64x64:1F9AD coral:52x52:1FAB8
   toolbox:56x56:1F9F0 canoe:72x72:1F6F6:-10 rod:64x64:1F3A3 blowfish:44x44:1F421 shrimp:40x40:1F990:-25
   log:64x64:1FAB5:15 compass:44x44:1F9ED)
-# The tools as found in the scene (a bucket of water, a boat hook, a key), on
-# their buttons (hover) and as the held cursor.
-foreach(tool "can;1FAA3;-8" "hook;1FA9D;0" "key;1F511;-35")
+# The tools as found in the scene (a watering can, a boat hook, a key), on
+# their buttons (hover) and as the held cursor. The font has no watering can:
+# artgen paints one in its style.
+foreach(tool "can;painted:watering_can;-8" "hook;1FA9D;0" "key;1F511;-35")
   list(GET tool 0 name)
   list(GET tool 1 code)
   list(GET tool 2 turn)
   # As big as the pane's button, which shows the same picture and its hovered twin.
   qx_emoji_item(items/harbour/${name} 64x64 ${code} ${qx_harbour_light} --margin 8 --turn ${turn})
-  qx_demo_asset(ui/tools/${name}_h.png artgen @OUT@ 64x64 emoji --char U+${code} --outline FFE066 --width 3
+  qx_emoji_source(source ${code})
+  qx_demo_asset(ui/tools/${name}_h.png artgen @OUT@ 64x64 emoji ${source} --outline FFE066 --width 3
     --margin 5 --turn ${turn})
-  qx_demo_asset(cursor/tool_${name}.png artgen @OUT@ 48x48 emoji --char U+${code} --margin 2)
+  qx_demo_asset(cursor/tool_${name}.png artgen @OUT@ 48x48 emoji ${source} --margin 2)
 endforeach()
 # The plank: a loose board in the pane and in hand.
 qx_demo_asset(items/harbour/plank.png artgen @OUT@ 64x64 object --shape plank --seed 5)

@@ -18,13 +18,8 @@ foreach(item "telephone;260E;0" "envelope;2709;-10" "pencil;270F;30" "magnifier;
   list(GET item 2 turn)
   qx_emoji_item(items/${name} 56x56 ${code} ${qx_library_light} --margin 4 --turn ${turn})
 endforeach()
-qx_emoji(items/candle_a 56x56 1F56F ${qx_library_light})
-qx_emoji(items/candle_b 56x56 1F56F ${qx_library_light} --turn 12)
-qx_demo_asset(items/candle_s.png artgen @OUT@ 56x56 emoji --char U+1F56F --silhouette 3A3026)
-# The gap under the notes' beam takes a click on what looks like the note.
-qx_emoji(items/note_a 48x48 1F3B5 ${qx_library_light} --turn -8 --hollow 1)
-qx_emoji(items/note_b 48x48 1F3B5 ${qx_library_light} --turn 14 --hollow 1)
-qx_demo_asset(items/note_s.png artgen @OUT@ 48x48 emoji --char U+1F3B5 --silhouette 3A3026)
+qx_emoji_pair(items/candle 56x56 1F56F ${qx_library_light} 0 12)
+qx_emoji_pair(items/note 48x48 1F3B5 ${qx_library_light} -8 14)
 qx_emoji_list(decoys/library ${qx_library_light}
   scroll:56x56:1F4DC pen:48x48:1F58B:20 feather:52x52:1FAB6:-25 clip:32x32:1F4CE:40 map:60x60:1F5FA
   compass:48x48:1F9ED bell:44x44:1F514:-10 violin:64x64:1F3BB:-30 glasses:48x48:1F453 hat:56x56:1F3A9
@@ -54,9 +49,9 @@ qx_demo_asset(items/secret_drawer.png artgen @OUT@ 96x36 panel --color 6B3A1E --
 foreach(letter a t1 t2 i c)
   string(SUBSTRING ${letter} 0 1 first)
   string(TOUPPER ${first} upper)
-  # A letter's counter (the inside of the C) takes a click on what looks like the letter.
+  # A thing to find: a click anywhere within the letter's outline takes it (the inside of the C too).
   qx_demo_asset(items/tile_${letter}.png artgen @OUT@ 56x56 text --text ${upper} --size 48 --color C9A227
-    --outline 4A2E12 --font /usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf --hollow 1)
+    --outline 4A2E12 --font /usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf --hitfill 1)
 endforeach()
 # The shape hint's mount in the list pane.
 qx_demo_asset(ui/shape_back.png artgen @OUT@ 64x64 panel --color F6EBD0 --border 8A6A40 --radius 10)

@@ -14,24 +14,17 @@ qx_demo_asset(scenes/lighthouse/back.jpg artgen @OUT@ 1024x620 scene --seed 41 -
   --fixtures ${qx_lighthouse_fixtures} --props ${qx_lighthouse_props}
   --scatter "U+1FAA8,U+1FAB8,U+1F33E@0,560,1024,620,12,20,34")
 qx_emoji(scenes/lighthouse/rock 96x64 1FAA8 ${qx_lighthouse_light} --margin 1)
+# The lamp lit, centred on the painted lamp (at 307,64 of the scene), which stands dark.
+qx_demo_asset(scenes/lighthouse/lamp_lit.png artgen @OUT@ 296x128 object --shape lamp_lit)
 # name, code point, turn
 set(qx_lighthouse_items
   telescope 1F52D -20  compass 1F9ED 0  gear 2699 15  flag 1F6A9 0  bell 1F514 -10  scales 2696 0  hammer 1F528 40)
 while(qx_lighthouse_items)
   list(POP_FRONT qx_lighthouse_items name char turn)
-  # The gear's hole takes a click on what looks like the gear.
-  set(hollow)
-  if(name STREQUAL "gear")
-    set(hollow --hollow 1)
-  endif()
-  qx_emoji_item(items/lighthouse/${name} 56x56 ${char} ${qx_lighthouse_light} --margin 4 --turn ${turn} ${hollow})
+  qx_emoji_item(items/lighthouse/${name} 56x56 ${char} ${qx_lighthouse_light} --margin 4 --turn ${turn})
 endwhile()
-qx_emoji(items/lighthouse/crab_a 52x52 1F980 ${qx_lighthouse_light} --turn -10)
-qx_emoji(items/lighthouse/crab_b 52x52 1F980 ${qx_lighthouse_light} --turn 20)
-qx_demo_asset(items/lighthouse/crab_s.png artgen @OUT@ 52x52 emoji --char U+1F980 --silhouette 3A3026)
-qx_emoji(items/lighthouse/bolt_a 52x52 26A1 ${qx_lighthouse_light} --turn 10)
-qx_emoji(items/lighthouse/bolt_b 52x52 26A1 ${qx_lighthouse_light} --turn -15)
-qx_demo_asset(items/lighthouse/bolt_s.png artgen @OUT@ 52x52 emoji --char U+26A1 --silhouette 3A3026)
+qx_emoji_pair(items/lighthouse/crab 52x52 1F980 ${qx_lighthouse_light} -10 20)
+qx_emoji_pair(items/lighthouse/bolt 52x52 26A1 ${qx_lighthouse_light} 10 -15)
 qx_emoji_list(decoys/lighthouse ${qx_lighthouse_light}
   fish:48x48:1F41F:20 turtle:56x56:1F422 whale:72x72:1F433 dolphin:60x60:1F42C:-15 canoe:72x72:1F6F6
   lantern:52x52:1F3EE extinguisher:52x52:1F9EF bucket:48x48:1FAA3 toolbox:56x56:1F9F0 knot:52x52:1FAA2

@@ -20,12 +20,8 @@ foreach(item "umbrella;2602;-12" "tulip;1F337;8" "shamrock;2618;0" "scissors;270
   qx_emoji_item(items/${name} 56x56 ${code} ${qx_garden_light} --margin 4 --turn ${turn})
 endforeach()
 # Pairs: each half its own picture, one silhouette for both.
-qx_emoji(items/ladybird_a 48x48 1F41E ${qx_garden_light} --turn 25)
-qx_emoji(items/ladybird_b 48x48 1F41E ${qx_garden_light} --turn -40)
-qx_demo_asset(items/ladybird_s.png artgen @OUT@ 48x48 emoji --char U+1F41E --silhouette 3A3026)
-qx_emoji(items/butterfly_a 56x56 1F98B ${qx_garden_light} --turn -10)
-qx_emoji(items/butterfly_b 56x56 1F98B ${qx_garden_light} --turn 15 --mirror 1)
-qx_demo_asset(items/butterfly_s.png artgen @OUT@ 56x56 emoji --char U+1F98B --silhouette 3A3026)
+qx_emoji_pair(items/ladybird 48x48 1F41E ${qx_garden_light} 25 -40)
+qx_emoji_pair(items/butterfly 56x56 1F98B ${qx_garden_light} -10 15 --mirror 1)
 qx_emoji_list(decoys/garden ${qx_garden_light}
   mushroom:48x48:1F344 bee:36x36:1F41D:-20 apple:40x40:1F34E carrot:52x52:1F955:35 frog:48x48:1F438
   nest:60x60:1FABA gloves:48x48:1F9E4:-15 basket:60x60:1F9FA bird:44x44:1F426 strawberry:36x36:1F353

@@ -90,6 +90,8 @@ struct SceneItems_t {
   std::vector<ItemList_t*> lists;  // owned
   uint32_t current = 0;
   std::vector<ListCell_t*> cells;  // owned
+  // The cells of the current list have written their texts (logged once).
+  bool written = false;
   // The art item taken in this visit, for the progress.
   std::string artName;
   // Defaults for a configuration that lacks them.

@@ -38,6 +38,7 @@ LocInfo_t& MainGameRes_t::CurrentRecord() { return GetGameProgress().GetLocInfo(
 void SceneItems_t::DeleteCells() {
   for (ListCell_t* cell : cells) delete cell;
   cells.clear();
+  written = false;
 }
 
 ListCell_t* SceneItems_t::FindCell(const ListItem_t* item) const {
@@ -133,11 +134,17 @@ void MainGameRes_t::LayoutListCells() {
 
 bool MainGameRes_t::IsPictAccessible(const PictSmall_t* pict, int32_t depth) const {
   if (!pict) return false;
-  if (!pict->forTool.empty()) return tools.Have(pict->forTool, true);
-  if (pict->visible && !pict->dependOn.empty() && pictures.mix && depth < 64) {
+  // A tool the pane shows or the player holds in hand reaches the picture.
+  const Tool_t* held = tools.Selected();
+  auto reached = [&](const std::string& tool) { return tools.Have(tool, true) || (held && held->id == tool); };
+  if (!pict->forTool.empty()) return reached(pict->forTool);
+  // What does not show yet (the rose a tool's water brings back, the key
+  // beyond a gap) cannot be taken now, whatever it waits for.
+  if (!pict->visible) return false;
+  if (!pict->dependOn.empty() && pictures.mix && depth < 64) {
     const PictSmall_t* q = pictures.mix->FindPict(pict->dependOn);
     if (!q) return false;
-    if (!q->forTool.empty()) return tools.Have(q->forTool, true);
+    if (!q->forTool.empty()) return reached(q->forTool);
     // Follow the chain of dependencies to its last picture (bounded: a cycle ends it).
     const PictSmall_t* r = q;
     for (int32_t steps = 0; steps < 64 && !r->dependOn.empty(); ++steps) {
@@ -145,9 +152,9 @@ bool MainGameRes_t::IsPictAccessible(const PictSmall_t* pict, int32_t depth) con
       if (!next) break;
       r = next;
     }
-    return r->forTool.empty() || tools.Have(r->forTool, true);
+    return r->forTool.empty() || reached(r->forTool);
   }
-  return pict->accessible;
+  return true;
 }
 
 void MainGameRes_t::RefreshItemAccess() {

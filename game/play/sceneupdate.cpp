@@ -1,6 +1,9 @@
 // The time-driven side of a location: the per-frame update, noticing the win,
 // completing the level and writing the location's state into the progress.
 
+#include <algorithm>
+#include <vector>
+
 #include "core/files/log.h"
 #include "core/runtime/gamestate.h"
 #include "core/script/windowscript.h"
@@ -118,12 +121,19 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
   if (tools.pane) tools.pane->Update(seconds);
   if (tools.secretPane) tools.secretPane->Update(seconds);
   if (tools.hideSecretButton) tools.hideSecretButton->Update();
-  if (heldTool) heldTool->Update(seconds);
+  std::vector<const Tool_t*> usesEnded;
+  if (heldTool && heldTool->Update(seconds)) usesEnded.push_back(heldTool);
   // A timed use put back in its pane mid-way (a right click) still ends.
   for (ToolsPane_t* pane : {tools.pane, tools.secretPane})
     if (pane)
-      for (Tool_t* tool : pane->GetTools())
-        if (tool != heldTool && tool->running && tool->Update(seconds) && !tool->present) pane->RemoveTool(tool);
+      for (Tool_t* tool : pane->GetTools()) {
+        if (tool == heldTool || !tool->running || !tool->Update(seconds)) continue;
+        usesEnded.push_back(tool);
+        if (!tool->present) pane->RemoveTool(tool);
+      }
+  // What a timed use brought out (the flower its water revives) can be taken now.
+  for (const Tool_t* tool : usesEnded) LogPrintf("scene: tool '%s' has done its work", tool->id.c_str());
+  if (!usesEnded.empty()) RefreshItemAccess();
   if (locationEntryFlag != 1) {
     bool removed = false;
     const bool captionBusy = pictTextEffect.Update(seconds);
@@ -138,6 +148,12 @@ void MainGameRes_t::Update(float seconds, int32_t ms) {
       }
     }
     if (removed) LayoutListCells();
+    const bool writing = std::any_of(items.cells.begin(), items.cells.end(), [](const ListCell_t* c) { return c->IsTyping(); });
+    if (!items.written && !items.cells.empty() && !writing) {
+      items.written = true;
+      const ItemList_t* list = items.Current();
+      LogPrintf("scene: list %u '%s' written", items.current, list ? list->name.c_str() : "");
+    }
     UpdateFlyingHints(seconds);
   }
   if (sounds.secondAmbient) sounds.secondAmbient->Update(seconds);

@@ -115,6 +115,7 @@ void CutScene_t::Update(float dt) {
     if (int32_t(i) > textIndex_) {
       textIndex_ = int32_t(i);
       if (caption_) caption_->SetText(texts_[i].text);
+      LogPrintf("cut-scene: caption %d shown", textIndex_ + 1);
       break;
     }
   }

@@ -1,6 +1,7 @@
 // The demo's locations as built: each hides its listed things among more
-// decoys than it lists, and no picture drawn later covers the point where a
-// player (and the end-to-end play) clicks a listed thing.
+// decoys than it lists, no picture drawn later covers the point where a
+// player (and the end-to-end play) clicks a listed thing, and each listed
+// thing takes a click wherever a player sees it.
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "core/graphics/imagedecode.h"
+#include "tests/support/seenonthing.h"
 
 namespace fs = std::filesystem;
 
@@ -26,6 +28,7 @@ const fs::path kAssets = fs::path(QX_BINARY_DIR) / "demo" / "assets";
 struct Placed {
   std::string name;
   int x = 0, y = 0, screen = 1;
+  int sensitiveAlpha = 0;  // the hit test takes a pixel whose alpha is above it
   bool selectable = true, byRect = false;
   bool hasRole = false;  // a coin, a tool, a tool's target, a portal, a close-up's door or a dependant
 };
@@ -43,6 +46,24 @@ bool Decode(const fs::path& png, TDecodedImage& image) {
   return DecodePng(source, image);
 }
 
+// The built pictures by name, each decoded once; null for a name that is no
+// picture file (an atlas part, an animation).
+class Pictures {
+ public:
+  const TDecodedImage* operator()(const std::string& name) {
+    auto it = images_.find(name);
+    if (it == images_.end()) {
+      TDecodedImage decoded;
+      if (!Decode(kAssets / (name + ".png"), decoded)) decoded.Reset();
+      it = images_.emplace(name, std::move(decoded)).first;
+    }
+    return it->second.width > 0 ? &it->second : nullptr;
+  }
+
+ private:
+  std::map<std::string, TDecodedImage> images_;
+};
+
 Level Read(const std::string& location) {
   Level level;
   TiXmlDocument doc((kAssets / "levels" / (location + ".xml")).string());
@@ -58,6 +79,7 @@ Level Read(const std::string& location) {
     p.name = item->Attribute("name") ? item->Attribute("name") : "";
     if (const char* pos = item->Attribute("pos")) std::sscanf(pos, "%d,%d", &p.x, &p.y);
     item->QueryIntAttribute("screen", &p.screen);
+    item->QueryIntAttribute("SensitiveAlpha", &p.sensitiveAlpha);
     p.selectable = !item->Attribute("CanSelect") || std::string(item->Attribute("CanSelect")) != "0";
     p.byRect = item->Attribute("HitByRect") != nullptr;
     for (const char* role : {"coin", "Tool", "ForTool", "PortalPict", "switch_to_screen", "DependOn"})
@@ -93,16 +115,7 @@ TEST_P(DemoLocation, HidesItsListedThingsAmongMoreDecoys) {
 // middle itself for pictures hit by their rectangle), as the play tests take it.
 TEST_P(DemoLocation, NoPictureDrawnLaterCoversAListedThingsClickPoint) {
   const Level level = Read(GetParam());
-  std::map<std::string, TDecodedImage> images;
-  auto image = [&](const std::string& name) -> const TDecodedImage* {
-    auto it = images.find(name);
-    if (it == images.end()) {
-      TDecodedImage decoded;
-      if (!Decode(kAssets / (name + ".png"), decoded)) decoded.Reset();
-      it = images.emplace(name, std::move(decoded)).first;
-    }
-    return it->second.width > 0 ? &it->second : nullptr;
-  };
+  Pictures image;
   std::set<std::string> checked;
   for (size_t i = 0; i < level.pictures.size(); ++i) {
     const Placed& item = level.pictures[i];
@@ -134,6 +147,57 @@ TEST_P(DemoLocation, NoPictureDrawnLaterCoversAListedThingsClickPoint) {
     }
   }
   EXPECT_EQ(checked.size(), level.listed.size());
+}
+
+// A person clicks a thing to find wherever it is seen: on its drawn pixels
+// and on a spot it encloses (seenonthing.h). The scene's hit test takes the
+// topmost selectable picture whose alpha at the point is above its
+// SensitiveAlpha, or whose box holds it when it is hit by its box; a spot
+// where a picture drawn later shows is that picture's for the eye.
+TEST_P(DemoLocation, EveryListedThingTakesAClickAnywhereItIsSeen) {
+  const Level level = Read(GetParam());
+  Pictures image;
+  // The picture's pixel under a point of the scene, or null.
+  auto pixel = [&](const Placed& p, int sx, int sy) -> const uint8_t* {
+    const TDecodedImage* picture = image(p.name);
+    const int lx = sx - p.x, ly = sy - p.y;
+    if (!picture || lx < 0 || ly < 0 || lx >= picture->width || ly >= picture->height) return nullptr;
+    return picture->Pixel(lx, ly);
+  };
+  for (size_t i = 0; i < level.pictures.size(); ++i) {
+    const Placed& thing = level.pictures[i];
+    if (!level.listed.count(thing.name) || thing.byRect) continue;
+    const TDecodedImage* picture = image(thing.name);
+    ASSERT_NE(picture, nullptr) << thing.name << ".png is missing";
+    const std::vector<uint8_t> on = seen::OnThing(*picture);
+    int seenSpots = 0, missed = 0, taken = 0;
+    std::string example;
+    for (int y = 0; y < picture->height; ++y)
+      for (int x = 0; x < picture->width; ++x) {
+        if (!on[size_t(y) * size_t(picture->width) + size_t(x)]) continue;
+        const int sx = thing.x + x, sy = thing.y + y;
+        const Placed* takenBy = nullptr;
+        bool hidden = false;
+        for (size_t j = i + 1; j < level.pictures.size() && !hidden; ++j) {
+          const Placed& over = level.pictures[j];
+          if (over.screen != thing.screen || over.name == thing.name) continue;
+          const uint8_t* p = pixel(over, sx, sy);
+          if (!p) continue;
+          hidden = p[3] >= seen::kDrawnAlpha;
+          if (!takenBy && over.selectable && (over.byRect || p[3] > over.sensitiveAlpha)) takenBy = &over;
+        }
+        if (hidden) continue;
+        ++seenSpots;
+        if (takenBy) {
+          if (taken++ == 0) example = takenBy->name + " takes " + std::to_string(x) + "," + std::to_string(y);
+        } else if (picture->Pixel(x, y)[3] <= thing.sensitiveAlpha) {
+          if (missed++ == 0 && example.empty()) example = "a click at " + std::to_string(x) + "," + std::to_string(y) + " misses";
+        }
+      }
+    EXPECT_GT(seenSpots, 0) << thing.name << " is nowhere to be seen";
+    EXPECT_EQ(missed + taken, 0) << GetParam() << ": " << thing.name << ": of " << seenSpots << " spots where it is seen, "
+                                  << missed << " miss and " << taken << " go to a picture over it (" << example << ")";
+  }
 }
 
 // A person clicks a thing where it looks to be, also in the middle of a ring,

@@ -136,6 +136,41 @@ TEST(CloseUpsProgram, TheKeyClickedWhileTheLightWaitsHiddenBringsTheGuide) {
                   fs::copy_options::overwrite_existing);
 }
 
+// The dark corner promises a close-up with the magnifier before the flash
+// light is found: a click there opens it, dark, and the guide says that a
+// light is needed and where it comes from. Closed again, the corner opens
+// once more with the light in hand, and the key is found by its light.
+TEST(CloseUpsProgram, TheDarkCornerClickedBeforeTheLightIsFoundOpensWithTheGuide) {
+  ProgramSandbox sandbox;
+  const fs::path data = sandbox.LinkDemoData(MainLoopInto("attic"));
+  const DemoData demo(data / "assets");
+  const LocationPlan attic(demo, "attic");
+  ScreenButton close = demo.Descriptor("main.xml", "but_tutor_x");
+  close.x += 10, close.y += 10;
+  const std::string guide = (fs::path(sandbox.folder().path()) / "guide.ppm").string();
+  std::string steps = "window;" + demo.Arrive("attic") + attic.ClickOn("scenes/attic/corner") +
+                      LoggedInAnyOrder("scene: close-up 3 opened") + Logged("tutor: attic: step 3 'nolight' shown") +
+                      Settled("MainGame") + "shot " + guide + ";" + demo.PressOn("MainGame", close) +
+                      Settled("MainGame") +
+                      ClickWhenSettled("MainGame", demo.Descriptor("scripts/maingameres.xml", "but_x").Centre()) +
+                      Logged("scene: close-up 3 closed");
+  for (const std::string& name : attic.FreeItems()) steps += attic.Find(name);
+  steps += attic.TakeTool(0, "FlashLight") + attic.ClickOn("scenes/attic/corner") + Logged("scene: close-up 3 opened") +
+           attic.MoveOn("items/key") + attic.Find("items/key") + "quit";
+  const ProgramResult result = sandbox.Play(data.string(), steps);
+  EXPECT_EQ(result.exitCode, 0) << result.log;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+  // The guide came once, before the light was found.
+  const std::string guideLine = "tutor: attic: step 3 'nolight' shown";
+  const size_t shown = result.log.find(guideLine);
+  ASSERT_NE(shown, std::string::npos) << result.log;
+  EXPECT_LT(shown, result.log.find("scene: 'items/flashlight' found")) << result.log;
+  EXPECT_EQ(result.log.find(guideLine, shown + guideLine.size()), std::string::npos) << result.log;
+  EXPECT_NE(result.log.find("scene: 'items/key' found"), std::string::npos) << result.log;
+  if (const char* keep = std::getenv("QX_KEEP_SHOTS"))
+    fs::copy_file(guide, fs::path(keep) / "attic-nolight-guide.ppm", fs::copy_options::overwrite_existing);
+}
+
 // The flash light found first waits hidden in the pane: in the dark corner
 // the guide's words hold while the pane is still empty, and the hint button
 // pressed there brings the guide, who says why the light does not show yet.

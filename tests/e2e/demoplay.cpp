@@ -749,7 +749,7 @@ std::string HarbourToTheOpenDoor(const LocationPlan& harbour, const std::string&
     pane.erase(pane.begin() + slot);
     return harbour.TakeTool(slot, id) + onto + Logged("scene: tool '" + id + "' used on");
   };
-  // The bucket's water on the wilted rose; the rose that comes back is found.
+  // The watering can's water on the wilted rose; the rose that comes back is found.
   steps += use("WateringCan", harbour.ClickOn("scenes/harbour/plant_dry"));
   steps += harbour.Shown("items/harbour/rose") + harbour.Find("items/harbour/rose");
   // The plank over the gap shows the key at the far end; the key comes into the pane.

@@ -305,7 +305,7 @@ class LocationPlan {
 std::string AtticIntoTheChest(const LocationPlan& attic, const std::string& shotFolder = {});
 // The harbour from its arrival to the click on its open door: the things that
 // need no tool found, then each tool taken from the pane and used where it
-// acts (the bucket on the wilted rose, the plank over the gap, the hook on the
+// acts (the watering can on the wilted rose, the plank over the gap, the hook on the
 // letter, the key in the door). A shot of the pane with the three tools goes
 // to toolsShot when it is given; atTheDoor comes after the key's use, with
 // the pointer resting where the key was used.

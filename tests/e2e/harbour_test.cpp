@@ -1,6 +1,6 @@
 // The real program plays the harbour, the tool location: the things that
 // need no tool are found, then each tool is taken from the pane and used
-// where it acts (the bucket on the wilted rose, the plank over the gap, the hook
+// where it acts (the watering can on the wilted rose, the plank over the gap, the hook
 // on the letter, the key in the door), and the opened door leads to the
 // lighthouse. Every place is read from the level file and the pane's
 // descriptor; the saved progress afterwards holds the tools' uses.
@@ -20,6 +20,7 @@
 #include "tests/e2e/frame.h"
 #include "tests/e2e/picturefile.h"
 #include "tests/e2e/programrun.h"
+#include "tests/support/seenonthing.h"
 
 namespace fs = std::filesystem;
 
@@ -98,6 +99,29 @@ TEST(HarbourProgram, TheLifeRingIsFoundByAClickInItsMiddle) {
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
   EXPECT_NE(result.log.find("scene: 'items/harbour/lifering' found"), std::string::npos) << result.log;
+}
+
+// A person clicks a thing where it looks to be, also inside a curve it
+// encloses: the boat hook is found by a click in the middle of its curve,
+// where its picture draws nothing.
+TEST(HarbourProgram, TheBoatHookIsFoundByAClickInTheMiddleOfItsCurve) {
+  ProgramSandbox sandbox;
+  const fs::path data = sandbox.LinkDemoData(MainLoopInto("harbour"));
+  const DemoData demo(data / "assets");
+  for (const fs::path& scene : StoryScenes(data / "assets")) SlowCutScene(scene, 1000);
+  const LocationPlan harbour(demo, "harbour");
+  TDecodedImage hook;
+  ASSERT_TRUE(DecodePngFile(demo.Assets() / "items/harbour/hook.png", hook));
+  int x = 0, y = 0;
+  ASSERT_TRUE(seen::EnclosedSpotNearItsMiddle(hook, x, y)) << "the hook encloses no spot";
+  ASSERT_LT(hook.Pixel(x, y)[3], seen::kDrawnAlpha);
+  const ScreenBox box = harbour.BoxOf("items/harbour/hook");
+  const std::string steps = "window;" + demo.Arrive("harbour") + ClickWhenSettled("MainGame", {box.left + x, box.top + y}) +
+                            Logged("scene: 'items/harbour/hook' found") + "quit";
+  const ProgramResult result = sandbox.Play(data.string(), steps);
+  EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+  EXPECT_NE(result.log.find("scene: 'items/harbour/hook' found"), std::string::npos) << result.log;
 }
 
 // The letter needs the boat hook. Found while other things still lie free,

@@ -66,12 +66,11 @@ TEST(ProgramStory, TheComicsPlaysBetweenTransitionsAndLeavesForTheDiary) {
   ProgramRun run;
   run.commandLine = "-wd=" + data.string();
   // The comics is shot once its coast has faded in far enough to be
-  // brighter than the dark shadow, once the first caption's light letters
-  // lift the caption band's mean above the coast's (58 without them, 87 with
-  // them), and once the pointer moved over it shows; each click takes it to
-  // its next skip point, the last leaves it for the diary.
+  // brighter than the dark shadow, once its first caption shows, and once
+  // the pointer moved over it shows; each click takes it to its next skip
+  // point, the last leaves it for the diary.
   run.events = "window;" + Settled("ComicsSpl") + BrightAbove({412, 250, 612, 350}, 30) +
-               BrightAbove({184, 650, 840, 734}, 72) + "move 300 200;waitpixel " + std::to_string(kScreenWaitMs) +
+               Logged("cut-scene: caption 1 shown") + "move 300 200;waitpixel " + std::to_string(kScreenWaitMs) +
                " " + pointer + ";shot " + comicsShot + ";" +
                ClickWhenSettled("ComicsSpl", {500, 300}) + ClickWhenSettled("ComicsSpl", {500, 300}) +
                ClickWhenSettled("ComicsSpl", {500, 300}) + Settled("DiaryWin") + "shot " + diaryShot + ";quit";
@@ -83,8 +82,8 @@ TEST(ProgramStory, TheComicsPlaysBetweenTransitionsAndLeavesForTheDiary) {
   EXPECT_EQ(result.log.find("cut-scene splash/level1.xml refused"), std::string::npos) << result.log;
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << "no pointer over the comics\n" << result.output;
 
-  // The comics: the first frame set's painted coast (fading in) under its
-  // caption, brighter than the dark shadow (brightness 60).
+  // The comics: the first frame set's painted coast under its caption,
+  // brighter than the dark shadow (brightness 60).
   const Frame comics = ReadFrame(comicsShot);
   ASSERT_EQ(comics.width, 1024) << "no comics screenshot\n" << result.log << result.output;
   EXPECT_GT(Brightness(comics, 512, 300), 75);
@@ -156,6 +155,36 @@ const char* kLevel2MainLoop = R"(return function()
   while true do WaitForMessage() end
 end
 )";
+
+// A comics' caption speaks of its picture, so it shows once the picture is
+// whole, not while the picture still fades in from black: the harbour's
+// comics at its first caption looks like its picture of the harbour.
+TEST(ProgramStory, TheHarbourComicsFirstCaptionShowsOverItsWholePicture) {
+  ProgramSandbox sandbox;
+  const fs::path data = sandbox.LinkDemoData(kLevel2MainLoop);
+  TDecodedImage harbour;
+  ASSERT_TRUE(DecodePictureFile(data / "assets/splash/harbour.jpg", harbour));
+  const std::string shot = (fs::path(sandbox.folder().path()) / "caption.ppm").string();
+  const ProgramResult result =
+      sandbox.Play(data.string(), "window;" + Logged("cut-scene: caption 1 shown") + "shot " + shot + ";quit");
+  EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+  const Frame frame = ReadFrame(shot);
+  ASSERT_EQ(frame.width, 1024) << result.log;
+  // The picture above the caption's band, channel by channel.
+  double difference = 0;
+  long n = 0;
+  for (int y = 0; y < 620; y += 2)
+    for (int x = 0; x < 1024; x += 2) {
+      const uint8_t* p = harbour.Pixel(x, y);  // blue, green, red, alpha
+      const unsigned char* f = frame.At(x, y);
+      difference += std::abs(f[0] - p[2]) + std::abs(f[1] - p[1]) + std::abs(f[2] - p[0]);
+      n += 3;
+    }
+  EXPECT_LT(difference / double(n), 10.0) << "the caption shows over a picture still fading in";
+  if (const char* keep = std::getenv("QX_KEEP_SHOTS"))
+    fs::copy_file(shot, fs::path(keep) / "comics-caption.ppm", fs::copy_options::overwrite_existing);
+}
 
 // The level-2 comics clicked through where the harbour's hint button lies
 // under it, and left with its skip button, which lies over the hint button:

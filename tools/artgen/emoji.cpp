@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 const char* const kEmojiFont = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
@@ -162,10 +163,8 @@ TPremul Resized(const TPremul& src, int w, int h) {
 
 }  // namespace
 
-bool DrawEmoji(TCanvas& canvas, int x0, int y0, int w, int h, uint32_t codePoint, const std::string& font,
-               const TEmojiStyle& style) {
-  TPremul picture;
-  if (!LoadBitmap(codePoint, font, picture)) return false;
+// The picture fitted, turned, outlined and tinted into the canvas region.
+bool DrawPicture(TCanvas& canvas, int x0, int y0, int w, int h, TPremul picture, const TEmojiStyle& style) {
   if (style.turnDegrees != 0 || style.mirror) picture = Turned(picture, style.turnDegrees, style.mirror);
   picture = Cropped(picture);
   const float room = std::max(0.0f, style.margin + style.outline);
@@ -217,4 +216,22 @@ bool DrawEmoji(TCanvas& canvas, int x0, int y0, int w, int h, uint32_t codePoint
       canvas.Blend(cx, cy, c, std::min(1.0f, p[3]));
     }
   return true;
+}
+
+bool DrawEmoji(TCanvas& canvas, int x0, int y0, int w, int h, uint32_t codePoint, const std::string& font,
+               const TEmojiStyle& style) {
+  TPremul picture;
+  if (!LoadBitmap(codePoint, font, picture)) return false;
+  return DrawPicture(canvas, x0, y0, w, h, std::move(picture), style);
+}
+
+bool DrawPainted(TCanvas& canvas, int x0, int y0, int w, int h, const TCanvas& painted, const TEmojiStyle& style) {
+  TPremul picture = Blank(painted.Width(), painted.Height());
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      const TColor& c = painted.At(x, y);
+      float* p = picture.At(x, y);
+      p[0] = c.r * c.a, p[1] = c.g * c.a, p[2] = c.b * c.a, p[3] = c.a;
+    }
+  return DrawPicture(canvas, x0, y0, w, h, std::move(picture), style);
 }

@@ -1,6 +1,6 @@
 // Pictures drawn from a colour emoji font's bitmaps (the CBDT strikes FreeType
-// loads with FT_LOAD_COLOR), fitted into a box, turned, tinted to a scene's
-// light or filled as a silhouette.
+// loads with FT_LOAD_COLOR), or painted in their style, fitted into a box,
+// turned, tinted to a scene's light or filled as a silhouette.
 #pragma once
 
 #include <cstdint>
@@ -26,3 +26,6 @@ struct TEmojiStyle {
 // has no colour picture for the code point.
 bool DrawEmoji(TCanvas& canvas, int x0, int y0, int w, int h, uint32_t codePoint, const std::string& font,
                const TEmojiStyle& style);
+// The same for a picture painted on a transparent canvas, for a thing the
+// font has no picture of: it is fitted, turned, tinted or outlined alike.
+bool DrawPainted(TCanvas& canvas, int x0, int y0, int w, int h, const TCanvas& painted, const TEmojiStyle& style);

@@ -1,6 +1,7 @@
-// A clickable fill for hollow pictures: the scene's hit test takes a pixel
-// whose alpha is above zero, so a ring's hole, a crescent's hollow or the gap
-// under a note's beam gets an alpha the eye cannot see.
+// A clickable fill for the things a player looks for: the scene's hit test
+// takes a pixel whose alpha is above zero, so the see-through pixels within a
+// thing's outline (a ring's hole, a crescent's hollow, a hook's curve, the
+// gap under a note's beam) get an alpha the eye cannot see.
 #pragma once
 
 #include "canvas.h"

@@ -8,7 +8,7 @@
 //                                 [--char U+XXXX [--ink RRGGBB] [--outline RRGGBB]]
 //   artgen OUT WIDTHxHEIGHT text --text WORDS [--size PX] [--color RRGGBB] [--outline RRGGBB] [--font FILE]
 //        [--ground RRGGBB]: an opaque ground of that colour under the words
-//   artgen OUT WIDTHxHEIGHT emoji --char U+1F511 [--turn DEG] [--mirror 1] [--light RRGGBBAA]
+//   artgen OUT WIDTHxHEIGHT emoji --char U+1F511|--painted NAME [--turn DEG] [--mirror 1] [--light RRGGBBAA]
 //                                 [--silhouette RRGGBB] [--outline RRGGBB [--width PX]] [--margin PX] [--font FILE]
 //                                 [--frames N]
 //   artgen OUT WIDTHxHEIGHT frame [--color RRGGBBAA] [--border RRGGBB] [--width N] [--radius N]
@@ -39,9 +39,11 @@
 // text: words on one line, fitted and centred. emoji: the colour picture of a
 // code point from the colour emoji font, fitted into the box on a transparent
 // ground, turned clockwise by DEG, tinted by a light (its alpha is the
-// strength), or as a one-colour silhouette; --hollow 1 (any kind) gives the
-// see-through inside of a ring or crescent a faint alpha, so that the scene's
-// hit test takes a click there; panel --emoji (in --emojibox) and scene --props
+// strength), or as a one-colour silhouette; --painted NAME in place of
+// --char paints a thing the font lacks in its style (painted.h). --hitfill 1
+// (any kind) gives the see-through pixels within the thing's outline (a
+// ring's hole, a hook's curve) a faint alpha, so that the scene's hit test
+// takes a click anywhere a player sees as on the thing. panel --emoji (in --emojibox) and scene --props
 // draw such pictures on a panel and into a background ("U+XXXX@x,y,w,h[,deg]"
 // separated by spaces, drawn in order, tinted by --light); scene --scatter
 // strews small pictures over rectangles first (clutter that hides things);
@@ -49,7 +51,7 @@
 // (shelves, posts, pegs, stones, shadows; see objects.h). Palettes chest and
 // eaves paint the attic close-ups' insides. object: one painted thing on a
 // transparent ground (plank, bridge, gap, door, door_locked, door_open,
-// door_glow, chest, chest_open, corner, frame), with --outline a hover rim round it. --frames N writes a strip of
+// door_glow, chest, chest_open, corner, lamp_lit, frame), with --outline a hover rim round it. --frames N writes a strip of
 // N frames side by side that pulse softly (for animations).
 // book: the diary's desk, open book and pages, the rectangles R ("x,y,w,h") placing the
 // pages and the photo window in the book. photo: a diary photo of a picture
@@ -72,6 +74,7 @@
 #include "glyphs.h"
 #include "hull.h"
 #include "objects.h"
+#include "painted.h"
 #include "shapes.h"
 
 namespace {
@@ -86,9 +89,9 @@ int Usage() {
                "  panel [--color RRGGBB[AA]] [--border RRGGBB[AA]] [--radius N] [--alpha A] [--frames N] [--hole R]\n"
                "        [--char U+XXXX [--ink RRGGBB] [--outline RRGGBB]] [--emoji U+XXXX [--emojibox X,Y,W,H]]\n"
                "  text --text WORDS [--size PX] [--color RRGGBB] [--outline RRGGBB] [--font FILE] [--ground RRGGBB]\n"
-               "  emoji --char U+XXXX [--turn DEG] [--mirror 1] [--light RRGGBBAA] [--silhouette RRGGBB]\n"
+               "  emoji --char U+XXXX|--painted NAME [--turn DEG] [--mirror 1] [--light RRGGBBAA] [--silhouette RRGGBB]\n"
                "        [--outline RRGGBB [--width PX]] [--margin PX] [--font FILE] [--frames N]\n"
-               "  any picture of one frame: [--hollow 1]\n"
+               "  any picture of one frame: [--hitfill 1]\n"
                "  glow [--color RRGGBB[AA]] [--rays N] [--cells C]   (C x C particle frames)\n"
                "  frame [--color RRGGBBAA] [--border RRGGBB] [--width N] [--radius N]\n"
                "  board [--scene PALETTE --seed N [--dim F] | --color --border --radius] --items A/B/..\n"
@@ -354,8 +357,11 @@ int main(int argc, char** argv) {
     }
   } else if (kind == "emoji") {
     uint32_t cp = 0;
-    if (!opt.count("char") || !ParseCodePoint(opt["char"], cp)) {
-      std::fprintf(stderr, "artgen: emoji needs --char U+XXXX\n");
+    TCanvas painted(1, 1);
+    const bool known = opt.count("painted") ? PaintThing(opt["painted"], painted)
+                                            : opt.count("char") && ParseCodePoint(opt["char"], cp);
+    if (!known) {
+      std::fprintf(stderr, "artgen: emoji needs --char U+XXXX or --painted NAME\n");
       return 2;
     }
     TEmojiStyle style;
@@ -374,7 +380,9 @@ int main(int argc, char** argv) {
     for (int f = 0; f < frames; ++f) {
       // Frames of a strip glow brighter and back, as the glyph kind's do.
       TCanvas one(w, h);
-      if (!DrawEmoji(one, 0, 0, w, h, cp, opt.count("font") ? opt["font"] : kEmojiFont, style)) return 1;
+      const bool drawn = opt.count("painted") ? DrawPainted(one, 0, 0, w, h, painted, style)
+                                              : DrawEmoji(one, 0, 0, w, h, cp, opt.count("font") ? opt["font"] : kEmojiFont, style);
+      if (!drawn) return 1;
       const float pulse = frames > 1 ? 0.5f - 0.5f * std::cos(6.2831853f * float(f) / float(frames)) : 0;
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) one.At(x, y) = Scaled(one.At(x, y), 1 + 0.3f * pulse);
@@ -431,9 +439,9 @@ int main(int argc, char** argv) {
     return Usage();
   }
   // A silhouette keeps its shape: only the picture itself takes the clicks.
-  if (opt.count("hollow") && opt["hollow"] != "0" && !opt.count("silhouette")) {
+  if (opt.count("hitfill") && opt["hitfill"] != "0" && !opt.count("silhouette")) {
     if (frames != 1 || opaque) {
-      std::fprintf(stderr, "artgen: --hollow takes one frame with a transparent ground\n");
+      std::fprintf(stderr, "artgen: --hitfill takes one frame with a transparent ground\n");
       return 2;
     }
     CoverHullFaintly(canvas);

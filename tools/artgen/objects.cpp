@@ -406,6 +406,15 @@ bool PaintObject(TCanvas& canvas, const std::string& name, uint32_t seed) {
     Chest(canvas, seed, name == "chest_open");
   } else if (name == "corner") {
     Corner(canvas, seed);
+  } else if (name == "lamp_lit") {
+    // The lighthouse's lamp lit, to lie centred over the dark lamp the
+    // lighthouse scene paints: its glass aglow in a soft halo.
+    for (int ring = 0; ring < 32; ++ring) {
+      const float k = 1 - 0.025f * float(ring);
+      FillEllipse(canvas, w / 2, h / 2, std::min(w / 2, 140.0f) * k, std::min(h / 2, 60.0f) * k, Hex(0xFFF2A0, 0.016f));
+    }
+    FillEllipse(canvas, w / 2, h / 2, 34, 24, Hex(0xFFF2A0));
+    FillEllipse(canvas, w / 2, h / 2, 20, 13, Hex(0xFFF6B0));
   } else if (name == "frame") {
     // The close-ups' frame: a square of boards round a round window, its edge bevelled dark.
     PaintBoards(canvas, w / 2, h / 2, w, h, 0, Hex(0x7A4E2A), 6, seed, false);

@@ -28,6 +28,7 @@ bool PaintFixtures(TCanvas& canvas, const std::string& list, uint32_t seed);
 bool PaintInside(TCanvas& canvas, const std::string& name, uint32_t seed);
 
 // One object fitted to the canvas on a transparent ground: plank, gap,
-// bridge, door, door_open, door_glow, chest, chest_open, corner, frame (a
-// board square round a round window). False for another name.
+// bridge, door, door_open, door_glow, chest, chest_open, corner, lamp_lit
+// (the lighthouse's lamp shining), frame (a board square round a round
+// window). False for another name.
 bool PaintObject(TCanvas& canvas, const std::string& name, uint32_t seed);

@@ -120,8 +120,14 @@ void Lighthouse(TCanvas& c, float seaY) {
     const float y0 = top + (seaY - top) * float(band) / 6, y1 = top + (seaY - top) * float(band + 1) / 6;
     FillRoundRect(c, x0, y0, x1, y1, 0, Hex(band % 2 ? 0xC03030 : 0xF4F0E8));
   }
-  FillEllipse(c, w * 0.3f, top - 10, 34, 24, Hex(0xFFF2A0));
-  FillEllipse(c, w * 0.3f, top - 10, 140, 60, Hex(0xFFF2A0, 0.18f));
+  // The lantern room's glass, dark: the lit lamp is a picture of its own
+  // (object lamp_lit) that the lighthouse shows once its lamp shines again.
+  const float lampX = w * 0.3f, lampY = top - 10;
+  FillEllipse(c, lampX, lampY, 34, 24, Hex(0x2E3440));
+  FillEllipse(c, lampX, lampY, 28, 19, Hex(0x465066));
+  for (const float pane : {-14.0f, 0.0f, 14.0f})  // the glass's frames
+    FillRoundRect(c, lampX + pane - 1.2f, lampY - 18, lampX + pane + 1.2f, lampY + 18, 0, Hex(0x2A2E36));
+  FillEllipse(c, lampX - 9, lampY - 7, 5, 6, Hex(0xA8B4C8, 0.35f));  // a glint on the dark glass
   FillEllipse(c, w * 0.82f, h * 0.15f, 28, 28, Hex(0xF8F4DC));  // moon
 }
 

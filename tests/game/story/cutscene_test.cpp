@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 
 #include "core/files/fileindex.h"
 #include "core/files/filepath.h"
@@ -268,6 +272,51 @@ TEST_F(CutSceneTest, ALoadingBarLoadsOneTexturePerFrameBeforePlaying) {
   EXPECT_FALSE(scene.HasProgressBar());
   EXPECT_FLOAT_EQ(scene.GetTime(), 0.25f);
   EXPECT_EQ(scene.FindPicture("p9")->width, 64);
+}
+
+// The demo's comics and cut-scenes: a caption speaks of its picture, so
+// while one shows, the frame set's pictures are drawn whole (not fading in
+// or out) and no shadow darkens them.
+TEST_F(CutSceneTest, TheDemosCaptionsShowOnlyOverWholePictures) {
+  const std::filesystem::path folder = std::filesystem::path(QX_SOURCE_DIR) / "data" / "splash";
+  const std::regex texture("<texture name=\"([^\"]+)\""), label("str=\"([^\"]+)\"");
+  shelf.Add("backgrounds/sh1", 1024, 768);
+  int scenes = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".xml") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string xml = text.str();
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), texture); it != std::sregex_iterator(); ++it)
+      shelf.Add((*it)[1].str(), 1024, 768);
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), label); it != std::sregex_iterator(); ++it)
+      strings.Set((*it)[1].str().c_str(), (*it)[1].str().c_str());
+    CutScene_t scene(&owner);
+    ASSERT_TRUE(scene.LoadFromText(xml, entry.path().filename().string().c_str())) << log.Text();
+    ASSERT_TRUE(scene.Start());
+    ++scenes;
+    std::set<int32_t> shown, faulty;
+    for (int step = 0; step < 4000 && scene.IsPlaying(); ++step) {
+      scene.Update(0.05f);
+      if (scene.GetShownCaption().IsEmpty() || scene.GetSetIndex() < 0) continue;
+      const int32_t caption = scene.GetTextIndex();
+      shown.insert(caption);
+      const CutSceneFrameSet_t& set = *scene.GetFrameSets()[size_t(scene.GetSetIndex())];
+      const float setAlpha = set.alphaSpeed == 0 ? set.alphaStart : set.alphaStart + set.alphaSpeed * set.elapsed;
+      float faintest = 1;
+      for (const CutSceneFrameItem_t& item : set.items)
+        faintest = std::min(faintest, (item.alphaStart + item.alphaSpeed * set.elapsed) * setAlpha);
+      const float shadow = scene.GetOverlay().GetAlpha();
+      if ((faintest < 0.99f || shadow > 0.01f) && faulty.insert(caption).second)
+        ADD_FAILURE() << "caption " << caption + 1 << " shows at " << scene.GetTime() << " s over pictures drawn at "
+                      << faintest << " under a shadow of " << shadow;
+    }
+    EXPECT_FALSE(scene.IsPlaying());
+    EXPECT_EQ(shown.size(), scene.GetTexts().size());
+  }
+  EXPECT_GE(scenes, 2);
 }
 
 }  // namespace
