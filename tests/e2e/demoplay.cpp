@@ -515,6 +515,11 @@ std::string MainLoopInto(const std::string& location) {
          "\")\n  DoMainWindow(\"scripts/maingame.lua\")\nend\n";
 }
 
+std::string MainLoopIntoStory(const std::string& location) {
+  return "return function()\n  Pause(10)\n  AddLocInfoPassBefore(\"" + location + "\")\n  SetNextLocName(\"" +
+         location + "\")\n  DoMainWindow(\"scripts/maingame.lua\")\nend\n";
+}
+
 LocationPlan::LocationPlan(const DemoData& demo, const std::string& location) : demo_(demo), location_(location) {
   TiXmlDocument level;
   level.Parse(demo.Read("levels/" + location + ".xml").c_str());

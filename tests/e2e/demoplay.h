@@ -220,6 +220,9 @@ std::string QuitWithYes();
 
 // A main loop that goes straight into a location, skipping the menus.
 std::string MainLoopInto(const std::string& location);
+// The same, with the player where the story has the location (the locations
+// before it passed): leaving it goes on as in the story.
+std::string MainLoopIntoStory(const std::string& location);
 
 // A main loop that shows one screen, scripts/empty.lua, which the test
 // writes itself.
