@@ -311,9 +311,10 @@ std::string AtticIntoTheChest(const LocationPlan& attic, const std::string& shot
 // acts (the bucket on the wilted rose, the plank over the gap, the hook on the
 // letter, the key in the door). A shot of the pane with the three tools goes
 // to toolsShot when it is given; atTheDoor comes after the key's use, with
-// the pointer resting where the key was used.
+// the pointer resting where the key was used. A shot of the boat hook in
+// hand over the letter goes to hookShot when it is given.
 std::string HarbourToTheOpenDoor(const LocationPlan& harbour, const std::string& toolsShot = {},
-                                 const std::string& atTheDoor = {});
+                                 const std::string& atTheDoor = {}, const std::string& hookShot = {});
 
 // The current player's progress as the program saved it in the sandbox's
 // prefs.dat (the data folder's settings give the key), and the number of

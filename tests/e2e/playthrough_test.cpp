@@ -98,7 +98,7 @@ void NewPlayer(Playthrough& p, const char*) {
 }
 
 void SkipComics(Playthrough& p, const char* what) {
-  const std::string name = std::string(what) == "level 1 comics" ? "comics-1" : "comics-2";
+  const std::string name = std::string(what) == "level 1 comics" ? "level1-comics" : "level2-comics";
   p.Add(Playthrough::Shot(name, Settled("ComicsSpl")) + p.demo.SkipComics());
 }
 
@@ -132,7 +132,8 @@ void PlayAttic(Playthrough& p, const char* location) {
 void PlayHarbour(Playthrough& p, const char* location) {
   const std::string tour = Playthrough::TourDir();
   const std::string tools = tour.empty() ? "" : (fs::path(tour) / "harbour-tools.ppm").string();
-  p.Add(p.demo.Arrive(location) + HarbourToTheOpenDoor(LocationPlan(p.demo, location), tools));
+  const std::string hook = tour.empty() ? "" : (fs::path(tour) / "harbour-hook.ppm").string();
+  p.Add(p.demo.Arrive(location) + HarbourToTheOpenDoor(LocationPlan(p.demo, location), tools, {}, hook));
 }
 
 // The diary between two locations: the page of the location won is
