@@ -67,7 +67,8 @@ qx_demo_asset(audio/sfx/newtable.ogg ogggen --kind tone --freq 523 --seconds 0.6
 # Card machine: a metal front with the paper's tray (top left), the card's
 # slot (top right), the bed of digit keys, the two lamps' empty sockets, the
 # faint stars the right keys reveal and the handle's plate; the keys, lamps,
-# the paper with the code, the card, the handle and the stars.
+# the paper with the code, the card (and its edge left in the slot), the
+# handle and the stars.
 set(mg11_face "recess:60,60,300,160/label:60,226,300,30,PAPER/slot:500,30,200,160/label:500,196,200,30,CARD"
   "recess:130,400,500,130/socket:670,465,56/socket:740,465,56/plate:627,662,60,60")
 string(JOIN "/" mg11_face ${mg11_face})
@@ -91,6 +92,10 @@ qx_demo_asset(mg11/paper_icon.png artgen @OUT@ 120x70 panel --color FFF4D8 --bor
   --ink 6A5A3A --outline 6A5A3A)
 qx_demo_asset(mg11/stamp.png artgen @OUT@ 60x60 glyph --char U+2714 --color 40E060 --outline 103010)
 qx_demo_asset(mg11/card.png artgen @OUT@ 140x80 panel --color 2C5FA8 --border F2C14E --radius 10)
+# The card's edge standing from the slot's slit once it went in, laid over the
+# slit the face paints (slot 500,30,200,160: its slit from 512 to 688 on line 150).
+qx_demo_asset(mg11/card_in.png artgen @OUT@ 176x40 board --color 00000000 --border 00000000
+  --items cardin:0,26,176,13,140,26,2C5FA8,F2C14E)
 qx_demo_asset(mg11/card_icon.png artgen @OUT@ 100x56 panel --color 2C5FA8 --border F2C14E --radius 8)
 qx_demo_asset(mg11/handle.png artgen @OUT@ 34x190 panel --color A8A8B0 --border 303038 --radius 14)
 qx_demo_asset(mg11/star.png artgen @OUT@ 100x100 glyph --char U+2605 --color F2C14E --outline 5A3A10)

@@ -29,7 +29,7 @@ qx_demo_asset(diary/background.jpg artgen @OUT@ 1024x768 book --part desk --seed
 qx_demo_asset(diary/spread.png artgen @OUT@ 1024x768 book --part spread ${qx_book_layout} --seed 21)
 qx_demo_asset(diary/left.png artgen @OUT@ 450x600 book --part left ${qx_book_layout} --seed 21)
 qx_demo_asset(diary/right.png artgen @OUT@ 450x600 book --part right ${qx_book_layout} --seed 21)
-foreach(place garden library attic)
+foreach(place garden library attic harbour lighthouse)
   set(scene ${QX_DEMO_DIR}/scenes/${place}/back.jpg)
   qx_demo_asset(diary/photo_${place}.jpg artgen @OUT@ 380x285 photo --from ${scene} --tone sepia)
   qx_demo_asset(diary/colour_${place}.jpg artgen @OUT@ 380x285 photo --from ${scene} --tone colour)

@@ -102,7 +102,7 @@ void TMG11Window::ClearLevel() {
   revealParts_.clear();
   homes_.clear();
   lampGreen_ = lampRed_ = paper_ = card_ = paperIcon_ = cardIcon_ = paperMark_ = handle_ = paperHeld_ = cardHeld_ =
-      nullptr;
+      cardInSlot_ = nullptr;
   pictures_.clear();
   code_.clear();
 }
@@ -172,6 +172,11 @@ void TMG11Window::LoadLevel(bool reload) {
     pictures_[name].reset(picture);
     homes_[picture] = {picture->screenRect.left, picture->screenRect.top};
   }
+  // Optional: what stays of the card in the slot once it has slid in, so
+  // that a player sees it went in.
+  if (const TiXmlElement* e = root ? root->FirstChildElement("CardIn") : nullptr) {
+    pictures_["CardIn"].reset(PictSmall_t::CreateFromXml(*e, true));
+  }
   for (const TiXmlElement* e = root ? root->FirstChildElement("Obl") : nullptr; e; e = e->NextSiblingElement("Obl")) {
     revealParts_.emplace_back(PictSmall_t::CreateFromXml(*e, true));
     revealParts_.back()->visible = false;
@@ -186,7 +191,8 @@ void TMG11Window::LoadLevel(bool reload) {
   paperMark_ = GetPicture("Stic");
   handle_ = GetPicture("Handle");
   card_ = GetPicture("Card");
-  for (PictSmall_t* hidden : {lampGreen_, lampRed_, paper_, paperHeld_, cardHeld_, paperMark_, card_}) {
+  cardInSlot_ = GetPicture("CardIn");
+  for (PictSmall_t* hidden : {lampGreen_, lampRed_, paper_, paperHeld_, cardHeld_, paperMark_, card_, cardInSlot_}) {
     Show(hidden, false);
   }
   cardY_ = card_ ? float(card_->screenRect.top) : 0;
@@ -240,6 +246,7 @@ bool TMG11Window::Update() {
     if (float(card_->screenRect.top) > cardMaxY_) {
       card_->visible = false;
       cardGone_ = true;
+      Show(cardInSlot_, true);
     }
   }
   if (paperPlaced_ && cardGone_ && machineState_ == kLoading) {
@@ -425,7 +432,7 @@ void TMG11Window::Draw() {
   const bool began = renderer && !renderer->IsIn2d() && renderer->Begin2d();
   if (background_) background_->DrawAt(0, 0, 1, 1, 0, 8);
   for (auto& key : keys_) key->Render();
-  for (PictSmall_t* picture : {lampGreen_, lampRed_, paper_, card_, paperMark_}) {
+  for (PictSmall_t* picture : {lampGreen_, lampRed_, paper_, card_, cardInSlot_, paperMark_}) {
     if (picture) picture->Draw(0, 0);
   }
   DrawHandle();

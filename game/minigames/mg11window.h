@@ -94,6 +94,7 @@ class TMG11Window : public TMiniGameWidget {
   PictSmall_t* handle_ = nullptr;
   PictSmall_t* paperHeld_ = nullptr;
   PictSmall_t* cardHeld_ = nullptr;
+  PictSmall_t* cardInSlot_ = nullptr;  // "CardIn", shown once the card has gone in
   std::vector<std::unique_ptr<PictSmall_t>> revealParts_;
   std::map<const PictSmall_t*, TPixelPoint> homes_;
   TPixelRect cardSlot_;

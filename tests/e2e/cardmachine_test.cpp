@@ -1,7 +1,8 @@
 // The card machine won by play: opened from the map, the paper taken from
 // the pane and laid on the tray, the card taken, Skip clicked while carrying
 // it and the question answered No, the card put into the slot, then one
-// wrong key and the paper's code pressed until the handle turns.
+// wrong key and the paper's code pressed until the handle turns. The card
+// that went in leaves a trace in the slot, so a player sees it is in.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -37,6 +38,10 @@ TEST(ProgramMiniGamesPlayed, CardMachineIsLoadedAndOpenedByThePapersCode) {
   const ScreenPoint cardIcon = Middle(demo, level.Child("CardPrev"));
   const ScreenPoint tray = MiddleOfRect(common.Attribute("TextDestRect"));
   const ScreenPoint slot = MiddleOfRect(common.Attribute("CardDestRect"));
+  int slotX = 0, slotY = 0, slotW = 0, slotH = 0;
+  ASSERT_EQ(std::sscanf(common.Attribute("CardDestRect"), "%d,%d,%d,%d", &slotX, &slotY, &slotW, &slotH), 4);
+  const std::string slotBox = std::to_string(slotX) + " " + std::to_string(slotY) + " " +
+                              std::to_string(slotX + slotW) + " " + std::to_string(slotY + slotH);
   // The paper on the tray shows its own colour at its top left corner.
   const TiXmlElement& paper = level.Child("Text");
   int paperX = 0, paperY = 0;
@@ -71,10 +76,11 @@ TEST(ProgramMiniGamesPlayed, CardMachineIsLoadedAndOpenedByThePapersCode) {
   const ScreenButton skip = demo.Descriptor("scripts/minigame.xml", "butskip");
   const ScreenButton no = demo.DialogButton("scripts/yesno.lua", "no");
   std::string steps = play.OpenFromMap("mg11", "MG11Window") + TourShot("mg11-played-start") + Click(paperIcon, 0) +
-                      Click(tray, 0) + paperShown + Click(cardIcon, 0) + demo.PressOn("MG11Window", skip) +
+                      Click(tray, 0) + paperShown + "mark slot " + slotBox + ";" + Click(cardIcon, 0) + demo.PressOn("MG11Window", skip) +
                       demo.PressOn("YesNo", no) + Settled("MG11Window") + Click(cardIcon, 0) + Click(slot, 0) +
                       "waitlog " + std::to_string(kScreenWaitMs) +
-                      " MG11Window: the paper and the card are in, the keys work;" + TourShot("mg11-played") +
+                      " MG11Window: the paper and the card are in, the keys work;" + "waitchanged " +
+                      std::to_string(kScreenWaitMs) + " slot 3;" + TourShot("mg11-played") +
                       Click(keys[wrong], 0);
   for (const std::string& key : code) steps += Click(keys[key], 0);
   steps += "waitlog " + std::to_string(kScreenWaitMs) + " MG11Window: level 1 won;" +

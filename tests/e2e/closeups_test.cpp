@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/e2e/demoplay.h"
+#include "tests/e2e/mapgames.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -111,9 +112,11 @@ TEST(CloseUpsProgram, TheKeyClickedWhileTheLightWaitsHiddenBringsTheGuide) {
   // The guide's panel closes with its close button (main.xml's game panel).
   ScreenButton close = demo.Descriptor("main.xml", "but_tutor_x");
   close.x += 10, close.y += 10;
+  // A tour keeps the dark corner as it opens before the light is in hand.
   std::string steps = "window;" + demo.Arrive("attic") + attic.Find(things.back()) + attic.ClickOn("scenes/attic/corner") +
                       LoggedInAnyOrder("scene: close-up 3 opened") + Logged("tutor: attic: step 0 'dark' shown") +
-                      demo.PressOn("MainGame", close) + Settled("MainGame") + attic.ClickOn("items/key") +
+                      Settled("MainGame") + TourShot("attic-dark") + demo.PressOn("MainGame", close) +
+                      Settled("MainGame") + attic.ClickOn("items/key") +
                       Logged("tutor: attic: step 1 'light' shown", 60000) + Settled("MainGame") + "shot " +
                       (fs::path(sandbox.folder().path()) / "guide.ppm").string() + ";" + demo.PressOn("MainGame", close) +
                       Settled("MainGame");

@@ -515,6 +515,11 @@ std::string MainLoopInto(const std::string& location) {
          "\")\n  DoMainWindow(\"scripts/maingame.lua\")\nend\n";
 }
 
+std::string MainLoopIntoStory(const std::string& location) {
+  return "return function()\n  Pause(10)\n  AddLocInfoPassBefore(\"" + location + "\")\n  SetNextLocName(\"" +
+         location + "\")\n  DoMainWindow(\"scripts/maingame.lua\")\nend\n";
+}
+
 LocationPlan::LocationPlan(const DemoData& demo, const std::string& location) : demo_(demo), location_(location) {
   TiXmlDocument level;
   level.Parse(demo.Read("levels/" + location + ".xml").c_str());
@@ -731,7 +736,7 @@ std::string AtticIntoTheChest(const LocationPlan& attic, const std::string& shot
 }
 
 std::string HarbourToTheOpenDoor(const LocationPlan& harbour, const std::string& toolsShot,
-                                 const std::string& atTheDoor) {
+                                 const std::string& atTheDoor, const std::string& hookShot) {
   // The pane holds the always-present plank first. Tools found while the
   // pane hides them are sorted in right after the shown ones.
   std::string steps;
@@ -757,7 +762,10 @@ std::string HarbourToTheOpenDoor(const LocationPlan& harbour, const std::string&
   steps += harbour.Shown("items/harbour/key") + harbour.Find("items/harbour/key");
   pane.push_back("DoorKey");
   // The hook fishes the letter out, which finds it at once.
-  steps += use("HookReachObject", harbour.ClickOn("items/harbour/letter")) +
+  const std::string overLetter = hookShot.empty() ? std::string()
+                                                  : harbour.MoveOn("items/harbour/letter") + Settled("MainGame") +
+                                                        "shot " + hookShot + ";";
+  steps += use("HookReachObject", overLetter + harbour.ClickOn("items/harbour/letter")) +
            Logged("scene: 'items/harbour/letter' found");
   // The key opens the door; through it to the next location.
   steps += use("DoorKey", harbour.ClickOn("scenes/harbour/door_locked")) + atTheDoor +

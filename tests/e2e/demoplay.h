@@ -220,6 +220,9 @@ std::string QuitWithYes();
 
 // A main loop that goes straight into a location, skipping the menus.
 std::string MainLoopInto(const std::string& location);
+// The same, with the player where the story has the location (the locations
+// before it passed): leaving it goes on as in the story.
+std::string MainLoopIntoStory(const std::string& location);
 
 // A main loop that shows one screen, scripts/empty.lua, which the test
 // writes itself.
@@ -308,9 +311,10 @@ std::string AtticIntoTheChest(const LocationPlan& attic, const std::string& shot
 // acts (the watering can on the wilted rose, the plank over the gap, the hook on the
 // letter, the key in the door). A shot of the pane with the three tools goes
 // to toolsShot when it is given; atTheDoor comes after the key's use, with
-// the pointer resting where the key was used.
+// the pointer resting where the key was used. A shot of the boat hook in
+// hand over the letter goes to hookShot when it is given.
 std::string HarbourToTheOpenDoor(const LocationPlan& harbour, const std::string& toolsShot = {},
-                                 const std::string& atTheDoor = {});
+                                 const std::string& atTheDoor = {}, const std::string& hookShot = {});
 
 // The current player's progress as the program saved it in the sandbox's
 // prefs.dat (the data folder's settings give the key), and the number of

@@ -37,10 +37,13 @@ constexpr int kShowsMs = 60000;
 std::string WaitLog(const std::string& text) { return "waitlog " + std::to_string(kScreenMs) + " " + text + ";"; }
 
 // A main loop that opens the location at once, then serves the screens that
-// follow as the demo's own main loop does.
-std::string IntoLocation(const std::string& location) {
-  return "return function()\n  Pause(10)\n  SetNextLocName(\"" + location +
-         "\")\n  DoModal(\"scripts/maingame.lua\")\n  while true do WaitForMessage() end\nend\n";
+// follow as the demo's own main loop does. inStory puts the player where the
+// story has the location (the locations before it passed), so that leaving
+// it goes on as in the story.
+std::string IntoLocation(const std::string& location, bool inStory = false) {
+  return "return function()\n  Pause(10)\n" +
+         (inStory ? "  AddLocInfoPassBefore(\"" + location + "\")\n" : std::string()) + "  SetNextLocName(\"" +
+         location + "\")\n  DoModal(\"scripts/maingame.lua\")\n  while true do WaitForMessage() end\nend\n";
 }
 
 class ProgramFinishablePlay : public ::testing::Test {
@@ -294,9 +297,10 @@ TEST_F(ProgramFinishablePlay, RevisitHarbour) {
   const std::string beforeHook = sandbox.folder() / "before.ppm", afterRevisit = sandbox.folder() / "revisit.ppm",
                     afterRestart = sandbox.folder() / "restart.ppm";
 
-  UseMainLoop(IntoLocation("harbour"));
+  // In the story's second level, whose comics shows on the first play from the menu.
+  UseMainLoop(IntoLocation("harbour", true));
   std::string first = Arrive("harbour", false) + Find(harbour, things[0]) + Find(harbour, things[1]) + LeaveToMainMenu() +
-                      Play() + Arrive("harbour");
+                      Play() + SkipComics(0) + Arrive("harbour");
   for (size_t i = 2; i < things.size(); ++i) first += Find(harbour, things[i]);
   Run(first + Settled("MainGame") + CloseAndLeave());
 
@@ -397,13 +401,15 @@ TEST_F(ProgramFinishablePlay, SecondLevelComicsSkip) {
     const fs::path ownData = own.LinkDemoData(
         "return function()\n  Pause(10)\n"
         "  SetSplashInfo('splash/level2.xml', 'comics/level2.jpg', 'scripts/maingame.lua')\n"
-        "  SetNextLocName('harbour')\n  CSWithSh('', 'scripts/splashstart.lua', false, '')\n"
+        "  AddLocInfoPassBefore('harbour')\n  SetNextLocName('harbour')\n"
+        "  CSWithSh('', 'scripts/splashstart.lua', false, '')\n"
         "  DoModal('scripts/shadow.lua')\n  while true do WaitForMessage() end\nend\n");
     for (const fs::path& scene : StoryScenes(fs::path(ownData) / "assets")) SlowCutScene(scene, 1000);
+    // The door leads to the diary, which loads the lighthouse and turns to its page.
     const std::string steps = "window;" + SkipComics(points) + Arrive("harbour") +
                               HarbourToTheOpenDoor(LocationPlan(demo, "harbour")) +
-                              // A player of their own has not seen the first level's comics yet.
-                              SkipComics(0) + WaitLog("scene: location 'lighthouse' loaded") + "quit";
+                              WaitLog("scene: location 'lighthouse' loaded") +
+                              WaitLog("diary: page 'lighthouse' turned to") + "quit";
     const ProgramResult result = own.Play(ownData.string(), steps);
     EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
     EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;

@@ -1,8 +1,8 @@
 // The real program plays the harbour, the tool location: the things that
 // need no tool are found, then each tool is taken from the pane and used
 // where it acts (the watering can on the wilted rose, the plank over the gap, the hook
-// on the letter, the key in the door), and the opened door leads to the
-// lighthouse. Every place is read from the level file and the pane's
+// on the letter, the key in the door), and the opened door leads by the
+// diary to the lighthouse. Every place is read from the level file and the pane's
 // descriptor; the saved progress afterwards holds the tools' uses.
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ namespace {
 
 TEST(HarbourProgram, ToolsArePickedUpAndUsedAndTheDoorLeadsToTheLighthouse) {
   ProgramSandbox sandbox;
-  const fs::path data = sandbox.LinkDemoData(MainLoopInto("harbour"));
+  const fs::path data = sandbox.LinkDemoData(MainLoopIntoStory("harbour"));
   const fs::path assets = data / "assets";
   const DemoData demo(assets);
   const std::string shotPath = (fs::path(sandbox.folder().path()) / "harbour.ppm").string();
@@ -40,10 +40,9 @@ TEST(HarbourProgram, ToolsArePickedUpAndUsedAndTheDoorLeadsToTheLighthouse) {
   const ScreenPoint rest = plan.PointOn("scenes/harbour/door_locked");
   ScreenButton footsteps{rest.x, rest.y, 0, 0, {"cursor/footsteps.png"}};
   ASSERT_TRUE(PngSize(assets / "cursor/footsteps.png", footsteps.w, footsteps.h));
-  // On the way the level's opening comics shows: skip it.
+  // The door leads to the diary, which loads the lighthouse.
   const std::string steps = "window;" + demo.Arrive("harbour") +
                             HarbourToTheOpenDoor(plan, shotPath, demo.Shown(footsteps)) +
-                            demo.PressOn("ComicsSpl", demo.Descriptor("scripts/splashstart.lua", "butskip")) +
                             Logged("scene: loading location 'lighthouse'") + "quit";
 
   const ProgramResult result = sandbox.Play(data.string(), steps);
@@ -87,7 +86,7 @@ TEST(HarbourProgram, ToolsArePickedUpAndUsedAndTheDoorLeadsToTheLighthouse) {
 // The life ring is found by that click.
 TEST(HarbourProgram, TheLifeRingIsFoundByAClickInItsMiddle) {
   ProgramSandbox sandbox;
-  const fs::path data = sandbox.LinkDemoData(MainLoopInto("harbour"));
+  const fs::path data = sandbox.LinkDemoData(MainLoopIntoStory("harbour"));
   const DemoData demo(data / "assets");
   for (const fs::path& scene : StoryScenes(data / "assets")) SlowCutScene(scene, 1000);
   const LocationPlan harbour(demo, "harbour");
@@ -129,7 +128,7 @@ TEST(HarbourProgram, TheBoatHookIsFoundByAClickInTheMiddleOfItsCurve) {
 // aloud and tells the guide that the tool is there but hidden, who explains.
 TEST(HarbourProgram, TheLetterClickedWhileTheHookWaitsHiddenBringsTheGuide) {
   ProgramSandbox sandbox;
-  const fs::path data = sandbox.LinkDemoData(MainLoopInto("harbour"));
+  const fs::path data = sandbox.LinkDemoData(MainLoopIntoStory("harbour"));
   const DemoData demo(data / "assets");
   const LocationPlan harbour(demo, "harbour");
   std::string steps = "window;" + demo.Arrive("harbour");

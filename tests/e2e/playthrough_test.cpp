@@ -1,10 +1,11 @@
 // The real program plays the demo game from a new player to the finished
 // game: the first name, the level comics skipped, every location's lists
 // found where the level files put the items, the attic's close-ups and the
-// harbour's tools played through, the diary, the letter, the hedge maze won
-// through its skip button (its lose message played when the lanterns catch
-// the player first) and the letters game through its own rules, and
-// at the end the credits and the main menu. Every place clicked is read from
+// harbour's tools played through, the diary after the garden, the library
+// and the harbour, the letter, the hedge maze won through its skip button
+// (its lose message played when the lanterns catch the player first) and the
+// letters game through its own rules, and at the end the credits and the
+// main menu. Every place clicked is read from
 // the demo's own data. Each stage is one row of kStages.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -97,7 +98,7 @@ void NewPlayer(Playthrough& p, const char*) {
 }
 
 void SkipComics(Playthrough& p, const char* what) {
-  const std::string name = std::string(what) == "level 1 comics" ? "comics-1" : "comics-2";
+  const std::string name = std::string(what) == "level 1 comics" ? "level1-comics" : "level2-comics";
   p.Add(Playthrough::Shot(name, Settled("ComicsSpl")) + p.demo.SkipComics());
 }
 
@@ -131,7 +132,8 @@ void PlayAttic(Playthrough& p, const char* location) {
 void PlayHarbour(Playthrough& p, const char* location) {
   const std::string tour = Playthrough::TourDir();
   const std::string tools = tour.empty() ? "" : (fs::path(tour) / "harbour-tools.ppm").string();
-  p.Add(p.demo.Arrive(location) + HarbourToTheOpenDoor(LocationPlan(p.demo, location), tools));
+  const std::string hook = tour.empty() ? "" : (fs::path(tour) / "harbour-hook.ppm").string();
+  p.Add(p.demo.Arrive(location) + HarbourToTheOpenDoor(LocationPlan(p.demo, location), tools, {}, hook));
 }
 
 // The diary between two locations: the page of the location won is
@@ -236,6 +238,7 @@ const Stage kStages[] = {
     {"scripts/mg01.lua", SkipMiniGame},
     {"level 2 comics", SkipComics},
     {"harbour", PlayHarbour},
+    {"diary on to the lighthouse", CloseDiary},
     {"lighthouse", PlayLocation},
     {"scripts/mg02.lua", SpellTheWord},
     {"credits", CloseCredits},

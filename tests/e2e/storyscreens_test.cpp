@@ -1,7 +1,7 @@
 // What a player sees of the story screens reached by play: the diary after
 // the garden (its page text on the left page, the next location's photo in
-// the right page's window) and the keeper's letter at the end of the
-// library. The places looked at come from the demo's own files; with
+// the right page's window) and after each other location that names its
+// page, and the keeper's letter at the end of the library. The places looked at come from the demo's own files; with
 // QX_SHOTS set the frames are also left in that folder (the screenshot tool
 // takes them from there).
 #include <gtest/gtest.h>
@@ -76,10 +76,36 @@ void KeepShot(const std::string& frame, const std::string& name) {
 
 class StoryScreens : public ::testing::Test {
  protected:
-  // The sandbox's demo data going straight into the location.
-  void Into(const std::string& location) {
-    assets = fs::path(sandbox.LinkDemoData(MainLoopInto(location))) / "assets";
+  // The sandbox's demo data going straight into the location; inStory puts
+  // the player where the story has it, so that leaving it goes on as in play.
+  void Into(const std::string& location, bool inStory = false) {
+    assets =
+        fs::path(sandbox.LinkDemoData(inStory ? MainLoopIntoStory(location) : MainLoopInto(location))) / "assets";
     demo = std::make_unique<DemoData>(assets);
+  }
+  // A page's photo, by the page's name in diary/pages.xml.
+  bool PagePhoto(const std::string& page, TDecodedImage& photo) const {
+    TiXmlDocument pages;
+    pages.Parse(demo->Read("diary/pages.xml").c_str());
+    for (const TiXmlElement* e = pages.RootElement() ? pages.RootElement()->FirstChildElement("page") : nullptr; e;
+         e = e->NextSiblingElement("page")) {
+      if (e->Attribute("Name") && page == e->Attribute("Name") && e->Attribute("Photo"))
+        return DecodePictureFile(assets / (std::string(e->Attribute("Photo")) + ".jpg"), photo);
+    }
+    ADD_FAILURE() << "diary/pages.xml has no page " << page << " with a photo";
+    return false;
+  }
+  // The window of the open book where a photo of that size shows: the
+  // book's place in the diary script, the window's in diary/pages.xml.
+  Box PhotoWindow(const TDecodedImage& photo) const {
+    Box spread;
+    EXPECT_TRUE(ScriptRect(demo->Read("scripts/diarywin.lua"), "imgOpenedPage", spread));
+    TiXmlDocument pages;
+    pages.Parse(demo->Read("diary/pages.xml").c_str());
+    const TiXmlElement* place = pages.RootElement() ? pages.RootElement()->FirstChildElement("ImgParam") : nullptr;
+    int px = 0, py = 0;
+    EXPECT_TRUE(place && place->Attribute("pos") && std::sscanf(place->Attribute("pos"), "%d,%d", &px, &py) == 2);
+    return {spread.left + px, spread.top + py, spread.left + px + photo.width, spread.top + py + photo.height};
   }
   // The location played through: arrival, its tutorial skipped, every item
   // found where the level file puts it.
@@ -108,35 +134,22 @@ TEST_F(StoryScreens, TheDiaryAfterTheGardenShowsTheNextLocationsPhotoInTheOpenBo
   ASSERT_TRUE(ScriptRect(diaryScript, "imgOpenedPage", spread));
   ASSERT_TRUE(ScriptRect(diaryScript, "imgLeftPage", left));
   ASSERT_TRUE(ScriptRect(diaryScript, "imgRightPage", right));
-  TiXmlDocument pages;
-  pages.Parse(demo->Read("diary/pages.xml").c_str());
-  ASSERT_NE(pages.RootElement(), nullptr);
-  int px = 0, py = 0;
-  ASSERT_EQ(std::sscanf(pages.RootElement()->FirstChildElement("ImgParam")->Attribute("pos"), "%d,%d", &px, &py), 2);
   // The garden's diary sheet is revealed, then the book turns to the next
   // location's page: the library's.
-  std::string libraryPhoto, gardenPhoto;
-  for (const TiXmlElement* page = pages.RootElement()->FirstChildElement("page"); page;
-       page = page->NextSiblingElement("page")) {
-    if (std::string(page->Attribute("Name")) == "library") libraryPhoto = page->Attribute("Photo");
-    if (std::string(page->Attribute("Name")) == "garden") gardenPhoto = page->Attribute("Photo");
-  }
-  TDecodedImage photo, oldPhoto, spreadPicture, desk;
-  ASSERT_TRUE(DecodePictureFile(assets / (libraryPhoto + ".jpg"), photo)) << libraryPhoto;
-  ASSERT_TRUE(DecodePictureFile(assets / (gardenPhoto + ".jpg"), oldPhoto)) << gardenPhoto;
+  TDecodedImage photo, oldPhoto, spreadPicture;
+  ASSERT_TRUE(PagePhoto("library", photo));
+  ASSERT_TRUE(PagePhoto("garden", oldPhoto));
   ASSERT_TRUE(DecodePictureFile(assets / "diary/spread.png", spreadPicture));
-  ASSERT_TRUE(DecodePictureFile(assets / "diary/background.jpg", desk));
-  const Box window{spread.left + px, spread.top + py, spread.left + px + photo.width, spread.top + py + photo.height};
+  const Box window = PhotoWindow(photo);
 
   std::string steps = PlayLocation("garden") +
                       demo->PressAway(demo->WindowButton("scripts/infogamewin.lua", "ok"), 0);
   constexpr int kSequence = 40;
   if (std::getenv("QX_SHOTS")) {
-    // For a look at the reveal and the turn: frames one after the other
-    // from when the diary opens the revealed page (it loads the next
-    // location then).
-    steps += "waitlog 60000 scene: loading location 'library';";
-    for (int i = 0; i < kSequence; ++i) steps += Wait(80) + "shot " + Shot("seq" + std::to_string(i)) + ";";
+    // For a look at the turn: frames one after the other from when the book
+    // starts turning to the next page, over more than the turn's two halves.
+    steps += LoggedInAnyOrder("diary: page 'library' turned to");
+    for (int i = 0; i < kSequence; ++i) steps += "shot " + Shot("seq" + std::to_string(i)) + ";" + Wait(60);
   }
   // Once the page has turned the close button shows.
   steps += demo->Shown(demo->DialogButton("scripts/diarywin.lua", "butclose"), 120000) + Wait(300) + "shot " +
@@ -158,24 +171,73 @@ TEST_F(StoryScreens, TheDiaryAfterTheGardenShowsTheNextLocationsPhotoInTheOpenBo
   EXPECT_GT(DarkPixels(diary, {left.left + 40, left.top + 60, left.right - 40, left.top + 200}), 400)
       << "no text on the left page";
 
-  // The screenshot tool's frame of the turn: once the revealed page has
-  // shown its photo whole, the first frame in which a turning page lies
-  // over the window.
+  // The screenshot tool's frame of the turn: the first frame in which a
+  // turning page lies over the window, showing neither photo whole.
   if (std::getenv("QX_SHOTS")) {
-    int revealed = -1;
-    for (int i = 0; i < kSequence; ++i) {
+    bool kept = false;
+    for (int i = 0; i < kSequence && !kept; ++i) {
       const Frame f = ReadFrame(Shot("seq" + std::to_string(i)));
       if (f.width != 1024) continue;
       const double toOld = DifferenceToPicture(f, window, oldPhoto, window.left, window.top);
       const double toNew = DifferenceToPicture(f, window, photo, window.left, window.top);
-      if (toOld < 10) revealed = i;
-      if (revealed >= 0 && i > revealed && toOld > 15 && toNew > 15) {
+      if (toOld > 15 && toNew > 15) {
         KeepShot(Shot("seq" + std::to_string(i)), "diary-turn");
-        break;
+        kept = true;
       }
     }
+    EXPECT_TRUE(kept) << "no frame of the page turn among the " << kSequence << " frames";
   }
 }
+
+// A location whose level file names its diary page shows that page when it
+// is left, then the book turns to the next location's page: the next
+// location's photo fills the open book's window. The player comes to the
+// location as the story brings them, the locations before it passed.
+struct PageTurn {
+  const char* location;
+  const char* next;
+  // From the arrival to the location left.
+  std::string (*play)(const DemoData& demo, const std::string& location);
+};
+
+std::string FindAllAndConfirm(const DemoData& demo, const std::string& location) {
+  return demo.FindAllItems(location) + demo.ConfirmWin(location);
+}
+
+std::string ThroughTheHarboursDoor(const DemoData& demo, const std::string& location) {
+  return HarbourToTheOpenDoor(LocationPlan(demo, location));
+}
+
+class StoryDiaryPages : public StoryScreens, public ::testing::WithParamInterface<PageTurn> {};
+
+TEST_P(StoryDiaryPages, ALocationLeftShowsItsPageThenTurnsToTheNextLocations) {
+  const PageTurn& row = GetParam();
+  Into(row.location, true);
+  TiXmlDocument level;
+  level.Parse(demo->Read(std::string("levels/") + row.location + ".xml").c_str());
+  const TiXmlElement* common = level.RootElement() ? level.RootElement()->FirstChildElement("Common") : nullptr;
+  ASSERT_TRUE(common && common->Attribute("DiarySheetNameAfterDone"));
+  EXPECT_EQ(std::string(common->Attribute("DiarySheetNameAfterDone")), row.location);
+  TDecodedImage photo, oldPhoto;
+  ASSERT_TRUE(PagePhoto(row.next, photo));
+  ASSERT_TRUE(PagePhoto(row.location, oldPhoto));
+  const Box window = PhotoWindow(photo);
+
+  const ProgramResult result =
+      Run("window;" + demo->Arrive(row.location) + row.play(*demo, row.location) +
+          Logged(std::string("diary: page '") + row.location + "' revealed") +
+          Logged(std::string("diary: page '") + row.next + "' turned to") + Settled("DiaryWin") + "shot " +
+          Shot("diary") + ";");
+  const Frame diary = ReadFrame(Shot("diary"));
+  ASSERT_EQ(diary.width, 1024) << "no diary frame\n" << result.log << result.output;
+  EXPECT_LT(DifferenceToPicture(diary, window, photo, window.left, window.top), 8.0);
+  EXPECT_GT(DifferenceToPicture(diary, window, oldPhoto, window.left, window.top), 20.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locations, StoryDiaryPages,
+                         ::testing::Values(PageTurn{"library", "attic", FindAllAndConfirm},
+                                           PageTurn{"harbour", "lighthouse", ThroughTheHarboursDoor}),
+                         [](const ::testing::TestParamInfo<PageTurn>& info) { return std::string(info.param.location); });
 
 TEST_F(StoryScreens, TheKeepersLetterFliesInWithItsTextOnItsPicture) {
   Into("library");

@@ -82,15 +82,29 @@ void Recess(TCanvas& c, int x, int y, int w, int h) {
   }
 }
 
+// A black slit from x0 to x1 centred on the line, with a light lip below.
+void Slit(TCanvas& c, int x0, int x1, int line, int slit) {
+  FillRoundRect(c, float(x0), float(line - slit / 2), float(x1), float(line + slit / 2), float(slit) / 2, kDark);
+  FillRoundRect(c, float(x0), float(line + slit / 2), float(x1), float(line + slit / 2 + 2), 1, {1, 1, 1, 0.45f});
+}
+
 // A metal plate with a black slit across its lower part, where a card goes in.
 void Slot(TCanvas& c, int x, int y, int w, int h) {
   FillRoundRect(c, float(x), float(y), float(x + w), float(y + h), 10, {0.25f, 0.27f, 0.3f, 1});
   FillRoundRect(c, float(x + 3), float(y + 3), float(x + w - 3), float(y + h - 3), 8, {0.62f, 0.64f, 0.68f, 1});
-  const int slit = std::max(6, h / 12), line = y + h * 3 / 4;
-  FillRoundRect(c, float(x + 12), float(line - slit / 2), float(x + w - 12), float(line + slit / 2), float(slit) / 2,
-                kDark);
-  FillRoundRect(c, float(x + 12), float(line + slit / 2), float(x + w - 12), float(line + slit / 2 + 2), 1,
-                {1, 1, 1, 0.45f});
+  Slit(c, x + 12, x + w - 12, y + h * 3 / 4, std::max(6, h / 12));
+}
+
+// The top of a card standing in a slit as a slot item paints it (the slit's
+// x, y, width and height), the card's edge showing the w pixels of its middle
+// that stand h pixels above the slit: what is left of a card that went in.
+void CardInSlit(TCanvas& c, const std::vector<int>& n, const TColor& fill, const TColor& rim) {
+  const int x = n[0], w = n[2], line = n[1] + n[3] / 2, slit = n[3], cw = n[4], ch = n[5];
+  const float left = float(x + (w - cw) / 2), right = left + float(cw), top = float(line - ch);
+  FillRoundRect(c, left, top, right, float(line), 8, rim);
+  FillRoundRect(c, left + 3, top + 3, right - 3, float(line), 6, fill);
+  FillRoundRect(c, left + 8, top + 5, right - 8, top + 7, 1, {1, 1, 1, 0.35f});
+  Slit(c, x, x + w, line, slit);
 }
 
 // An empty lamp socket: a dark glass in a metal ring.
@@ -173,6 +187,16 @@ bool PaintItem(TCanvas& c, const std::string& item) {
         !ParseHexColor(args.substr(last + 1), colour))
       return false;
     return Card(c, n[0], n[1], n[2], n[3], colour), true;
+  }
+  if (name == "cardin") {
+    // "X,Y,W,H,CW,CH,FILL,RIM": the slit's box, the card's shown width and height, its colours.
+    const size_t rimAt = args.rfind(','), fillAt = rimAt == std::string::npos ? rimAt : args.rfind(',', rimAt - 1);
+    TColor fill, rim;
+    if (fillAt == std::string::npos || !ParseNumbers(args.substr(0, fillAt), n, 6) || n[3] < 2 || n[4] < 1 ||
+        n[5] < 1 || !ParseHexColor(args.substr(fillAt + 1, rimAt - fillAt - 1), fill) ||
+        !ParseHexColor(args.substr(rimAt + 1), rim))
+      return false;
+    return CardInSlit(c, n, fill, rim), true;
   }
   if (name == "ink") return Ink(c, args);
   if (name == "mark" || name == "label") {

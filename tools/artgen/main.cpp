@@ -30,7 +30,9 @@
 // is items joined by "/": recess:X,Y,W,H (a tray), slot:X,Y,W,H (a card slot),
 // plate:X,Y,W,H, socket:CX,CY,D (an empty lamp), pad:CX,CY,D, mark:X,Y,W,H,U+XXXX
 // (a faint engraved sign), label:X,Y,W,H,WORDS ("_" for a blank), card:X,Y,W,H,RRGGBB
-// (a flat card that a text picture with that --ground covers seamlessly) and
+// (a flat card that a text picture with that --ground covers seamlessly),
+// cardin:X,Y,W,H,CW,CH,FILL,RIM (the CW x CH top of a card standing in a slit
+// of that box, as a slot paints it) and
 // ink:X,Y,W,H,SIZE,FILL,OUTLINE,WORDS (words as the text kind paints them). mosaic:
 // one painted picture cut into C x R tiles, numbered 1.. in reading order;
 // back is the field with the frame, each tile's outline over a grey copy of

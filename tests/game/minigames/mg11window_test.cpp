@@ -30,6 +30,7 @@ const char* const kPictures =
     "<TextTool name='mg11/paperheld' x='0' y='0'/><CardPrev name='mg11/cardicon' x='860' y='200'/>"
     "<CardTool name='mg11/cardheld' x='0' y='0'/><Stic name='mg11/stic' x='150' y='150'/>"
     "<Handle name='mg11/handle' x='600' y='300'/><Card name='mg11/card' x='300' y='200'/>"
+    "<CardIn name='mg11/cardin' x='290' y='210'/>"
     "<Obl name='mg11/o1' x='100' y='600'/><Obl name='mg11/o2' x='200' y='600'/>";
 
 std::string MG11LevelXml(const std::string& common, const std::string& rest) {
@@ -48,6 +49,7 @@ class MG11WindowTest : public GameWindowTest<TMG11Window> {
     shelf.Add("mg11/cardicon", 60, 40);
     shelf.Add("mg11/cardheld", 100, 40);
     shelf.Add("mg11/card", 100, 40);
+    shelf.Add("mg11/cardin", 120, 20);
     shelf.Add("mg11/handle", 20, 100);
     tutorShown = false;
   }
@@ -73,6 +75,7 @@ TEST_F(MG11WindowTest, PaperCardAndTheKeysInOrderTurnTheHandleToTheWin) {
   EXPECT_FALSE(Visible("LampG"));
 
   LoadMachine();
+  EXPECT_FALSE(Visible("CardIn"));
   EXPECT_TRUE(w.IsPaperPlaced());
   EXPECT_TRUE(Visible("Text"));
   EXPECT_TRUE(Visible("Stic"));
@@ -85,6 +88,8 @@ TEST_F(MG11WindowTest, PaperCardAndTheKeysInOrderTurnTheHandleToTheWin) {
   EXPECT_FLOAT_EQ(w.GetCardSpeed(), 80);
   Pump([&] { return w.IsCardGone(); }, 200);
   EXPECT_FALSE(Visible("Card"));
+  // Its edge stays in the slot: the player sees the card went in.
+  EXPECT_TRUE(Visible("CardIn"));
   window->Update();
   EXPECT_EQ(w.GetMachineState(), TMG11Window::kKeys);
 
