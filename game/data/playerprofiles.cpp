@@ -26,6 +26,15 @@ TSharedString Lower(const TSharedString& s) {
   return copy;
 }
 
+// A few names fit the notice; more are counted.
+TSharedString NoticeNames(const std::vector<std::string>& names) {
+  constexpr size_t kNamed = 3;
+  std::string text;
+  for (size_t i = 0; i < names.size() && i < kNamed; ++i) text += (i ? ", " : "") + names[i];
+  if (names.size() > kNamed) text += " +" + std::to_string(names.size() - kNamed);
+  return TSharedString(text.c_str());
+}
+
 }  // namespace
 
 PlayerProfiles_t::PlayerProfiles_t() : prefs_(std::make_unique<TPrefs>(true)) { Start(); }
@@ -87,15 +96,11 @@ bool PlayerProfiles_t::TakeDamageNotice() { return std::exchange(damageNotice_, 
 
 bool PlayerProfiles_t::TakeSettingsNotice() { return std::exchange(settingsNotice_, false); }
 
-TSharedString PlayerProfiles_t::GetLostUserNames() const {
-  // A few names fit the notice; more are counted.
-  constexpr size_t kNamed = 3;
-  const std::vector<std::string>& lost = prefs_->LostNames();
-  std::string text;
-  for (size_t i = 0; i < lost.size() && i < kNamed; ++i) text += (i ? ", " : "") + lost[i];
-  if (lost.size() > kNamed) text += " +" + std::to_string(lost.size() - kNamed);
-  return TSharedString(text.c_str());
-}
+TSharedString PlayerProfiles_t::GetLostUserNames() const { return NoticeNames(prefs_->LostNames()); }
+
+bool PlayerProfiles_t::IsPlayerListRestored() const { return prefs_->RestoredFromCopy(); }
+
+TSharedString PlayerProfiles_t::GetRestoredUserNames() const { return NoticeNames(prefs_->RestoredNames()); }
 
 bool PlayerProfiles_t::TakeSaveFailureNotice() {
   if (saveFailureTold_ || prefs_->FailedSaves() == 0) return false;

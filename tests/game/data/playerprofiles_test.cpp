@@ -36,6 +36,10 @@ class Profiles : public GameDataTest {
   }
   // The store as a fresh reader of the file sees it.
   static TPrefs Reread() { return TPrefs(false, Config()); }
+  // No players' file, nor its copy: a first start.
+  void ForgetPlayers() {
+    for (const char* file : {"user/prefs.dat", "user/prefs.dat.copy"}) std::filesystem::remove(dir / file);
+  }
 
   PlayerProfiles_t& ThreePlayers() {
     PlayerProfiles_t& p = Open();
@@ -144,7 +148,7 @@ TEST_F(Profiles, DeletePlayers) {
       {"negative index", 1, -1, "Ann Bob Cy ", 1},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(dir / "user/prefs.dat");
+    ForgetPlayers();
     PlayerProfiles_t& p = ThreePlayers();
     p.SetCurrentUser(c.current, false);
     p.DeleteUser(c.deleted);
@@ -221,8 +225,28 @@ TEST_F(Profiles, StaleCurrentPlayerFallsBackToTheFirstAndSaves) {
     if (c.players > 0) {
       EXPECT_EQ(file.GetInt("levelId", -1, 0), 6);
     }
-    std::filesystem::remove(std::filesystem::path(dir.path()) / "user" / "prefs.dat");
+    ForgetPlayers();
   }
+}
+
+// A damaged players' file with its copy whole: every player comes back, the
+// player is told, and the notice names the player whose records were damaged.
+TEST_F(Profiles, ADamagedFileWithItsCopyBringsEveryPlayerBack) {
+  ThreePlayers();
+  DestroyPlayerProfiles();
+  std::string bad = dir.Read("user/prefs.dat");
+  const size_t bob = bad.find(std::string("USER\x02\0\0\0\x02\0", 10));
+  ASSERT_NE(bob, std::string::npos);
+  bad[bob + 20] ^= 0x01;  // inside his first value
+  dir.Write("user/prefs.dat", bad);
+  PlayerProfiles_t& p = Open();
+  EXPECT_EQ(Names(p), "Ann Bob Cy ");
+  EXPECT_EQ(p.GetCurrentUser(), 2);
+  EXPECT_TRUE(p.TakeDamageNotice());
+  EXPECT_TRUE(p.IsPlayerListRestored());
+  EXPECT_EQ(Str(p.GetRestoredUserNames()), "Bob");
+  EXPECT_EQ(Str(p.GetLostUserNames()), "");
+  EXPECT_EQ(dir.Read("user/prefs.dat.bad"), bad);  // set aside by the start's save
 }
 
 TEST_F(Profiles, NameChecks) {
@@ -269,7 +293,7 @@ TEST_F(Profiles, StartupSettings) {
       {2, 2, "display 1024x768 window", false},  // only 1 switches them on
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(dir / "user/prefs.dat");
+    ForgetPlayers();
     {
       TPrefs prefs(true, Config());
       if (c.fullscreen != -2) prefs.SetInt("fullscreen", c.fullscreen);
