@@ -806,9 +806,13 @@ bool ChangePlayerProgress(const ProgramSandbox& sandbox, const DemoData& demo, i
 }
 
 bool ChangeSavedCurrentPlayer(const ProgramSandbox& sandbox, const DemoData& demo, int index) {
+  return ChangeSavedCurrentPlayer(sandbox, demo, std::to_string(index));
+}
+
+bool ChangeSavedCurrentPlayer(const ProgramSandbox& sandbox, const DemoData& demo, const std::string& stored) {
   FileRoots roots(sandbox);
   TPrefs prefs(true, ConfigFor(sandbox, demo));
   if (prefs.LoadWasIncomplete()) return false;
-  prefs.SetInt("curuser", index, -1, true);
+  prefs.SetString("curuser", stored.c_str(), -1, true);
   return true;
 }

@@ -331,3 +331,5 @@ bool ChangePlayerProgress(const ProgramSandbox& sandbox, const DemoData& demo, i
                           const std::function<void(GameProgress_t&)>& change);
 // Sets the stored current-player index, as a stale or damaged file holds it.
 bool ChangeSavedCurrentPlayer(const ProgramSandbox& sandbox, const DemoData& demo, int index);
+// The same with the stored text itself, which need not be a number that fits.
+bool ChangeSavedCurrentPlayer(const ProgramSandbox& sandbox, const DemoData& demo, const std::string& stored);
