@@ -71,9 +71,8 @@ void PlayerProfiles_t::Start() {
   const int32_t players = GetNumUsers();
   const TSharedString stored = prefs_->GetString("curuser", "", kNoUser);
   int32_t u = kNoUser;
-  const bool read = StoredIndex(stored, u);
-  const bool names = read && (players > 0 ? u >= 0 && u < players : u == kNoUser);
-  if (!names && !(stored.IsEmpty() && players == 0)) {
+  const bool named = StoredIndex(stored, u) && (players > 0 ? u >= 0 && u < players : u == kNoUser);
+  if (!named && !(stored.IsEmpty() && players == 0)) {
     // Long enough to recognise, short enough for one line.
     constexpr int32_t kShown = 24;
     const std::string shown = stored.Length() > kShown ? std::string(stored.CStr(), kShown) + "..." : stored.CStr();
