@@ -1,5 +1,6 @@
 #include "core/files/prefs.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +59,19 @@ uint32_t FileCrc(const char* data, size_t size) {
 
 std::string TextUpToNul(const std::string& s) { return s.substr(0, s.find('\0')); }
 
+// A player's name as the slot holds it; empty when it holds none.
+std::string NameIn(const std::map<std::string, std::vector<uint8_t>>& slot) {
+  auto named = slot.find("name");
+  return named == slot.end() ? std::string() : TextUpToNul(std::string(named->second.begin(), named->second.end()));
+}
+
+// Names for a log line: 'Ann', 'Bob'.
+std::string QuotedNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "'" : ", '") + name + "'";
+  return text;
+}
+
 std::vector<uint8_t> TextValue(const std::string& s) {
   std::vector<uint8_t> v(s.begin(), s.end());
   v.push_back(0);
@@ -74,15 +88,15 @@ constexpr size_t kMaxSlotsAddedAtOnce = 1024;
 
 // Writes bytes to `path` through a temporary file renamed over it. The
 // temporary name is unique, so that two processes never write the same one.
-// The bytes reach the disk before the rename only when they replace a file:
-// a first file has no older copy to lose, and one cut short by a power cut
-// is kept aside at the next start like any damaged file. That spares a
-// first start its wait for the disk.
-bool WriteReplacing(const std::string& path, const std::string& bytes) {
+// With `sync` the bytes reach the disk before the rename, and only when they
+// replace a file: a first file has no older copy to lose, and one cut short
+// by a power cut is kept aside at the next start like any damaged file. That
+// spares a first start its wait for the disk.
+bool WriteReplacing(const std::string& path, const std::string& bytes, bool sync) {
   static unsigned counter = 0;
   const std::string tmp = path + ".tmp." + std::to_string(posixfs::ProcessId()) + "." +
                           std::to_string(++counter);
-  const bool replacing = posixfs::Access(path, 0);
+  const bool replacing = sync && posixfs::Access(path, 0);
   std::FILE* f = posixfs::OpenRegularFile(tmp, "wb");
   if (!f) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -167,7 +181,10 @@ TPrefs::TPrefs(bool save, const TPrefsConfig& config)
   }
   if (save_) {
     const TFileTarget target = TranslatePath(path_, false);
-    if (target.kind == TFileTarget::kDisk) RemoveStaleTemporaries(target.path);
+    if (target.kind == TFileTarget::kDisk) {
+      RemoveStaleTemporaries(target.path);
+      RemoveStaleTemporaries(target.path + ".copy");
+    }
   }
   Load();
 }
@@ -186,51 +203,91 @@ void TPrefs::SelectSection() {
 void TPrefs::Load() {
   sections_.clear();
   lostNames_.clear();
+  restoredNames_.clear();
   incomplete_ = false;
+  restored_ = false;
   moveAside_ = false;
   std::string installText;
   InstallFile install = ReadInstallFile(installText);
   if (install == InstallFile::kText) installKey_ = installText;
   SelectSection();
+  const FileRead read = LoadFile(install, installText);
+  // A file that is missing (a save was killed between setting the damaged
+  // file aside and writing) or damaged takes everything from the copy.
+  if ((read == FileRead::kMissing || incomplete_) && HasKey()) RestoreFromCopy(install);
+  if (!restored_ && !lostNames_.empty())
+    LogPrintf("Preferences: left out, their records being damaged: %s", QuotedNames(lostNames_).c_str());
+  if (read == FileRead::kOlderForm) Save();
+}
 
+TPrefs::FileRead TPrefs::LoadFile(InstallFile install, const std::string& installText) {
   // A store that never saves never moves a file aside: the log says so.
   const char* aside = save_ ? "it is kept as prefs.dat.bad" : "it is left as it is";
   std::string bytes;
   if (!FileReadAll(path_, bytes, kFileReadBinary, 1u << 30)) {
     // A file that is there but cannot be read is moved aside, never overwritten.
     TFileTarget target = TranslatePath(path_, false);
-    if (target.kind == TFileTarget::kDisk && posixfs::Exists(target.path)) {
-      LogPrintf("Preferences file %s cannot be read; %s", path_.c_str(), aside);
-      incomplete_ = true;
-      moveAside_ = true;
-    }
-    return;
+    if (target.kind != TFileTarget::kDisk || !posixfs::Exists(target.path)) return FileRead::kMissing;
+    LogPrintf("Preferences file %s cannot be read; %s", path_.c_str(), aside);
+    incomplete_ = true;
+    moveAside_ = true;
+    return FileRead::kRecords;
   }
   if (bytes.empty()) {
     // Left by a save that was cut short: not a new install.
     LogPrintf("Preferences file %s is empty; %s", path_.c_str(), aside);
     incomplete_ = true;
     moveAside_ = true;
-    return;
+    return FileRead::kRecords;
   }
   const bool olderForm = bytes.size() >= 2 && bytes[0] == '<' && bytes[1] == '>';
   if (encryptionKey_.empty() && !olderForm) {
     // Deciphered with filler letters, a whole file would look damaged.
     LogPrintf("Preferences file %s is enciphered and there is no key to read it; it is left as it is",
               path_.c_str());
-    return;
+    return FileRead::kUnread;
   }
   if (olderForm) {
     LoadXml(bytes, install, installText);
     moveAside_ = incomplete_;
-    Save();
-    return;
+    return FileRead::kOlderForm;
   }
   LoadRecords(bytes, install);
   if (incomplete_) {
     moveAside_ = true;
     LogPrintf("Preferences file %s is damaged (it was not read whole); %s", path_.c_str(), aside);
   }
+  return FileRead::kRecords;
+}
+
+void TPrefs::RestoreFromCopy(InstallFile install) {
+  std::string bytes;
+  if (!FileReadAll(CopyPath(), bytes, kFileReadBinary, 1u << 30)) return;
+  std::map<std::string, Section> copy;
+  std::string firstKey;
+  if (bytes.empty() || ReadRecords(bytes, copy, firstKey) != RecordsRead::kWhole) {
+    LogPrintf("Preferences: the copy %s is damaged too; it is not used", CopyPath().c_str());
+    return;
+  }
+  if (install == InstallFile::kEmpty) installKey_ = firstKey;
+  installKey_ = Lower(installKey_);
+  // The players whose records the file did not give as the copy holds them
+  // are told of as restored; players the copy lacks (it is one save behind
+  // when a save was killed between the two) as lost.
+  const Section& kept = copy[installKey_];
+  const Section& read = sections_[installKey_];
+  std::vector<std::string> restored, lost;
+  for (size_t i = 1; i < kept.size(); ++i)
+    if ((i >= read.size() || read[i] != kept[i]) && !NameIn(kept[i]).empty()) restored.push_back(NameIn(kept[i]));
+  for (size_t i = std::max<size_t>(kept.size(), 1); i < read.size(); ++i)
+    if (!NameIn(read[i]).empty()) lost.push_back(NameIn(read[i]));
+  sections_ = std::move(copy);
+  SelectSection();
+  restored_ = true;
+  restoredNames_ = std::move(restored);
+  lostNames_ = std::move(lost);
+  LogPrintf("Preferences: every value is taken from the copy %s; the players whose records differed: %s",
+            CopyPath().c_str(), restoredNames_.empty() ? "none" : QuotedNames(restoredNames_).c_str());
 }
 
 void TPrefs::LoadRecords(const std::string& bytes, InstallFile install) {
@@ -262,12 +319,9 @@ void TPrefs::LoadRecords(const std::string& bytes, InstallFile install) {
       Slot& slot = section->second[index];
       if (slot.empty()) continue;  // a slot whose records were all lost
       if (name == installKey_) {
-        auto named = slot.find("name");
-        const std::string lost =
-            named == slot.end() ? std::string() : TextUpToNul(std::string(named->second.begin(), named->second.end()));
+        const std::string lost = NameIn(slot);
         if (!lost.empty()) lostNames_.push_back(lost);
-        LogPrintf("Preferences: the records of player %zu ('%s') are damaged; the player is left out", index - 1,
-                  lost.c_str());
+        LogPrintf("Preferences: the records of player %zu ('%s') are damaged", index - 1, lost.c_str());
       }
       slot.clear();
     }
@@ -275,7 +329,7 @@ void TPrefs::LoadRecords(const std::string& bytes, InstallFile install) {
   auto names = damage.names.find(installKey_);
   if (names != damage.names.end())
     for (const std::string& lost : names->second) {
-      LogPrintf("Preferences: the records of player '%s' are damaged; the player is left out", lost.c_str());
+      LogPrintf("Preferences: the records of player '%s' are damaged", lost.c_str());
       lostNames_.push_back(lost);
     }
 }
@@ -320,6 +374,19 @@ TPrefs::RecordsRead TPrefs::ReadRecords(const std::string& bytes, std::map<std::
     value.assign(plain.begin() + static_cast<long>(n + 2), plain.end());
     return true;
   };
+  // A tag one flipped bit away from `name`, or its first letters where the
+  // file ends in them.
+  auto nearTag = [&](size_t at, const char* name) {
+    if (bytes.size() - at < 4) return bytes.compare(at, std::string::npos, name, bytes.size() - at) == 0;
+    int bits = 0;
+    for (int i = 0; i < 4; ++i) bits += std::popcount(static_cast<unsigned char>(bytes[at + i] ^ name[i]));
+    return bits <= 1;
+  };
+  // The check closing the file, its tag whole or one bit off, or cut short:
+  // the records before it are all there is.
+  auto closingCheck = [&](size_t at) {
+    return bytes.size() - at <= 8 + kCheckPayload && nearTag(at, kCheckTag);
+  };
   // After damage: the next place where a whole record of a known kind, or
   // the check closing the file, begins. Every tag is matched whole, so that
   // the bytes of a ciphertext are not taken for one. Records tried there may
@@ -328,7 +395,7 @@ TPrefs::RecordsRead TPrefs::ReadRecords(const std::string& bytes, std::map<std::
   size_t searchBudget = 4 * bytes.size() + (16u << 20);
   auto resync = [&](size_t from) -> size_t {
     for (size_t at = from; at < bytes.size() && bytes.size() - at >= 8; ++at) {
-      if (IsPrefsCheckRecord(bytes, at) && bytes.size() - at == 8 + kCheckPayload) return at;
+      if (closingCheck(at)) return at;
       const bool user = bytes.compare(at, 4, "USER") == 0;
       const bool kvpr = bytes.compare(at, 4, "KVPR") == 0;
       if (!user && !kvpr && bytes.compare(at, 4, "IKEY") != 0) continue;
@@ -347,13 +414,6 @@ TPrefs::RecordsRead TPrefs::ReadRecords(const std::string& bytes, std::map<std::
       if (user ? userIndex(plain, index) : !kvpr || keyValue(plain, key, value)) return at;
     }
     return bytes.size();
-  };
-  // A tag one flipped bit away from `name`.
-  auto nearTag = [&](size_t at, const char* name) {
-    if (bytes.size() - at < 4) return false;
-    int bits = 0;
-    for (int i = 0; i < 4; ++i) bits += std::popcount(static_cast<unsigned char>(bytes[at + i] ^ name[i]));
-    return bits <= 1;
   };
 
   char tag = 0;
@@ -397,7 +457,7 @@ TPrefs::RecordsRead TPrefs::ReadRecords(const std::string& bytes, std::map<std::
         const std::string lost = TextUpToNul(std::string(named->second.begin(), named->second.end()));
         if (!lost.empty()) found.names[section].push_back(lost);
         if (next == lastIndex + 2) found.slots[section].insert(static_cast<size_t>(lastIndex + 1));
-      } else if (lastIndex >= 0) {
+      } else if (lastIndex >= 0 && !loose.empty()) {
         found.slots[section].insert(static_cast<size_t>(lastIndex));
       } else if (next == 1) {
         // The global slot's "U": its values are whole in themselves.
@@ -414,7 +474,7 @@ TPrefs::RecordsRead TPrefs::ReadRecords(const std::string& bytes, std::map<std::
 
   while (pos < bytes.size()) {
     // The check closes the file; a file from before it had none.
-    if (IsPrefsCheckRecord(bytes, pos) && bytes.size() - pos == 8 + kCheckPayload) {
+    if (closingCheck(pos)) {
       closeSlot(-1);
       return !damaged && PrefsCheckHolds(bytes, pos) ? RecordsRead::kWhole : RecordsRead::kStopped;
     }
@@ -468,6 +528,12 @@ TPrefs::RecordsRead TPrefs::ReadRecords(const std::string& bytes, std::map<std::
     }
     // Damage: what it belongs to is lost, what follows is read on.
     damaged = damagedSinceIndex = true;
+    if (nearTag(at, kCheckTag) && bytes.size() - at >= 8 + kCheckPayload &&
+        ReadU32LE(bytes.data() + at + 4) == kCheckPayload) {
+      // A check record out of its place holds no player's values.
+      pos = at + 8 + kCheckPayload;
+      continue;
+    }
     if (nearTag(at, "IKEY")) {
       // The section the following records belong to is not known.
       closeSlot(-1);
@@ -739,9 +805,20 @@ bool TPrefs::WriteFile() {
   // Another install sharing the folder may have saved its players since we
   // loaded: keep its sections as they are now.
   TakeOtherSectionsFromDisk();
-  if (!WriteReplacing(target.path, BuildFile())) {
+  const std::string bytes = BuildFile();
+  if (!WriteReplacing(target.path, bytes, true)) {
     LogErrorPrintf("Preferences: saving %s failed; progress is not saved", target.path.c_str());
     return false;
+  }
+  // The copy is written only once the file is whole on disk, so that one of
+  // the two always is. It need not wait for the disk: the file did. A copy
+  // that could not be written is removed, never left to bring back older
+  // values.
+  const std::string copy = target.path + ".copy";
+  if (!WriteReplacing(copy, bytes, false)) {
+    const bool removed = !posixfs::Exists(copy) || posixfs::DeleteFile(copy);
+    LogPrintf("Preferences: the copy %s could not be written; %s", copy.c_str(),
+              removed ? "no older one is left" : "the older one cannot be removed either");
   }
   return true;
 }

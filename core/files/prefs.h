@@ -1,7 +1,9 @@
 #pragma once
 // Small persistent values (texts, integers, byte blocks) per player, in the
 // enciphered file "user:prefs.dat". Slot 0 holds global values, user u has
-// slot u + 1; slots are grouped by install key.
+// slot u + 1; slots are grouped by install key. Every save also writes the
+// same bytes as "prefs.dat.copy": what a damaged or missing file lost comes
+// back from it.
 
 #include <cstdint>
 #include <map>
@@ -40,8 +42,8 @@ class TPrefs {
   int GetUserCount() const;
   void DeleteUser(int u);
 
-  // Writes a temporary file and renames it over the old one. False when
-  // saving is off or fails (logged).
+  // Writes a temporary file and renames it over the old one, then the copy
+  // the same way. False when saving is off or the file fails (logged).
   bool Save();
   void Load();
   // Saves that were asked for and failed (a read-only folder, a full disk).
@@ -52,9 +54,15 @@ class TPrefs {
   bool HasKey() const { return !encryptionKey_.empty(); }
   // True when the last load found the file damaged or could not verify it.
   bool LoadWasIncomplete() const { return incomplete_; }
+  // True when the last load took every value from the copy, the file being
+  // damaged or missing and the copy whole.
+  bool RestoredFromCopy() const { return restored_; }
   // The players of the current install that the last load left out because
   // their records were damaged, by name where the name could be read.
   const std::vector<std::string>& LostNames() const { return lostNames_; }
+  // After a restore: the players whose records the damaged file did not
+  // give as the copy holds them, by name.
+  const std::vector<std::string>& RestoredNames() const { return restoredNames_; }
   const std::map<std::string, Section>& Sections() const { return sections_; }
 
   // Record limits.
@@ -65,6 +73,13 @@ class TPrefs {
   enum class InstallFile { kMissing, kEmpty, kText };
   InstallFile ReadInstallFile(std::string& text) const;
   void SelectSection();
+  // Reads the file at path_ into the sections.
+  enum class FileRead { kMissing, kRecords, kOlderForm, kUnread };
+  FileRead LoadFile(InstallFile install, const std::string& installText);
+  // Takes every value from the copy when it reads whole; the sections read
+  // from the file tell which players the damage touched.
+  void RestoreFromCopy(InstallFile install);
+  std::string CopyPath() const { return path_ + ".copy"; }
   void LoadRecords(const std::string& bytes, InstallFile install);
   // kStopped: damaged or cut short; what could be read is in `into`.
   enum class RecordsRead { kStopped, kWhole };
@@ -96,7 +111,9 @@ class TPrefs {
   std::string installKey_;
   bool save_;
   bool incomplete_ = false;
+  bool restored_ = false;
   std::vector<std::string> lostNames_;
+  std::vector<std::string> restoredNames_;
   int failedSaves_ = 0;
   bool moveAside_ = false;  // the file on disk is damaged: it goes aside before the next save
 };

@@ -1,5 +1,6 @@
 #include "game/data/playerprofiles.h"
 
+#include <charconv>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,25 @@ TSharedString Lower(const TSharedString& s) {
   return copy;
 }
 
+// The stored current player as a whole decimal number; false for anything
+// else (a number too large for an index, a word, an empty text), which
+// atoi would quietly turn into -1 or 0.
+bool StoredIndex(const TSharedString& text, int32_t& index) {
+  const char* begin = text.CStr();
+  const char* end = begin + text.Length();
+  const std::from_chars_result r = std::from_chars(begin, end, index);
+  return r.ec == std::errc() && r.ptr == end && begin != end;
+}
+
+// A few names fit the notice; more are counted.
+TSharedString NoticeNames(const std::vector<std::string>& names) {
+  constexpr size_t kNamed = 3;
+  std::string text;
+  for (size_t i = 0; i < names.size() && i < kNamed; ++i) text += (i ? ", " : "") + names[i];
+  if (names.size() > kNamed) text += " +" + std::to_string(names.size() - kNamed);
+  return TSharedString(text.c_str());
+}
+
 }  // namespace
 
 PlayerProfiles_t::PlayerProfiles_t() : prefs_(std::make_unique<TPrefs>(true)) { Start(); }
@@ -44,13 +64,21 @@ void PlayerProfiles_t::Start() {
     damageNotice_ = true;
     LeaveOutNamelessPlayers();
   }
-  int32_t u = GetCurrentUser();
-  if (u < kNoUser || u >= GetNumUsers()) {
-    // A stale or damaged index would leave the session unsaved: the first
-    // player takes over, or the name dialog comes when there is none.
-    const int32_t fallback = GetNumUsers() > 0 ? 0 : kNoUser;
-    LogPrintf("ERROR: the stored current player %d does not exist; player %d is loaded instead", u, fallback);
-    u = fallback;
+  // Any stored value that names no player is damage: kept, it would greet
+  // nobody and save the session into the slot the players share. The first
+  // player takes over, or the name dialog comes when there is none. No
+  // value at all is a new store.
+  const int32_t players = GetNumUsers();
+  const TSharedString stored = prefs_->GetString("curuser", "", kNoUser);
+  int32_t u = kNoUser;
+  const bool named = StoredIndex(stored, u) && (players > 0 ? u >= 0 && u < players : u == kNoUser);
+  if (!named && !(stored.IsEmpty() && players == 0)) {
+    // Long enough to recognise, short enough for one line.
+    constexpr int32_t kShown = 24;
+    const std::string shown = stored.Length() > kShown ? std::string(stored.CStr(), kShown) + "..." : stored.CStr();
+    u = players > 0 ? 0 : kNoUser;
+    LogPrintf("ERROR: the stored current player %s does not exist; player %d is loaded instead",
+              stored.IsEmpty() ? "(none)" : shown.c_str(), u);
   }
   prefs_->SetInt("curuser", u, kNoUser, true);
   if (u >= 0) {
@@ -87,15 +115,11 @@ bool PlayerProfiles_t::TakeDamageNotice() { return std::exchange(damageNotice_, 
 
 bool PlayerProfiles_t::TakeSettingsNotice() { return std::exchange(settingsNotice_, false); }
 
-TSharedString PlayerProfiles_t::GetLostUserNames() const {
-  // A few names fit the notice; more are counted.
-  constexpr size_t kNamed = 3;
-  const std::vector<std::string>& lost = prefs_->LostNames();
-  std::string text;
-  for (size_t i = 0; i < lost.size() && i < kNamed; ++i) text += (i ? ", " : "") + lost[i];
-  if (lost.size() > kNamed) text += " +" + std::to_string(lost.size() - kNamed);
-  return TSharedString(text.c_str());
-}
+TSharedString PlayerProfiles_t::GetLostUserNames() const { return NoticeNames(prefs_->LostNames()); }
+
+bool PlayerProfiles_t::IsPlayerListRestored() const { return prefs_->RestoredFromCopy(); }
+
+TSharedString PlayerProfiles_t::GetRestoredUserNames() const { return NoticeNames(prefs_->RestoredNames()); }
 
 bool PlayerProfiles_t::TakeSaveFailureNotice() {
   if (saveFailureTold_ || prefs_->FailedSaves() == 0) return false;

@@ -66,6 +66,10 @@ class PlayerProfiles_t {
   // The players the damage cost, by name where the name survived, for the
   // notice ("Ann, Bob"; empty when no name is known).
   TSharedString GetLostUserNames() const;
+  // True when the damaged or missing players' file was replaced by the copy
+  // saved with it; the players whose records the damage touched, by name.
+  bool IsPlayerListRestored() const;
+  TSharedString GetRestoredUserNames() const;
   bool TakeSaveFailureNotice();
   // True once when the game's settings lack the players' key: the players'
   // file could not be read (it is left as it is) and nothing is saved.

@@ -8,7 +8,7 @@ namespace {
 const char* const kNames[] = {"ToggleFullScreen", "ToggleSoundMute",   "SetCurrentGameMode",    "GetNumUsers",
                               "CreateNewUser",    "SetCurrentUser",    "ChangeCurrentUserName", "DeleteUser",
                               "IsNameInUse",      "QuitToMainMenu",    "IsNameValid",           "ToggleCustomCursor",
-                              "GetLostUserNames"};
+                              "GetLostUserNames", "IsPlayerListRestored", "GetRestoredUserNames"};
 
 }  // namespace
 
@@ -28,6 +28,8 @@ void RegisterProfileScriptFunctions(qxlua::lua_State* state, PlayerProfiles_t* p
   LuaRegisterFunction(state, "IsNameValid", &P::IsNameValid);
   LuaRegisterMember(state, "ToggleCustomCursor", profiles, &P::ToggleCustomCursor);
   LuaRegisterMember(state, "GetLostUserNames", profiles, &P::GetLostUserNames);
+  LuaRegisterMember(state, "IsPlayerListRestored", profiles, &P::IsPlayerListRestored);
+  LuaRegisterMember(state, "GetRestoredUserNames", profiles, &P::GetRestoredUserNames);
 }
 
 void ClearProfileScriptFunctions(qxlua::lua_State* state) {

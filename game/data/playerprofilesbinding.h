@@ -1,5 +1,5 @@
 #pragma once
-// The twelve script functions bound to the profile manager, and their removal
+// The script functions bound to the profile manager, and their removal
 // when it goes.
 
 namespace qxlua {

@@ -201,7 +201,11 @@ bool TMainMenu::Update() {
   // (the notice's script words it for either case), and a failed save once.
   if (profiles && profiles->TakeDamageNotice()) {
     lostProfile = true;
-    LogPrintf("players: the damaged players' file is told of; lost: '%s'", profiles->GetLostUserNames().CStr());
+    if (profiles->IsPlayerListRestored())
+      LogPrintf("players: the damaged players' file is told of; lost: '%s'; restored from the copy: '%s'",
+                profiles->GetLostUserNames().CStr(), profiles->GetRestoredUserNames().CStr());
+    else
+      LogPrintf("players: the damaged players' file is told of; lost: '%s'", profiles->GetLostUserNames().CStr());
   }
   TWindowManager* manager = GetWindowManager();
   // Without the game's settings the players' file was not read at all: the

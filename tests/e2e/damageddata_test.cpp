@@ -103,6 +103,7 @@ class ProgramDamagedPlayers : public ::testing::Test {
   }
 
   fs::path Prefs() const { return fs::path(sandbox.UserFolder()) / "prefs.dat"; }
+  fs::path Copy() const { return fs::path(sandbox.UserFolder()) / "prefs.dat.copy"; }
   std::string Read(const fs::path& path) const {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
@@ -126,21 +127,24 @@ class ProgramDamagedPlayers : public ::testing::Test {
   DemoData demo;
 };
 
+// The payload length of the record at `at`.
+size_t RecordLength(const std::string& file, size_t at) {
+  const auto* u = reinterpret_cast<const unsigned char*>(file.data() + at + 4);
+  return uint32_t(u[0]) | uint32_t(u[1]) << 8 | uint32_t(u[2]) << 16 | uint32_t(u[3]) << 24;
+}
+
 // The offset of the n-th record's payload (records: a 4-letter tag, a
 // 32-bit little-endian length, the payload).
 size_t PayloadOf(const std::string& file, int n) {
   size_t pos = 0;
-  for (int i = 0; i < n && pos + 8 <= file.size(); ++i) {
-    const auto* u = reinterpret_cast<const unsigned char*>(file.data() + pos + 4);
-    pos += 8 + (uint32_t(u[0]) | uint32_t(u[1]) << 8 | uint32_t(u[2]) << 16 | uint32_t(u[3]) << 24);
-  }
+  for (int i = 0; i < n && pos + 8 <= file.size(); ++i) pos += 8 + RecordLength(file, pos);
   return pos + 8;
 }
 
-// However the file was damaged, it is kept aside as it was with a log line,
-// the player is told, and, the player's own name being lost with it, asked
-// for a name: never greeted as nobody, never sent back to the first comics
-// under an empty name.
+// However the file was damaged, with the copy saved beside it damaged the
+// same way, it is kept aside as it was with a log line, the player is told,
+// and, the player's own name being lost with it, asked for a name: never
+// greeted as nobody, never sent back to the first comics under an empty name.
 TEST_F(ProgramDamagedPlayers, ADamagedFileIsKeptAsideTheVictimToldAndAskedForAName) {
   const struct {
     const char* name;
@@ -159,14 +163,17 @@ TEST_F(ProgramDamagedPlayers, ADamagedFileIsKeptAsideTheVictimToldAndAskedForANa
     SCOPED_TRACE(c.name);
     for (const fs::directory_entry& entry : fs::directory_iterator(sandbox.UserFolder())) fs::remove_all(entry.path());
     NewPlayer("Robin");
-    std::string damaged = Read(Prefs());
+    std::string damaged = Read(Prefs()), damagedCopy = Read(Copy());
     c.damage(damaged);
+    c.damage(damagedCopy);
     Write(Prefs(), damaged);
+    Write(Copy(), damagedCopy);
 
     const ProgramResult run = Start(Ok("scripts/CorruptProfilewindow.lua") + Settled("FirstEnterName") + "type Ash;" +
                                     demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")) +
                                     Settled("MainMenu"));
     EXPECT_NE(run.log.find("is damaged"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("prefs.dat.copy is damaged too"), std::string::npos) << run.log;
     EXPECT_EQ(Read(fs::path(sandbox.UserFolder()) / "prefs.dat.bad"), damaged) << run.log;
     // The new file holds the new player, and loads whole.
     GameProgress_t saved;
@@ -178,7 +185,8 @@ TEST_F(ProgramDamagedPlayers, ADamagedFileIsKeptAsideTheVictimToldAndAskedForANa
   }
 }
 
-// Four players made in the dialogs, Ann first and Dee last (the current one).
+// Four players made in the dialogs, Ann first and Dee last (the current one),
+// and no copy beside their file (as for a file saved before copies were kept).
 // A bit flipped in Bob's records, or the file cut where his records begin,
 // costs what it damaged and nothing more: the players whose records are
 // whole are kept, the file is kept aside, the player is told (naming Bob
@@ -238,6 +246,91 @@ TEST_F(ProgramDamagedPlayers, OnlyTheDamagedPlayerIsLost) {
       EXPECT_EQ(name, c.kept[static_cast<size_t>(i)]);
     }
     Write(Prefs(), good);
+  }
+}
+
+// Four players made in the dialogs, each with progress of their own, Dmitri
+// current. One flipped bit or one cut anywhere in the players' file (in the
+// record that names the players' section, in the closing check, inside a
+// player's progress) costs no player and no progress: the players come back
+// from the copy saved beside the file, the damaged file is kept aside, and
+// the notice names the players whose records were damaged.
+TEST_F(ProgramDamagedPlayers, OneFlippedBitOrCutCostsNoPlayerNorProgress) {
+  const ScreenButton create = demo.DialogButton("scripts/chooseplayer.lua", "create");
+  const std::vector<std::string> names = {"Alice", "Bob", "Carol", "Dmitri"};
+  std::string steps = Settled("FirstEnterName") + "type Alice;" +
+                      demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")) +
+                      demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", "profile"));
+  for (size_t i = 1; i < names.size(); ++i)
+    steps += demo.PressOn("ChoosePlayerWindow", create) + Settled("EditName") + "type " + names[i] + ";enter;";
+  Start(steps + Settled("ChoosePlayerWindow"));
+  auto progressOf = [](int player) {
+    return [player](GameProgress_t& p) {
+      p.firstRun = 0;
+      p.AddComicsName("splash/level1.xml");
+      p.sheetCount = 10 + player;
+      p.lastDiaryLocation = player % 2 ? "garden" : "library";
+    };
+  };
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(ChangePlayerProgress(sandbox, demo, i, progressOf(i)));
+  const std::string good = Read(Prefs()), copy = Read(Copy());
+
+  // Bob's progress: the longest record of his slot (slot 0 holds the shared values).
+  const size_t bob = good.find(std::string("USER\x02\0\0\0\x02\0", 10));
+  const size_t carol = good.find(std::string("USER\x02\0\0\0\x03\0", 10));
+  ASSERT_NE(bob, std::string::npos);
+  ASSERT_NE(carol, std::string::npos);
+  size_t bobProgress = 0, longest = 0;
+  for (size_t at = bob + 10; at < carol; at += 8 + RecordLength(good, at))
+    if (RecordLength(good, at) > longest) longest = RecordLength(good, at), bobProgress = at;
+  ASSERT_GE(longest, 48u);
+  // The second record names the players' section.
+  const size_t section = PayloadOf(good, 1) - 8, sectionEnd = PayloadOf(good, 2) - 8;
+
+  const struct {
+    const char* name;
+    std::function<void(std::string&)> damage;
+    const char* restored;  // the names the notice gives; null: not looked at
+  } cases[] = {
+      {"bit 1 of the section's record's ninth byte", [&](std::string& f) { f[section + 8] ^= 0x02; },
+       "Alice, Bob, Carol +1"},
+      {"bit 7 of the section's record's last byte", [&](std::string& f) { f[sectionEnd - 1] ^= char(0x80); },
+       "Alice, Bob, Carol +1"},
+      {"one bit in the closing check's tag", [&](std::string& f) { f[f.size() - 14] ^= 0x10; }, ""},
+      {"one bit inside Bob's progress", [&](std::string& f) { f[bobProgress + 8 + longest / 2] ^= 0x08; }, "Bob"},
+      {"cut at half", [&](std::string& f) { f.resize(f.size() / 2); }, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::directory_entry& entry : fs::directory_iterator(sandbox.UserFolder())) fs::remove_all(entry.path());
+    std::string damaged = good;
+    c.damage(damaged);
+    Write(Prefs(), damaged);
+    Write(Copy(), copy);
+
+    const std::string shot = &c == &cases[3] ? Settled("CorruptProfile") + TourShot("restored-players") : "";
+    const ProgramResult run = Start(shot + Ok("scripts/CorruptProfilewindow.lua") + Settled("MainMenu"));
+    EXPECT_NE(run.log.find("is damaged"), std::string::npos) << run.log;
+    const std::string told = "players: the damaged players' file is told of; lost: ''; restored from the copy: '";
+    EXPECT_NE(run.log.find(c.restored ? told + c.restored + "'" : told), std::string::npos) << run.log;
+    EXPECT_EQ(Read(fs::path(sandbox.UserFolder()) / "prefs.dat.bad"), damaged) << run.log;
+    // Every player and every player's progress, Dmitri still current.
+    GameProgress_t saved;
+    int players = 0;
+    ASSERT_TRUE(LoadSavedProgress(sandbox, demo, saved, &players)) << run.log;
+    ASSERT_EQ(players, 4) << run.log;
+    EXPECT_EQ(saved.sheetCount, 13) << run.log;
+    for (int i = 0; i < players; ++i) {
+      GameProgress_t expected, player;
+      progressOf(i)(expected);
+      std::string name;
+      ASSERT_TRUE(LoadPlayerProgress(sandbox, demo, i, player, &name)) << run.log;
+      EXPECT_EQ(name, names[static_cast<size_t>(i)]);
+      EXPECT_EQ(player.firstRun, 0) << name;
+      EXPECT_EQ(player.shownComics, expected.shownComics) << name;
+      EXPECT_EQ(player.sheetCount, expected.sheetCount) << name;
+      EXPECT_EQ(player.lastDiaryLocation, expected.lastDiaryLocation) << name;
+    }
   }
 }
 
@@ -408,22 +501,25 @@ TEST_F(ProgramDamagedPlayers, UnreadablePuzzlesAndComicsAreToldWithAWayOn) {
 }
 
 // A players' file that is a link out of the player's folder is not
-// followed: it is set aside as the link it is, by renaming, and the file it
-// points at is neither read nor copied.
+// followed: it is set aside as the link it is, by renaming, the file it
+// points at is neither read nor copied, and the players come back from the
+// copy saved beside it.
 TEST_F(ProgramDamagedPlayers, APlayersFileLinkedOutOfTheFolderIsSetAsideNotFollowed) {
   NewPlayer("Robin");
   const fs::path outside = fs::path(sandbox.folder().path()) / "elsewhere.dat";
   fs::rename(Prefs(), outside);
   const std::string target = Read(outside);
   fs::create_symlink(outside, Prefs());
-  const ProgramResult run = Start(Ok("scripts/CorruptProfilewindow.lua") + Settled("FirstEnterName") + "type Ash;" +
-                                  demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")) +
-                                  Settled("MainMenu"));
+  const ProgramResult run = Start(Ok("scripts/CorruptProfilewindow.lua") + Settled("MainMenu"));
   const fs::path aside = fs::path(sandbox.UserFolder()) / "prefs.dat.bad";
   EXPECT_TRUE(fs::is_symlink(aside)) << run.log;
   EXPECT_EQ(fs::read_symlink(aside), outside);
   EXPECT_EQ(Read(outside), target);
   EXPECT_FALSE(fs::is_symlink(Prefs()));
+  GameProgress_t saved;
+  std::string name;
+  ASSERT_TRUE(LoadPlayerProgress(sandbox, demo, 0, saved, &name)) << run.log;
+  EXPECT_EQ(name, "Robin");
 }
 
 }  // namespace

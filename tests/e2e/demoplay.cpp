@@ -797,10 +797,15 @@ bool LoadPlayerProgress(const ProgramSandbox& sandbox, const DemoData& demo, int
 
 bool ChangeSavedProgress(const ProgramSandbox& sandbox, const DemoData& demo,
                          const std::function<void(GameProgress_t&)>& change) {
+  return ChangePlayerProgress(sandbox, demo, kCurrentPlayer, change);
+}
+
+bool ChangePlayerProgress(const ProgramSandbox& sandbox, const DemoData& demo, int player,
+                          const std::function<void(GameProgress_t&)>& change) {
   FileRoots roots(sandbox);
   TPrefs prefs(true, ConfigFor(sandbox, demo));
   if (prefs.LoadWasIncomplete()) return false;
-  const int user = prefs.GetInt("curuser", -1, -1);
+  const int user = player == kCurrentPlayer ? prefs.GetInt("curuser", -1, -1) : player;
   GameProgress_t progress;
   LoadProgressFrom(prefs, user, progress);
   change(progress);
@@ -809,9 +814,13 @@ bool ChangeSavedProgress(const ProgramSandbox& sandbox, const DemoData& demo,
 }
 
 bool ChangeSavedCurrentPlayer(const ProgramSandbox& sandbox, const DemoData& demo, int index) {
+  return ChangeSavedCurrentPlayer(sandbox, demo, std::to_string(index));
+}
+
+bool ChangeSavedCurrentPlayer(const ProgramSandbox& sandbox, const DemoData& demo, const std::string& stored) {
   FileRoots roots(sandbox);
   TPrefs prefs(true, ConfigFor(sandbox, demo));
   if (prefs.LoadWasIncomplete()) return false;
-  prefs.SetInt("curuser", index, -1, true);
+  prefs.SetString("curuser", stored.c_str(), -1, true);
   return true;
 }

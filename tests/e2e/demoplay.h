@@ -329,5 +329,11 @@ bool LoadPlayerProgress(const ProgramSandbox& sandbox, const DemoData& demo, int
 // back, as the game would at its next save.
 bool ChangeSavedProgress(const ProgramSandbox& sandbox, const DemoData& demo,
                          const std::function<void(GameProgress_t&)>& change);
+// The same for a player by index (kCurrentPlayer: the current one).
+constexpr int kCurrentPlayer = -2;
+bool ChangePlayerProgress(const ProgramSandbox& sandbox, const DemoData& demo, int player,
+                          const std::function<void(GameProgress_t&)>& change);
 // Sets the stored current-player index, as a stale or damaged file holds it.
 bool ChangeSavedCurrentPlayer(const ProgramSandbox& sandbox, const DemoData& demo, int index);
+// The same with the stored text itself, which need not be a number that fits.
+bool ChangeSavedCurrentPlayer(const ProgramSandbox& sandbox, const DemoData& demo, const std::string& stored);

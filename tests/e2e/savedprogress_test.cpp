@@ -174,6 +174,41 @@ TEST_F(ProgramSavedProgress, TamperedValuesAreLoggedDroppedAndPlayGoesOnToAFinis
   }
 }
 
+// A stored current player that names no player (a number of 300 digits, -1
+// beside a player, a word) is damage: it is logged, the first player is
+// greeted by name, Play goes on from that player's own progress (past the
+// first comics, straight into the garden) and the session saves into that
+// player, never into the slot the players share.
+TEST_F(ProgramSavedProgress, ACurrentPlayerThatNamesNoPlayerIsLoggedAndTheFirstPlaysOn) {
+  NewPlayer();
+  ASSERT_TRUE(ChangeSavedProgress(sandbox, demo, [](GameProgress_t& p) { PastTheFirstStart(p); }));
+  const struct {
+    const char* what;
+    std::string stored;
+    std::string logged;
+  } cases[] = {
+      {"300 digits", std::string(300, '7'), "the stored current player 7777777777777777"},
+      {"no player beside one", "-1", "the stored current player -1 does not exist"},
+      {"a word", "Robin", "the stored current player Robin does not exist"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(ChangeSavedCurrentPlayer(sandbox, demo, c.stored));
+    const std::string menu = sandbox.folder() / "menu.ppm";
+    const ProgramResult run = Start(Settled("MainMenu") + "shot " + menu + ";" + Play() +
+                                    SettledOneOf("ComicsSpl|MainGame"));
+    EXPECT_NE(run.log.find(c.logged), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("scene: loading location 'garden'"), std::string::npos) << run.log;
+    EXPECT_GT(NameInk(ReadFrame(menu)), 100);
+    GameProgress_t saved;
+    int players = 0;
+    ASSERT_TRUE(LoadSavedProgress(sandbox, demo, saved, &players)) << run.log;
+    EXPECT_EQ(players, 1);
+    EXPECT_EQ(saved.firstRun, 0) << run.log;
+    EXPECT_FALSE(saved.shownComics.empty()) << run.log;
+  }
+}
+
 // A saved mini-game is taken only by a mini-game window's name or by the
 // level's own mini-game script (what the game itself saves on leaving a
 // level): any other name, a file by its full path or an ordinary data

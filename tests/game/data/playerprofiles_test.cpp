@@ -36,6 +36,10 @@ class Profiles : public GameDataTest {
   }
   // The store as a fresh reader of the file sees it.
   static TPrefs Reread() { return TPrefs(false, Config()); }
+  // No players' file, nor its copy: a first start.
+  void ForgetPlayers() {
+    for (const char* file : {"user/prefs.dat", "user/prefs.dat.copy"}) std::filesystem::remove(dir / file);
+  }
 
   PlayerProfiles_t& ThreePlayers() {
     PlayerProfiles_t& p = Open();
@@ -144,7 +148,7 @@ TEST_F(Profiles, DeletePlayers) {
       {"negative index", 1, -1, "Ann Bob Cy ", 1},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(dir / "user/prefs.dat");
+    ForgetPlayers();
     PlayerProfiles_t& p = ThreePlayers();
     p.SetCurrentUser(c.current, false);
     p.DeleteUser(c.deleted);
@@ -182,36 +186,60 @@ TEST_F(Profiles, DeletingPlayerZeroKeepsTheSharedVolumeLevels) {
   EXPECT_FLOAT_EQ(host.groups[1000], 0.1f);
 }
 
-// A stale or damaged current-player index falls back to the first player
-// (none without players), is logged, and the session saves again.
+// A stored current player that names no player (stale, out of range, too
+// large for a number, a word, none beside players) falls back to the first
+// player (none without players), is logged, and the session saves again.
 TEST_F(Profiles, StaleCurrentPlayerFallsBackToTheFirstAndSaves) {
+  const std::string digits(300, '9');
   const struct {
     int players;
-    int stored;
+    std::string stored;
+    const char* shown;  // in the log line; null: no line
     int expected;
-  } cases[] = {{3, 3, 0}, {3, 2147483647, 0}, {3, -5, 0}, {3, -2147483647 - 1, 0}, {0, 2, -1}};
+  } cases[] = {
+      {3, "3", "3", 0},
+      {3, "2147483647", "2147483647", 0},
+      {3, "-5", "-5", 0},
+      {3, "-2147483648", "-2147483648", 0},
+      {3, digits, "999999999999999999999999...", 0},
+      {3, "-1", "-1", 0},
+      {3, "1x", "1x", 0},
+      {3, " 1", " 1", 0},
+      {3, "", "(none)", 0},
+      {0, "2", "2", -1},
+      {0, "", nullptr, -1},
+      {0, "-1", nullptr, -1},
+      {3, "2", nullptr, 2},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
+    const size_t logged = Log().size();
     {
       PlayerProfiles_t& p = Open();
       for (int i = 0; i < c.players; ++i) p.CreateNewUser(i == 0 ? "Ann" : "Bob");
-      if (c.players > 0) {
-        p.SetCurrentUser(0, false);
-        GetGameProgress().levelId = 4;
+      for (int i = 0; i < c.players; ++i) {
+        p.SetCurrentUser(i, false);
+        GetGameProgress().levelId = 4 + i;
         p.SaveProgress();
       }
-      p.Prefs().SetInt("curuser", c.stored, -1, true);
       DestroyPlayerProfiles();
     }
+    TPrefs(true, Config()).SetString("curuser", c.stored.c_str(), -1, true);
     GetGameProgress().Reset();
     PlayerProfiles_t& p = Open();
     EXPECT_EQ(p.GetCurrentUser(), c.expected);
-    EXPECT_NE(Log().find("the stored current player " + std::to_string(c.stored) + " does not exist"),
-              std::string::npos)
-        << Log();
+    const std::string log = Log().substr(logged);
+    if (c.shown) {
+      EXPECT_NE(log.find("the stored current player " + std::string(c.shown) + " does not exist; player " +
+                         std::to_string(c.expected) + " is loaded instead"),
+                std::string::npos)
+          << log;
+    } else {
+      EXPECT_EQ(log.find("the stored current player"), std::string::npos) << log;
+    }
     if (c.players > 0) {
-      EXPECT_EQ(GetGameProgress().levelId, 4);
-      GetGameProgress().levelId = 6;
+      EXPECT_EQ(GetGameProgress().levelId, 4 + c.expected);
+      GetGameProgress().levelId = 9;
       p.SaveProgress();
     }
     DestroyPlayerProfiles();
@@ -219,10 +247,32 @@ TEST_F(Profiles, StaleCurrentPlayerFallsBackToTheFirstAndSaves) {
     EXPECT_EQ(file.GetUserCount(), c.players);
     EXPECT_EQ(file.GetInt("curuser", -9), c.expected);
     if (c.players > 0) {
-      EXPECT_EQ(file.GetInt("levelId", -1, 0), 6);
+      EXPECT_EQ(file.GetInt("levelId", -1, c.expected), 9);
+      // Never into the slot the players share.
+      EXPECT_EQ(file.GetInt("levelId", -1, -1), -1);
     }
-    std::filesystem::remove(std::filesystem::path(dir.path()) / "user" / "prefs.dat");
+    ForgetPlayers();
   }
+}
+
+// A damaged players' file with its copy whole: every player comes back, the
+// player is told, and the notice names the player whose records were damaged.
+TEST_F(Profiles, ADamagedFileWithItsCopyBringsEveryPlayerBack) {
+  ThreePlayers();
+  DestroyPlayerProfiles();
+  std::string bad = dir.Read("user/prefs.dat");
+  const size_t bob = bad.find(std::string("USER\x02\0\0\0\x02\0", 10));
+  ASSERT_NE(bob, std::string::npos);
+  bad[bob + 20] ^= 0x01;  // inside his first value
+  dir.Write("user/prefs.dat", bad);
+  PlayerProfiles_t& p = Open();
+  EXPECT_EQ(Names(p), "Ann Bob Cy ");
+  EXPECT_EQ(p.GetCurrentUser(), 2);
+  EXPECT_TRUE(p.TakeDamageNotice());
+  EXPECT_TRUE(p.IsPlayerListRestored());
+  EXPECT_EQ(Str(p.GetRestoredUserNames()), "Bob");
+  EXPECT_EQ(Str(p.GetLostUserNames()), "");
+  EXPECT_EQ(dir.Read("user/prefs.dat.bad"), bad);  // set aside by the start's save
 }
 
 TEST_F(Profiles, NameChecks) {
@@ -269,7 +319,7 @@ TEST_F(Profiles, StartupSettings) {
       {2, 2, "display 1024x768 window", false},  // only 1 switches them on
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(dir / "user/prefs.dat");
+    ForgetPlayers();
     {
       TPrefs prefs(true, Config());
       if (c.fullscreen != -2) prefs.SetInt("fullscreen", c.fullscreen);
