@@ -449,7 +449,7 @@ void THunter::MoveRow(int32_t row) {
 
 bool THunter::Update() {
   TMiniGameWidget::Update();
-  if (IsPaused()) return true;
+  if (IsPaused() || IsUnplayable()) return true;
   if (GetSkipState() == 1) {
     SetGameWin();
     SetSkipState(2);
