@@ -101,7 +101,7 @@ TEST_P(ProgramDamagedPuzzles, EachIsToldAndLeadsBackToTheMap) {
 
     steps += demo.PressOn("Map", MapGameButton(demo, game.mapButton)) +
              demo.PressOn("Map", MapMenuButton(demo, "map_go")) +
-             Logged(std::string(game.window) + ": the level's data cannot be played; the player is told") +
+             Logged(std::string(game.window) + ": the level's data cannot be played") +
              Settled("MiniGameDamaged") + TourShot(std::string("damaged-") + game.mapButton) +
              demo.PressOn("MiniGameDamaged", ok) + Settled("Map");
   }

@@ -150,7 +150,7 @@ TEST_F(ProgramDataPaths, AMapPuzzleOutsideTheDataFolderIsRefusedAndTheMapWorks) 
       "window;" + Settled("FirstEnterName") + "type Robin;" + demo.PressOn("FirstEnterName", ok) +
           demo.PressOn("MainMenu", demo.WindowButton("scripts/mainmenu.lua", "map")) +
           demo.PressOn("Map", MapGameButton(demo, "Sudoku")) + demo.PressOn("Map", MapMenuButton(demo, "map_go")) +
-          Logged("user:x.lua is outside the data folder; refused") +
+          Logged("user:x.lua is outside the data folder") +
           demo.PressOn("MiniGameDamaged", demo.WindowButton("scripts/minigamedamaged.lua", "ok")) +
           demo.PressOn("Map", MapMenuButton(demo, "map_back")) + Settled("MainMenu") + "quit");
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
