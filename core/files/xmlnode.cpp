@@ -162,7 +162,11 @@ struct Reader {
   void Parse(TXmlNode* node) {
     for (;;) {
       ReadToken(source, t);
-      if (t.AtEnd()) return;
+      if (t.AtEnd()) {
+        // Below the top level the input ended inside an element.
+        if (source.depth > 0) source.error = true;
+        return;
+      }
       if (!t.Is('<')) {
         node->AddText(t.text.data(), static_cast<int>(t.text.size()));
         continue;
@@ -291,7 +295,7 @@ bool CompressXml(const std::string& text, std::string& out, int level) {
   return true;
 }
 
-bool TXmlNode::ParseCompressed(const char* data, size_t length) {
+bool TXmlNode::ParseCompressed(const char* data, size_t length, bool* whole) {
   std::string text, error;
   if (!ExpandXml(data, length, text, error)) {
     LogPrintf("Compressed XML not read: %s", error.c_str());
@@ -299,22 +303,26 @@ bool TXmlNode::ParseCompressed(const char* data, size_t length) {
   }
   TGetCharString src(text.data(), text.size());
   Parse(src);
+  if (whole) *whole = !src.error;
   return true;
 }
 
-void TXmlNode::ParseText(const char* text, size_t length) {
+bool TXmlNode::ParseText(const char* text, size_t length) {
   if (length >= 4 && std::memcmp(text, "ZXML", 4) == 0) {
-    ParseCompressed(text, length);
-    return;
+    bool whole = false;
+    return ParseCompressed(text, length, &whole) && whole;
   }
   TGetCharString src(text, length);
   Parse(src);
+  return !src.error;
 }
 
-bool TXmlNode::Load(const std::string& path) {
+bool TXmlNode::Load(const std::string& path, bool* whole) {
   std::string bytes;
+  if (whole) *whole = false;
   if (!FileReadAll(path, bytes)) return false;
-  ParseText(bytes);
+  const bool parsed = ParseText(bytes);
+  if (whole) *whole = parsed;
   return true;
 }
 

@@ -22,7 +22,7 @@ class TGetChar {
   virtual void Rewind() = 0;
 
   int depth = 0;       // nesting depth of the element being parsed
-  bool error = false;  // the input ended inside a tag, or nested too deep
+  bool error = false;  // the input ended inside a tag or an open element, or nested too deep
   bool stop = false;   // nested too deep: every level stops reading
 };
 
@@ -84,13 +84,18 @@ class TXmlNode {
   virtual void AddAttribute(const char* name, const char* value, bool quoted);
 
   // Reads a file (plain or "ZXML") into this node; top-level elements become
-  // children. False when the file cannot be opened.
-  bool Load(const std::string& path);
+  // children. False when the file cannot be opened. The reader is tolerant:
+  // `whole`, when given, tells a reader that needs the file as written
+  // whether it was (see ParseText).
+  bool Load(const std::string& path, bool* whole = nullptr);
   // Parses text in memory; text beginning with "ZXML" is inflated first.
-  void ParseText(const char* text, size_t length);
-  void ParseText(const std::string& text) { ParseText(text.data(), text.size()); }
-  // False, leaving the node untouched, when the stream is damaged or too large.
-  bool ParseCompressed(const char* data, size_t length);
+  // False when the text was not whole: it ended inside a tag or an open
+  // element, nested too deep or did not inflate; what was read stays.
+  bool ParseText(const char* text, size_t length);
+  bool ParseText(const std::string& text) { return ParseText(text.data(), text.size()); }
+  // False, leaving the node untouched, when the stream is damaged or too
+  // large; `whole` as for ParseText of the inflated text.
+  bool ParseCompressed(const char* data, size_t length, bool* whole = nullptr);
   void Parse(TGetChar& source);
 
   TSharedString GetName() const { return TSharedString(name_.data(), static_cast<int>(name_.size())); }

@@ -28,6 +28,7 @@ class TAnimTask : public TTask {
   void Cancel();
   // Keeps the time still to run when moving to another clock.
   void SetClock(TClock* clock);
+  TClock* GetClock() const { return mClock; }
 
   uint32_t GetDueTime() const { return mDueTime; }
   uint32_t GetPeriod() const { return mPeriod; }

@@ -72,10 +72,14 @@ LocDesc_t ReadLoc(const TiXmlElement* e, LevelCounts& counts) {
   LocDesc_t loc;
   loc.filename = ReadTextAttr(e, "filename");
   loc.buttid = ReadTextAttr(e, "buttid");
+  // A location outside the data folder stays in its chapter, so that Play
+  // reaches it and the player is told it cannot be played (its level file
+  // is refused when the scene opens it); its level is never read.
+  const bool inside = IsDataFolderName(loc.filename.CStr(), "location");
   auto counted = counts.find(loc.filename.CStr());
   if (counted == counts.end()) {
     LevelCount count{loc.coinCount, loc.itemTotal};
-    CountLevelItems(loc.filename, count.coins, count.total);
+    if (inside) CountLevelItems(loc.filename, count.coins, count.total);
     counted = counts.emplace(loc.filename.CStr(), count).first;
   }
   loc.coinCount = counted->second.coins;
@@ -112,9 +116,6 @@ void ReadLevels(GameData& data) {
       level.lastChapter = chapter.id;
       for (const TiXmlElement* l = c->FirstChildElement("Loc"); l; l = l->NextSiblingElement("Loc")) {
         if (StopReading(elements)) return;
-        // A location outside the data folder is left out: it could open
-        // no level, and a saved record naming it is then forgotten.
-        if (!IsDataFolderName(ReadTextAttr(l, "filename").CStr(), "location")) continue;
         chapter.locations.push_back(ReadLoc(l, counts));
       }
       level.chapters.push_back(std::move(chapter));

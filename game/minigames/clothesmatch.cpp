@@ -446,7 +446,7 @@ void TClothesMatch::OnModalClosed(TWindow* closed, int32_t result) {
 
 bool TClothesMatch::Update() {
   TMiniGameWidget::Update();
-  if (IsPaused()) return true;
+  if (IsPaused() || IsUnplayable()) return true;
   if (GetSkipState() == 1) SetSkipState(2);
   if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
 

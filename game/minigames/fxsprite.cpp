@@ -16,6 +16,7 @@ namespace {
 
 constexpr uint32_t kStepMs = 12;
 constexpr uint32_t kMostSteps = 4;
+constexpr uint32_t kTaskPeriodMs = 15;
 TFxSpriteAnimTask* gTask = nullptr;
 
 // Scripts name effects by address: a call naming one that is gone is refused.
@@ -192,12 +193,20 @@ bool TFxSpriteAnimTask::Tick() {
   return !live_.empty();
 }
 
+void TFxSpriteAnimTask::LeaveClock(const TClock* clock) {
+  if (!clock || GetClock() != clock) return;
+  Cancel();
+  SetClock(nullptr);
+  Schedule(kTaskPeriodMs, true, true, false);
+  lastTick_ = GetTime();
+}
+
 TFxSpriteAnimTask* PeekFxSpriteAnimTask() { return gTask; }
 
 TFxSpriteAnimTask* GetFxSpriteAnimTask() {
   if (gTask) return gTask;
   gTask = new TFxSpriteAnimTask();
   if (TPlatform* platform = TPlatform::Get()) platform->AddTask(gTask);
-  gTask->Schedule(15, true, true, false);
+  gTask->Schedule(kTaskPeriodMs, true, true, false);
   return gTask;
 }

@@ -92,6 +92,11 @@ class TFxSpriteAnimTask : public TAnimTask {
   bool Tick() override;
   void Add(const std::shared_ptr<TFxSprite>& effect);
   size_t GetLiveCount() const { return live_.size(); }
+  // The shared task outlives the window whose clock it may run on: before
+  // that clock goes, the task starts its period anew on the framework time
+  // (without reading the clock, which may be half gone). Another clock is
+  // left alone.
+  void LeaveClock(const TClock* clock);
 
  private:
   std::vector<std::weak_ptr<TFxSprite>> live_;

@@ -92,7 +92,9 @@ THunter::THunter() : TMiniGameWidget("Shooter") {
   random_.Seed(GetFrameworkTime());
 }
 
-THunter::~THunter() = default;
+THunter::~THunter() {
+  if (TFxSpriteAnimTask* task = PeekFxSpriteAnimTask()) task->LeaveClock(effectsClock_);
+}
 
 int32_t THunter::HitScore(int32_t row, bool small, bool other) {
   if (other) return -20;
@@ -255,7 +257,10 @@ bool THunter::LoadData(const TXmlNode& main) {
   }
   // The effects stand still with the window's clock.
   if (TFxSpriteAnimTask* task = PeekFxSpriteAnimTask()) {
-    if (TModalWindow* modal = GetModalParent()) task->SetClock(modal->GetClock());
+    if (TModalWindow* modal = GetModalParent()) {
+      effectsClock_ = modal->GetClock();
+      task->SetClock(effectsClock_);
+    }
   }
   return ok;
 }
@@ -449,7 +454,7 @@ void THunter::MoveRow(int32_t row) {
 
 bool THunter::Update() {
   TMiniGameWidget::Update();
-  if (IsPaused()) return true;
+  if (IsPaused() || IsUnplayable()) return true;
   if (GetSkipState() == 1) {
     SetGameWin();
     SetSkipState(2);

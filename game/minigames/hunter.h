@@ -139,6 +139,7 @@ class THunter : public TMiniGameWidget {
   TClock afterShotClock_, pauseClock_, prizeClock_;
   std::array<std::array<std::shared_ptr<TAnimal>, kPerRow>, kRows> rows_;
   std::array<std::shared_ptr<TFxSprite>, 7> effects_;
+  TClock* effectsClock_ = nullptr;  // the modal window's, lent to the shared effects task
   TMersenneTwister random_;
   int32_t hitThreshold_ = 1;
 };

@@ -286,7 +286,10 @@ void TMG01Window::LoadLevel(const TiXmlElement* root, bool full) {
 void TMG01Window::RestartGame(bool full) {
   gameXmlPath_ = LevelXmlPath(CurrentMiniGameLevel);
   TiXmlDocument document;
-  if (!LoadXmlFile(document, gameXmlPath_)) LogPrintf("ERROR: MG01Window: cannot read \"%s\"", gameXmlPath_.CStr());
+  if (!LoadXmlFile(document, gameXmlPath_)) {
+    LogPrintf("ERROR: MG01Window: cannot read \"%s\"", gameXmlPath_.CStr());
+    MarkUnplayable();
+  }
   const TiXmlElement* root = document.RootElement();
   LoadCommon(root);
   LoadLevel(root, full);
@@ -437,7 +440,7 @@ void TMG01Window::ShowLoseMessage() {
 
 bool TMG01Window::Update() {
   TMiniGameWidget::Update();
-  if (IsPaused()) return true;
+  if (IsPaused() || IsUnplayable()) return true;
   if (GetSkipState() == 1) {
     SetGameWin();
     SetSkipState(2);

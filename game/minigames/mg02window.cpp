@@ -128,7 +128,7 @@ void TMG02Window::LoadLevel() {
     letters_.push_back(letter);
   }
   // Without letters the word would count as done at once.
-  dataUnreadable_ = !read || destinations_.empty() || letters_.empty();
+  if (!read || destinations_.empty() || letters_.empty()) MarkUnplayable();
   AddNamedSound("put", "audio/sfx/mg02/letter1.ogg");
   AddNamedSound("puterr", "audio/sfx/mg02/letterErr.ogg");
   AddNamedSound("get", "audio/sfx/mg02/letterget.ogg");
@@ -211,11 +211,12 @@ bool TMG02Window::Update() {
   // The fades and the countdown go on while paused: the message waits for
   // the window anyway.
   TMiniGameWidget::Update();
+  if (IsUnplayable()) return true;
   if (GetSkipState() == 1) {
     SetGameWin();
     SetSkipState(2);
   }
-  if (!won_ && !dataUnreadable_) won_ = IsComplete();
+  if (!won_) won_ = IsComplete();
   if (won_) winCounter_ -= frameStep_;
   for (MG02DestLetter_t& dest : destinations_) {
     if (dest.state != 1) continue;
@@ -224,9 +225,7 @@ bool TMG02Window::Update() {
     if (dest.time > fadeTime_) dest.state = 2;
   }
   if (!messageShown_) {
-    if (dataUnreadable_) {
-      messageShown_ = ShowDataProblemMessage();
-    } else if (won_ && winCounter_ < 0) {
+    if (won_ && winCounter_ < 0) {
       const TSharedString label = TSharedString::Printf("minigameWinMsg2_%d", int(CurrentMiniGameLevel));
       if (ShowWinMessage(label)) {
         messageShown_ = true;

@@ -75,7 +75,6 @@ class TMG02Window : public TMiniGameWidget, public TEffHolder_t {
   const float frameStep_ = 0.016f;
   bool won_ = false;
   bool messageShown_ = false;
-  bool dataUnreadable_ = false;  // nothing of the level to play
   float winCounter_ = 0.5f;
   TSharedString mainCursor_;
   TSharedString secondCursor_;

@@ -88,7 +88,7 @@ void TMG06Window::LoadLevel(bool full) {
   tables_.clear();
   document_ = std::make_unique<TiXmlDocument>();
   gameXmlPath_ = TSharedString::Printf("assets/minigame6_%d.xml", int(CurrentMiniGameLevel));
-  LoadXmlFile(*document_, gameXmlPath_);
+  const bool read = LoadXmlFile(*document_, gameXmlPath_);
   const TiXmlElement* root = document_->RootElement();
 
   auto system = std::make_unique<ParticlesSystem_t>();
@@ -130,6 +130,8 @@ void TMG06Window::LoadLevel(bool full) {
     }
     tables_.push_back(std::move(table));
   }
+  // Without a table there is nothing to play and nothing ever completes.
+  if (!read || tables_.empty()) MarkUnplayable();
   if (tables_.empty()) {
     LogPrintf("ERROR: MG06Window: \"%s\" has no \"Table\"", gameXmlPath_.CStr());
   } else {
@@ -272,7 +274,7 @@ void TMG06Window::UpdateFlyingHints() {
 bool TMG06Window::Update() {
   if (particleSystem_) particleSystem_->RemoveFinished();
   TMiniGameWidget::Update();
-  if (IsPaused()) return true;
+  if (IsPaused() || IsUnplayable()) return true;
   if (GetSkipState() == 1) {
     SetGameWin();
     SetSkipState(2);

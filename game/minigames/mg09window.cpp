@@ -230,7 +230,7 @@ void TMG09Window::LoadLevelXml() {
   tray_.Layout();
   ValidateLevel();
   // Without pieces or places the board would count as laid at once.
-  dataUnreadable_ = !read || pieces_.empty() || places_.empty();
+  if (!read || pieces_.empty() || places_.empty()) MarkUnplayable();
 }
 
 // Fixed pieces stay for good, so places whose lists share a number must
@@ -390,16 +390,14 @@ bool TMG09Window::OnMouseMove(const TPixelPoint& point) {
 
 bool TMG09Window::Update() {
   TMiniGameWidget::Update();
-  if (IsPaused()) return true;
+  if (IsPaused() || IsUnplayable()) return true;
   if (GetSkipState() == 1) {
     SetGameWin();
     SetSkipState(2);
   }
-  if (!won_ && !dataUnreadable_) won_ = IsComplete();
+  if (!won_) won_ = IsComplete();
   if (!messageShown_) {
-    if (dataUnreadable_) {
-      messageShown_ = ShowDataProblemMessage();
-    } else if (won_ && ShowWinMessage(Game09Resources_t::WinMessageKey(CurrentMiniGameLevel))) {
+    if (won_ && ShowWinMessage(Game09Resources_t::WinMessageKey(CurrentMiniGameLevel))) {
       messageShown_ = true;
       LogPrintf("MG09Window: level %d won", int(CurrentMiniGameLevel));
     }

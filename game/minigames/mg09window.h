@@ -120,6 +120,5 @@ class TMG09Window : public TMiniGameWidget {
   bool won_ = false;
   TVec2 lastPointer_;
   bool messageShown_ = false;
-  bool dataUnreadable_ = false;  // nothing of the level to play
   Game09Resources_t resources_;
 };

@@ -154,7 +154,7 @@ void TMG10Window::LoadLevel(bool reload) {
   // Numbers its readers bound without naming a file are told as the level's.
   const datanumber::FileScope levelNumbers(gameXmlPath_.CStr());
   TiXmlDocument document;
-  LoadXmlFile(document, gameXmlPath_);
+  if (!LoadXmlFile(document, gameXmlPath_)) MarkUnplayable();
   const TiXmlElement* root = document.RootElement();
   const TiXmlElement* common = root ? root->FirstChildElement("Common") : nullptr;
   if (!common) {
@@ -231,7 +231,7 @@ void TMG10Window::PlaySound(const char* name) {
 
 bool TMG10Window::Update() {
   TMiniGameWidget::Update();
-  if (IsPaused()) return true;
+  if (IsPaused() || IsUnplayable()) return true;
   if (GetSkipState() == 1) {
     SetGameWin();
     SetSkipState(2);

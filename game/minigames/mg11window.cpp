@@ -120,7 +120,8 @@ void TMG11Window::LoadLevel(bool reload) {
   gameXmlPath_ = TSharedString::Printf("assets/minigame11_%d.xml", int(CurrentMiniGameLevel));
   // Numbers its readers bound without naming a file are told as the level's.
   const datanumber::FileScope levelNumbers(gameXmlPath_.CStr());
-  LoadXmlFile(*document_, gameXmlPath_);
+  // Unread, the machine would have no code and turn its handle at once.
+  if (!LoadXmlFile(*document_, gameXmlPath_)) MarkUnplayable();
   const TiXmlElement* root = document_->RootElement();
   const TiXmlElement* common = root ? root->FirstChildElement("Common") : nullptr;
   if (!common) LogPrintf("ERROR: MG11Window: \"%s\" has no \"Common\" element", gameXmlPath_.CStr());
@@ -224,7 +225,7 @@ void TMG11Window::PlaySound(const char* name) {
 
 bool TMG11Window::Update() {
   TMiniGameWidget::Update();
-  if (IsPaused()) return true;
+  if (IsPaused() || IsUnplayable()) return true;
   if (GetSkipState() == 1) {
     SetGameWin();
     SetSkipState(2);

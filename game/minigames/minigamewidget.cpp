@@ -226,6 +226,14 @@ bool TMiniGameWidget::Update() {
   if (particles_) particles_->Update(step);
   if (hintObject_) hintObject_->Update(step);
   TBoardWidget::Update();
+  if (unplayable_) {
+    // The frame after the notice runs once its OK has closed it.
+    if (unplayableTold_) {
+      CloseGame();
+    } else {
+      unplayableTold_ = ShowDataProblemMessage();
+    }
+  }
   return true;
 }
 
@@ -482,12 +490,18 @@ void TMiniGameWidget::DrawCommonOverlay() {
   if (paused_) DrawTextInRect(pauseText_.get(), pauseTextRect_, 1.0f, 0, 1.0f, false, nullptr);
 }
 
-const TXmlNode* TMiniGameWidget::LoadGameData(const TWindowStyle& style, TXmlNode& document) const {
+const TXmlNode* TMiniGameWidget::LoadGameData(const TWindowStyle& style, TXmlNode& document) {
   const TSharedString path = style.GetString("XML_location", TSharedString());
   gameDataName_ = path.CStr();
+  bool whole = false;
   const TXmlNode* main = nullptr;
-  if (path.IsEmpty() || !document.Load(path.CStr()) || !(main = document.GetChild("Main")))
+  // The reader keeps what it could read of a cut file; such a part is no level.
+  if (!path.IsEmpty() && document.Load(path.CStr(), &whole) && !whole) {
+    LogPrintf("ERROR: %s: \"%s\" is damaged or cut off", GetName().CStr(), path.CStr());
+  } else if (path.IsEmpty() || !whole || !(main = document.GetChild("Main"))) {
     LogPrintf("ERROR: %s: no \"Main\" element in \"%s\"", GetName().CStr(), path.CStr());
+  }
+  if (!main) MarkUnplayable();
   return main;
 }
 

@@ -58,10 +58,12 @@ class TMiniGameWidget : public TBoardWidget, public CommonSound_t, public MiniGa
   virtual void RestartGame(bool full) {}
 
   bool ShowWinMessage(const TSharedString& label);
-  // In place of the win message when the level's data cannot be read or
-  // holds nothing to play: the player is told, and leaves through CloseGame
-  // as after a win. False while the screen is still dark.
-  bool ShowDataProblemMessage();
+  // The level's data cannot be read or holds nothing to play (MarkUnplayable):
+  // the game plays nothing, and Update tells the player in place of a win
+  // once the screen is lit; the notice's OK leaves through CloseGame as
+  // after a win. Games return from their Update after the base's while it
+  // is true, so damage never plays on into a win.
+  bool IsUnplayable() const { return unplayable_; }
   void StartGame(bool finishTutorStep);
   void SetSkipState(int32_t state) { skipState_ = state; }
   int32_t GetSkipState() const { return skipState_; }
@@ -106,8 +108,11 @@ class TMiniGameWidget : public TBoardWidget, public CommonSound_t, public MiniGa
   // the destructor unbinds them.
   void PublishGameScriptFunctions();
   // The named games' data: the file the style's "XML_location" names, read into
-  // document; its "Main" element, or null with a logged error.
-  const TXmlNode* LoadGameData(const TWindowStyle& style, TXmlNode& document) const;
+  // document; its "Main" element, or null with a logged error when the file
+  // cannot be read whole or has none, and the game is then unplayable.
+  const TXmlNode* LoadGameData(const TWindowStyle& style, TXmlNode& document);
+  // A game's loader found its data unreadable or with nothing to play.
+  void MarkUnplayable() { unplayable_ = true; }
   // The file LoadGameData read last: numbers read from it are logged with
   // its name while a datanumber::FileScope of it lives.
   const char* GameDataName() const { return gameDataName_.c_str(); }
@@ -142,6 +147,8 @@ class TMiniGameWidget : public TBoardWidget, public CommonSound_t, public MiniGa
 
  private:
   void LeaveForMainMenu();
+  // True once the notice is shown; false while the screen is still dark.
+  bool ShowDataProblemMessage();
 
   MiniGameSettings_t settings_;
   TTask* refreshTask_ = nullptr;  // owned by the platform's restore list
@@ -174,6 +181,8 @@ class TMiniGameWidget : public TBoardWidget, public CommonSound_t, public MiniGa
   bool savedCursorMode_ = false;
   bool closing_ = false;
   bool fromMap_ = false;
+  bool unplayable_ = false;
+  bool unplayableTold_ = false;
   TSharedString cursorName_;
   std::string musicTrack_;
   mutable std::string gameDataName_;

@@ -326,7 +326,7 @@ bool TSimonEngine::OnMouseUp(const TPixelPoint& point) {
 
 bool TSimonEngine::Update() {
   TMiniGameWidget::Update();
-  if (IsPaused()) return true;
+  if (IsPaused() || IsUnplayable()) return true;
   if (GetSkipState() == 1) {
     SetGameWin();
     SetSkipState(2);

@@ -277,7 +277,7 @@ void TSudoku::Solved() {
 
 bool TSudoku::Update() {
   TMiniGameWidget::Update();
-  if (IsPaused()) return true;
+  if (IsPaused() || IsUnplayable()) return true;
   if (GetSkipState() == 1) {
     SetGameWin();
     SetSkipState(2);

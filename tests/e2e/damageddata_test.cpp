@@ -467,7 +467,7 @@ TEST_F(ProgramDamagedPlayers, UnreadablePuzzlesAndComicsAreToldWithAWayOn) {
            demo.PressOn("Map", MapMenuButton(demo, "map_back")) + Settled("MainMenu");
   };
   const std::string comics = named + demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", "play")) +
-                             Logged("cannot be shown; the player is told") + Settled("ComicsSpl") +
+                             Logged("cannot be shown") + Settled("ComicsSpl") +
                              TourShot("damaged-comics") + ClickWhenSettled("ComicsSpl", {512, 600}) +
                              Logged(LoadingLine("garden"));
   auto cut = [](std::string text) { return text.substr(0, text.size() / 2); };

@@ -150,7 +150,7 @@ TEST_F(ProgramDataPaths, AMapPuzzleOutsideTheDataFolderIsRefusedAndTheMapWorks) 
       "window;" + Settled("FirstEnterName") + "type Robin;" + demo.PressOn("FirstEnterName", ok) +
           demo.PressOn("MainMenu", demo.WindowButton("scripts/mainmenu.lua", "map")) +
           demo.PressOn("Map", MapGameButton(demo, "Sudoku")) + demo.PressOn("Map", MapMenuButton(demo, "map_go")) +
-          Logged("user:x.lua is outside the data folder; refused") +
+          Logged("user:x.lua is outside the data folder") +
           demo.PressOn("MiniGameDamaged", demo.WindowButton("scripts/minigamedamaged.lua", "ok")) +
           demo.PressOn("Map", MapMenuButton(demo, "map_back")) + Settled("MainMenu") + "quit");
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
@@ -158,29 +158,40 @@ TEST_F(ProgramDataPaths, AMapPuzzleOutsideTheDataFolderIsRefusedAndTheMapWorks) 
   EXPECT_EQ(result.log.find("the outside script ran"), std::string::npos) << result.log;
 }
 
-// A level's mini-game and a location named outside the data folder are
-// refused as main.xml is read: Play goes on to the first location that
-// can be played and nothing outside is ever opened or saved.
-TEST_F(ProgramDataPaths, ALevelsMiniGameAndLocationOutsideTheDataFolderAreLeftOut) {
+// A level's mini-game named outside the data folder is refused as main.xml
+// is read, and the level goes on without it. A location named there is
+// never opened: Play leads to it and the player is told it cannot be
+// played, as for a level that cannot be read, and OK leads to the menu,
+// then and at the next Play, never on past it without a word. The level
+// its name would reach, had it been followed, is a playable copy.
+TEST_F(ProgramDataPaths, ALevelsMiniGameIsLeftOutAndALocationOutsideTheDataFolderIsTold) {
   const DemoData demo(assets);
   std::ofstream(user / "x.lua") << "_ALERT('the outside script ran')\n";
   Rename(assets / "main.xml", "scripts/mg01.lua", "user:x.lua");
   Rename(assets / "main.xml", "garden", "../garden");
+  fs::copy_file(assets / "levels" / "garden.xml", assets / "garden.xml");
 
   const ScreenButton ok = demo.DialogButton("scripts/firstentername.lua", "ok");
+  const std::string play = demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", "play")) +
+                           SettledOneOf("ComicsSpl|Unplayable") +
+                           IfTop("ComicsSpl", Click(demo.Descriptor("scripts/splashstart.lua", "butskip").Centre())) +
+                           Logged(LoadingLine("../garden")) + Settled("Unplayable") +
+                           demo.PressOn("Unplayable", demo.WindowButton("scripts/unplayablewindow.lua", "ok")) +
+                           Settled("MainMenu");
   const ProgramResult result = sandbox.Play(
-      data.string(),
-      "window;" + Settled("FirstEnterName") + "type Robin;" + demo.PressOn("FirstEnterName", ok) +
-          demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", "play")) +
-          demo.PressOn("ComicsSpl", demo.Descriptor("scripts/splashstart.lua", "butskip")) +
-          Logged(LoadingLine("library")) + "quit");
+      data.string(), "window;" + Settled("FirstEnterName") + "type Robin;" + demo.PressOn("FirstEnterName", ok) +
+                         play + play + "quit");
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
   EXPECT_NE(result.log.find("level mini-game: user:x.lua is outside the data folder; refused"), std::string::npos)
       << result.log;
   EXPECT_NE(result.log.find("location: ../garden is outside the data folder; refused"), std::string::npos)
       << result.log;
-  EXPECT_EQ(result.log.find(LoadingLine("../garden")), std::string::npos) << result.log;
+  EXPECT_NE(result.log.find("levels/../garden.xml is outside the data folder; refused"), std::string::npos)
+      << result.log;
+  EXPECT_NE(result.log.find("location '../garden' cannot be played; the player is told"), std::string::npos)
+      << result.log;
+  EXPECT_EQ(result.log.find(LoadingLine("library")), std::string::npos) << result.log;
   EXPECT_EQ(result.log.find("the outside script ran"), std::string::npos) << result.log;
 }
 

@@ -87,6 +87,42 @@ TEST(XmlReader, TruncatedAndDeepInputEndsQuietly) {
   EXPECT_EQ(depth, TXmlNode::kMaxDepth + 1);
 }
 
+// The tolerant reader keeps what it could read; it tells whether the text
+// was whole, for the readers that must not play a cut file.
+TEST(XmlReader, TellsWhetherTheTextWasWhole) {
+  std::string deep = "<a>";
+  for (int i = 0; i < TXmlNode::kMaxDepth + 5; ++i) deep += "<d>";
+  std::string packed;
+  ASSERT_TRUE(CompressXml("<a><b/></a>", packed));
+  std::string packedCut;
+  ASSERT_TRUE(CompressXml("<a><b/>", packedCut));
+  const struct {
+    const char* name;
+    std::string text;
+    bool whole;
+  } cases[] = {
+      {"elements closed", "<?xml version=\"1.0\"?><!-- note --><a x=\"1\"><b/>text</a>", true},
+      {"empty", "", true},
+      {"mismatched end tag", "<root><x>1</y><z/></root>", true},
+      {"compressed", packed, true},
+      {"cut inside a tag", "<a><b x=", false},
+      {"cut between the tags of an open element", "<a><b/><c></c>", false},
+      {"cut inside an inner element", "<a><b>text", false},
+      {"nested too deep", deep, false},
+      {"compressed text cut between tags", packedCut, false},
+      {"compressed stream cut", packed.substr(0, packed.size() - 3), false},
+  };
+  for (const auto& c : cases) {
+    TXmlNode root;
+    EXPECT_EQ(root.ParseText(c.text), c.whole) << c.name;
+  }
+  // What was read stays.
+  TXmlNode cut;
+  EXPECT_FALSE(cut.ParseText("<a><b/><c>"));
+  ASSERT_NE(cut.GetChild("a"), nullptr);
+  EXPECT_NE(cut.GetChild("a")->GetChild("b"), nullptr);
+}
+
 TEST(XmlWriter, EncodesMarkupAndBytes) {
   EXPECT_EQ(XmlEncode("a<b"), "a&lt;b");
   EXPECT_EQ(XmlEncode("\xC3\xA9\t\x7F"), "&#195;&#169;&#9;\x7F");
@@ -164,13 +200,22 @@ TEST_F(XmlFileTest, LoadsPlainAndCompressedFiles) {
   dir.Write("user/packed.xml", packed);
   for (const char* path : {"user:plain.xml", "user:packed.xml"}) {
     TXmlNode root;
-    ASSERT_TRUE(root.Load(path));
+    bool whole = false;
+    ASSERT_TRUE(root.Load(path, &whole));
+    EXPECT_TRUE(whole) << path;
     ASSERT_NE(root.GetChild("r"), nullptr) << path;
     EXPECT_EQ(Str(root.GetChild("r")->GetAttribute("a")), "1");
   }
   TXmlNode missing;
-  EXPECT_FALSE(missing.Load("user:none.xml"));
+  bool whole = true;
+  EXPECT_FALSE(missing.Load("user:none.xml", &whole));
+  EXPECT_FALSE(whole);
   EXPECT_EQ(missing.GetChildCount(), 0u);
+  dir.Write("user/cut.xml", "<r a=\"1\"><s/>");
+  TXmlNode cut;
+  EXPECT_TRUE(cut.Load("user:cut.xml", &whole));
+  EXPECT_FALSE(whole);
+  EXPECT_NE(cut.GetChild("r"), nullptr);
 
   TGetCharFile chars("user:plain.xml");
   EXPECT_EQ(chars.GetChar(), '<');

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "core/particles/luaparticlesystem.h"
+#include "core/runtime/clock.h"
 #include "core/script/script.h"
 #include "game/minigames/fxsprite.h"
 #include "lua/lua.h"
@@ -47,6 +49,30 @@ TEST_F(FxSpriteTest, TicksAdvanceWholeTwelveMillisecondStepsAtMostFour) {
     task.Tick();
     EXPECT_EQ(Global(*fx, "gUpdates"), c.steps) << c.delta;
   }
+}
+
+// The shared task outlives the window whose clock it ran on: once it has
+// left that clock, the clock may go and the task runs on, on the
+// framework time, its effects still stepping.
+TEST_F(FxSpriteTest, ATaskThatLeftAWindowsClockRunsOnWithoutIt) {
+  auto clock = std::make_unique<TClock>();
+  clock->Start();
+  TClock other;
+  TFxSpriteAnimTask task;
+  auto fx = TFxSprite::Create(1, kCounting, &task);
+  fx->Draw(TDrawParams());
+  task.SetClock(clock.get());
+  task.Schedule(15, true, true, false);
+  task.LeaveClock(&other);
+  EXPECT_EQ(task.GetClock(), clock.get());
+  task.LeaveClock(clock.get());
+  EXPECT_EQ(task.GetClock(), nullptr);
+  EXPECT_TRUE(task.IsScheduled());
+  clock.reset();
+  Advance(24);
+  EXPECT_TRUE(task.ShouldRun(0));
+  EXPECT_TRUE(task.Run());
+  EXPECT_EQ(Global(*fx, "gUpdates"), 2);
 }
 
 TEST_F(FxSpriteTest, OnlyDrawnEffectsAdvanceAndDoneOnesLeaveTheirParent) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "core/graphics/sprite.h"
 #include "game/minigames/sudoku.h"
 #include "game/host/gameglobals.h"
+#include "tests/core/files/logcapture.h"
 #include "tests/game/minigames/minigametesting.h"
 
 namespace {
@@ -236,6 +238,46 @@ TEST_F(SudokuTest, SkipSolvesAShuffledBoardAndLaysTheFiguresOutExactly) {
     EXPECT_EQ(s.GetBoard().board, QuarterBoard_t::SolvedLayout()) << seed;
     for (int32_t k = 0; k < 4; ++k) EXPECT_NEAR(AngleOf(*s.GetQuarterSprite(k)), 0.0f, 1e-6) << seed;
   }
+}
+
+// A data file that cannot be read whole is never played: the window tells
+// the player once its screen is lit, a skip answered meanwhile wins
+// nothing, and the frame after the notice leaves as after a win. The
+// framework's reader keeps what it read of a cut file, so the cut is
+// found as well as a file with nothing in it.
+TEST_F(SudokuTest, ADataFileThatCannotBeReadWholeIsToldAndNeverWon) {
+  const std::string whole = SudokuXml(kBoard, kButtons);
+  std::string deep = whole;
+  for (int i = 0; i < 400; ++i) deep.insert(6, "<a>");
+  const struct {
+    const char* name;
+    std::string xml;
+  } cases[] = {
+      {"cut inside a tag", whole.substr(0, whole.find("<Buttons>") + 4)},
+      {"cut between the tags", whole.substr(0, whole.find("<Coords>"))},
+      {"nested too deep", deep},
+      {"empty", ""},
+  };
+  for (const auto& c : cases) {
+    LogCapture log;
+    TSudoku& s = MakeSudoku(c.xml);
+    EXPECT_TRUE(s.IsUnplayable()) << c.name;
+    events.clear();
+    script.scripts.clear();
+    Press("butskip");
+    MiniGameTest::Answer("YesNo", 1);
+    PumpUntil(16, [&] { return log.Contains("the level's data cannot be played; the player is told"); }, 200);
+    EXPECT_EQ(std::count(script.scripts.begin(), script.scripts.end(), "DoModal('scripts/minigamedamaged.lua')"), 1)
+        << c.name;
+    // Its exit picture was in the file.
+    EXPECT_FALSE(Has("location Sudoku []")) << c.name;
+    s.Update();
+    s.Update();
+    EXPECT_EQ(events.back(), "location Sudoku []") << c.name;
+    EXPECT_FALSE(Has("win minigameSudokuWinMsg")) << c.name;
+  }
+  // The whole file plays.
+  EXPECT_FALSE(MakeSudoku(whole).IsUnplayable());
 }
 
 }  // namespace
