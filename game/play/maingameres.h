@@ -296,6 +296,9 @@ class MainGameRes_t : public CommonSound_t,
   void Update(float seconds, int32_t ms);
   bool OnMouseDown(const TPixelPoint& point);
   bool OnMouseUp(const TPixelPoint& point);
+  // Enter or Escape: the open letter's or the guide's panel's button, as a
+  // click would press it; false when neither takes the key.
+  bool OnKeyDown(uint8_t key);
   bool OnMouseMove(const TPixelPoint& point);
   bool OnMessage(TMessage* message);
   void DeselectToolsOnModal();

@@ -186,6 +186,12 @@ bool MainGameRes_t::OnMouseUp(const TPixelPoint& point) {
   return false;
 }
 
+bool MainGameRes_t::OnKeyDown(uint8_t key) {
+  if (IsMoveGated() || cutScene || tools.IsBusy()) return false;
+  if (IsLetterOpen()) return win.letter->OnKeyDown(key);
+  return tutorial.tutor && tutorial.tutor->OnKeyDown(key);
+}
+
 void MainGameRes_t::SetListCellsFlag(bool paused) {
   pause.on = paused;
   for (ListCell_t* cell : items.cells) cell->PauseSound(paused);
