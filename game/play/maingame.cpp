@@ -159,6 +159,8 @@ void TMainGame::Init(const TWindowStyle& style) {
 void TMainGame::PostInit(const TWindowStyle& style) {
   TBoardWidget::PostInit(style);
   if (!scene_) return;
+  const TSharedString shadow = style.GetString("shadow", TSharedString());
+  if (!shadow.IsEmpty()) scene_->win.letterShade.Load(shadow.CStr(), "the main game's script");
   AdoptButtons(scene_->buttons.all, false);
   scene_->AttachWindow(this);
 }

@@ -208,6 +208,9 @@ struct SceneWin_t {
   bool completionPending = false;
   bool finalSequenceDone = false;
   InfogameLetter_t* letter = nullptr;  // owned
+  // The shade the letter lies on, the screen's own as its dialogs have it
+  // (the window's "shadow"): dark at once as the letter comes.
+  ShadowOverlay_t letterShade;
   std::string script = "DoModal('scripts/infogamewin.lua')";
   std::string finalMessageId;
   bool showFinalMessageBox = true;
