@@ -343,7 +343,9 @@ void GameTutor_t::Press(TutorWindow_t::Button button) {
   const int32_t current = window_->GetStepIndex();
   const int32_t next = FindNextStep(current, false);
   const bool hasNext = next >= 0 && next != current;
-  const char* name = button == TutorWindow_t::Button::kSkip ? "skip" : button == TutorWindow_t::Button::kNext ? "next" : "close";
+  const char* name = button == TutorWindow_t::Button::kSkip   ? "skip"
+                     : button == TutorWindow_t::Button::kNext ? "next"
+                                                              : "close";
   if (const TutorStep_t* step = StepAt(current))
     LogPrintf("tutor: %s: step %d '%s' left by its %s button", locationName_.c_str(), current, step->id.c_str(), name);
   if (button == TutorWindow_t::Button::kSkip)

@@ -315,21 +315,6 @@ void XPerson::Sync() {}
 void XPerson::MoveTo(int, int) {}
 void XPerson::Click(int, int) {}
 void XPerson::Type(const std::string&) {}
-void XPerson::Drag(int fromX, int fromY, int toX, int toY) {
-  Display* d = AsDisplay(display_);
-  MoveTo(fromX, fromY);
-  XTestFakeButtonEvent(d, 1, True, CurrentTime);
-  Sync();
-  constexpr int kSteps = 10;
-  for (int i = 1; i <= kSteps; ++i) {
-    XTestFakeMotionEvent(d, -1, fromX + (toX - fromX) * i / kSteps, fromY + (toY - fromY) * i / kSteps, CurrentTime);
-    Sync();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  }
-  XTestFakeButtonEvent(d, 1, False, CurrentTime);
-  Sync();
-}
-
 void XPerson::Drag(int, int, int, int) {}
 void XPerson::AltEnter() {}
 std::vector<XPlace> XPerson::TopWindows() { return {}; }

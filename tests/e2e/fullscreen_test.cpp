@@ -64,6 +64,16 @@ Sign SignOf(const DemoData& demo, const ScreenButton& button) {
   return s;
 }
 
+// A run of the program in the data folder on the X server's display.
+ProgramRun OnTheServer(const BareXServer& server, const std::string& data, int timeoutMs) {
+  ProgramRun run;
+  run.commandLine = "-wd=" + data;
+  run.videoDriver = "x11";
+  run.display = server.Name();
+  run.timeoutMs = timeoutMs;
+  return run;
+}
+
 ScreenButton PictureAt(const DemoData& demo, const std::string& picture, int x, int y) {
   TDecodedImage image;
   EXPECT_TRUE(DecodePngFile(demo.Assets() / picture, image)) << picture;
@@ -93,11 +103,7 @@ TEST(FullScreenWithoutWindowManager, TheLowestMainMenuButtonTakesAPersonsClick) 
   ASSERT_FALSE(okShown.colours.empty() || dialogShown.colours.empty() || mapButtonShown.colours.empty() ||
                mapShown.colours.empty());
 
-  ProgramRun run;
-  run.commandLine = "-wd=" + data;
-  run.videoDriver = "x11";
-  run.display = server.Name();
-  run.timeoutMs = 120000;
+  const ProgramRun run = OnTheServer(server, data, 120000);
   const int pid = sandbox.Start(run);
   ASSERT_GT(pid, 0);
   const Placement at;
@@ -223,11 +229,7 @@ TEST(FullScreenWithoutWindowManager, TheDrawnCursorSitsAtTheRestingPointer) {
   const int restX = at.X(40), restY = at.Y(60);
   person.MoveTo(restX, restY);
 
-  ProgramRun run;
-  run.commandLine = "-wd=" + data;
-  run.videoDriver = "x11";
-  run.display = server.Name();
-  run.timeoutMs = 240000;
+  const ProgramRun run = OnTheServer(server, data, 240000);
   const int pid = sandbox.Start(run);
   ASSERT_GT(pid, 0);
   auto shows = [&](const Sign& s, int ceilingMs) {
@@ -319,18 +321,13 @@ TEST(FullScreenUnderAWindowManager, TheWindowComesBackWithItsFrameOnTheDisplay) 
   ASSERT_TRUE(person.Ready()) << "no X test extension on " << server.Name();
 
   ProgramSandbox sandbox;
-  std::ifstream loop(fs::path(QX_BINARY_DIR) / "demo" / "assets" / "scripts" / "mainloop.lua");
-  const std::string mainLoop((std::istreambuf_iterator<char>(loop)), std::istreambuf_iterator<char>());
-  const std::string data = sandbox.LinkDemoData(mainLoop);
+  const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");
+  const std::string data = sandbox.LinkDemoData(built.Read("scripts/mainloop.lua"));
   const DemoData demo(fs::path(data) / "assets");
   const Sign okShown = SignOf(demo, demo.DialogButton("scripts/firstentername.lua", "ok"));
   ASSERT_FALSE(okShown.colours.empty());
 
-  ProgramRun run;
-  run.commandLine = "-wd=" + data;
-  run.videoDriver = "x11";
-  run.display = server.Name();
-  run.timeoutMs = 240000;
+  const ProgramRun run = OnTheServer(server, data, 240000);
   const int pid = sandbox.Start(run);
   ASSERT_GT(pid, 0);
   auto finish = [&] {

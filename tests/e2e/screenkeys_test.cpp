@@ -60,8 +60,8 @@ TEST(ProgramScreenKeys, TheGuidesPanelsTakeEnterAsTheirWayOnAndASingleWayOnTakes
     ProgramSandbox sandbox;
     const fs::path data = sandbox.LinkDemoData(MainLoopInto("garden"));
     const std::string steps =
-        "window;" + LoggedInAnyOrder("scene: location 'garden' loaded") + Logged("tutor: garden: step 0 'welcome' shown") +
-        Settled("MainGame") + "enter;" + Logged("tutor: garden: step 0 'welcome' left by its next button") +
+        "window;" + LoggedInAnyOrder("scene: location 'garden' loaded") +
+        Logged("tutor: garden: step 0 'welcome' shown") + Settled("MainGame") + "enter;" + Logged("tutor: garden: step 0 'welcome' left by its next button") +
         Logged("tutor: garden: step 1 'list' shown") + Settled("MainGame") + "key escape;" +
         Logged("tutor: garden: step 1 'list' left by its skip button") + Settled("MainGame") + "quit";
     const ProgramResult result = sandbox.Play(data.string(), steps);
