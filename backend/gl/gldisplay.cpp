@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backend/gl/gldevice.h"
+#include "backend/sdl/windowplacement.h"
 
 namespace {
 
@@ -72,7 +73,9 @@ class GlDisplay final : public GfxDisplay {
       ownContext_ = true;
     }
     if (SDL_GL_MakeCurrent(window_, context_) != 0) return GfxErr::Fail;
+    const bool wasFullScreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     if (p.fullscreen) {
+      if (!wasFullScreen) RememberWindowedPlace();
       // The window covers the display itself before it asks for full screen:
       // without a window manager nobody else resizes it, and SDL would report
       // the display's size for a window that kept its old one (the picture
@@ -92,6 +95,9 @@ class GlDisplay final : public GfxDisplay {
       SDL_SetWindowFullscreen(window_, 0);
       SDL_SetWindowBordered(window_, SDL_TRUE);
       SDL_SetWindowSize(window_, p.width, p.height);
+      // Leaving full screen, the window would go back where it was put to
+      // cover the display, its title bar above it under a window manager.
+      if (wasFullScreen) PlaceWindowed(p.width, p.height);
     }
     auto shared = std::make_shared<GlShared>();
     if (!shared->gl.Load()) return GfxErr::Fail;
@@ -118,10 +124,55 @@ class GlDisplay final : public GfxDisplay {
   }
 
  private:
+  // The display the window is on; false when SDL cannot say.
+  bool DisplayBounds(windowplacement::Rect& out) const {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0 || bounds.w <= 0 ||
+        bounds.h <= 0)
+      return false;
+    out = {bounds.x, bounds.y, bounds.w, bounds.h};
+    return true;
+  }
+
+  // The windowed place and frame, before the window covers the display: the
+  // place is kept only when the frame lies whole on the display there.
+  void RememberWindowedPlace() {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0)
+      frame_ = {std::max(0, top), std::max(0, left), std::max(0, bottom), std::max(0, right)};
+    windowplacement::Rect picture, display;
+    SDL_GetWindowPosition(window_, &picture.x, &picture.y);
+    SDL_GetWindowSize(window_, &picture.w, &picture.h);
+    hasWindowedPlace_ = DisplayBounds(display) && windowplacement::FrameOnDisplay(picture, frame_, display);
+    windowedPlace_ = {picture.x, picture.y};
+  }
+
+  void PlaceWindowed(int width, int height) {
+    windowplacement::Rect display;
+    if (!DisplayBounds(display)) {
+      const int index = std::max(0, SDL_GetWindowDisplayIndex(window_));
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(index), SDL_WINDOWPOS_CENTERED_DISPLAY(index));
+      return;
+    }
+    const windowplacement::Point place = windowplacement::WindowedPlace(
+        hasWindowedPlace_ ? &windowedPlace_ : nullptr, width, height, frame_, display);
+    // A window manager puts the frame's corner where the window is asked to
+    // go; SDL moves the asked place by the frame it knows of, which just
+    // after full screen is none yet. So the place asked for is the frame's
+    // corner, plus what SDL will take off again: a window that goes full
+    // screen and back stays where it was, without creeping by its title bar.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = 0;
+    SDL_SetWindowPosition(window_, place.x - frame_.left + std::max(0, left), place.y - frame_.top + std::max(0, top));
+  }
+
   SDL_Window* window_;
   SDL_GLContext context_;
   bool ownContext_ = false;
   SDL_Cursor* cursor_ = nullptr;
+  windowplacement::Point windowedPlace_;
+  bool hasWindowedPlace_ = false;
+  windowplacement::Frame frame_;
 };
 
 }  // namespace

@@ -61,14 +61,6 @@ void MainWindow::Raise() {
 
 void MainWindow::Show(bool fullScreen) {
   SDL_Window* window = static_cast<SDL_Window*>(window_);
-  const int display = SDL_GetWindowDisplayIndex(window);
-  SDL_Rect bounds{};
-  if (!fullScreen && display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) {
-    int x = 0, y = 0;
-    SDL_GetWindowPosition(window, &x, &y);
-    if (x == bounds.x && y == bounds.y)
-      SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-  }
   SDL_ShowWindow(window);
   if (fullScreen) {
     SDL_RaiseWindow(window);

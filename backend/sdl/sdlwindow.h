@@ -28,9 +28,9 @@ class MainWindow {
 
   void SetTitle(const std::string& title);
   void Raise();
-  // After a display change: a window at its screen's corner is centred on
-  // that screen; the window is shown; in full screen it is raised and takes
-  // the keyboard (there may be no window manager to give it).
+  // After a display change: the window is shown (the display placed it); in
+  // full screen it is raised and takes the keyboard (there may be no window
+  // manager to give it).
   void Show(bool fullScreen);
   void GetSize(int& width, int& height) const;
   // Clears the back buffer and shows it: enough for a window with nothing

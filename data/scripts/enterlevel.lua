@@ -12,6 +12,7 @@ local function Enter( location )
   DoModal( "scripts/shadow.lua" )
 end
 
+DialogDimmer()()
 Bitmap{ x = 162, y = 84, image = "menu/tallpanel.png" }()
 Window{ name = "EnterLevel", x = 0, y = 0, w = 1024, h = 768,
   LabelText( "enterlevel_title", 212, 104, 600, 50, 32 ),

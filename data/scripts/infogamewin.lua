@@ -1,6 +1,8 @@
 ReadFile( "scripts/menustyle.lua" )
--- The message after a won location, on the dialog panel of every question:
--- its text, and OK ends the win so the game moves on.
+-- The message after a won location, on the dialog panel of every question
+-- and over the shade of every dialog: its text, and OK ends the win so the
+-- game moves on.
+DialogDimmer()()
 Window{ name = "InfoGameWin", x = 256, y = 209, w = 512, h = 350,
   Bitmap{ name = "back", x = 0, y = 0, w = 512, h = 350, image = "menu/panel.png", alpha = true },
   LabelText( "infogamewin_title", 6, 25, 500, 40, 30 ),

@@ -328,7 +328,7 @@ bool DiaryWin_t::OnMouseUp(const TPixelPoint& point) { return state_ == kIdle ? 
 bool DiaryWin_t::OnKeyDown(uint8_t key, uint32_t modifiers) {
   return state_ == kIdle && !fadingIn_ && TBoardWidget::OnKeyDown(key, modifiers);
 }
-bool DiaryWin_t::TakesEscape(const TSharedString& buttonName) const { return IsButtonName(buttonName, "butclose"); }
+bool DiaryWin_t::LeadsOn(const TSharedString& buttonName) const { return IsButtonName(buttonName, "butclose"); }
 bool DiaryWin_t::OnMouseMove(const TPixelPoint& point) {
   return state_ == kIdle ? TBoardWidget::OnMouseMove(point) : true;
 }

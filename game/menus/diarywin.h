@@ -57,10 +57,10 @@ class DiaryWin_t : public TBoardWidget, public CommonSound_t {
   const char* UnsettledReason() const override;
   bool OnMouseUp(const TPixelPoint& point) override;
   bool OnMouseMove(const TPixelPoint& point) override;
-  // Escape is the close button, taken as the buttons take clicks: only
-  // while the book lies idle.
+  // The close button is the book's way on, which Enter and Escape press,
+  // taken as the buttons take clicks: only while the book lies idle.
   bool OnKeyDown(uint8_t key, uint32_t modifiers) override;
-  bool TakesEscape(const TSharedString& buttonName) const override;
+  bool LeadsOn(const TSharedString& buttonName) const override;
 
   // (window to pop, next page, page to reveal) for the next diary.
   static void SetOpenParams(const TSharedString& windowToPop, const TSharedString& nextPage,

@@ -198,8 +198,6 @@ bool TOptions::OnSliderChanged(const TSharedString& name) {
   return true;
 }
 
-bool TOptions::TakesEscape(const TSharedString& buttonName) const { return IsButtonName(buttonName, "ok"); }
-
 bool TOptions::OnMessage(TMessage* message) {
   if (!message) return false;
   const TSharedString& name = message->GetName();

@@ -27,8 +27,6 @@ class TOptions : public TBoardWidget {
   void PostInit(const TWindowStyle& style) override;
   bool OnMessage(TMessage* message) override;
   bool HandleMessage(TMessage*) override { return false; }
-  // Escape is OK: the changes apply at once, there is nothing to cancel.
-  bool TakesEscape(const TSharedString& buttonName) const override;
   bool Update() override;
   void Draw() override;
 

@@ -17,6 +17,7 @@ class LocationTutorForMiniGame_t : public MiniGameTutor_t {
   bool OnMouseDown(const TPixelPoint& point) override { return tutor_.OnMouseDown(point); }
   bool OnMouseUp(const TPixelPoint& point) override { return tutor_.OnMouseUp(point); }
   bool OnMouseMove(const TPixelPoint& point) override { return tutor_.OnMouseMove(point); }
+  bool OnKeyDown(uint8_t key) override { return tutor_.OnKeyDown(key); }
   bool IsWindowShown() const override { return tutor_.IsWindowShown(); }
   bool CloseWindow() override { return tutor_.CloseWindow(); }
   void FinishCurrentStep() override { tutor_.FinishCurrentStep(); }

@@ -3,6 +3,7 @@
 // The default is the real one, the location tutorial (GameTutor_t); tests
 // install fakes. Its ways to other screens are in game/play/screenroutes.h.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -23,6 +24,8 @@ class MiniGameTutor_t {
   virtual bool OnMouseDown(const TPixelPoint& point) { return false; }
   virtual bool OnMouseUp(const TPixelPoint& point) { return false; }
   virtual bool OnMouseMove(const TPixelPoint& point) { return false; }
+  // Enter or Escape on the tutor window's buttons; true when it took the key.
+  virtual bool OnKeyDown(uint8_t key) { return false; }
   virtual bool IsWindowShown() const { return false; }
   // Closes the tutor window; true when a step depending on it follows.
   virtual bool CloseWindow() { return false; }

@@ -275,6 +275,11 @@ bool TMiniGameWidget::OnMouseUp(const TPixelPoint& point) {
   return hintObject_ && hintObject_->OnMouseUp(point.x, point.y);
 }
 
+bool TMiniGameWidget::OnKeyDown(uint8_t key, uint32_t modifiers) {
+  if (!paused_ && !GetOverlay()->IsShown() && tutor_ && tutor_->OnKeyDown(key)) return true;
+  return TBoardWidget::OnKeyDown(key, modifiers);
+}
+
 bool TMiniGameWidget::OnMouseMove(const TPixelPoint& point) {
   if (paused_ || GetOverlay()->IsShown()) return false;
   if (TBoardWidget::OnMouseMove(point)) return true;

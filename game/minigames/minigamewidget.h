@@ -43,6 +43,8 @@ class TMiniGameWidget : public TBoardWidget, public CommonSound_t, public MiniGa
   bool OnMouseButton(const TPixelPoint& point, int32_t button) override;
   bool OnMouseUp(const TPixelPoint& point) override;
   bool OnMouseMove(const TPixelPoint& point) override;
+  // The tutor window's buttons take Enter and Escape first, as they take clicks.
+  bool OnKeyDown(uint8_t key, uint32_t modifiers) override;
   bool OnMessage(TMessage* message) override;
   bool HandleMessage(TMessage* message) override { return OnMessage(message); }
   void OnModalClosed(TWindow* closed, int32_t result) override;

@@ -10,6 +10,7 @@
 #include "game/data/gameprogress.h"
 #include "game/data/xmldocs.h"
 #include "game/pictures/pictsmall.h"
+#include "game/ui/animbutton.h"
 
 namespace {
 
@@ -321,18 +322,38 @@ bool GameTutor_t::OnMouseMove(const TPixelPoint& point) { return window_ && wind
 
 bool GameTutor_t::OnMouseUp(const TPixelPoint& point) {
   if (!window_) return false;
+  const TutorWindow_t::Button button = window_->OnMouseUp(point);
+  if (button == TutorWindow_t::Button::kNone) return false;
+  Press(button);
+  return true;
+}
+
+bool GameTutor_t::OnKeyDown(uint8_t key) {
+  if (!window_) return false;
+  const TutorWindow_t::Button button = window_->KeyButton(key);
+  if (button == TutorWindow_t::Button::kNone) return false;
+  const AnimButton_t* pressed = window_->GetButton(button);
+  const std::shared_ptr<TSound> sound = pressed ? pressed->GetClickSound() : nullptr;
+  Press(button);
+  if (sound) sound->Play(false);
+  return true;
+}
+
+void GameTutor_t::Press(TutorWindow_t::Button button) {
   const int32_t current = window_->GetStepIndex();
   const int32_t next = FindNextStep(current, false);
   const bool hasNext = next >= 0 && next != current;
-  const TutorWindow_t::Button button = window_->OnMouseUp(point);
-  if (button == TutorWindow_t::Button::kNone) return false;
+  const char* name = button == TutorWindow_t::Button::kSkip   ? "skip"
+                     : button == TutorWindow_t::Button::kNext ? "next"
+                                                              : "close";
+  if (const TutorStep_t* step = StepAt(current))
+    LogPrintf("tutor: %s: step %d '%s' left by its %s button", locationName_.c_str(), current, step->id.c_str(), name);
   if (button == TutorWindow_t::Button::kSkip)
     FinishCurrentStep();
   else
     window_->Hide(hasNext);
   DropStepSound();
   NotifyIfAsked(current);
-  return true;
 }
 
 void GameTutor_t::SetButtonsTarget(TWindow* window) {

@@ -48,6 +48,9 @@ class GameTutor_t {
   bool OnMouseDown(const TPixelPoint& point);
   bool OnMouseMove(const TPixelPoint& point);
   bool OnMouseUp(const TPixelPoint& point);
+  // Enter or Escape on the shown panel presses its button as a click would
+  // (TutorWindow_t::KeyButton); false when the panel takes no such key.
+  bool OnKeyDown(uint8_t key);
   void SetButtonsTarget(TWindow* window);
 
   // A panel exists and it is not hidden.
@@ -94,6 +97,8 @@ class GameTutor_t {
   void Restore();
   void FinishBefore(int32_t index);
   void Fire(int32_t index);
+  // What a press of the panel's button does.
+  void Press(TutorWindow_t::Button button);
   // Hides the panel and tells the listener when its step asks for it.
   void HidePanel(bool keepShadow);
   void NotifyIfAsked(int32_t index);

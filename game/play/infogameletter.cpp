@@ -6,14 +6,13 @@
 
 #include "core/files/log.h"
 #include "core/graphics/texture.h"
-#include "core/runtime/message.h"
-#include "core/sound/sound.h"
 #include "core/text/textblock.h"
 #include "core/windows/window.h"
 #include "core/windows/text.h"
 #include "game/data/gametext.h"
 #include "game/data/xmldocs.h"
 #include "game/ui/animbutton.h"
+#include "game/ui/panelkeys.h"
 
 namespace {
 
@@ -112,15 +111,10 @@ bool InfogameLetter_t::OnMouseUp(const TPixelPoint& point) {
   return state_ == kOpen && okButton_ && okButton_->OnMouseUp(point.x, point.y);
 }
 
-bool InfogameLetter_t::PressOk() {
-  if (state_ != kOpen || !okButton_ || !okButton_->IsVisible() || okButton_->IsDisabled()) return false;
-  TWindow* owner = okButton_->GetOwner();
-  if (!owner) return false;
-  // The owner may delete the button while it handles the message.
-  const std::shared_ptr<TSound> sound = okButton_->GetClickSound();
-  owner->SendMessage(new TMessage(kButtonPress, okButton_->GetName(), owner));
-  if (sound) sound->Play(false);
-  return true;
+bool InfogameLetter_t::OnKeyDown(uint8_t key) {
+  if (state_ != kOpen) return false;
+  const PanelWays ways{[](const AnimButton_t&) { return true; }, nullptr};
+  return PressPanelButton(PanelKeyButton({okButton_}, key, ways));
 }
 
 void InfogameLetter_t::Draw() {

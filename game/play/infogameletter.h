@@ -38,8 +38,9 @@ class InfogameLetter_t {
   bool OnMouseDown(const TPixelPoint& point);
   bool OnMouseMove(const TPixelPoint& point);
   bool OnMouseUp(const TPixelPoint& point);
-  // Enter or Escape on the open letter: its OK button, as a click.
-  bool PressOk();
+  // Enter or Escape on the open letter: its OK button, its single way on,
+  // as a click (PanelKeyButton).
+  bool OnKeyDown(uint8_t key);
   void Draw();
 
   const ChangeLocInfo_t& GetCaption() const { return caption_; }

@@ -159,6 +159,8 @@ void TMainGame::Init(const TWindowStyle& style) {
 void TMainGame::PostInit(const TWindowStyle& style) {
   TBoardWidget::PostInit(style);
   if (!scene_) return;
+  const TSharedString shadow = style.GetString("shadow", TSharedString());
+  if (!shadow.IsEmpty()) scene_->win.letterShade.Load(shadow.CStr(), "the main game's script");
   AdoptButtons(scene_->buttons.all, false);
   scene_->AttachWindow(this);
 }
@@ -263,10 +265,8 @@ bool TMainGame::OnMouseMove(const TPixelPoint& point) {
 }
 
 bool TMainGame::OnKeyDown(uint8_t key, uint32_t) {
-  // The keeper's letter takes Enter and Escape as its OK.
-  if ((key == kKeyEnter || key == kKeyEscape) && scene_ && !paused_ && scene_->win.letter &&
-      scene_->win.letter->PressOk())
-    return true;
+  // The keeper's letter and the guide's panel take Enter and Escape as their buttons.
+  if (scene_ && !paused_ && scene_->OnKeyDown(key)) return true;
   if (developerFlag_ != 1 || !scene_) return false;
   switch (std::toupper(key)) {
     case kKeyPause:

@@ -210,6 +210,9 @@ struct SceneWin_t {
   bool completionPending = false;
   bool finalSequenceDone = false;
   InfogameLetter_t* letter = nullptr;  // owned
+  // The shade the letter lies on, the screen's own as its dialogs have it
+  // (the window's "shadow"): dark at once as the letter comes.
+  ShadowOverlay_t letterShade;
   std::string script = "DoModal('scripts/infogamewin.lua')";
   std::string finalMessageId;
   bool showFinalMessageBox = true;
@@ -298,6 +301,9 @@ class MainGameRes_t : public CommonSound_t,
   void Update(float seconds, int32_t ms);
   bool OnMouseDown(const TPixelPoint& point);
   bool OnMouseUp(const TPixelPoint& point);
+  // Enter or Escape: the open letter's or the guide's panel's button, as a
+  // click would press it; false when neither takes the key.
+  bool OnKeyDown(uint8_t key);
   bool OnMouseMove(const TPixelPoint& point);
   bool OnMessage(TMessage* message);
   void DeselectToolsOnModal();

@@ -6,6 +6,7 @@
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
 #include "core/text/textblock.h"
+#include "core/windows/modalwindow.h"
 #include "core/windows/pointerplace.h"
 #include "game/pictures/picteff.h"
 #include "game/pictures/iniparticlesystem.h"
@@ -85,7 +86,12 @@ void MainGameRes_t::Draw(float timeMs, bool paused) {
   if (HasGameParticlesSystem()) GetGameParticlesSystem()->Draw(screens.current, 1);
   if (tutorial.tutor) tutorial.tutor->Draw();
   for (PictSmall_t* pict : overAll) pict->Draw(0, 0);
-  if (win.letter) win.letter->Draw();
+  if (win.letter) {
+    // The letter dims what lies under it as every dialog does, unless the
+    // screen has darkened itself already.
+    if (win.letter->IsActive() && !TBoardWidget::IsModalDarkened(window->GetModalParent())) win.letterShade.Draw();
+    win.letter->Draw();
+  }
   if (cutScene) {
     cutScene->Draw();
     if (buttons.skipVideo) buttons.skipVideo->Render();
@@ -184,6 +190,12 @@ bool MainGameRes_t::OnMouseUp(const TPixelPoint& point) {
   if (hints.button && hints.button->OnMouseUp(point.x, point.y)) return true;
   if (CursorManager_t* cursor = GetCursorManager()) cursor->SetPosOnMouseUp(point.x, point.y);
   return false;
+}
+
+bool MainGameRes_t::OnKeyDown(uint8_t key) {
+  if (IsMoveGated() || cutScene || tools.IsBusy()) return false;
+  if (IsLetterOpen()) return win.letter->OnKeyDown(key);
+  return tutorial.tutor && tutorial.tutor->OnKeyDown(key);
 }
 
 void MainGameRes_t::SetListCellsFlag(bool paused) {

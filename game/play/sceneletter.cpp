@@ -14,6 +14,7 @@ bool MainGameRes_t::StepLetter(float seconds) {
   if (win.letter->GetState() == InfogameLetter_t::kHidden) {
     win.letter->SetState(InfogameLetter_t::kFlying);
     win.letter->SetButtonTarget(window);
+    win.letterShade.HideAtOnce();
     if (tutorial.tutor) tutorial.tutor->EndCurrentStep();
   }
   if (win.letter->GetState() == InfogameLetter_t::kFlying) {

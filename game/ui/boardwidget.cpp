@@ -8,12 +8,12 @@
 #include "core/graphics/renderer.h"
 #include "core/runtime/message.h"
 #include "core/runtime/platformevent.h"
-#include "core/sound/sound.h"
 #include "core/windows/modalwindow.h"
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowstyle.h"
 #include "game/ui/animbutton.h"
 #include "game/ui/buttonnames.h"
+#include "game/ui/panelkeys.h"
 #include "game/data/commonvalues.h"
 #include "game/ui/cursormanager.h"
 #include "game/host/gameglobals.h"
@@ -160,29 +160,18 @@ void TBoardWidget::StartLighting() {
   overlay_.StartLighting();
 }
 
+bool TBoardWidget::LeadsOn(const TSharedString& buttonName) const { return IsButtonName(buttonName, "ok"); }
+
 bool TBoardWidget::TakesEscape(const TSharedString& buttonName) const {
-  for (const char* role : {"cancel", "no", "back", "return", "menu", "close", "ok"})
+  for (const char* role : {"cancel", "no", "back", "return", "menu", "close"})
     if (IsButtonName(buttonName, role)) return true;
   return false;
 }
 
 bool TBoardWidget::OnKeyDown(uint8_t key, uint32_t) {
-  if (key != kKeyEscape && key != kKeyEnter) return false;
-  AnimButton_t* chosen = nullptr;
-  for (AnimButton_t* button : buttons_) {
-    if (!button || !button->IsVisible() || button->IsDisabled()) continue;
-    const TSharedString& name = button->GetName();
-    if (key == kKeyEnter ? !IsButtonName(name, "ok") : !TakesEscape(name)) continue;
-    if (!chosen || (key == kKeyEscape && IsButtonName(chosen->GetName(), "ok") && !IsButtonName(name, "ok")))
-      chosen = button;
-  }
-  if (!chosen) return false;
-  // The window may delete the button while it handles the message.
-  const std::shared_ptr<TSound> sound = chosen->GetClickSound();
-  TWindow* owner = chosen->GetOwner() ? chosen->GetOwner() : this;
-  owner->SendMessage(new TMessage(kButtonPress, chosen->GetName(), owner));
-  if (sound) sound->Play(false);
-  return true;
+  const PanelWays ways{[this](const AnimButton_t& b) { return LeadsOn(b.GetName()); },
+                       [this](const AnimButton_t& b) { return TakesEscape(b.GetName()); }};
+  return PressPanelButton(PanelKeyButton(buttons_, key, ways), this);
 }
 
 AnimButton_t* TBoardWidget::AddButton(const std::string& descriptor) {

@@ -38,12 +38,15 @@ class TBoardWidget : public TWindow, public TMessageListener {
   bool OnMouseDown(const TPixelPoint& point) override;
   bool OnMouseUp(const TPixelPoint& point) override;
   bool OnMouseMove(const TPixelPoint& point) override;
-  // Escape presses the first shown and enabled button that takes it, a
-  // dialog's way out before its OK; Enter presses its OK; as a click would.
+  // Enter presses the window's way on, Escape its way back; a window with a
+  // single way on and no way back takes both keys as that way; as a click
+  // would (PanelKeyButton).
   bool OnKeyDown(uint8_t key, uint32_t modifiers) override;
-  // Whether Escape stands for the button: a dialog's cancel, no, back, close
-  // or OK, the pause menu's return to the game, and a game screen's menu
-  // button.
+  // Whether the button leads on from the window: a dialog's OK.
+  virtual bool LeadsOn(const TSharedString& buttonName) const;
+  // Whether Escape stands for the button, a way back: a dialog's cancel, no,
+  // back or close, the pause menu's return to the game, and a game screen's
+  // menu button.
   virtual bool TakesEscape(const TSharedString& buttonName) const;
   // A dialog this window opened through the modal stack has closed.
   virtual void OnModalClosed(TWindow* closed, int32_t result) {}

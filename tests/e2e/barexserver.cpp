@@ -2,9 +2,11 @@
 
 #ifdef QX_HAVE_XTEST
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,15 +20,17 @@
 
 namespace {
 
-// Xvfb from the search path; empty when it is not installed.
-std::string FindXvfb() {
+Display* AsDisplay(void* d) { return static_cast<Display*>(d); }
+
+// The program of that name from the search path; empty when it is not installed.
+std::string FindProgram(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::string dirs = path ? path : "/usr/bin:/bin";
   size_t start = 0;
   while (start <= dirs.size()) {
     const size_t end = dirs.find(':', start);
     const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    const std::string candidate = (dir.empty() ? "." : dir) + "/Xvfb";
+    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
     if (end == std::string::npos) break;
     start = end + 1;
@@ -34,12 +38,24 @@ std::string FindXvfb() {
   return {};
 }
 
-Display* AsDisplay(void* d) { return static_cast<Display*>(d); }
+// Whether a window manager has announced itself on the display's root
+// window (the EWMH check window).
+bool ManagerAnnounced(Display* d) {
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                        &count, &after, &data);
+  if (data) XFree(data);
+  return status == Success && type == XA_WINDOW && count == 1;
+}
 
 }  // namespace
 
 BareXServer::BareXServer(int width, int height) {
-  const std::string xvfb = FindXvfb();
+  const std::string xvfb = FindProgram("Xvfb");
   if (xvfb.empty()) {
     why_ = "Xvfb is not installed (Debian package xvfb): a run without a window manager needs a bare X server";
     return;
@@ -96,6 +112,50 @@ BareXServer::~BareXServer() {
   waitpid(pid_, &status, 0);
 }
 
+XWindowManager::XWindowManager(const std::string& display) {
+  const std::string openbox = FindProgram("openbox");
+  if (openbox.empty()) {
+    why_ = "openbox is not installed (Debian package openbox): a run under a window manager needs one";
+    return;
+  }
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) {
+    why_ = "cannot open the display " + display;
+    return;
+  }
+  pid_ = fork();
+  if (pid_ == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+    execl(openbox.c_str(), "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid_ < 0) {
+    XCloseDisplay(d);
+    why_ = "cannot start openbox";
+    return;
+  }
+  // A generous ceiling for a busy machine; the root window says when it is ready.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!started_ && std::chrono::steady_clock::now() < until) {
+    started_ = ManagerAnnounced(d);
+    if (!started_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  XCloseDisplay(d);
+  if (!started_) why_ = "openbox did not announce itself on " + display;
+}
+
+XWindowManager::~XWindowManager() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+}
+
 XPerson::XPerson(const std::string& display) {
   Display* d = XOpenDisplay(display.c_str());
   int event = 0, error = 0, major = 0, minor = 0;
@@ -139,6 +199,48 @@ void XPerson::Type(const std::string& text) {
     XTestFakeKeyEvent(d, key, False, 30);
     Sync();
   }
+}
+
+void XPerson::Drag(int fromX, int fromY, int toX, int toY) {
+  Display* d = AsDisplay(display_);
+  MoveTo(fromX, fromY);
+  XTestFakeButtonEvent(d, 1, True, CurrentTime);
+  Sync();
+  constexpr int kSteps = 10;
+  for (int i = 1; i <= kSteps; ++i) {
+    XTestFakeMotionEvent(d, -1, fromX + (toX - fromX) * i / kSteps, fromY + (toY - fromY) * i / kSteps, CurrentTime);
+    Sync();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  XTestFakeButtonEvent(d, 1, False, CurrentTime);
+  Sync();
+}
+
+void XPerson::AltEnter() {
+  Display* d = AsDisplay(display_);
+  const KeyCode alt = XKeysymToKeycode(d, XK_Alt_L), enter = XKeysymToKeycode(d, XK_Return);
+  if (!alt || !enter) return;
+  XTestFakeKeyEvent(d, alt, True, CurrentTime);
+  XTestFakeKeyEvent(d, enter, True, 30);
+  XTestFakeKeyEvent(d, enter, False, 30);
+  XTestFakeKeyEvent(d, alt, False, 30);
+  Sync();
+}
+
+std::vector<XPlace> XPerson::TopWindows() {
+  Display* d = AsDisplay(display_);
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::vector<XPlace> places;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return places;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.c_class == InputOutput)
+      places.push_back({a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width});
+  }
+  if (children) XFree(children);
+  return places;
 }
 
 ScreenColour XPerson::Look(int x, int y) {
@@ -203,12 +305,19 @@ BareXServer::BareXServer(int, int) {
   why_ = "built without the X test extension (Debian package libxtst-dev): nobody can play on a bare X server";
 }
 BareXServer::~BareXServer() = default;
+XWindowManager::XWindowManager(const std::string&) {
+  why_ = "built without the X test extension (Debian package libxtst-dev): nobody can play on an X server";
+}
+XWindowManager::~XWindowManager() = default;
 XPerson::XPerson(const std::string&) {}
 XPerson::~XPerson() = default;
 void XPerson::Sync() {}
 void XPerson::MoveTo(int, int) {}
 void XPerson::Click(int, int) {}
 void XPerson::Type(const std::string&) {}
+void XPerson::Drag(int, int, int, int) {}
+void XPerson::AltEnter() {}
+std::vector<XPlace> XPerson::TopWindows() { return {}; }
 ScreenColour XPerson::Look(int, int) { return {}; }
 std::vector<ScreenColour> XPerson::LookAt(int, int, int, int) { return {}; }
 bool XPerson::Matches(const ScreenColour&, int, const std::vector<ScreenColour>&) const { return false; }

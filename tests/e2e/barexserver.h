@@ -28,6 +28,32 @@ class BareXServer {
   std::string why_;
 };
 
+// A window manager on an X server: openbox, which frames each window with a
+// title bar and takes full-screen requests as a desktop's manager does.
+// Started once the server runs; ready when it has announced itself on the
+// root window; stopped when destroyed.
+class XWindowManager {
+ public:
+  explicit XWindowManager(const std::string& display);
+  ~XWindowManager();
+  XWindowManager(const XWindowManager&) = delete;
+  XWindowManager& operator=(const XWindowManager&) = delete;
+
+  bool Started() const { return started_; }
+  const std::string& Why() const { return why_; }
+
+ private:
+  int pid_ = -1;
+  bool started_ = false;
+  std::string why_;
+};
+
+// A window as the X server places it on the screen (a window manager's
+// frame, title bar included).
+struct XPlace {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
 struct ScreenColour {
   int r = 0, g = 0, b = 0;
 };
@@ -45,8 +71,15 @@ class XPerson {
 
   void MoveTo(int x, int y);
   void Click(int x, int y);
+  // Pressed at one point, moved in small steps and let go at the other.
+  void Drag(int fromX, int fromY, int toX, int toY);
   // Letters and digits typed one key at a time.
   void Type(const std::string& text);
+  // Alt held while Enter is pressed.
+  void AltEnter();
+  // The mapped windows on the root, the topmost last: under a window manager
+  // its frames.
+  std::vector<XPlace> TopWindows();
   // The screen's colour at a point.
   ScreenColour Look(int x, int y);
   // The colours of a box of the screen, row by row; empty when it cannot be read.

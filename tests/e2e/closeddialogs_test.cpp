@@ -2,12 +2,16 @@
 // field each frame. Each game is opened from the map and started, its
 // "Skip this puzzle?" question is asked and answered "No", and once the
 // question has gone the place of its "No" button shows the game, not the
-// button.
+// button. An open dialog dims what lies under it, every one in the one way.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "game/minigames/mg01window.h"
 #include "tests/e2e/demoplay.h"
 #include "tests/e2e/frame.h"
 #include "tests/e2e/mapgames.h"
@@ -76,6 +80,111 @@ TEST(ProgramMiniGamesPlayed, AClosedDialogLeavesNoPixelsInAnyMiniGame) {
     ASSERT_EQ(frame.width, 1024);
     EXPECT_LT(ButtonLikeness(frame, demo, no), 0.6);
   }
+}
+
+// How much of the screen a dialog's shade lets through: one minus the alpha
+// of scripts/menustyle.lua's kDimmer ("picture;x,y,w,h;fade;alpha").
+double ThroughTheShade(const DemoData& demo) {
+  const std::string style = demo.Read("scripts/menustyle.lua");
+  const size_t at = style.find("kDimmer = \"");
+  const size_t end = at == std::string::npos ? at : style.find('"', at + 11);
+  const std::string dimmer = end == std::string::npos ? std::string() : style.substr(at + 11, end - at - 11);
+  double alpha = -1;
+  if (std::sscanf(dimmer.c_str() + std::min(dimmer.size(), dimmer.rfind(';') + 1), "%lf", &alpha) != 1) {
+    ADD_FAILURE() << "no kDimmer in scripts/menustyle.lua";
+    return -1;
+  }
+  return 1 - alpha;
+}
+
+// A dialog's frame and the frame of the same screen before it came, with a
+// box of the screen that the dialog does not cover and the play does not change.
+struct UnderADialog {
+  const char* what;
+  std::string lit, dimmed;
+  ScreenBox box;
+};
+
+// Each box shows through exactly one shade: as dark as the quit question
+// makes the screen, never left bright, never darkened twice.
+void ExpectOneShadeUnderEach(const DemoData& demo, const std::vector<UnderADialog>& dialogs) {
+  const double through = ThroughTheShade(demo);
+  for (const UnderADialog& d : dialogs) {
+    SCOPED_TRACE(d.what);
+    const ScreenBox& b = d.box;
+    const double lit = MeanBrightness(ReadFrame(d.lit), b.left, b.top, b.right, b.bottom);
+    const double dimmed = MeanBrightness(ReadFrame(d.dimmed), b.left, b.top, b.right, b.bottom);
+    ASSERT_GT(lit, 20) << d.lit;
+    ASSERT_GE(dimmed, 0) << d.dimmed;
+    EXPECT_NEAR(dimmed / lit, through, 0.06) << "brightness " << dimmed << " under the dialog, " << lit << " before";
+  }
+}
+
+class ProgramDialogsDim : public ::testing::Test {
+ protected:
+  std::string Shot(const std::string& name) const { return sandbox.folder() / (name + ".ppm"); }
+  std::string Take(const std::string& name) const { return "shot " + Shot(name) + ";"; }
+  ProgramSandbox sandbox;
+};
+
+// The bottom pane of a location, right of the list's names and left of the
+// menu button: below every dialog's panel and the keeper's letter.
+constexpr ScreenBox kLocationPane{470, 700, 760, 760};
+
+// In the garden: the quit question, and the "Well done!" after the last find.
+TEST_F(ProgramDialogsDim, TheWinMessageOverALocationDimsItAsTheQuitQuestionDoes) {
+  const std::string data = sandbox.LinkDemoData(MainLoopInto("garden"));
+  const DemoData demo(fs::path(data) / "assets");
+  const std::string steps = "window;" + demo.Arrive("garden") + "move 900 20;" + Settled("MainGame") + Take("lit") +
+                            "close;" + Settled("scripts/quitverifywin.lua") + Take("quit") + "key escape;" +
+                            Settled("MainGame") + demo.FindAllItems("garden") + "move 900 20;" +
+                            Settled("scripts/infogamewin.lua") + Take("won") + "quit";
+  const ProgramResult result = sandbox.Play(data, steps, 600000);
+  EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+  ExpectOneShadeUnderEach(demo, {{"the quit question", Shot("lit"), Shot("quit"), kLocationPane},
+                                 {"Well done!", Shot("lit"), Shot("won"), kLocationPane}});
+}
+
+// At the end of the library the keeper's letter flies in over the scene.
+TEST_F(ProgramDialogsDim, TheKeepersLetterDimsTheSceneUnderIt) {
+  const std::string data = sandbox.LinkDemoData(MainLoopInto("library"));
+  const DemoData demo(fs::path(data) / "assets");
+  ScreenButton ok;
+  ASSERT_TRUE(demo.LetterOk("library", ok));
+  const std::string steps = "window;" + demo.Arrive("library") + "move 900 20;" + Settled("MainGame") +
+                            Take("lit") + demo.FindAllItems("library") + "move 900 20;" + demo.Shown(ok) +
+                            demo.RimShown(ok) + Settled("MainGame") + Take("letter") + "quit";
+  const ProgramResult result = sandbox.Play(data, steps, 600000);
+  EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+  ExpectOneShadeUnderEach(demo, {{"the keeper's letter", Shot("lit"), Shot("letter"), kLocationPane}});
+}
+
+// The hedge maze, its lanterns held still: the lose message after a catch,
+// Skip's question and the win message after it all dim the board alike.
+TEST_F(ProgramDialogsDim, TheHedgeMazesWinAndLoseMessagesDimTheBoardAlike) {
+  const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");
+  const std::string data = sandbox.LinkDemoData(built.Read("scripts/mainloop.lua"));
+  ASSERT_EQ(StretchDataTimes(fs::path(data) / "assets" / "assets" / "minigame1_1.xml", "effTime", 1e6), 4);
+  const DemoData demo(fs::path(data) / "assets");
+  const TPixelPoint corner = MG01Maze::CellCentre({1, 13});
+  const ScreenButton ok = demo.DialogButton("scripts/infos.lua", "b_ok");
+  const ScreenButton skip = PaneButton(demo, "butskip");
+  const ScreenButton yes = demo.DialogButton("scripts/yesno.lua", "yes");
+  // A walk into the lit corner is caught.
+  const std::string steps =
+      OpenFromMap(demo, "mg01", "MG01Window") + demo.Press(PaneButton(demo, "butstart"), 0) + demo.Shown(skip) +
+      "move 417 10;" + Settled("MG01Window") + Take("lit") + Click({corner.x, corner.y}, 0) + "move 417 10;" +
+      Logged("MG01Window: caught at cell") + Settled("Infos") + Take("lost") + demo.PressOn("Infos", ok) +
+      Logged("MG01Window: level 1 tried again") + Settled("MG01Window") + demo.PressOn("MG01Window", skip) +
+      "move 417 10;" + Settled("YesNo") + Take("skip") + demo.PressOn("YesNo", yes) + "move 417 10;" +
+      Settled("scripts/infominigamewin.lua") + Take("won") + "quit";
+  const ProgramResult result = sandbox.Play(data, steps, 600000);
+  EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+  // The board's top right, above the dialogs' panel, away from the lanterns' light.
+  const ScreenBox board{560, 30, 800, 190};
+  ExpectOneShadeUnderEach(demo, {{"the lose message", Shot("lit"), Shot("lost"), board},
+                                 {"Skip's question", Shot("lit"), Shot("skip"), board},
+                                 {"the win message", Shot("lit"), Shot("won"), board}});
 }
 
 }  // namespace

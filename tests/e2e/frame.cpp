@@ -15,3 +15,11 @@ Frame ReadFrame(const std::string& path) {
   if (!in) return Frame{};
   return f;
 }
+
+double MeanBrightness(const Frame& frame, int left, int top, int right, int bottom) {
+  if (left < 0 || top < 0 || right > frame.width || bottom > frame.height || left >= right || top >= bottom) return -1;
+  double sum = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) sum += Brightness(frame, x, y) / 3.0;
+  return sum / (double(right - left) * (bottom - top));
+}

@@ -18,3 +18,7 @@ inline int Brightness(const Frame& frame, int x, int y) {
 
 // An empty frame (width 0) when the file is missing or not a PPM.
 Frame ReadFrame(const std::string& path);
+
+// The mean brightness (0-255) of a box of the frame, right and bottom
+// exclusive; -1 when the box does not lie whole in the frame.
+double MeanBrightness(const Frame& frame, int left, int top, int right, int bottom);

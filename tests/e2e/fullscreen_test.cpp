@@ -1,7 +1,9 @@
 // Full screen on a bare X server, as on a machine without a window manager
 // (the first start's default is full screen): the picture fills the display,
 // and a person's pointer, keys and clicks land where the picture shows them.
-// The person plays through the X server itself, not through the harness.
+// Under a window manager, the window comes back from full screen with its
+// frame on the display. The person plays through the X server itself, not
+// through the harness.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/graphics/imagedecode.h"
@@ -61,6 +64,16 @@ Sign SignOf(const DemoData& demo, const ScreenButton& button) {
   return s;
 }
 
+// A run of the program in the data folder on the X server's display.
+ProgramRun OnTheServer(const BareXServer& server, const std::string& data, int timeoutMs) {
+  ProgramRun run;
+  run.commandLine = "-wd=" + data;
+  run.videoDriver = "x11";
+  run.display = server.Name();
+  run.timeoutMs = timeoutMs;
+  return run;
+}
+
 ScreenButton PictureAt(const DemoData& demo, const std::string& picture, int x, int y) {
   TDecodedImage image;
   EXPECT_TRUE(DecodePngFile(demo.Assets() / picture, image)) << picture;
@@ -90,11 +103,7 @@ TEST(FullScreenWithoutWindowManager, TheLowestMainMenuButtonTakesAPersonsClick) 
   ASSERT_FALSE(okShown.colours.empty() || dialogShown.colours.empty() || mapButtonShown.colours.empty() ||
                mapShown.colours.empty());
 
-  ProgramRun run;
-  run.commandLine = "-wd=" + data;
-  run.videoDriver = "x11";
-  run.display = server.Name();
-  run.timeoutMs = 120000;
+  const ProgramRun run = OnTheServer(server, data, 120000);
   const int pid = sandbox.Start(run);
   ASSERT_GT(pid, 0);
   const Placement at;
@@ -220,11 +229,7 @@ TEST(FullScreenWithoutWindowManager, TheDrawnCursorSitsAtTheRestingPointer) {
   const int restX = at.X(40), restY = at.Y(60);
   person.MoveTo(restX, restY);
 
-  ProgramRun run;
-  run.commandLine = "-wd=" + data;
-  run.videoDriver = "x11";
-  run.display = server.Name();
-  run.timeoutMs = 240000;
+  const ProgramRun run = OnTheServer(server, data, 240000);
   const int pid = sandbox.Start(run);
   ASSERT_GT(pid, 0);
   auto shows = [&](const Sign& s, int ceilingMs) {
@@ -301,6 +306,105 @@ TEST(FullScreenWithoutWindowManager, TheDrawnCursorSitsAtTheRestingPointer) {
                                             << result.log << result.output;
   EXPECT_GE(afterSwitch, kArrowShown) << "after leaving full screen the arrow is not at the pointer " << pointerX
                                       << "," << pointerY << " (" << afterSwitch << "); " << switchPlace;
+}
+
+// Under a window manager that frames the window with a title bar: full
+// screen and windowed by turns, each by Alt+Enter. Each time the window
+// comes back with its whole frame on the display, so that its title bar and
+// close button can be reached, and where the person last put it.
+TEST(FullScreenUnderAWindowManager, TheWindowComesBackWithItsFrameOnTheDisplay) {
+  BareXServer server(kScreenWidth, kScreenHeight);
+  if (!server.Started()) GTEST_SKIP() << server.Why();
+  XWindowManager manager(server.Name());
+  if (!manager.Started()) GTEST_SKIP() << manager.Why();
+  XPerson person(server.Name());
+  ASSERT_TRUE(person.Ready()) << "no X test extension on " << server.Name();
+
+  ProgramSandbox sandbox;
+  const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");
+  const std::string data = sandbox.LinkDemoData(built.Read("scripts/mainloop.lua"));
+  const DemoData demo(fs::path(data) / "assets");
+  const Sign okShown = SignOf(demo, demo.DialogButton("scripts/firstentername.lua", "ok"));
+  ASSERT_FALSE(okShown.colours.empty());
+
+  const ProgramRun run = OnTheServer(server, data, 240000);
+  const int pid = sandbox.Start(run);
+  ASSERT_GT(pid, 0);
+  auto finish = [&] {
+    kill(pid, SIGTERM);
+    return sandbox.Finish(pid, run);
+  };
+  // The program's frame: the largest window on the display.
+  auto frame = [&] {
+    XPlace largest;
+    for (const XPlace& p : person.TopWindows())
+      if (long(p.width) * p.height > long(largest.width) * largest.height) largest = p;
+    return largest;
+  };
+  auto fills = [](const XPlace& p) {
+    return p.x <= 0 && p.y <= 0 && p.x + p.width >= kScreenWidth && p.y + p.height >= kScreenHeight;
+  };
+  auto windowedOnDisplay = [&](const XPlace& p) {
+    return !fills(p) && p.width >= kGameWidth && p.height >= kGameHeight && p.x >= 0 && p.y >= 0 &&
+           p.x + p.width <= kScreenWidth && p.y + p.height <= kScreenHeight;
+  };
+  XPlace seen;
+  auto waitFrame = [&](auto wanted) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepCeilingMs);
+    for (;;) {
+      seen = frame();
+      if (wanted(seen)) return true;
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+  };
+  auto where = [&] {
+    std::ostringstream out;
+    out << "the window's frame is " << seen.width << "x" << seen.height << " at " << seen.x << "," << seen.y
+        << " on a display of " << kScreenWidth << "x" << kScreenHeight;
+    return out.str();
+  };
+
+  // The first start is full screen, with the name dialog.
+  const Placement at;
+  if (!person.WaitFor(at.X(okShown.x), at.Y(okShown.y), okShown.tolerance, okShown.colours, kStartCeilingMs) ||
+      !waitFrame(fills)) {
+    const ProgramResult r = finish();
+    FAIL() << "the full-screen name dialog never showed: saw " << person.LastSeen() << "; " << where() << "\n"
+           << r.log << r.output;
+  }
+  // Windowed three times: the first time the person drags the window by
+  // its title bar to another place, where it comes back the other times.
+  const char* const kTimes[] = {"first", "second", "third"};
+  XPlace put;
+  for (const char* time : kTimes) {
+    person.AltEnter();
+    if (!waitFrame(windowedOnDisplay)) {
+      const ProgramResult r = finish();
+      FAIL() << "windowed for the " << time << " time, the window never had its frame on the display: " << where()
+             << "\n" << r.log << r.output;
+    }
+    if (time == kTimes[0]) {
+      const XPlace before = seen;
+      person.Drag(before.x + before.width / 2, before.y + 8, before.x + before.width / 2 + 90, before.y + 8 - 70);
+      if (!waitFrame([&](const XPlace& p) { return p.x == before.x + 90 && p.y == before.y - 70; })) {
+        const ProgramResult r = finish();
+        FAIL() << "the drag on the title bar did not move the window: " << where() << "\n" << r.log << r.output;
+      }
+      put = seen;
+    } else if (!waitFrame([&](const XPlace& p) { return p.x == put.x && p.y == put.y; })) {
+      const ProgramResult r = finish();
+      FAIL() << "windowed for the " << time << " time, the window did not come back to " << put.x << "," << put.y
+             << " where the person had put it: " << where() << "\n" << r.log << r.output;
+    }
+    person.AltEnter();
+    if (!waitFrame(fills)) {
+      const ProgramResult r = finish();
+      FAIL() << "full screen never came back: " << where() << "\n" << r.log << r.output;
+    }
+  }
+  const ProgramResult result = finish();
+  EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
 }
 
 }  // namespace

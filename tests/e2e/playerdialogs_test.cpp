@@ -308,12 +308,7 @@ namespace {
 
 // The mean brightness (0-255) of a box of a kept frame; -1 without the frame.
 double MeanBrightness(const std::string& shotPath, const ScreenBox& box) {
-  const Frame f = ReadFrame(shotPath);
-  if (f.width != 1024) return -1;
-  double sum = 0;
-  for (int y = box.top; y < box.bottom; ++y)
-    for (int x = box.left; x < box.right; ++x) sum += (f.At(x, y)[0] + f.At(x, y)[1] + f.At(x, y)[2]) / 3.0;
-  return sum / ((box.right - box.left) * (box.bottom - box.top));
+  return MeanBrightness(ReadFrame(shotPath), box.left, box.top, box.right, box.bottom);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The real program's screens that a player leaves with a Back, OK or Close
 // button take Escape as that button and Enter as their OK: the credits, More
 // games and the puzzle map from the main menu, and a mini-game's win message
-// on the map's way. (The story's own screens: storyscreens_test.cpp.)
+// on the map's way. The guide's panels take Enter as their way on, and a
+// panel with a single way on takes Escape as that way too. (The story's own
+// screens: storyscreens_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/demoplay.h"
 #include "tests/e2e/mapgames.h"
@@ -45,6 +48,46 @@ TEST(ProgramScreenKeys, TheMenusScreensTakeEscapeAsTheirWayBackAndEnterAsTheirOk
   EXPECT_EQ(run.output.find("timed out"), std::string::npos) << run.output;
   EXPECT_EQ(run.log.find("Lua"), std::string::npos) << run.log;
   EXPECT_NE(run.log.find("MG06Window: level 1 won"), std::string::npos) << run.log;
+}
+
+// The garden's welcome panel goes on to the next step on Enter, and Escape
+// skips the rest of the guide; in the attic the dark corner's guide, whose
+// only way on is its close button, closes on Enter, and the guide that
+// follows on Escape. A key that did nothing would leave the wait for its
+// log line to run out.
+TEST(ProgramScreenKeys, TheGuidesPanelsTakeEnterAsTheirWayOnAndASingleWayOnTakesEscapeToo) {
+  {
+    ProgramSandbox sandbox;
+    const fs::path data = sandbox.LinkDemoData(MainLoopInto("garden"));
+    const std::string steps =
+        "window;" + LoggedInAnyOrder("scene: location 'garden' loaded") +
+        Logged("tutor: garden: step 0 'welcome' shown") + Settled("MainGame") + "enter;" + Logged("tutor: garden: step 0 'welcome' left by its next button") +
+        Logged("tutor: garden: step 1 'list' shown") + Settled("MainGame") + "key escape;" +
+        Logged("tutor: garden: step 1 'list' left by its skip button") + Settled("MainGame") + "quit";
+    const ProgramResult result = sandbox.Play(data.string(), steps);
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+    EXPECT_EQ(result.log.find("step 2 'hint' shown"), std::string::npos) << result.log;
+  }
+  ProgramSandbox sandbox;
+  const fs::path data = sandbox.LinkDemoData(MainLoopInto("attic"));
+  const DemoData demo(data / "assets");
+  const LocationPlan attic(demo, "attic");
+  const std::vector<std::string> things = attic.FreeItems();
+  ASSERT_FALSE(things.empty());
+  ASSERT_EQ(attic.ToolOf(things.back()), "FlashLight");
+  // The flash light found first waits hidden in the pane: the dark corner
+  // brings the guide, and so does the key clicked there.
+  const std::string steps =
+      "window;" + demo.Arrive("attic") + attic.Find(things.back()) + attic.ClickOn("scenes/attic/corner") +
+      LoggedInAnyOrder("scene: close-up 3 opened") + Logged("tutor: attic: step 0 'dark' shown") +
+      Settled("MainGame") + "enter;" + Logged("tutor: attic: step 0 'dark' left by its close button") +
+      Settled("MainGame") + attic.ClickOn("items/key") + Logged("tutor: attic: step 1 'light' shown") +
+      Settled("MainGame") + "key escape;" + Logged("tutor: attic: step 1 'light' left by its close button") +
+      Settled("MainGame") + "quit";
+  const ProgramResult result = sandbox.Play(data.string(), steps);
+  EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+  // Escape on the guide is not the screen's menu.
+  EXPECT_EQ(result.log.find("LocMenu"), std::string::npos) << result.log;
 }
 
 }  // namespace

@@ -272,8 +272,9 @@ TEST_F(StoryScreens, TheKeepersLetterFliesInWithItsTextOnItsPicture) {
 
 // The story from the garden to the attic, its screens answered with keys: Enter
 // is the garden's win message's OK, Escape closes the diary once its page
-// has turned, and Escape is the keeper's letter's OK at the end of the
-// library. A key that did nothing would leave its screen waiting. The diary
+// has turned, Escape is the keeper's letter's OK at the end of the library,
+// and Enter closes the next diary, its close button being its single way on.
+// A key that did nothing would leave its screen waiting. The diary
 // comes between the locations as its pages say: after the garden it turns
 // to the library's page, after the library to the attic's.
 TEST_F(StoryScreens, FromTheGardenToTheAtticWithKeysTheDiaryShowsEachNextPage) {
@@ -287,7 +288,7 @@ TEST_F(StoryScreens, FromTheGardenToTheAtticWithKeysTheDiaryShowsEachNextPage) {
           demo->SkipComics() + Settled("MainGame") + demo->SkipTutorial("library") + demo->FindAllItems("library") +
           demo->Shown(letterOk) + demo->RimShown(letterOk) + Settled("MainGame") + "key escape;" +
           Logged("scene: leaving location 'library'") + Logged("diary: page 'attic' turned to") + Settled("DiaryWin") +
-          "key escape;" + Logged("shadow: scripts/maingame.lua shown") + Settled("MainGame"));
+          "enter;" + Logged("shadow: scripts/maingame.lua shown") + Settled("MainGame"));
   EXPECT_NE(result.log.find("scene: location 'attic' loaded"), std::string::npos) << result.log;
   EXPECT_EQ(result.log.find("Lua"), std::string::npos) << result.log;
 }

@@ -13,6 +13,7 @@
 #include "game/ui/animbutton.h"
 #include "game/ui/boardwidget.h"
 #include "game/ui/cursormanager.h"
+#include "game/ui/panelkeys.h"
 
 namespace {
 
@@ -210,6 +211,16 @@ TutorWindow_t::Button TutorWindow_t::OnMouseUp(const TPixelPoint& point) {
   if (nextButton_ && nextButton_->OnMouseUp(point.x, point.y)) return Button::kNext;
   if (closeButton_ && closeButton_->OnMouseUp(point.x, point.y)) return Button::kClose;
   if (skipButton_ && skipButton_->OnMouseUp(point.x, point.y)) return Button::kSkip;
+  return Button::kNone;
+}
+
+TutorWindow_t::Button TutorWindow_t::KeyButton(uint8_t key) const {
+  if (IsHidden()) return Button::kNone;
+  const PanelWays ways{[this](const AnimButton_t& b) { return &b == nextButton_ || &b == closeButton_; },
+                       [this](const AnimButton_t& b) { return &b == skipButton_; }};
+  const AnimButton_t* chosen = PanelKeyButton({nextButton_, closeButton_, skipButton_}, key, ways);
+  for (const Button which : {Button::kNext, Button::kClose, Button::kSkip})
+    if (chosen && chosen == GetButton(which)) return which;
   return Button::kNone;
 }
 

@@ -41,6 +41,9 @@ class TutorWindow_t {
   bool OnMouseMove(const TPixelPoint& point);
   // Which button completed a click; kNone when none.
   Button OnMouseUp(const TPixelPoint& point);
+  // Which button Enter or Escape presses on the shown panel (PanelKeyButton):
+  // next or close lead on, skip leads back; kNone when none.
+  Button KeyButton(uint8_t key) const;
   void SetButtonsTarget(TWindow* window);
   void ShowButtons(bool hasNext);
 

@@ -244,20 +244,24 @@ TEST_F(DiaryTest, ADiaryOverTheGameFadesInThenReopensItself) {
   EXPECT_EQ(preloads, std::vector<std::string>{"b"});
 }
 
-// Escape is the close button, and like the buttons it waits for the book to
-// lie idle: during the reveal and the turn it does nothing.
-TEST_F(DiaryTest, EscapeClosesTheIdleBookAsTheCloseButtonDoes) {
-  DiaryWin_t* diary = Open("", "b", "a");
-  EXPECT_FALSE(diary->OnKeyDown(27, 0));
-  EXPECT_EQ(TicksUntil(diary, DiaryWin_t::kTurning), 30);
-  EXPECT_FALSE(diary->OnKeyDown(27, 0));
-  EXPECT_EQ(diary->GetState(), DiaryWin_t::kTurning);
-  EXPECT_EQ(TicksUntil(diary, DiaryWin_t::kIdle), 42);
-  EXPECT_FALSE(diary->OnKeyDown(13, 0));  // no OK: Enter is not the close button
-  EXPECT_EQ(diary->GetState(), DiaryWin_t::kIdle);
-  EXPECT_TRUE(diary->OnKeyDown(27, 0));
-  EXPECT_EQ(diary->GetState(), DiaryWin_t::kLeaving);
-  EXPECT_FALSE(diary->GetCloseButton()->IsVisible());
+// The close button is the book's single way on: Escape and Enter alike press
+// it, and like the buttons they wait for the book to lie idle: during the
+// reveal and the turn they do nothing.
+TEST_F(DiaryTest, EscapeAndEnterCloseTheIdleBookAsTheCloseButtonDoes) {
+  for (const uint8_t key : {uint8_t(27), uint8_t(13)}) {
+    SCOPED_TRACE(int(key));
+    DiaryWin_t* diary = Open("", "b", "a");
+    EXPECT_FALSE(diary->OnKeyDown(key, 0));
+    EXPECT_EQ(TicksUntil(diary, DiaryWin_t::kTurning), 30);
+    EXPECT_FALSE(diary->OnKeyDown(key, 0));
+    EXPECT_EQ(diary->GetState(), DiaryWin_t::kTurning);
+    EXPECT_EQ(TicksUntil(diary, DiaryWin_t::kIdle), 42);
+    EXPECT_TRUE(diary->OnKeyDown(key, 0));
+    EXPECT_EQ(diary->GetState(), DiaryWin_t::kLeaving);
+    EXPECT_FALSE(diary->GetCloseButton()->IsVisible());
+    manager.PopModal();
+    manager.DeletePendingWindows();
+  }
 }
 
 TEST_F(DiaryTest, TheMenuButtonLeavesForTheMainMenu) {

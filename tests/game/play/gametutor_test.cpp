@@ -240,6 +240,46 @@ TEST_F(GameTutorTest, NextGoesAlongTheChainAndTheLastStepNotifiesTheOwner) {
   EXPECT_TRUE(t.GetSteps()[1].done);
 }
 
+// The keys press the panel's buttons as clicks do: on a step with a next one,
+// Enter is "next" and Escape "skip"; on the last step "close" is the single
+// way on, which both keys press. A hidden panel takes no key.
+TEST_F(GameTutorTest, EnterAndEscapePressThePanelsButtons) {
+  struct Case {
+    const char* what;
+    uint8_t key;
+    bool onLastStep;
+    int32_t shownAfter;     // the step in the panel afterwards
+    int doneAfter;          // how many of the three steps are done
+  };
+  const Case cases[] = {
+      {"Enter goes to the next step", 13, false, 1, 1},
+      {"Escape skips the chain", 27, false, -1, 3},
+      {"Enter closes the last step", 13, true, -1, 3},
+      {"Escape closes the last step", 27, true, -1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameTutor_t& t = Make(Step(R"(id="a")") + Step(R"(id="b" afterItem="a")") + Step(R"(id="c" afterItem="b")"));
+    EXPECT_FALSE(t.OnKeyDown(c.key));  // handed over, not faded in yet
+    t.Update(1);
+    if (c.onLastStep) {
+      for (int step : {1, 2}) {
+        ASSERT_TRUE(Click(kNextX, kButtonY)) << step;
+        Run(1);
+        ASSERT_EQ(t.GetCurrentStep(), step);
+      }
+    }
+    EXPECT_FALSE(t.OnKeyDown('A'));
+    EXPECT_TRUE(t.OnKeyDown(c.key));
+    t.Update(0.1f);
+    EXPECT_EQ(t.GetCurrentStep(), c.shownAfter);
+    int done = 0;
+    for (const TutorStep_t& step : t.GetSteps()) done += step.done ? 1 : 0;
+    EXPECT_EQ(done, c.doneAfter);
+    if (c.shownAfter < 0) EXPECT_FALSE(t.OnKeyDown(c.key));
+  }
+}
+
 TEST_F(GameTutorTest, AnEventWhileAStepIsShownQueuesItsStepBehindIt) {
   GameTutor_t& t = Make(Step(R"(id="a")") + Step(R"(id="b" OnUseTool="key")"));
   t.Update(1);

@@ -361,6 +361,60 @@ TEST_F(BoardTest, ScriptPathsArePassedAsQuotedLiterals) {
   }
 }
 
+// A board that hears which of its buttons a key pressed.
+class KeyBoard : public TestBoard {
+ public:
+  using TestBoard::TestBoard;
+  bool OnMessage(TMessage* message) override {
+    if (message->GetType() == kButtonPress) pressed.push_back(message->GetName().CStr());
+    return true;
+  }
+  std::vector<std::string> pressed;
+};
+
+// Enter presses the way on, Escape the way back; a panel with a single way
+// on and no way back takes both keys as that way. Hidden or disabled
+// buttons are no way, and other keys press nothing.
+TEST_F(BoardTest, EnterAndEscapePressTheWaysOnAndBack) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> buttons;  // "-name": hidden, "!name": disabled
+    const char* onEnter;               // empty: not taken
+    const char* onEscape;
+  };
+  const Case cases[] = {
+      {"a question's OK and cancel", {"ok", "cancel"}, "ok", "cancel"},
+      {"the way back first, the OK after it", {"b_cancel", "b_ok"}, "b_ok", "b_cancel"},
+      {"a message with OK alone", {"ok"}, "ok", "ok"},
+      {"yes and no: no way on", {"yes", "no"}, "", "no"},
+      {"a screen's menu button", {"menu", "hint"}, "", "menu"},
+      {"no way at all", {"hint", "start"}, "", ""},
+      {"a hidden OK is no way", {"-ok", "back"}, "", "back"},
+      {"a disabled way back leaves the single way on", {"ok", "!cancel"}, "ok", "ok"},
+      {"two ways on are not a single way", {"ok", "ok"}, "ok", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyBoard board("Dialog", &log);
+    int x = 0;
+    for (const char* name : c.buttons) {
+      const bool hidden = name[0] == '-', disabled = name[0] == '!';
+      AnimButton_t* b = board.AddButton(Button(name + (hidden || disabled ? 1 : 0), x += 50));
+      ASSERT_NE(b, nullptr);
+      if (hidden) b->SetVisible(false);
+      if (disabled) b->SetDisabled(true);
+    }
+    for (const auto& [key, expected] : {std::pair{uint8_t(13), c.onEnter}, std::pair{uint8_t(27), c.onEscape}}) {
+      board.pressed.clear();
+      EXPECT_EQ(board.OnKeyDown(key, 0), *expected != 0) << int(key);
+      EXPECT_EQ(board.pressed, *expected ? std::vector<std::string>{expected} : std::vector<std::string>{}) << int(key);
+    }
+    board.pressed.clear();
+    for (uint8_t key : {uint8_t('A'), uint8_t(' '), uint8_t(8)}) EXPECT_FALSE(board.OnKeyDown(key, 0)) << int(key);
+    EXPECT_TRUE(board.pressed.empty());
+  }
+}
+
 TEST_F(BoardTest, AdoptedButtonsAreNotDeletedWhenTheWindowDoesNotOwnThem) {
   std::unique_ptr<AnimButton_t> a(CreateAnimButton(Button("a", 0), nullptr, 5));
   std::unique_ptr<AnimButton_t> b(CreateAnimButton(Button("b", 50), nullptr, 5));
