@@ -58,7 +58,6 @@ void preinit_state(lua_State* L, global_State* g) {
   L->next = nullptr;
   L->g = g;
   L->stack = nullptr;
-  L->top = nullptr;  // a thread whose stack could not be allocated holds nothing
   L->stacksize = 0;
   L->errfunc = 0;
   L->nprotected = 0;

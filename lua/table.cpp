@@ -229,26 +229,25 @@ Table* luaH_new(lua_State* L, int narray, int lnhash) {
   t->lsizenode = 0;
   t->firstfree = nullptr;
   t->gclist = nullptr;
-  // An empty table before it is linked: when a part below cannot be
-  // allocated, the collector meets a whole table.
-  setnodevector(L, t, 0);
   luaC_link(L, t);
   if (narray < 0) narray = 0;
   if (narray > (1 << 16)) narray = 1 << 16;  // sizes are hints: clamp them
   if (lnhash < 0) lnhash = 0;
   if (lnhash > 17) lnhash = 17;
   setarrayvector(L, t, narray);
-  if (lnhash > 0) {
-    const int size = 1 << (lnhash - 1);
-    Node* node = luaM_newvector<Node>(L, size_t(size));
+  if (lnhash == 0) {
+    setnodevector(L, t, 0);
+  } else {
+    t->node = nullptr;
+    int size = 1 << (lnhash - 1);
+    t->node = luaM_newvector<Node>(L, size_t(size));
     for (int i = 0; i < size; i++) {
-      node[i].next = nullptr;
-      setnilvalue(&node[i].key);
-      setnilvalue(&node[i].val);
+      t->node[i].next = nullptr;
+      setnilvalue(&t->node[i].key);
+      setnilvalue(&t->node[i].val);
     }
-    t->node = node;
     t->lsizenode = uint8_t(lnhash - 1);
-    t->firstfree = &node[size];
+    t->firstfree = &t->node[size];
   }
   return t;
 }
