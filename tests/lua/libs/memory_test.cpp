@@ -88,7 +88,7 @@ int Arm(lua_State* L) {
   return 0;
 }
 
-class ScriptMemory : public ::testing::Test {
+class MemoryCeiling : public ::testing::Test {
  protected:
   void SetUp() override {
     oldAlloc = lua_getdefaultalloc(&oldUd);
@@ -161,7 +161,7 @@ const struct Builder {
 };
 const char kInputs[] = "local b = string.rep('x', 1048576) local bs = {} for i = 1, 64 do bs[i] = b end ";
 
-TEST_F(ScriptMemory, EveryBuilderIsRefusedAtTheCeilingAndTheErrorCanBeCaught) {
+TEST_F(MemoryCeiling, EveryBuilderIsRefusedAtTheCeilingAndTheErrorCanBeCaught) {
   lua_setmemoryceiling(kCeiling);
   for (const Builder& c : kBuilders) {
     SCOPED_TRACE(c.name);
@@ -182,7 +182,7 @@ TEST_F(ScriptMemory, EveryBuilderIsRefusedAtTheCeilingAndTheErrorCanBeCaught) {
   }
 }
 
-TEST_F(ScriptMemory, AStopEndsEveryBuilderWhileItBuildsThroughPcall) {
+TEST_F(MemoryCeiling, AStopEndsEveryBuilderWhileItBuildsThroughPcall) {
   lua_setmemoryceiling(256 * kMB);  // only a guard: the stop must come long before
   for (const Builder& c : kBuilders) {
     SCOPED_TRACE(c.name);
@@ -201,7 +201,7 @@ TEST_F(ScriptMemory, AStopEndsEveryBuilderWhileItBuildsThroughPcall) {
   }
 }
 
-TEST_F(ScriptMemory, TheStopPassesThroughXpcallAndCoroutines) {
+TEST_F(MemoryCeiling, TheStopPassesThroughXpcallAndCoroutines) {
   const struct {
     const char* name;
     const char* src;
@@ -221,7 +221,7 @@ TEST_F(ScriptMemory, TheStopPassesThroughXpcallAndCoroutines) {
 
 // Without a protected call nothing could catch the error: the host's own
 // calls are neither refused nor stopped.
-TEST_F(ScriptMemory, UnprotectedCallsAreNeverRefused) {
+TEST_F(MemoryCeiling, UnprotectedCallsAreNeverRefused) {
   lua_setmemoryceiling(gHeld + 1024);
   gStopArmed = true;
   std::string big(2 * kMB, 'x');
@@ -235,7 +235,7 @@ TEST_F(ScriptMemory, UnprotectedCallsAreNeverRefused) {
 // Refused at one allocation after another, each script fails cleanly and
 // the state stays whole: the collector and a later script find nothing torn
 // (the sanitizer build checks every access).
-TEST_F(ScriptMemory, ARefusalAnywhereLeavesTheStateWhole) {
+TEST_F(MemoryCeiling, ARefusalAnywhereLeavesTheStateWhole) {
   const char* scripts[] = {
       "local t = {} for i = 1, 100 do t[i] = {i, tostring(i), x = string.rep('y', i)} t['k' .. i] = t[i] end "
       "setmetatable(t, {__index = function(_, k) return k end}) return table.getn(t) .. t.zz",
