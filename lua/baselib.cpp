@@ -6,6 +6,7 @@
 #include "lua/lua.h"
 #include "lua/corolib.h"
 #include "lua/lualib.h"
+#include "lua/scriptmemory.h"
 #include "lua/table.h"
 #include "lua/vm.h"
 
@@ -132,7 +133,8 @@ int base_tostring(lua_State* L) {
       lua_pushvalue(L, 1);
       break;
     case LUA_TWSTRING: {
-      const std::string s = LowBytes(WideAt(L, 1));
+      ScriptMemory memory(L);
+      const std::pmr::string s = LowBytes(WideAt(L, 1), &memory);
       lua_pushlstring(L, s.data(), s.size());
       break;
     }
@@ -151,7 +153,7 @@ int base_tostring(lua_State* L) {
   return 1;
 }
 
-void PushWide(lua_State* L, const std::u16string& w) {
+void PushWide(lua_State* L, std::u16string_view w) {
   lua_pushlwstring(L, reinterpret_cast<const lua_WChar*>(w.data()), w.size());
 }
 
@@ -168,7 +170,8 @@ int base_towstring(lua_State* L) {
       size_t l;
       const char* s = lua_tostring(L, 1);
       l = lua_strlen(L, 1);
-      PushWide(L, WidenBytes(std::string_view(s, l)));
+      ScriptMemory memory(L);
+      PushWide(L, WidenBytes(std::string_view(s, l), &memory));
       break;
     }
     case LUA_TWSTRING:

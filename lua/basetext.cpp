@@ -33,14 +33,14 @@ void PutUtf8(std::string& out, uint32_t cp) {
 
 }  // namespace
 
-std::u16string WidenBytes(std::string_view s) {
-  std::u16string out(s.size(), u'\0');
+std::pmr::u16string WidenBytes(std::string_view s, std::pmr::memory_resource* memory) {
+  std::pmr::u16string out(s.size(), u'\0', memory);
   for (size_t i = 0; i < s.size(); i++) out[i] = static_cast<unsigned char>(s[i]);
   return out;
 }
 
-std::string LowBytes(std::u16string_view s) {
-  std::string out(s.size(), '\0');
+std::pmr::string LowBytes(std::u16string_view s, std::pmr::memory_resource* memory) {
+  std::pmr::string out(s.size(), '\0', memory);
   for (size_t i = 0; i < s.size(); i++) out[i] = static_cast<char>(s[i] & 0xFF);
   return out;
 }

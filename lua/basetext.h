@@ -3,17 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace qxlua {
 
-// Bytes to units, zero-extended (Latin-1).
-std::u16string WidenBytes(std::string_view s);
+// Bytes to units, zero-extended (Latin-1), made in `memory`.
+std::pmr::u16string WidenBytes(std::string_view s,
+                               std::pmr::memory_resource* memory = std::pmr::get_default_resource());
 
-// Units to their low bytes, as tostring gives them.
-std::string LowBytes(std::u16string_view s);
+// Units to their low bytes, as tostring gives them, made in `memory`.
+std::pmr::string LowBytes(std::u16string_view s, std::pmr::memory_resource* memory = std::pmr::get_default_resource());
 
 // UTF-16 to UTF-8 for output; unpaired surrogates become U+FFFD.
 std::string WideToUtf8(std::u16string_view s);

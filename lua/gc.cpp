@@ -7,6 +7,7 @@
 #include "lua/table.h"
 #include "lua/tm.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace qxlua {
@@ -284,6 +285,11 @@ void luaC_collectgarbage(lua_State* L) {
   }
   g->GCthreshold = 2 * g->nblocks;
   if (g->GCthreshold < MINTHRESHOLD) g->GCthreshold = MINTHRESHOLD;
+  // Under a ceiling, the next collection comes halfway there, so garbage
+  // is seldom what fills it.
+  const size_t ceiling = lua_getmemoryceiling();
+  if (ceiling != 0 && g->nblocks < ceiling)
+    g->GCthreshold = std::min(g->GCthreshold, g->nblocks + (ceiling - g->nblocks) / 2);
 #ifdef QXLUA_GC_STRESS
   g->GCthreshold = 0;  // debugging aid: collect at every safe point
 #endif

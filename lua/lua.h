@@ -141,6 +141,28 @@ int lua_getgcthreshold(lua_State* L);
 int lua_getgccount(lua_State* L);
 void lua_setgcthreshold(lua_State* L, int newthreshold);
 
+// Memory ceiling, process-wide: the bytes each state may hold (0: none, the
+// default). Every allocation of a state passes one place, where growth past
+// the ceiling fails with the memory error ("not enough memory") and the
+// next safe point collects. Only allocations under a protected call are
+// refused: nothing could catch the error elsewhere.
+void lua_setmemoryceiling(size_t bytes);
+size_t lua_getmemoryceiling(void);
+
+// The allocation watch of a state, asked from that same place: after every
+// LUA_WATCHSTRIDE bytes the state grew by (LUA_WATCHGROWTH), whether the
+// host is ending the script; a non-zero answer marks the state interrupted
+// (lua_setinterrupted) and raises `stopmessage` (kept by the state). It is
+// also told of each allocation the ceiling refuses (LUA_WATCHREFUSED, with
+// the bytes asked; its answer is ignored). It runs inside an allocation:
+// it must not use the state's stack, strings or API beyond
+// lua_setinterrupted. Threads share their state's watch; null removes it.
+constexpr size_t LUA_WATCHSTRIDE = size_t(1) << 20;
+constexpr int LUA_WATCHGROWTH = 0;
+constexpr int LUA_WATCHREFUSED = 1;
+typedef int (*lua_AllocWatch)(lua_State* L, int event, size_t bytes);
+void lua_setallocwatch(lua_State* L, lua_AllocWatch watch, const char* stopmessage);
+
 // Miscellaneous.
 const char* lua_version(void);
 int lua_error(lua_State* L);  // never returns

@@ -26,8 +26,8 @@ char ControlFor(char c) {
 
 }  // namespace
 
-std::string LuaLexDecode(std::string_view s, bool wide) {
-  std::string out;
+std::pmr::string LuaLexDecode(std::string_view s, bool wide, std::pmr::memory_resource* memory) {
+  std::pmr::string out(memory);
   out.reserve(wide ? s.size() * 2 : s.size());
   auto emit = [&](unsigned value) {
     out.push_back(static_cast<char>(value & 0xFF));

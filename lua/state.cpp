@@ -26,6 +26,7 @@ void* defaultalloc(void*, void* block, size_t, size_t nsize) {
 
 lua_Alloc g_defaultalloc = defaultalloc;
 void* g_defaultud = nullptr;
+size_t g_memceiling = SIZE_MAX;
 
 void stack_init(lua_State* L1, lua_State* L) {
   L1->stack = nullptr;
@@ -132,16 +133,65 @@ lua_Alloc lua_getdefaultalloc(void** ud) {
   return g_defaultalloc;
 }
 
+void lua_setmemoryceiling(size_t bytes) { g_memceiling = bytes ? bytes : SIZE_MAX; }
+size_t lua_getmemoryceiling(void) { return g_memceiling == SIZE_MAX ? 0 : g_memceiling; }
+
+void lua_setallocwatch(lua_State* L, lua_AllocWatch watch, const char* stopmessage) {
+  global_State* g = G(L);
+  g->allocwatch = watch;
+  g->stopmsg = nullptr;
+  if (watch && stopmessage) {
+    TString* msg = luaS_new(L, stopmessage);
+    luaS_fix(msg);
+    g->stopmsg = msg;
+  }
+  g->watchgrowth = 0;
+}
+
 void luaM_toobig(lua_State* L) { luaG_runerror(L, "memory allocation error: block too big"); }
 
 void luaM_overflow(lua_State* L, const char* what, int limit) {
   luaG_runerror(L, "%s overflow (limit is %d)", what, limit);
 }
 
+namespace {
+
+// Growth past the ceiling, or the watch's stride crossed: rare, so apart
+// from the allocation's own path.
+[[gnu::noinline]] void watchgrowth(lua_State* L, size_t more) {
+  global_State* g = G(L);
+  // Outside a protected call an error would end the program.
+  if (L->nprotected == 0) return;
+  if (g->nblocks + more > g_memceiling) {
+    if (g->allocwatch) g->allocwatch(L, LUA_WATCHREFUSED, more);
+    // Much of what is held may be garbage that the threshold has not
+    // reached yet: the next safe point collects it.
+    g->GCthreshold = 0;
+    luaD_throw(L, LUA_ERRMEM);
+  }
+  if (g->watchgrowth < LUA_WATCHSTRIDE) return;
+  g->watchgrowth = 0;
+  if (g->allocwatch && g->stopmsg && g->allocwatch(L, LUA_WATCHGROWTH, more)) {
+    g->interrupted = true;
+    // Nothing may be allocated here: the message was made beforehand, and
+    // the stack always has EXTRA_STACK slots beyond its last.
+    setsvalue(L->top, g->stopmsg);
+    L->top++;
+    luaD_throw(L, LUA_ERRRUN);
+  }
+}
+
+}  // namespace
+
 void* luaM_realloc(lua_State* L, void* block, size_t oldsize, size_t size) {
   global_State* g = G(L);
   if (size >= size_t(0xFFFFFFFD)) luaM_toobig(L);
   if (block == nullptr) oldsize = 0;
+  if (size > oldsize) {
+    const size_t more = size - oldsize;
+    g->watchgrowth += more;
+    if (g->nblocks + more > g_memceiling || g->watchgrowth >= LUA_WATCHSTRIDE) watchgrowth(L, more);
+  }
   void* nb = g->frealloc(g->ud, block, oldsize, size);
   if (nb == nullptr && size > 0) luaD_throw(L, LUA_ERRMEM);
   g->nblocks -= oldsize;
@@ -203,6 +253,9 @@ lua_State* lua_open(void) {
   setnilvalue(&g->registry);
   for (int i = 0; i <= LUA_TTYPEMETA_MAX; i++) setnilvalue(&g->typemeta[i]);
   g->nblocks = sizeof(lua_State) + sizeof(global_State);
+  g->watchgrowth = 0;
+  g->allocwatch = nullptr;
+  g->stopmsg = nullptr;
   g->GCthreshold = size_t(-1);  // no collection while opening
   if (luaD_rawrunprotected(L, f_luaopen, nullptr) != 0) {
     close_state(L);

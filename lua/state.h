@@ -52,6 +52,9 @@ struct global_State {
   size_t buffsize;
   size_t GCthreshold;
   size_t nblocks;       // bytes in use
+  size_t watchgrowth;   // bytes grown since the allocation watch was last asked
+  lua_AllocWatch allocwatch;
+  TString* stopmsg;     // what a stop by the allocation watch raises
   TValue registry;
   lua_State* mainthread;
   Table* defaultmeta;   // the empty table that is its own metatable

@@ -16,7 +16,7 @@ namespace {
 constexpr char kFlags[] = "-+ #0";
 constexpr size_t kMaxSpec = 32;  // "%" + flags + width + "." + precision + conversion
 
-void AppendPrintf(std::string& out, const char* form, auto value) {
+void AppendPrintf(std::pmr::string& out, const char* form, auto value) {
   char small[512];
   const int n = std::snprintf(small, sizeof small, form, value);
   if (n < 0) return;
@@ -32,7 +32,7 @@ void AppendPrintf(std::string& out, const char* form, auto value) {
 // Appends what `write` puts into a small buffer, right-aligned in `width`
 // spaces (the printf result without flags); false when it does not fit.
 template <typename Write>
-bool AppendPadded(std::string& out, int width, Write write) {
+bool AppendPadded(std::pmr::string& out, int width, Write write) {
   char buf[64];
   const std::to_chars_result r = write(buf, buf + sizeof buf);
   if (r.ec != std::errc()) return false;
@@ -60,7 +60,7 @@ const char* ControlEscape(unsigned c) {
 }
 
 template <typename T>
-void AppendRaw(std::string& out, T v) {
+void AppendRaw(std::pmr::string& out, T v) {
   char bytes[sizeof(T)];
   std::memcpy(bytes, &v, sizeof(T));
   // Stored little-endian whatever the host.
@@ -78,7 +78,7 @@ float ToFloat(double d) {
   return static_cast<float>(d);
 }
 
-void AppendBinary(std::string& out, char kind, FormatArgs& args, int arg) {
+void AppendBinary(std::pmr::string& out, char kind, FormatArgs& args, int arg) {
   const double d = args.Number(arg);
   switch (kind) {
     case 'F': AppendRaw(out, d); break;
@@ -92,7 +92,7 @@ void AppendBinary(std::string& out, char kind, FormatArgs& args, int arg) {
 
 }  // namespace
 
-void AppendQuoted(std::string& out, std::string_view s) {
+void AppendQuoted(std::pmr::string& out, std::string_view s) {
   out.push_back('"');
   for (unsigned char c : s) {
     if (const char* esc = ControlEscape(c)) {
@@ -108,7 +108,7 @@ void AppendQuoted(std::string& out, std::string_view s) {
   out.push_back('"');
 }
 
-void AppendQuotedWide(std::string& out, std::u16string_view s) {
+void AppendQuotedWide(std::pmr::string& out, std::u16string_view s) {
   out.append("L\"");
   for (char16_t u : s) {
     const char* esc = u < 256 ? ControlEscape(u) : nullptr;
@@ -125,8 +125,8 @@ void AppendQuotedWide(std::string& out, std::u16string_view s) {
   out.push_back('"');
 }
 
-std::string FormatString(std::string_view fmt, FormatArgs& args) {
-  std::string out;
+std::pmr::string FormatString(std::string_view fmt, FormatArgs& args, std::pmr::memory_resource* memory) {
+  std::pmr::string out(memory);
   int arg = 1;
   size_t i = 0;
   const size_t n = fmt.size();

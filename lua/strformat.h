@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,10 +29,12 @@ class FormatArgs {
   virtual std::u16string_view Wide(int arg) = 0;
 };
 
-std::string FormatString(std::string_view format, FormatArgs& args);
+// The result is made in `memory` (the interpreter's: lua/scriptmemory.h).
+std::pmr::string FormatString(std::string_view format, FormatArgs& args,
+                              std::pmr::memory_resource* memory = std::pmr::get_default_resource());
 
 // Appends the "%Q" form of a byte string or of wide units.
-void AppendQuoted(std::string& out, std::string_view s);
-void AppendQuotedWide(std::string& out, std::u16string_view s);
+void AppendQuoted(std::pmr::string& out, std::string_view s);
+void AppendQuotedWide(std::pmr::string& out, std::u16string_view s);
 
 }  // namespace qxlua

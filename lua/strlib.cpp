@@ -4,6 +4,7 @@
 #include "lua/lua.h"
 #include "lua/lualex.h"
 #include "lua/lualib.h"
+#include "lua/scriptmemory.h"
 #include "lua/strformat.h"
 #include "lua/strpack.h"
 #include "lua/strpattern.h"
@@ -81,7 +82,8 @@ int str_sub(lua_State* L) {
 int MapCase(lua_State* L, bool upper) {
   size_t l;
   const char* s = luaL_checklstring(L, 1, &l);
-  std::string out(s, l);
+  ScriptMemory memory(L);
+  std::pmr::string out(s, l, &memory);
   for (char& c : out) {
     if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
@@ -103,7 +105,8 @@ int str_rep(lua_State* L) {
   }
   if (static_cast<uint64_t>(n) > kMaxStringLength / l) luaL_error(L, "resulting string too large");
   const size_t total = l * static_cast<size_t>(n);
-  std::string out;
+  ScriptMemory memory(L);
+  std::pmr::string out(&memory);
   out.reserve(total);
   // A huge result takes a while to write: each stretch counts towards the
   // count hook like the copying loop it stands in for, so an end request
@@ -276,7 +279,7 @@ int str_gfind(lua_State* L) {
   return 1;
 }
 
-bool AddReplacement(lua_State* L, std::string& out, const PatternMatch& ms, const char* s, const char* e,
+bool AddReplacement(lua_State* L, std::pmr::string& out, const PatternMatch& ms, const char* s, const char* e,
                     PendingError& err) {
   if (lua_isfunction(L, 3)) {
     const int top = lua_gettop(L);
@@ -351,7 +354,8 @@ int str_gsub(lua_State* L) {
   PendingError err;
   WatchSteps(ms, L);
   PatternBegin(ms, src, srcl, p, lp);
-  std::string out;
+  ScriptMemory memory(L);
+  std::pmr::string out(&memory);
   int64_t n = 0;
   const char* s = src;
   while (n < max_s) {
@@ -428,9 +432,10 @@ int str_format(lua_State* L) {
   const char* f = luaL_checklstring(L, 1, &l);
   StackArgs args(L);
   PendingError err;
-  std::string out;
+  ScriptMemory memory(L);
+  std::pmr::string out(&memory);
   try {
-    out = FormatString(std::string_view(f, l), args);
+    out = FormatString(std::string_view(f, l), args, &memory);
   } catch (const FormatError& ex) {
     err.Take(ex);
   }
@@ -442,7 +447,8 @@ int str_format(lua_State* L) {
 int str_lualex(lua_State* L) {
   size_t l;
   const char* s = luaL_checklstring(L, 1, &l);
-  const std::string out = LuaLexDecode(std::string_view(s, l), lua_toboolean(L, 2) != 0);
+  ScriptMemory memory(L);
+  const std::pmr::string out = LuaLexDecode(std::string_view(s, l), lua_toboolean(L, 2) != 0, &memory);
   lua_pushlstring(L, out.data(), out.size());
   return 1;
 }
@@ -452,9 +458,10 @@ int str_pack(lua_State* L) {
   const char* f = luaL_checklstring(L, 1, &l);
   PackStackArgs args(L);
   PendingError err;
-  std::string out;
+  ScriptMemory memory(L);
+  std::pmr::string out(&memory);
   try {
-    out = Pack(std::string_view(f, l), args, 1);
+    out = Pack(std::string_view(f, l), args, 1, &memory);
   } catch (const PackError& ex) {
     err.Take(ex, ex.arg);
   }

@@ -33,7 +33,7 @@ float ToFloat(double d) {
   return static_cast<float>(d);
 }
 
-void PutInt(std::string& out, uint64_t v, int size, bool big) {
+void PutInt(std::pmr::string& out, uint64_t v, int size, bool big) {
   for (int k = 0; k < size; k++) {
     const int shift = big ? (size - 1 - k) * 8 : k * 8;
     out.push_back(static_cast<char>((v >> shift) & 0xFF));
@@ -53,8 +53,8 @@ int LengthSize(char c) { return c == 'p' ? 1 : c == 'P' ? 2 : 4; }
 
 }  // namespace
 
-std::string Pack(std::string_view f, PackArgs& args, int format_arg) {
-  std::string out;
+std::pmr::string Pack(std::string_view f, PackArgs& args, int format_arg, std::pmr::memory_resource* memory) {
+  std::pmr::string out(memory);
   int arg = format_arg;
   bool big = false;
   bool wide = false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,8 +38,9 @@ struct UnpackValue {
 };
 
 // format_arg: the script argument number of the format; values start at
-// format_arg + 1.
-std::string Pack(std::string_view format, PackArgs& args, int format_arg);
+// format_arg + 1. The result is made in `memory`.
+std::pmr::string Pack(std::string_view format, PackArgs& args, int format_arg,
+                      std::pmr::memory_resource* memory = std::pmr::get_default_resource());
 
 // Reads from byte offset `start` (0-based); returns the offset after the
 // last value read. Short data end the reading without an error.

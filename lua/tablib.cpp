@@ -3,6 +3,7 @@
 #include "lua/lua.h"
 #include "lua/lualib.h"
 #include "lua/object.h"
+#include "lua/scriptmemory.h"
 #include "lua/string.h"
 
 #include <algorithm>
@@ -135,7 +136,8 @@ int tab_concat(lua_State* L) {
     total += l;
     charge.Add(1);
   }
-  std::string out;
+  ScriptMemory memory(L);
+  std::pmr::string out(&memory);
   out.reserve(total);
   for (int64_t i = first; i <= last; i++) {
     lua_rawgeti(L, 1, static_cast<int>(i));

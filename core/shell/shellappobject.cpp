@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "backend/posix/process.h"
 #include "backend/posix/singleinstance.h"
@@ -13,6 +14,7 @@
 #include "core/graphics/texture.h"
 #include "core/shell/appservices.h"
 #include "core/runtime/platform.h"
+#include "core/script/scriptinterrupt.h"
 #include "core/shell/systemcursor.h"
 #include "core/sound/soundmanager.h"
 #include "core/windows/windowmanager.h"
@@ -257,6 +259,12 @@ void TShellAppObject::ApplySetting(const TSharedString& key, const TSharedString
   }
   if (key == TSharedString("vsync")) {
     if (TDxDisplayHandler* display = GetDisplayHandler()) display->SetVsync(value.ToInt() != 0);
+  }
+  if (key == TSharedString("scriptmemorymax")) {
+    // Bytes; empty, zero or not a number gives the default.
+    const long long bytes = std::atoll(value.CStr());
+    SetScriptMemoryCeiling(bytes > 0 ? static_cast<size_t>(bytes) : 0);
+    LogPrintf("Scripts may hold %lld bytes", bytes > 0 ? bytes : static_cast<long long>(kScriptMemoryCeiling));
   }
   TBasicAppObject::ApplySetting(key, value);
 }

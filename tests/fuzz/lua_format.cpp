@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string format(reinterpret_cast<const char*>(data), lf);
   BytesArgs args(lf < size ? data + lf + 1 : data + size, lf < size ? size - lf - 1 : 0);
   try {
-    const std::string out = qxlua::FormatString(format, args);
+    const std::pmr::string out = qxlua::FormatString(format, args);
     (void)out;
   } catch (const qxlua::FormatError&) {
   } catch (const Missing&) {

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (format.find('@') == std::string::npos) {
     try {
       ValueArgs args(values);
-      const std::string again = qxlua::Pack(format, args, 1);
+      const std::pmr::string again = qxlua::Pack(format, args, 1);
       if (again.size() > bytes.size() + format.size() * 8) __builtin_trap();
     } catch (const Mismatch&) {
     } catch (const qxlua::PackError&) {

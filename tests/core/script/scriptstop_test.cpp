@@ -1,6 +1,8 @@
 // The stop check as scripts meet it: with an end request waiting, a script
-// frozen in an error handler or in a pattern match that would take ages ends
-// with the stop error; with none waiting, long but finite work completes.
+// frozen in an error handler, in a pattern match that would take ages or in
+// building a huge string ends with the stop error; with none waiting, long
+// but finite work completes. The memory ceiling ends a builder that would
+// take without bound.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,6 +53,8 @@ TEST_F(ScriptStopTest, AWaitingQuitEndsFrozenHandlersAndMatches) {
       {"balance", reach + "string.find(string.rep('(', 3000), '%b()')"},
       // The stop is no error the script's own handler may see or swallow.
       {"handler offered the stop", "xpcall(function()" + reach + kSlowLoop + " end, function(e) handled = true end)"},
+      // A few instructions build gigabytes: the growth of memory asks.
+      {"doubling", reach + "local s = 'x' while true do s = s .. s end"},
   };
   for (const auto& c : cases) {
     quitWaiting = true;
@@ -63,6 +67,25 @@ TEST_F(ScriptStopTest, AWaitingQuitEndsFrozenHandlersAndMatches) {
     EXPECT_GT(asked, 0) << c.name;
   }
   EXPECT_TRUE(log.Contains(kScriptStoppedMessage));
+}
+
+TEST_F(ScriptStopTest, TheMemoryCeilingEndsAnEndlessBuilderAndTheLogSaysSo) {
+  {
+    TScript script;
+    EXPECT_EQ(qxlua::lua_getmemoryceiling(), kScriptMemoryCeiling);
+  }
+  SetScriptMemoryCeiling(16 << 20);
+  TScript script;
+  EXPECT_FALSE(script.DoLuaString(
+      "local b, t, i = string.rep('x', 1048576), {}, 0 while true do i = i + 1 t[i] = string.format('%s%s', b, i) end"));
+  EXPECT_TRUE(log.Contains("The scripts' memory ceiling of 16 MB refused")) << log.Text();
+  EXPECT_TRUE(log.Contains("Lua Error: not enough memory")) << log.Text();
+  // A script that asks again and again does not fill the log.
+  EXPECT_TRUE(script.DoLuaString("for i = 1, 1000 do pcall(string.rep, 'x', 33554432) end"));
+  EXPECT_LE(log.Count("memory ceiling"), 3) << log.Text();
+  SetScriptMemoryCeiling(0);
+  EXPECT_EQ(qxlua::lua_getmemoryceiling(), kScriptMemoryCeiling);
+  EXPECT_FALSE(log.Contains(kScriptStoppedMessage));
 }
 
 TEST_F(ScriptStopTest, WithoutAWaitingQuitLongWorkCompletes) {

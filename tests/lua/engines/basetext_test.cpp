@@ -25,7 +25,7 @@ TEST(BaseText, ParseUnsigned32ActsLikeThe32BitCConversion) {
 }
 
 TEST(BaseText, WideConversions) {
-  EXPECT_EQ(WidenBytes("a\xE9"), std::u16string(u"a\u00E9"));
+  EXPECT_EQ(std::u16string_view(WidenBytes("a\xE9")), u"a\u00E9");
   EXPECT_EQ(LowBytes(u"abc\u4142"), "abcB");
   EXPECT_EQ(WideToUtf8(u"a\u00E9\u263A"), "a\xC3\xA9\xE2\x98\xBA");
   EXPECT_EQ(WideToUtf8(u"\U0001F600"), "\xF0\x9F\x98\x80");

@@ -55,7 +55,7 @@ class ListArgs : public FormatArgs, public PackArgs {
 
 std::string Fmt(const std::string& f, std::vector<Value> v) {
   ListArgs args(std::move(v));
-  return FormatString(f, args);
+  return std::string(FormatString(f, args));
 }
 
 TEST(Format, StandardOptions) {
@@ -141,7 +141,7 @@ TEST(Format, Errors) {
 
 std::string PackOf(const std::string& f, std::vector<Value> v) {
   ListArgs args(std::move(v));
-  return Pack(f, args, 1);
+  return std::string(Pack(f, args, 1));
 }
 
 TEST(Pack, ByteLayouts) {
@@ -267,7 +267,7 @@ TEST(LuaLex, DecodesEscapes) {
   };
   for (const auto& [in, wide, out] : cases) {
     SCOPED_TRACE(in);
-    EXPECT_EQ(LuaLexDecode(in, wide), out);
+    EXPECT_EQ(std::string(LuaLexDecode(in, wide)), out);
   }
 }
 
