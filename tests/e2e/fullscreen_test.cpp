@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -385,6 +386,17 @@ TEST(FullScreenUnderAWindowManager, TheWindowComesBackWithItsFrameOnTheDisplay) 
              << "\n" << r.log << r.output;
     }
     if (time == kTimes[0]) {
+      // The first time it has no place of its own yet and is centred
+      // across the display; the drag waits for that, as the frame passes
+      // the display's corner on its way there.
+      auto centred = [&](const XPlace& p) {
+        return windowedOnDisplay(p) && std::abs(2 * p.x + p.width - kScreenWidth) <= 2;
+      };
+      if (!waitFrame(centred)) {
+        const ProgramResult r = finish();
+        FAIL() << "windowed for the first time, the window was not centred: " << where() << "\n" << r.log
+               << r.output;
+      }
       const XPlace before = seen;
       person.Drag(before.x + before.width / 2, before.y + 8, before.x + before.width / 2 + 90, before.y + 8 - 70);
       if (!waitFrame([&](const XPlace& p) { return p.x == before.x + 90 && p.y == before.y - 70; })) {
