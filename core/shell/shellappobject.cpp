@@ -261,8 +261,9 @@ void TShellAppObject::ApplySetting(const TSharedString& key, const TSharedString
     if (TDxDisplayHandler* display = GetDisplayHandler()) display->SetVsync(value.ToInt() != 0);
   }
   if (key == TSharedString("scriptmemorymax")) {
-    // Bytes; empty, zero or not a number gives the default.
-    const long long bytes = std::atoll(value.CStr());
+    // Bytes; empty, zero or not a number gives the default, a number past
+    // the largest one the largest.
+    const long long bytes = std::strtoll(value.CStr(), nullptr, 10);
     SetScriptMemoryCeiling(bytes > 0 ? static_cast<size_t>(bytes) : 0);
     LogPrintf("Scripts may hold %lld bytes", bytes > 0 ? bytes : static_cast<long long>(kScriptMemoryCeiling));
   }
