@@ -67,7 +67,8 @@ TEST(CloseUpsProgram, AMissInsideTheDarkCornerKeepsItOpenAndTheLightInHand) {
   const LocationPlan attic(demo, "attic");
   // A thing of the scene beneath the round close-up, clear of the close-up's own pictures.
   const ScreenBox round = attic.BoxOf("closeups/corner_inside");
-  const int cx = (round.left + round.right) / 2, cy = (round.top + round.bottom) / 2, r = (round.right - round.left) / 2;
+  const auto [cx, cy] = round.Centre();
+  const int r = (round.right - round.left) / 2;
   std::string beneath;
   ScreenPoint miss;
   for (const char* decoy : {"decoys/attic/doll", "decoys/attic/yarn", "decoys/attic/radio", "decoys/attic/suitcase",

@@ -24,6 +24,7 @@ struct ScreenPoint {
 // A rectangle of the screen, right and bottom exclusive.
 struct ScreenBox {
   int left = 0, top = 0, right = 0, bottom = 0;
+  ScreenPoint Centre() const { return {(left + right) / 2, (top + bottom) / 2}; }
 };
 
 class TiXmlElement;
