@@ -67,7 +67,8 @@ TEST(CloseUpsProgram, AMissInsideTheDarkCornerKeepsItOpenAndTheLightInHand) {
   const LocationPlan attic(demo, "attic");
   // A thing of the scene beneath the round close-up, clear of the close-up's own pictures.
   const ScreenBox round = attic.BoxOf("closeups/corner_inside");
-  const int cx = (round.left + round.right) / 2, cy = (round.top + round.bottom) / 2, r = (round.right - round.left) / 2;
+  const auto [cx, cy] = round.Centre();
+  const int r = (round.right - round.left) / 2;
   std::string beneath;
   ScreenPoint miss;
   for (const char* decoy : {"decoys/attic/doll", "decoys/attic/yarn", "decoys/attic/radio", "decoys/attic/suitcase",
@@ -106,16 +107,13 @@ TEST(CloseUpsProgram, TheKeyClickedWhileTheLightWaitsHiddenBringsTheGuide) {
   const fs::path data = sandbox.LinkDemoData(MainLoopInto("attic"));
   const DemoData demo(data / "assets");
   const LocationPlan attic(demo, "attic");
-  const std::vector<std::string> things = attic.FreeItems();
-  ASSERT_FALSE(things.empty());
-  ASSERT_EQ(attic.ToolOf(things.back()), "FlashLight");
+  const std::string dark = AtticDarkWithTheLightHidden(attic);
+  ASSERT_FALSE(dark.empty());
   // The guide's panel closes with its close button (main.xml's game panel).
   ScreenButton close = demo.Descriptor("main.xml", "but_tutor_x");
   close.x += 10, close.y += 10;
   // A tour keeps the dark corner as it opens before the light is in hand.
-  std::string steps = "window;" + demo.Arrive("attic") + attic.Find(things.back()) + attic.ClickOn("scenes/attic/corner") +
-                      LoggedInAnyOrder("scene: close-up 3 opened") + Logged("tutor: attic: step 0 'dark' shown") +
-                      Settled("MainGame") + TourShot("attic-dark") + demo.PressOn("MainGame", close) +
+  std::string steps = "window;" + demo.Arrive("attic") + dark + Settled("MainGame") + TourShot("attic-dark") + demo.PressOn("MainGame", close) +
                       Settled("MainGame") + attic.ClickOn("items/key") +
                       Logged("tutor: attic: step 1 'light' shown", 60000) + Settled("MainGame") + "shot " +
                       (fs::path(sandbox.folder().path()) / "guide.ppm").string() + ";" + demo.PressOn("MainGame", close) +
@@ -123,6 +121,7 @@ TEST(CloseUpsProgram, TheKeyClickedWhileTheLightWaitsHiddenBringsTheGuide) {
   // Back on the scene through the close-up's close button, the rest found.
   steps += ClickWhenSettled("MainGame", demo.Descriptor("scripts/maingameres.xml", "but_x").Centre()) +
            Logged("scene: close-up 3 closed");
+  const std::vector<std::string> things = attic.FreeItems();  // the flash light last
   for (size_t i = 0; i + 1 < things.size(); ++i) steps += attic.Find(things[i]);
   steps += attic.TakeTool(0, "FlashLight") + attic.ClickOn("scenes/attic/corner") + Logged("scene: close-up 3 opened") +
            attic.MoveOn("items/key") + attic.Find("items/key") + "quit";
@@ -182,17 +181,14 @@ TEST(CloseUpsProgram, TheHintInTheDarkCornerWhileTheLightWaitsHiddenBringsTheGui
   const fs::path data = sandbox.LinkDemoData(MainLoopInto("attic"));
   const DemoData demo(data / "assets");
   const LocationPlan attic(demo, "attic");
-  const std::vector<std::string> things = attic.FreeItems();
-  ASSERT_FALSE(things.empty());
-  ASSERT_EQ(attic.ToolOf(things.back()), "FlashLight");
+  const std::string dark = AtticDarkWithTheLightHidden(attic);
+  ASSERT_FALSE(dark.empty());
   ScreenButton close = demo.Descriptor("main.xml", "but_tutor_x");
   close.x += 10, close.y += 10;
   const ScreenButton hint = demo.Descriptor("scripts/maingameres.xml", "buthint");
   const std::string guide = (fs::path(sandbox.folder().path()) / "guide.ppm").string();
   const std::string steps =
-      "window;" + demo.Arrive("attic") + attic.Find(things.back()) + attic.ClickOn("scenes/attic/corner") +
-      LoggedInAnyOrder("scene: close-up 3 opened") + Logged("tutor: attic: step 0 'dark' shown") +
-      demo.PressOn("MainGame", close) + Settled("MainGame") + demo.PressOn("MainGame", hint) +
+      "window;" + demo.Arrive("attic") + dark + demo.PressOn("MainGame", close) + Settled("MainGame") + demo.PressOn("MainGame", hint) +
       Logged("tutor: attic: step 2 'hint' shown") + Settled("MainGame") + "shot " + guide + ";" +
       demo.PressOn("MainGame", close) + Settled("MainGame") + "quit";
   const ProgramResult result = sandbox.Play(data.string(), steps);

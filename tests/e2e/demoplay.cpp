@@ -735,6 +735,16 @@ std::string AtticIntoTheChest(const LocationPlan& attic, const std::string& shot
   return steps;
 }
 
+std::string AtticDarkWithTheLightHidden(const LocationPlan& attic) {
+  const std::vector<std::string> things = attic.FreeItems();
+  if (things.empty() || attic.ToolOf(things.back()) != "FlashLight") {
+    ADD_FAILURE() << "the attic does not list its flash light last among the things lying about";
+    return {};
+  }
+  return attic.Find(things.back()) + attic.ClickOn("scenes/attic/corner") +
+         LoggedInAnyOrder("scene: close-up 3 opened") + Logged("tutor: attic: step 0 'dark' shown");
+}
+
 std::string HarbourToTheOpenDoor(const LocationPlan& harbour, const std::string& toolsShot,
                                  const std::string& atTheDoor, const std::string& hookShot) {
   // The pane holds the always-present plank first. Tools found while the

@@ -24,6 +24,7 @@ struct ScreenPoint {
 // A rectangle of the screen, right and bottom exclusive.
 struct ScreenBox {
   int left = 0, top = 0, right = 0, bottom = 0;
+  ScreenPoint Centre() const { return {(left + right) / 2, (top + bottom) / 2}; }
 };
 
 class TiXmlElement;
@@ -306,6 +307,12 @@ class LocationPlan {
 // "dark" (the pointer over the key in the dark) and "chest" (the chest's
 // close-up) go to shotFolder when it is given.
 std::string AtticIntoTheChest(const LocationPlan& attic, const std::string& shotFolder = {});
+// The attic from its arrival to the dark corner's close-up opened with the
+// flash light found first of the things lying about, so that it waits hidden
+// in the pane, until the guide's first step there ("dark") shows. Empty, and
+// a failure of the running test, when the level does not list the light last
+// among those things.
+std::string AtticDarkWithTheLightHidden(const LocationPlan& attic);
 // The harbour from its arrival to the click on its open door: the things that
 // need no tool found, then each tool taken from the pane and used where it
 // acts (the watering can on the wilted rose, the plank over the gap, the hook on the

@@ -91,7 +91,7 @@ TEST(HarbourProgram, TheLifeRingIsFoundByAClickInItsMiddle) {
   for (const fs::path& scene : StoryScenes(data / "assets")) SlowCutScene(scene, 1000);
   const LocationPlan harbour(demo, "harbour");
   const ScreenBox ring = harbour.BoxOf("items/harbour/lifering");
-  const ScreenPoint middle{(ring.left + ring.right) / 2, (ring.top + ring.bottom) / 2};
+  const ScreenPoint middle = ring.Centre();
   const std::string steps = "window;" + demo.Arrive("harbour") + ClickWhenSettled("MainGame", middle) +
                             Logged("scene: 'items/harbour/lifering' found") + "quit";
   const ProgramResult result = sandbox.Play(data.string(), steps);

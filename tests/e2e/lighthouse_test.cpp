@@ -17,15 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The mean brightness (0-765) of a box of the frame.
-double MeanBrightness(const Frame& frame, const ScreenBox& box) {
-  double sum = 0;
-  long n = 0;
-  for (int y = box.top; y < box.bottom; ++y)
-    for (int x = box.left; x < box.right; ++x, ++n) sum += Brightness(frame, x, y);
-  return n ? sum / double(n) : 0;
-}
-
 TEST(LighthouseProgram, ItsLampIsDarkUntilTheKeepersThingsAreFoundThenShines) {
   ProgramSandbox sandbox;
   const fs::path data = sandbox.LinkDemoData(MainLoopInto("lighthouse"));
@@ -33,8 +24,8 @@ TEST(LighthouseProgram, ItsLampIsDarkUntilTheKeepersThingsAreFoundThenShines) {
   const LocationPlan lighthouse(demo, "lighthouse");
   // The lamp's glass, in the middle of the lit lamp's picture.
   const ScreenBox lit = lighthouse.BoxOf("scenes/lighthouse/lamp_lit");
-  const int cx = (lit.left + lit.right) / 2, cy = (lit.top + lit.bottom) / 2;
-  const ScreenBox glass{cx - 12, cy - 6, cx + 12, cy + 6};
+  const auto [cx, cy] = lit.Centre();
+  const auto glass = [&](const Frame& frame) { return MeanBrightness(frame, cx - 12, cy - 6, cx + 12, cy + 6); };
   const std::string dark = (fs::path(sandbox.folder().path()) / "dark.ppm").string();
   const std::string shining = (fs::path(sandbox.folder().path()) / "lit.ppm").string();
   // The keeper's things are the first list; the pairs come in after them.
@@ -55,9 +46,9 @@ TEST(LighthouseProgram, ItsLampIsDarkUntilTheKeepersThingsAreFoundThenShines) {
   const Frame before = ReadFrame(dark), after = ReadFrame(shining);
   ASSERT_EQ(before.width, 1024) << result.log;
   ASSERT_EQ(after.width, 1024) << result.log;
-  // Dark glass under the evening sky, then a bright yellow light.
-  EXPECT_LT(MeanBrightness(before, glass), 300) << "the lamp shines before anything is found";
-  EXPECT_GT(MeanBrightness(after, glass), 600) << "the lamp is dark once the keeper's things are found";
+  // Dark glass under the evening sky, then a bright yellow light (0-255).
+  EXPECT_LT(glass(before), 100) << "the lamp shines before anything is found";
+  EXPECT_GT(glass(after), 200) << "the lamp is dark once the keeper's things are found";
   const unsigned char* light = after.At(cx, cy);
   EXPECT_GT(light[0], light[2] + 60) << "the light is not yellow";
   if (const char* keep = std::getenv("QX_KEEP_SHOTS")) {

@@ -206,3 +206,11 @@ std::string ProgramSandbox::LinkDemoData(const std::string& mainLoop) const {
   std::ofstream(data / "assets" / "scripts" / "mainloop.lua") << mainLoop;
   return data.string();
 }
+
+std::string ProgramSandbox::WriteData(const std::string& mainLoop, const std::string& settings) const {
+  const std::filesystem::path data = std::filesystem::path(folder_.path()) / "data";
+  std::filesystem::create_directories(data / "assets" / "scripts");
+  std::ofstream(data / "assets" / "scripts" / "mainloop.lua") << mainLoop;
+  std::ofstream(data / "assets" / "settings.xml") << settings;
+  return data.string();
+}

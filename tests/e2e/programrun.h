@@ -50,6 +50,10 @@ class ProgramSandbox {
   // folder, with mainLoop as its scripts/mainloop.lua; the folder to start
   // the program in (-wd=).
   std::string LinkDemoData(const std::string& mainLoop) const;
+  // A "data" folder of the sandbox's own that holds only mainLoop as its
+  // scripts/mainloop.lua and settings as its settings.xml; the folder to
+  // start the program in (-wd=).
+  std::string WriteData(const std::string& mainLoop, const std::string& settings) const;
   ProgramResult Run(const ProgramRun& run) const;
   // The program started in a demo folder (-wd=) with the harness's steps,
   // ended by them or by the ceiling of a hung run.

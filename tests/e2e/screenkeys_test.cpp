@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "tests/e2e/demoplay.h"
 #include "tests/e2e/mapgames.h"
@@ -72,15 +71,12 @@ TEST(ProgramScreenKeys, TheGuidesPanelsTakeEnterAsTheirWayOnAndASingleWayOnTakes
   const fs::path data = sandbox.LinkDemoData(MainLoopInto("attic"));
   const DemoData demo(data / "assets");
   const LocationPlan attic(demo, "attic");
-  const std::vector<std::string> things = attic.FreeItems();
-  ASSERT_FALSE(things.empty());
-  ASSERT_EQ(attic.ToolOf(things.back()), "FlashLight");
   // The flash light found first waits hidden in the pane: the dark corner
   // brings the guide, and so does the key clicked there.
+  const std::string dark = AtticDarkWithTheLightHidden(attic);
+  ASSERT_FALSE(dark.empty());
   const std::string steps =
-      "window;" + demo.Arrive("attic") + attic.Find(things.back()) + attic.ClickOn("scenes/attic/corner") +
-      LoggedInAnyOrder("scene: close-up 3 opened") + Logged("tutor: attic: step 0 'dark' shown") +
-      Settled("MainGame") + "enter;" + Logged("tutor: attic: step 0 'dark' left by its close button") +
+      "window;" + demo.Arrive("attic") + dark + Settled("MainGame") + "enter;" + Logged("tutor: attic: step 0 'dark' left by its close button") +
       Settled("MainGame") + attic.ClickOn("items/key") + Logged("tutor: attic: step 1 'light' shown") +
       Settled("MainGame") + "key escape;" + Logged("tutor: attic: step 1 'light' left by its close button") +
       Settled("MainGame") + "quit";

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "tests/e2e/demoplay.h"
@@ -33,12 +32,9 @@ TEST(ProgramScriptFreeze, AFrozenHandlerOrPatternEndsOnCloseAndOnSigterm) {
     for (const auto& a : asks) {
       const std::string name = std::string(f.name) + ", " + a.name;
       ProgramSandbox sandbox;
-      const fs::path data = fs::path(sandbox.folder().path()) / "data";
-      fs::create_directories(data / "assets" / "scripts");
-      std::ofstream(data / "assets" / "scripts" / "mainloop.lua")
-          << "return function()\n  _ALERT('freezing now')\n  " << f.freeze << "\nend\n";
-      std::ofstream(data / "assets" / "settings.xml") << kKeyOnlySettings;
-      const ProgramResult result = sandbox.Play(data.string(), "window;" + Logged("freezing now") + a.step);
+      const std::string data = sandbox.WriteData(
+          std::string("return function()\n  _ALERT('freezing now')\n  ") + f.freeze + "\nend\n", kKeyOnlySettings);
+      const ProgramResult result = sandbox.Play(data, "window;" + Logged("freezing now") + a.step);
       EXPECT_EQ(result.exitCode, 0) << name << "\n" << result.log << result.output;
       EXPECT_EQ(result.output.find("timed out"), std::string::npos) << name << "\n" << result.output;
       EXPECT_NE(result.log.find("asked to end while a script ran on"), std::string::npos) << name << "\n"

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "core/script/scriptinterrupt.h"
@@ -48,12 +47,9 @@ TEST(ProgramScriptMemory, BuildersEndAtTheCeilingAndRetriesEndOnCloseAndOnSigter
   };
   for (const auto& c : cases) {
     ProgramSandbox sandbox;
-    const fs::path data = fs::path(sandbox.folder().path()) / "data";
-    fs::create_directories(data / "assets" / "scripts");
-    std::ofstream(data / "assets" / "scripts" / "mainloop.lua")
-        << "return function()\n  _ALERT('building now')\n  " << c.build << "\nend\n";
-    std::ofstream(data / "assets" / "settings.xml") << kSettings;
-    const ProgramResult result = sandbox.Play(data.string(), "window;" + Logged("building now") + c.waitFor + c.ask);
+    const std::string data =
+        sandbox.WriteData("return function()\n  _ALERT('building now')\n  " + c.build + "\nend\n", kSettings);
+    const ProgramResult result = sandbox.Play(data, "window;" + Logged("building now") + c.waitFor + c.ask);
     EXPECT_EQ(result.exitCode, 0) << c.name << "\n" << result.log << result.output;
     EXPECT_EQ(result.output.find("timed out"), std::string::npos) << c.name << "\n" << result.output;
     EXPECT_NE(result.log.find(kRefused), std::string::npos) << c.name << "\n" << result.log;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "tests/e2e/demoplay.h"
 #include "tests/e2e/programrun.h"
@@ -35,11 +34,7 @@ TEST(ProgramScriptQuit, ALoopingScriptEndsOnCloseAndOnSigterm) {
   };
   for (const auto& c : cases) {
     ProgramSandbox sandbox;
-    const fs::path data = fs::path(sandbox.folder().path()) / "data";
-    fs::create_directories(data / "assets" / "scripts");
-    std::ofstream(data / "assets" / "scripts" / "mainloop.lua") << kLoopingMainLoop;
-    std::ofstream(data / "assets" / "settings.xml") << kKeyOnlySettings;
-    const ProgramResult result = sandbox.Play(data.string(), c.events);
+    const ProgramResult result = sandbox.Play(sandbox.WriteData(kLoopingMainLoop, kKeyOnlySettings), c.events);
     EXPECT_EQ(result.exitCode, 0) << c.name << "\n" << result.log << result.output;
     EXPECT_EQ(result.output.find("timed out"), std::string::npos) << c.name << "\n" << result.log << result.output;
     EXPECT_NE(result.log.find("asked to end while a script ran on"), std::string::npos) << c.name << "\n" << result.log;

@@ -81,6 +81,15 @@ demo_data() {
   fi
 }
 
+# loop_data NAME LINE...: the demo data linked into $work/NAME with a main
+# loop whose function runs the Lua LINEs.
+loop_data() {
+  local name=$1
+  shift
+  printf '%s\n' 'return function()' "${@/#/  }" 'end' >"$work/$name.lua"
+  demo_data "$work/$name" "$work/$name.lua"
+}
+
 # run NAME DATA EVENTS: one start of the program with a fresh player folder.
 # The harness ends the program at a wait that never came and says which.
 run() {
@@ -119,6 +128,12 @@ convert() {
   "$build/bin/ppm2png" "$ppm" "$out/$1.png" $size
   echo "$out/$1.png"
 }
+
+# keep NAME...: the frame each name's run left, converted into OUTDIR and
+# looked for at the end.
+keep() { local n; for n; do expect "$n"; convert "$n" || status=1; done; }
+# keep_wanted NAME...: the same for those of the names asked for.
+keep_wanted() { local n; for n; do if wanted "$n"; then keep "$n"; fi; done; }
 
 # e2e NAME FILTER: the end-to-end tests of FILTER with QX_TOUR_DIR and
 # QX_SHOTS set; every frame they keep is converted.
@@ -166,30 +181,25 @@ if [ $menus_wanted = 1 ]; then
   steps+=";click 512 580;waittop $screen CreditsWindow;shot $work/credits.ppm;click 512 642;waittop $screen MainMenu"
   steps+=";click 512 644;waittop $screen YesNo;shot $work/quit-ask.ppm;click 402 461"
   run menus "$work/demo" "$steps"
-  for n in "${menu_shots[@]}"; do
-    if wanted $n; then expect $n; convert $n || status=1; fi
-  done
+  keep_wanted "${menu_shots[@]}"
 fi
 if wanted map; then
   demo_data "$work/map"
   run map "$work/map" "$first_name;click 904 710;waittop $screen Map;move 442 260;waittop $screen Map;shot $work/map.ppm;term"
-  expect map
-  convert map || status=1
+  keep map
 fi
 if wanted moregames; then
   demo_data "$work/moregames"
   run moregames "$work/moregames" \
     "$first_name;click 120 710;waittop $screen XSell;move 1000 750;waittop $screen XSell;shot $work/moregames.ppm;term"
-  expect moregames
-  convert moregames || status=1
+  keep moregames
 fi
 # A location opened straight from the main loop, once it is loaded and its
 # entry has faded in (the garden with its tutorial's first panel); "locmenu"
 # is the garden's location menu, once the tutorial is skipped.
 for location in garden library attic harbour lighthouse; do
   if wanted $location || { [ $location = garden ] && wanted locmenu; }; then
-    printf '%s\n' 'return function()' '  Pause(10)' "  SetNextLocName(\"$location\")" '  DoMainWindow("scripts/maingame.lua")' 'end' >"$work/$location.lua"
-    demo_data "$work/$location" "$work/$location.lua"
+    loop_data $location 'Pause(10)' "SetNextLocName(\"$location\")" 'DoMainWindow("scripts/maingame.lua")'
     # The garden's tutorial shows its first panel while the scene loads.
     steps="window"
     [ $location = garden ] && steps+=";seenlog $start tutor: garden: step 0 'welcome' shown"
@@ -199,8 +209,8 @@ for location in garden library attic harbour lighthouse; do
     [ $location = garden ] &&
       steps+=";click 158 151;waittop $screen MainGame;click 835 722;waittop $screen LocMenu;shot $work/locmenu.ppm"
     run $location "$work/$location" "$steps;term"
-    if wanted $location; then expect $location; convert $location || status=1; fi
-    if [ $location = garden ] && wanted locmenu; then expect locmenu; convert locmenu || status=1; fi
+    keep_wanted $location
+    if [ $location = garden ]; then keep_wanted locmenu; fi
   fi
 done
 # A mini-game opened through its screen script: at its start, and after its
@@ -223,35 +233,29 @@ declare -A won_line=([sudoku]="Sudoku: won" [simon]="SimonEngine: won" [mg11]="M
 for game in mg01 mg06 mg09 mg11 simon shooter sudoku clothesmatch; do
   if wanted $game; then
     name=${window[$game]}
-    printf '%s\n' 'return function()' "  DoMainWindow(\"scripts/$game.lua\")" 'end' >"$work/$game.lua"
-    demo_data "$work/$game" "$work/$game.lua"
+    loop_data $game "DoMainWindow(\"scripts/$game.lua\")"
     moves=${play_moves[$game]:-"click 929 610;waittop $screen $name;click 300 300;waittop $screen $name;click 500 400"}
     steps="window;waittop $start $name;shot $work/$game-start.ppm;$moves;waittop $screen $name;shot $work/$game-play.ppm"
-    expect $game-start $game-play
     if [ -n "${won_line[$game]:-}" ]; then
       steps+=";$(press 929 666 YesNo);click 402 461;waitlog $screen ${won_line[$game]}"
       steps+=";waittop $screen scripts/infominigamewin.lua;shot $work/$game-won.ppm"
-      expect $game-won
     fi
     run $game "$work/$game" "$steps;term"
-    convert $game-start || status=1
-    convert $game-play || status=1
-    if [ -n "${won_line[$game]:-}" ]; then convert $game-won || status=1; fi
+    keep $game-start $game-play
+    if [ -n "${won_line[$game]:-}" ]; then keep $game-won; fi
   fi
 done
 # The letters game spelled to its win message (the e2e test's clicks): each
 # letter of the row below taken and put on its faded letter.
 if wanted letters; then
-  printf '%s\n' 'return function()' '  DoMainWindow("scripts/mg02.lua")' 'end' >"$work/letters.lua"
-  demo_data "$work/letters" "$work/letters.lua"
+  loop_data letters 'DoMainWindow("scripts/mg02.lua")'
   put() { printf '%s' ";click $1 $2;waittop $screen MG02Window;click $3 $4;waitlog $screen put in place;waittop $screen MG02Window"; }
   steps="window;waitlog $start MG02Window: level 1 opened;waittop $screen MG02Window;shot $work/letters-start.ppm"
   steps+="$(put 555 520 217 145)$(put 300 430 317 145);shot $work/letters-play.ppm"
   steps+="$(put 725 520 417 145)$(put 130 430 517 145)$(put 640 430 617 145)"
   steps+=";waitlog $screen MG02Window: level 1 won;waittop $screen scripts/infominigamewin.lua;shot $work/letters-won.ppm"
   run letters "$work/letters" "$steps;term"
-  expect letters-start letters-play letters-won
-  for n in letters-start letters-play letters-won; do convert $n || status=1; done
+  keep letters-start letters-play letters-won
 fi
 # The player choice and its dialogs: the list, a new player's name (empty,
 # after an OK with the field empty and a name typed), the rename with the old
@@ -268,26 +272,20 @@ for n in "${menu_shots[@]}"; do
     steps+=";shot $work/deleteask.ppm;click 622 461;waittop $screen ChoosePlayerWindow;click 282 578"
     steps+=";waittop $screen EditName;type Robin;click 402 461;waittop $screen Infos;shot $work/infowin.ppm;term"
     run players "$work/players" "$steps"
-    for m in "${menu_shots[@]}"; do
-      if wanted $m; then expect $m; convert $m || status=1; fi
-    done
+    keep_wanted "${menu_shots[@]}"
     break
   fi
 done
 # The first level's comics: its first panel with the letter, then its second after a click.
 if wanted comics || wanted comics-2; then
-  printf '%s\n' 'return function()' '  Pause(10)' \
-    "  SetSplashInfo('splash/level1.xml', 'comics/level1.jpg', 'scripts/mainmenu.lua')" \
-    "  CSWithSh('', 'scripts/splashstart.lua', false, '')" "  DoModal('scripts/shadow.lua')" \
-    '  while true do WaitForMessage() end' 'end' >"$work/comics.lua"
-  demo_data "$work/comics" "$work/comics.lua"
+  loop_data comics 'Pause(10)' "SetSplashInfo('splash/level1.xml', 'comics/level1.jpg', 'scripts/mainmenu.lua')" \
+    "CSWithSh('', 'scripts/splashstart.lua', false, '')" "DoModal('scripts/shadow.lua')" \
+    'while true do WaitForMessage() end'
   # The skip button's rim (comics/skip_normal.png at 860,700) shows once the transition has gone.
   steps="window;waitpixel $start 861 722 30 d9b77a;move 600 500;waittop $screen ComicsSpl;shot $work/comics.ppm"
   steps+=";click 600 500;waitlog $screen cut-scene: on from its skip point;waittop $screen ComicsSpl;shot $work/comics-2.ppm;term"
   run comics "$work/comics" "$steps"
-  for n in comics comics-2; do
-    if wanted $n; then expect $n; convert $n || status=1; fi
-  done
+  keep_wanted comics comics-2
 fi
 # The diary and the letter are reached by play: the story screens' test plays
 # the garden and the library and leaves its frames in QX_SHOTS.
@@ -300,9 +298,7 @@ if wanted traffic; then
   steps="window;waittop $start MG10Window;click 480 420;waittop $screen MG10Window;shot $work/traffic.ppm;click 200 420"
   steps+=";waitlog $screen MG10Window: level 1 won;waittop $screen scripts/infominigamewin.lua;shot $work/traffic-won.ppm"
   run traffic "$work/traffic" "$steps;term"
-  expect traffic traffic-won
-  convert traffic || status=1
-  convert traffic-won || status=1
+  keep traffic traffic-won
 fi
 # The mini-games won by play in the e2e tests, each keeping its frames.
 if wanted played; then

@@ -4,6 +4,7 @@
 #include "lua/lauxlib.h"
 #include "lua/lua.h"
 #include "lua/lualib.h"
+#include "tests/lua/libs/chunkresults.h"
 
 #include <gtest/gtest.h>
 
@@ -32,30 +33,7 @@ class ScriptLibsBase : public ::testing::Test {
     lua_close(L);
   }
 
-  // Runs a chunk; returns its results through tostring, tab-separated, or
-  // "error: <message>".
-  std::string Run(const std::string& src) {
-    const int base = lua_gettop(L);
-    int status = luaL_loadbuffer(L, src.data(), src.size(), "=test");
-    if (status == 0) status = lua_pcall(L, 0, LUA_MULTRET, 0);
-    std::string out;
-    if (status != 0) {
-      const char* m = lua_tostring(L, -1);
-      out = std::string("error: ") + (m ? m : "?");
-    } else {
-      for (int i = base + 1; i <= lua_gettop(L); i++) {
-        lua_getglobal(L, "tostring");
-        lua_pushvalue(L, i);
-        lua_call(L, 1, 1);
-        if (i > base + 1) out += "\t";
-        const char* s = lua_tostring(L, -1);
-        out += s ? std::string(s, lua_strlen(L, -1)) : "?";
-        lua_pop(L, 1);
-      }
-    }
-    lua_settop(L, base);
-    return out;
-  }
+  std::string Run(const std::string& src) { return qxtest::ChunkResults(L, src); }
 
   void ExpectAll(std::initializer_list<std::pair<const char*, const char*>> cases) {
     for (const auto& [src, expected] : cases) {
