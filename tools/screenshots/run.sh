@@ -194,8 +194,8 @@ if wanted moregames; then
     "$first_name;click 120 710;waittop $screen XSell;move 1000 750;waittop $screen XSell;shot $work/moregames.ppm;term"
   keep moregames
 fi
-# A location opened straight from the main loop, once it is loaded and its
-# entry has faded in (the garden with its tutorial's first panel); "locmenu"
+# A location opened straight from the main loop, once it is loaded, its
+# list written and its entry faded in (the garden with its tutorial's first panel); "locmenu"
 # is the garden's location menu, once the tutorial is skipped.
 for location in garden library attic harbour lighthouse; do
   if wanted $location || { [ $location = garden ] && wanted locmenu; }; then
@@ -204,6 +204,8 @@ for location in garden library attic harbour lighthouse; do
     steps="window"
     [ $location = garden ] && steps+=";seenlog $start tutor: garden: step 0 'welcome' shown"
     steps+=";waitlog $start scene: location '$location' loaded"
+    # Its list of things is typed in letter by letter: the shot shows it whole.
+    steps+=";waitlog $start scene: list 0 '${location}_items' written"
     steps+=";waittop $screen MainGame;move 1000 610;waittop $screen MainGame;shot $work/$location.ppm"
     # The tutorial's skip (main.xml's game panel), then the scene's menu button.
     [ $location = garden ] &&
