@@ -112,8 +112,9 @@ TEST(CloseUpsProgram, TheKeyClickedWhileTheLightWaitsHiddenBringsTheGuide) {
   // The guide's panel closes with its close button (main.xml's game panel).
   ScreenButton close = demo.Descriptor("main.xml", "but_tutor_x");
   close.x += 10, close.y += 10;
-  // A tour keeps the dark corner as it opens before the light is in hand.
-  std::string steps = "window;" + demo.Arrive("attic") + dark + Settled("MainGame") + TourShot("attic-dark") + demo.PressOn("MainGame", close) +
+  // A tour keeps the dark corner as it opens before the light is in hand,
+  // with the list below it written whole.
+  std::string steps = "window;" + demo.Arrive("attic") + Logged("scene: list 0 'attic_items' written") + dark + Settled("MainGame") + TourShot("attic-dark") + demo.PressOn("MainGame", close) +
                       Settled("MainGame") + attic.ClickOn("items/key") +
                       Logged("tutor: attic: step 1 'light' shown", 60000) + Settled("MainGame") + "shot " +
                       (fs::path(sandbox.folder().path()) / "guide.ppm").string() + ";" + demo.PressOn("MainGame", close) +

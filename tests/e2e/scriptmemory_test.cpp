@@ -25,7 +25,9 @@ const char* kRefused = "The scripts' memory ceiling of 32 MB refused";
 const std::string kDoubling = "local s = string.rep('x', 1048576) while true do s = s .. s end";
 
 TEST(ProgramScriptMemory, BuildersEndAtTheCeilingAndRetriesEndOnCloseAndOnSigterm) {
-  const std::string stuck = Logged("A script has run for ");
+  // A retried builder is asked to end once it has been refused and has run
+  // long enough to hold the program up, in whichever order those come.
+  const std::string stuck = LoggedInAnyOrder(kRefused) + LoggedInAnyOrder("A script has run for ");
   const struct {
     const char* name;
     std::string build;
