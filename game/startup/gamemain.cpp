@@ -116,8 +116,10 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   if (windows)
     for (const TGameWindowType& type : GameWindowTypes()) windows->RegisterWindowType(type.name, type.classId);
   ConnectGameFoundation();
-  if (TWindowScript* script = GetRootWindowScript()) script->RunScript("scripts/mainloop.lua");
+  // The main loop's first steps run inside RunScript, up to its first wait,
+  // and may already call the game's functions.
   RegisterGameScriptFunctions(GetGameHost().GetScriptState());
+  if (TWindowScript* script = GetRootWindowScript()) script->RunScript("scripts/mainloop.lua");
   // The mini-games' info pop-ups are the menus' info window.
   SetMiniGameInfoShower([](TBoardWidget* owner, const TSharedString& name) {
     Infos_t::ShowInfo(owner, name, TSharedString());

@@ -95,4 +95,18 @@ TEST(ProgramScene, TheGardenLoadsAndItsPicturesAreDrawn) {
   EXPECT_NE(int(a[0]) * 65536 + a[1] * 256 + a[2], int(b[0]) * 65536 + b[1] * 256 + b[2]);
 }
 
+// The main loop's first steps run as the program starts, before its first
+// wait: the game's own functions are there already.
+TEST(ProgramScene, AMainLoopCallsTheGamesFunctionsBeforeItsFirstWait) {
+  ProgramSandbox sandbox;
+  const fs::path data = sandbox.LinkDemoData(
+      "return function()\n  AddLocInfoPassBefore(\"harbour\")\n  SetNextLocName(\"harbour\")\n"
+      "  DoMainWindow(\"scripts/maingame.lua\")\nend\n");
+  const ProgramResult result =
+      sandbox.Play(data.string(), "window;" + Logged("scene: location 'harbour' loaded") + "quit");
+  EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+  EXPECT_EQ(result.log.find("attempt to call"), std::string::npos) << result.log;
+}
+
 }  // namespace
