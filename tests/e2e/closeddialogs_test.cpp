@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -80,21 +79,6 @@ TEST(ProgramMiniGamesPlayed, AClosedDialogLeavesNoPixelsInAnyMiniGame) {
     ASSERT_EQ(frame.width, 1024);
     EXPECT_LT(ButtonLikeness(frame, demo, no), 0.6);
   }
-}
-
-// How much of the screen a dialog's shade lets through: one minus the alpha
-// of scripts/menustyle.lua's kDimmer ("picture;x,y,w,h;fade;alpha").
-double ThroughTheShade(const DemoData& demo) {
-  const std::string style = demo.Read("scripts/menustyle.lua");
-  const size_t at = style.find("kDimmer = \"");
-  const size_t end = at == std::string::npos ? at : style.find('"', at + 11);
-  const std::string dimmer = end == std::string::npos ? std::string() : style.substr(at + 11, end - at - 11);
-  double alpha = -1;
-  if (std::sscanf(dimmer.c_str() + std::min(dimmer.size(), dimmer.rfind(';') + 1), "%lf", &alpha) != 1) {
-    ADD_FAILURE() << "no kDimmer in scripts/menustyle.lua";
-    return -1;
-  }
-  return 1 - alpha;
 }
 
 // A dialog's frame and the frame of the same screen before it came, with a

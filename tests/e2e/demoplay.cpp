@@ -504,6 +504,19 @@ std::vector<fs::path> StoryScenes(const fs::path& assets) {
   return {assets / "splash" / "level1.xml", assets / "splash" / "level2.xml", assets / "splash" / "library_drawer.xml"};
 }
 
+double ThroughTheShade(const DemoData& demo) {
+  const std::string style = demo.Read("scripts/menustyle.lua");
+  const size_t at = style.find("kDimmer = \"");
+  const size_t end = at == std::string::npos ? at : style.find('"', at + 11);
+  const std::string dimmer = end == std::string::npos ? std::string() : style.substr(at + 11, end - at - 11);
+  double alpha = -1;
+  if (std::sscanf(dimmer.c_str() + std::min(dimmer.size(), dimmer.rfind(';') + 1), "%lf", &alpha) != 1) {
+    ADD_FAILURE() << "no kDimmer in scripts/menustyle.lua";
+    return -1;
+  }
+  return 1 - alpha;
+}
+
 ScreenButton QuitAnswer(bool yes) {
   return DemoData(fs::path(QX_BINARY_DIR) / "demo" / "assets").DialogButton("scripts/quitverifywin.lua", yes ? "yes" : "no");
 }

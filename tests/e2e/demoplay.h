@@ -213,6 +213,11 @@ void SlowCutScene(const std::filesystem::path& file, double factor);
 // The demo's comics and the library's cut-scene, under a data folder's assets.
 std::vector<std::filesystem::path> StoryScenes(const std::filesystem::path& assets);
 
+// How much of the screen a dialog's shade lets through (0-1): one minus the
+// alpha of scripts/menustyle.lua's kDimmer ("picture;x,y,w,h;fade;alpha").
+// Negative, and a failure of the running test, when it names none.
+double ThroughTheShade(const DemoData& demo);
+
 // The quit question's yes or no, as the demo's scripts/quitverifywin.lua places it.
 ScreenButton QuitAnswer(bool yes);
 

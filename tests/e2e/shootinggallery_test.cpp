@@ -132,7 +132,9 @@ bool FindSkyPatch(const DemoData& demo, Patch& patch) {
 // The stars that follow the sight after a hit end with the stage: the
 // sight is left on a bare patch of sky before each stage ends (the pointer
 // then rests on the pane, so the stars stay on the patch), and once the
-// next stage, and at last the prize, is open the patch shows only the sky.
+// next stage, and at last the prize, is open the patch shows only the sky
+// (by then perhaps under the win message's shade, which comes on the
+// prize's own clock).
 TEST(ProgramMiniGamesPlayed, ShootingGallerySparklesEndWithTheirStage) {
   ProgramSandbox sandbox;
   const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");
@@ -148,6 +150,9 @@ TEST(ProgramMiniGamesPlayed, ShootingGallerySparklesEndWithTheirStage) {
   const std::string park = "move " + std::to_string(sky.Centre().x) + " " + std::to_string(sky.Centre().y) +
                            ";move " + std::to_string(pane.x) + " " + std::to_string(pane.y) + ";";
   const std::string bare = "waitunchanged 60000 sky 2;";
+  const double through = ThroughTheShade(demo);
+  ASSERT_GT(through, 0);
+  const std::string bareOrShaded = "waitunchanged 60000 sky 2 " + std::to_string(through) + ";";
 
   std::string steps = OpenFromMap(demo, "shooter", "Shooter") + demo.Press(PaneButton(demo, "butstart"), 0) +
                       "seenlog 120000 Shooter: stage 0 open;mark sky " + std::to_string(sky.x0) + " " +
@@ -159,7 +164,7 @@ TEST(ProgramMiniGamesPlayed, ShootingGallerySparklesEndWithTheirStage) {
   steps += ClearStage(1, kRows[1], 600, red, 2 * required[1] / 30 + 4) + park +
            "seenlog 120000 Shooter: stage 2 open;" + bare;
   steps += ClearStage(2, kRows[1], 600, red, 2 * required[2] / 30 + 4) + park +
-           "waitlog 120000 Shooter: prize shown;" + bare + "waitlog 60000 Shooter: won;" + PressWinMessageOk(demo) +
+           "waitlog 120000 Shooter: prize shown;" + bareOrShaded + "waitlog 60000 Shooter: won;" + PressWinMessageOk(demo) +
            "quit";
   const ProgramResult result = sandbox.Play(data, steps, 900000);
   EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
