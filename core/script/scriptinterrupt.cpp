@@ -51,13 +51,14 @@ void LogRefusal(size_t bytes) {
     ++unlogged;
     return;
   }
+  const std::string ceiling = ScriptMemoryText(Ceiling());
   if (unlogged == 0)
-    LogPrintf("The scripts' memory ceiling of %zu MB refused %zu bytes more: the script gets \"not enough memory\"",
-              Ceiling() >> 20, bytes);
+    LogPrintf("The scripts' memory ceiling of %s refused %zu bytes more: the script gets \"not enough memory\"",
+              ceiling.c_str(), bytes);
   else
-    LogPrintf("The scripts' memory ceiling of %zu MB refused %zu bytes more, and %u times since the last line: the "
+    LogPrintf("The scripts' memory ceiling of %s refused %zu bytes more, and %u times since the last line: the "
               "script gets \"not enough memory\"",
-              Ceiling() >> 20, bytes, unlogged);
+              ceiling.c_str(), bytes, unlogged);
   logged = true;
   lastLine = now;
   unlogged = 0;
@@ -84,4 +85,13 @@ void InstallScriptInterrupt(lua_State* L) {
 void SetScriptMemoryCeiling(size_t bytes) {
   Ceiling() = bytes ? bytes : kScriptMemoryCeiling;
   lua_setmemoryceiling(Ceiling());
+}
+
+size_t GetScriptMemoryCeiling() { return Ceiling(); }
+
+std::string ScriptMemoryText(size_t bytes) {
+  constexpr size_t kKilo = 1024, kMega = kKilo * kKilo;
+  if (bytes >= kMega && bytes % kMega == 0) return std::to_string(bytes / kMega) + " MB";
+  if (bytes >= kKilo && bytes % kKilo == 0) return std::to_string(bytes / kKilo) + " KB";
+  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }

@@ -12,12 +12,15 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include "lua/lua.h"
 
 constexpr int kScriptCheckInterval = 10000;
 
-// The ceiling unless the setting "scriptmemorymax" (bytes) gives another.
+// The ceiling of each script state (a state and its coroutines; animated
+// sprites and particle effects have states of their own) unless the setting
+// "scriptmemorymax" (bytes) gives another.
 constexpr size_t kScriptMemoryCeiling = size_t(256) << 20;
 
 // The program's stop check (the application installs it); empty to remove.
@@ -29,6 +32,10 @@ void InstallScriptInterrupt(qxlua::lua_State* L);
 
 // The ceiling of every script state, at once; 0 gives the default.
 void SetScriptMemoryCeiling(size_t bytes);
+size_t GetScriptMemoryCeiling();
+
+// A size as the log tells it: "32 MB", "512 KB" when whole, else "1000 bytes".
+std::string ScriptMemoryText(size_t bytes);
 
 // The error text a stopped script ends with.
 extern const char kScriptStoppedMessage[];
