@@ -23,6 +23,13 @@ constexpr int kScriptCheckInterval = 10000;
 // "scriptmemorymax" (bytes) gives another.
 constexpr size_t kScriptMemoryCeiling = size_t(256) << 20;
 
+// The least ceiling the setting may give. The demo's main state holds about
+// 160 KB when its menu first shows and peaks at 0.28 MB over a whole play;
+// the whole demo plays from 256 KB up. Twice that leaves room for scripts a
+// little hungrier; anything below is a slip (megabytes written as bytes),
+// which would leave the game's first screen unable to open.
+constexpr size_t kScriptMemoryFloor = size_t(512) << 10;
+
 // The program's stop check (the application installs it); empty to remove.
 void SetScriptStopCheck(std::function<bool()> check);
 

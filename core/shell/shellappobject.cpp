@@ -15,6 +15,7 @@
 #include "core/shell/appservices.h"
 #include "core/runtime/platform.h"
 #include "core/script/scriptinterrupt.h"
+#include "core/script/scriptmemorysetting.h"
 #include "core/shell/systemcursor.h"
 #include "core/sound/soundmanager.h"
 #include "core/windows/windowmanager.h"
@@ -261,11 +262,9 @@ void TShellAppObject::ApplySetting(const TSharedString& key, const TSharedString
     if (TDxDisplayHandler* display = GetDisplayHandler()) display->SetVsync(value.ToInt() != 0);
   }
   if (key == TSharedString("scriptmemorymax")) {
-    // Bytes; empty, zero or not a number gives the default, a number past
-    // the largest one the largest.
-    const long long bytes = std::strtoll(value.CStr(), nullptr, 10);
-    SetScriptMemoryCeiling(bytes > 0 ? static_cast<size_t>(bytes) : 0);
-    LogPrintf("Scripts may hold %lld bytes", bytes > 0 ? bytes : static_cast<long long>(kScriptMemoryCeiling));
+    const TScriptMemorySetting setting = ReadScriptMemorySetting(value.CStr());
+    SetScriptMemoryCeiling(setting.bytes);
+    LogPrintf("%s", setting.line.c_str());
   }
   TBasicAppObject::ApplySetting(key, value);
 }

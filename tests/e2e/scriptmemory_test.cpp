@@ -3,10 +3,12 @@
 // ceiling ends it with "not enough memory" and the log says so; one that
 // tries again and again under pcall is stopped while it builds by the
 // window's close button or SIGTERM. Each time the players' store is saved
-// and the program ends normally.
+// and the program ends normally. A setting that cannot be a ceiling is
+// replaced.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/script/scriptinterrupt.h"
@@ -63,6 +65,51 @@ TEST(ProgramScriptMemory, BuildersEndAtTheCeilingAndRetriesEndOnCloseAndOnSigter
       EXPECT_NE(result.log.find("not enough memory"), std::string::npos) << c.name << "\n" << result.log;
     }
     EXPECT_TRUE(fs::exists(fs::path(sandbox.UserFolder()) / "prefs.dat")) << c.name << "\n" << result.log;
+  }
+}
+
+// The demo's settings with a scriptmemorymax of the given text.
+std::string DemoSettingsWith(const DemoData& demo, const std::string& value) {
+  std::string settings = demo.Read("settings.xml");
+  settings.insert(settings.rfind("</settings>"), "<scriptmemorymax>" + value + "</scriptmemorymax>");
+  return settings;
+}
+
+// A ceiling given in other units, too small for the game's first screen or
+// no number at all is logged and replaced: the demo starts on its name
+// question, a new player reaches the main menu and the program ends as
+// asked, with no script refused anything on the way.
+TEST(ProgramScriptMemory, AnUnreadableOrTinyCeilingIsReplacedAndTheMenuWorks) {
+  const DemoData demo(fs::path(QX_BINARY_DIR) / "demo" / "assets");
+  const std::string notBytes = "is not a whole number of bytes; each script state may hold 256 MB (the default)";
+  const std::string belowFloor = "the game's scripts need to start; each script state may hold 512 KB";
+  const struct {
+    const char* value;
+    std::string line;
+  } cases[] = {
+      {"16MB", "scriptmemorymax '16MB' " + notBytes},
+      {"1", "scriptmemorymax 1 is below the 512 KB " + belowFloor},
+      {"4096", "scriptmemorymax 4096 is below the 512 KB " + belowFloor},
+      {"65536", "scriptmemorymax 65536 is below the 512 KB " + belowFloor},
+      {"plenty", "scriptmemorymax 'plenty' " + notBytes},
+  };
+  for (const auto& c : cases) {
+    ProgramSandbox sandbox;
+    const fs::path data = sandbox.LinkDemoData(demo.Read("scripts/mainloop.lua"));
+    const fs::path settings = data / "assets" / "settings.xml";
+    fs::remove(settings);
+    std::ofstream(settings) << DemoSettingsWith(demo, c.value);
+    const ProgramResult result = sandbox.Play(
+        data.string(), "window;" + Settled("FirstEnterName") + "type Ash;" +
+                           demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")) +
+                           Settled("MainMenu") + QuitWithYes());
+    EXPECT_EQ(result.exitCode, 0) << c.value << "\n" << result.log << result.output;
+    EXPECT_EQ(result.output.find("timed out"), std::string::npos) << c.value << "\n" << result.output;
+    EXPECT_EQ(CountOf(result.log, c.line), 1u) << c.value << "\n" << result.log;
+    EXPECT_EQ(result.log.find("not enough memory"), std::string::npos) << c.value << "\n" << result.log;
+    EXPECT_EQ(result.output.find("Sanitizer"), std::string::npos) << c.value << "\n" << result.output;
+    EXPECT_EQ(result.output.find("runtime error"), std::string::npos) << c.value << "\n" << result.output;
+    EXPECT_TRUE(fs::exists(fs::path(sandbox.UserFolder()) / "prefs.dat")) << c.value << "\n" << result.log;
   }
 }
 

@@ -1,14 +1,49 @@
-// The scripts' memory ceiling as the log names it.
+// The scripts' memory ceiling as the settings give it and as the log names it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "core/script/script.h"
 #include "core/script/scriptinterrupt.h"
+#include "core/script/scriptmemorysetting.h"
 #include "tests/core/runtime/faketime.h"
 #include "tests/core/script/scripttesting.h"
 
 namespace {
+
+TEST(ScriptMemorySetting, OnlyWholeBytesAtOrAboveTheFloorAreTaken) {
+  const std::string notBytes = " is not a whole number of bytes; each script state may hold 256 MB (the default)";
+  const std::string belowFloor = " is below the 512 KB the game's scripts need to start; each script state may hold 512 KB";
+  const struct {
+    const char* value;
+    size_t bytes;
+    std::string line;
+  } cases[] = {
+      {"", kScriptMemoryCeiling, "Scripts: each script state may hold 256 MB (the default)"},
+      {"0", kScriptMemoryCeiling, "Scripts: each script state may hold 256 MB (the default)"},
+      {"33554432", 33554432, "Scripts: each script state may hold 32 MB"},
+      {" \n 33554432\t", 33554432, "Scripts: each script state may hold 32 MB"},
+      {"524288", kScriptMemoryFloor, "Scripts: each script state may hold 512 KB"},
+      {"1000000", 1000000, "Scripts: each script state may hold 1000000 bytes"},
+      {"524287", kScriptMemoryFloor, "scriptmemorymax 524287" + belowFloor},
+      {"1", kScriptMemoryFloor, "scriptmemorymax 1" + belowFloor},
+      {"16MB", kScriptMemoryCeiling, "scriptmemorymax '16MB'" + notBytes},
+      {"plenty", kScriptMemoryCeiling, "scriptmemorymax 'plenty'" + notBytes},
+      {"-5", kScriptMemoryCeiling, "scriptmemorymax '-5'" + notBytes},
+      {"1.5e7", kScriptMemoryCeiling, "scriptmemorymax '1.5e7'" + notBytes},
+      {"0x1000000", kScriptMemoryCeiling, "scriptmemorymax '0x1000000'" + notBytes},
+      {"16 777 216", kScriptMemoryCeiling, "scriptmemorymax '16 777 216'" + notBytes},
+      {"99999999999999999999999", SIZE_MAX,
+       "Scripts: each script state may hold " + std::to_string(SIZE_MAX) + " bytes"},
+  };
+  for (const auto& c : cases) {
+    const TScriptMemorySetting setting = ReadScriptMemorySetting(c.value);
+    EXPECT_EQ(setting.bytes, c.bytes) << "'" << c.value << "'";
+    EXPECT_EQ(setting.line, c.line) << "'" << c.value << "'";
+  }
+  EXPECT_EQ(ReadScriptMemorySetting(nullptr).bytes, kScriptMemoryCeiling);
+}
 
 TEST(ScriptMemoryCeiling, TheRefusalNamesACeilingUnderAMegabyteTruly) {
   const struct {
