@@ -10,6 +10,7 @@
 #include "core/script/scriptcode.h"
 #include "core/script/scriptfileloader.h"
 #include "core/script/scriptinterrupt.h"
+#include "core/script/scriptstate.h"
 #include "lua/lauxlib.h"
 #include "lua/lualib.h"
 
@@ -113,7 +114,7 @@ TScript::TScript(lua_State* state) {
   Cancel();
   InstallScriptFileLoader();
   if (!state) {
-    mState = lua_open();
+    mState = OpenScriptState();
     LuaSetRootState(mState);
     InstallScriptInterrupt(mState);
     lua_pushlightuserdata(mState, &gScriptKey);

@@ -3,6 +3,8 @@
 #include "core/graphics/assetmanager.h"
 #include "core/script/script.h"
 #include "core/script/scriptfileloader.h"
+#include "core/script/scriptinterrupt.h"
+#include "core/script/scriptstate.h"
 #include "lua/lauxlib.h"
 #include "lua/lua.h"
 
@@ -29,7 +31,10 @@ std::shared_ptr<TScriptCode> TScriptCode::Get(const TSharedString& fileName, con
     if (auto cached = CastAsset<TScriptCode>(manager->FindAsset(fileName))) return cached;
   }
   InstallScriptFileLoader();
-  lua_State* scratch = lua_open();
+  // A state of its own, watched as every script state is: the ceiling may
+  // refuse compiling a huge file, and that refusal is logged too.
+  lua_State* scratch = OpenScriptState();
+  InstallScriptInterrupt(scratch);
   TScript::SetLuaPath(scratch, searchPath.empty() ? std::string("assets/?;../?;?") : searchPath);
   std::shared_ptr<TScriptCode> code;
   if (luaL_loadfile(scratch, fileName.CStr()) != 0) {

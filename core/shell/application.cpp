@@ -6,7 +6,10 @@
 #include "core/runtime/endrequest.h"
 #include "core/runtime/gamestate.h"
 #include "core/runtime/timesource.h"
+#include "core/runtime/platform.h"
 #include "core/script/scriptinterrupt.h"
+#include "core/script/scriptstate.h"
+#include "core/shell/messagebox.h"
 
 namespace {
 // How often a stuck script asks the window system for an end request.
@@ -19,11 +22,15 @@ TApplication::TApplication(std::unique_ptr<TOsEventSource> source, TAppServices*
   mLastPumpTime = GetFrameworkTime();
   SetScriptStopCheck([this] { return ScriptMustStop(); });
   SetEndRequestCheck([this] { return EndRequested(); });
+  SetScriptStateFailureNotice([](const std::string& text) {
+    ShowMessageBox(TPlatform::GetSetting("gamename", "Error"), TSharedString(text.c_str()), true);
+  });
 }
 
 TApplication::~TApplication() {
   SetScriptStopCheck(nullptr);
   SetEndRequestCheck(nullptr);
+  SetScriptStateFailureNotice(nullptr);
   StopCursorThread();
   mFrameTasks.Clear();
 }

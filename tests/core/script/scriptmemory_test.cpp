@@ -1,12 +1,17 @@
-// The scripts' memory ceiling as the settings give it and as the log names it.
+// The scripts' memory ceiling as the settings give it and as the log names
+// it, and a script state that cannot be made: the program ends with a
+// message rather than run on a null state.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "core/script/script.h"
+#include "core/script/scriptcode.h"
 #include "core/script/scriptinterrupt.h"
 #include "core/script/scriptmemorysetting.h"
+#include "core/script/scriptstate.h"
 #include "tests/core/runtime/faketime.h"
 #include "tests/core/script/scripttesting.h"
 
@@ -67,6 +72,43 @@ TEST(ScriptMemoryCeiling, TheRefusalNamesACeilingUnderAMegabyteTruly) {
     }
     SetScriptMemoryCeiling(0);
     EXPECT_TRUE(log.Contains(c.named)) << log.Text();
+  }
+}
+
+// A ceiling below what a bare state holds: no state can be made under it.
+constexpr size_t kBelowABareState = 16;
+
+TEST(ScriptStateDeathTest, AStateThatCannotBeMadeEndsTheProgramWithAMessage) {
+  const std::string told = "a script state could not be made \\(each may hold 16 bytes, or the machine is out of "
+                           "memory\\)\\. The program ends\\.";
+  const struct {
+    const char* name;
+    void (*make)();
+  } makers[] = {
+      {"a script", [] { TScript script; }},
+      {"a script's code", [] {
+         ScriptFiles files;
+         files.Add("code.lua", "return 1");
+         TScriptCode::Get("code.lua", "", nullptr);
+       }},
+  };
+  for (const auto& m : makers) {
+    // Without a notice standard error is told; with one, the notice is.
+    EXPECT_EXIT(
+        {
+          SetScriptMemoryCeiling(kBelowABareState);
+          m.make();
+        },
+        ::testing::ExitedWithCode(1), "The game cannot go on: " + told)
+        << m.name;
+    EXPECT_EXIT(
+        {
+          SetScriptStateFailureNotice([](const std::string& text) { std::fprintf(stderr, "notice: %s\n", text.c_str()); });
+          SetScriptMemoryCeiling(kBelowABareState);
+          m.make();
+        },
+        ::testing::ExitedWithCode(1), "notice: The game cannot go on: " + told)
+        << m.name;
   }
 }
 
