@@ -20,6 +20,8 @@ size_t& Ceiling() {
   return bytes;
 }
 
+unsigned long gRefusals = 0;
+
 // Asks the stop check and marks the state with its answer.
 bool MustStop(lua_State* L) {
   std::function<bool()>& check = StopCheck();
@@ -42,6 +44,7 @@ void CountHook(lua_State* L, lua_Debug*) {
 // A script that asks again and again after a refusal (a pcall in a loop)
 // gets one line a second, with the count of those in between.
 void LogRefusal(size_t bytes) {
+  ++gRefusals;
   constexpr uint32_t kQuietMs = 1000;
   static bool logged = false;
   static uint32_t lastLine = 0;
@@ -88,6 +91,8 @@ void SetScriptMemoryCeiling(size_t bytes) {
 }
 
 size_t GetScriptMemoryCeiling() { return Ceiling(); }
+
+unsigned long ScriptMemoryRefusals() { return gRefusals; }
 
 std::string ScriptMemoryText(size_t bytes) {
   constexpr size_t kKilo = 1024, kMega = kKilo * kKilo;

@@ -41,6 +41,10 @@ void InstallScriptInterrupt(qxlua::lua_State* L);
 void SetScriptMemoryCeiling(size_t bytes);
 size_t GetScriptMemoryCeiling();
 
+// How many allocations the ceiling has refused since the program started,
+// logged or not.
+unsigned long ScriptMemoryRefusals();
+
 // A size as the log tells it: "32 MB", "512 KB" when whole, else "1000 bytes".
 std::string ScriptMemoryText(size_t bytes);
 

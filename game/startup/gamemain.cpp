@@ -28,6 +28,7 @@
 #include "game/host/gamehost.h"
 #include "game/startup/gamescriptfunctions.h"
 #include "game/startup/mainloop.h"
+#include "game/startup/mainloopscript.h"
 #include "game/startup/quitverify.h"
 #include "game/startup/screensettled.h"
 #include "game/startup/windowtypes.h"
@@ -119,7 +120,7 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   // The main loop's first steps run inside RunScript, up to its first wait,
   // and may already call the game's functions.
   RegisterGameScriptFunctions(GetGameHost().GetScriptState());
-  if (TWindowScript* script = GetRootWindowScript()) script->RunScript("scripts/mainloop.lua");
+  if (TWindowScript* script = GetRootWindowScript()) StartMainLoopScript(*script, *platform);
   // The mini-games' info pop-ups are the menus' info window.
   SetMiniGameInfoShower([](TBoardWidget* owner, const TSharedString& name) {
     Infos_t::ShowInfo(owner, name, TSharedString());
