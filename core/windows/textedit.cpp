@@ -334,7 +334,9 @@ bool TTextEdit::OnKeyDown(uint8_t key, uint32_t modifiers) {
       RebuildShownText();
     }
     return true;
-  } else if (code > 'Z') {
+  } else if (code > 'Z' || code == kKeyEnter || code == kKeyEscape) {
+    // Enter and Escape reach the field as characters; their keys go on to
+    // the dialog, which may act on them instead.
     return false;
   } else if ((key == 'V' && (modifiers & kModCtrl)) || code == kKeyInsert) {
     Paste();

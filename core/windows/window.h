@@ -148,8 +148,9 @@ class TWindow {
   void SendMessage(TMessage* message);
   bool DrawTree();
 
-  // Set by a modal window when a hot key fired a button: the next character
-  // event is swallowed.
+  // Set when a key press was acted on as a key: by a modal window whose hot
+  // key fired a button, and by the window manager when a window took Enter or
+  // Escape. The next character event, that press's own, is swallowed.
   static void SetHotkeyFired(bool fired);
   static bool GetHotkeyFired();
 

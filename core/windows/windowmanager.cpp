@@ -17,6 +17,13 @@ namespace {
 
 TWindowManager* gWindowManager = nullptr;
 
+// The platform sends Enter and Escape pressed without Ctrl or Alt as a
+// key-down followed by its character (13 or 27).
+bool KeyComesAgainAsCharacter(const TPlatformEvent& event) {
+  return event.type == kEventKeyDown && (event.parameter == kKeyEnter || event.parameter == kKeyEscape) &&
+         (event.extra & (kModCtrl | kModAlt)) == 0;
+}
+
 constexpr uint32_t kForegroundFramePeriod = 12;
 constexpr uint32_t kBackgroundFramePeriod = 200;
 
@@ -112,7 +119,10 @@ void TWindowManager::HandleEvent(const TPlatformEvent& event) {
       if (event.type == kEventKeyDown) TWindow::SetHotkeyFired(false);
       TWindow* target = mFocus ? mFocus : GetTopModal();
       bool focusMoved = false;
-      target->HandleEvent(event, focusMoved);
+      const bool handled = target->HandleEvent(event, focusMoved);
+      // Enter and Escape come once more as their characters, which the modal
+      // window acts on; a press that a window took as a key acts only once.
+      if (handled && KeyComesAgainAsCharacter(event)) TWindow::SetHotkeyFired(true);
       DispatchMessages();
       break;
     }

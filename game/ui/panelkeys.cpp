@@ -1,5 +1,6 @@
 #include "game/ui/panelkeys.h"
 
+#include "core/files/log.h"
 #include "core/runtime/message.h"
 #include "core/runtime/platformevent.h"
 #include "core/sound/sound.h"
@@ -29,6 +30,7 @@ bool PressPanelButton(AnimButton_t* button, TWindow* owner) {
   if (!button) return false;
   if (button->GetOwner()) owner = button->GetOwner();
   if (!owner) return false;
+  LogPrintf("keys: %s: its '%s' button pressed", owner->GetName().CStr(), button->GetName().CStr());
   // The owner may delete the button while it handles the message.
   const std::shared_ptr<TSound> sound = button->GetClickSound();
   owner->SendMessage(new TMessage(kButtonPress, button->GetName(), owner));

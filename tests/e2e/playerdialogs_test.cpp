@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,62 @@ TEST(PlayerDialogs, ANameTakesSpacesAndAccentedLettersAndAnUndrawableCharacterFl
   const std::string prefs = ReadPrefs(sandbox.UserFolder() + "/prefs.dat");
   EXPECT_NE(prefs.find("\"Zoë Ångström ñ\""), std::string::npos) << prefs;
 }
+
+// A character of four UTF-8 bytes that no font draws (an emoji), typed
+// between two letters into each name field, flashes the field as any refused
+// character does; the letters around it make the name.
+struct EmojiField {
+  const char* name;
+  // From the first start to the dialog with its field, and the dialog's OK
+  // and the screen it leads back to.
+  std::string (*reach)(const DemoData& demo);
+  const char* script;
+  const char* dialog;
+  const char* after;
+  const char* otherPlayer;  // a player who must be in the saved players too; null for none
+};
+
+std::ostream& operator<<(std::ostream& out, const EmojiField& c) { return out << c.name; }
+
+std::string FirstNameDialog(const DemoData&) { return Settled("FirstEnterName"); }
+
+std::string FromThePlayerList(const DemoData& demo, const char* button) {
+  return Settled("FirstEnterName") + "type Robin;" +
+         demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")) +
+         demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", "profile")) +
+         demo.PressOn("ChoosePlayerWindow", demo.DialogButton("scripts/chooseplayer.lua", button)) + Settled("EditName");
+}
+std::string NewPlayerDialog(const DemoData& demo) { return FromThePlayerList(demo, "create"); }
+std::string RenameDialog(const DemoData& demo) { return FromThePlayerList(demo, "rename"); }
+
+class PlayerDialogsEmoji : public testing::TestWithParam<EmojiField> {};
+
+TEST_P(PlayerDialogsEmoji, AnEmojiBetweenLettersFlashesTheFieldAndTheLettersMakeTheName) {
+  const EmojiField& c = GetParam();
+  ProgramSandbox sandbox;
+  const fs::path data = fs::path(sandbox.folder().path()) / "demo";
+  fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  const DemoData demo(data / "assets");
+  const ScreenButton field = demo.Picture(c.script);
+  // The field's right end, which the two letters never reach: only the
+  // flash changes it.
+  const ScreenBox end{field.x + field.w - 40, field.y + 10, field.x + field.w - 14, field.y + field.h - 10};
+  const std::string steps = "window;" + c.reach(demo) + Mark("end", end) + "type A😀B;" + Changed("end", 60) +
+                            demo.PressOn(c.dialog, demo.DialogButton(c.script, "ok")) + Settled(c.after) + "quit";
+  const ProgramResult result = sandbox.Play(data.string(), steps, 300000);
+  ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
+  const std::string prefs = ReadPrefs(sandbox.UserFolder() + "/prefs.dat");
+  EXPECT_NE(prefs.find("name = \"AB\""), std::string::npos) << prefs;
+  if (c.otherPlayer) EXPECT_NE(prefs.find(std::string("name = \"") + c.otherPlayer + "\""), std::string::npos) << prefs;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, PlayerDialogsEmoji,
+    testing::Values(
+        EmojiField{"FirstName", FirstNameDialog, "scripts/firstentername.lua", "FirstEnterName", "MainMenu", nullptr},
+        EmojiField{"NewPlayer", NewPlayerDialog, "scripts/addname.lua", "EditName", "ChoosePlayerWindow", "Robin"},
+        EmojiField{"Rename", RenameDialog, "scripts/editname.lua", "EditName", "ChoosePlayerWindow", nullptr}),
+    [](const testing::TestParamInfo<EmojiField>& info) { return std::string(info.param.name); });
 
 // The player list takes its keys as soon as it opens: Page Up, Page Down,
 // Up and Down choose, and Enter accepts. A list longer than its rows (two

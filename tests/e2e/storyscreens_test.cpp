@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/graphics/imagedecode.h"
@@ -291,6 +292,15 @@ TEST_F(StoryScreens, FromTheGardenToTheAtticWithKeysTheDiaryShowsEachNextPage) {
           "enter;" + Logged("shadow: scripts/maingame.lua shown") + Settled("MainGame"));
   EXPECT_NE(result.log.find("scene: location 'attic' loaded"), std::string::npos) << result.log;
   EXPECT_EQ(result.log.find("Lua"), std::string::npos) << result.log;
+  // Each press acted once: the win message's OK (the garden left), the
+  // letter's and each diary's close (one press on each of the two diaries).
+  const std::pair<const char*, size_t> acted[] = {
+      {"scene: leaving location 'garden'", 1},
+      {"keys: MainGame: its 'butLetter_ok' button pressed", 1},
+      {"scene: leaving location 'library'", 1},
+      {"keys: DiaryWin: its 'butclose' button pressed", 2},
+  };
+  for (const auto& [line, times] : acted) EXPECT_EQ(CountOf(result.log, line), times) << line << "\n" << result.log;
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include "core/windows/modalwindow.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -88,6 +93,52 @@ TEST_F(HotkeyTest, HotkeyWithoutCharacterDoesNotSwallowALaterOne) {
   log.clear();
   Send(kEventChar, 0, 0, 'b');
   EXPECT_THAT(log, ElementsAre("edit:char:98"));
+}
+
+// Enter and Escape come as a key-down and then as their character. A window
+// that takes the key has acted on the press: the character then fires no
+// default or cancel button and asks no window again. A key nobody takes
+// acts as its character, through the buttons as before.
+TEST_F(HotkeyTest, APressTakenAsAKeyIsNotActedOnAgainAsItsCharacter) {
+  save->SetButtonFlag(TButton::kDefault, true);
+  other->SetButtonFlag(TButton::kCancel, true);
+  ProbeWindow* board = AddProbe(dialog, "board", {0, 0, 50, 50});
+  dialog->SetFocusChild(board);
+  for (const bool takes : {true, false}) {
+    for (const int key : {13, 27}) {
+      SCOPED_TRACE(std::to_string(key) + (takes ? " taken" : " passed"));
+      board->takeKeys = takes;
+      log.clear();
+      script.received.clear();
+      Send(kEventKeyDown, 0, 0, key, 0);
+      Send(kEventChar, 0, 0, key);
+      const std::string k = std::to_string(key);
+      std::vector<std::string> heard;  // the messages the board is told of aside
+      std::copy_if(log.begin(), log.end(), std::back_inserter(heard),
+                   [](const std::string& line) { return line.find(":msg:") == std::string::npos; });
+      if (takes) {
+        EXPECT_THAT(heard, ElementsAre("board:key:" + k));
+        EXPECT_TRUE(script.received.empty());
+      } else {
+        EXPECT_THAT(heard, ElementsAre("board:key:" + k, "board:char:" + k));
+        EXPECT_EQ(Presses(key == 13 ? "save" : "other"), 1);
+      }
+    }
+  }
+}
+
+// With Ctrl or Alt held no character follows the key: the next one typed is
+// another press and is taken.
+TEST_F(HotkeyTest, ATakenKeyWithCtrlOrAltSwallowsNoLaterCharacter) {
+  ProbeWindow* board = AddProbe(dialog, "board", {0, 0, 50, 50});
+  dialog->SetFocusChild(board);
+  board->takeKeys = true;
+  for (const int modifier : {int(kModCtrl), int(kModAlt)}) {
+    log.clear();
+    Send(kEventKeyDown, 0, 0, 13, modifier);
+    Send(kEventWideChar, 0, 0, 'b');
+    EXPECT_THAT(log, ElementsAre("board:key:13", "board:char:98")) << modifier;
+  }
 }
 
 TEST_F(HotkeyTest, MissingHotkeyButtonIsLoggedAndStillHandled) {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/base/utf8.h"
 #include "core/text/fontcache.h"
+#include "core/windows/button.h"
 #include "tests/core/windows/windowtesting.h"
 
 namespace {
@@ -279,6 +281,28 @@ TEST_F(TextEditTest, EnterIsNotTaken) {
   EXPECT_TRUE(edit->OnChar('x'));
   EXPECT_FALSE(edit->OnChar(7));
   EXPECT_EQ(Text(edit), "x");
+}
+
+// Enter and Escape reach a field as characters: their keys go on to the
+// dialog, and a dialog that does not take them answers the character with
+// its default or cancel button, once per press.
+TEST_F(TextEditTest, EnterAndEscapeInAFieldPressTheDialogsButtonsOnce) {
+  NoticeEdit* edit = Make();
+  manager.SetFocus(edit);
+  for (const auto& [key, flag] : {std::pair{13, TButton::kDefault}, std::pair{27, TButton::kCancel}}) {
+    auto* button = new TButton;
+    button->SetName(key == 13 ? "ok" : "cancel");
+    dialog->AddChild(button, true);
+    button->SetSize(10, 10);
+    button->SetButtonFlag(flag, true);
+    script.received.clear();
+    Send(kEventKeyDown, 0, 0, key);
+    Send(kEventWideChar, 0, 0, key);
+    const auto presses = std::count_if(script.received.begin(), script.received.end(),
+                                       [&](const auto& r) { return r.type == kButtonPress; });
+    EXPECT_EQ(presses, 1) << key;
+  }
+  EXPECT_EQ(Text(edit), "");
 }
 
 TEST_F(TextEditTest, Utf8Helpers) {

@@ -196,14 +196,23 @@ TEST_F(TextFieldTest, TheEnableWindowShowsOnlyWhileTheTextIsNotEmpty) {
   EXPECT_EQ(Text(lost), "a");
 }
 
+// The field leaves the Enter key to the window holding it; a holder that
+// takes the key (as the name dialogs do) hears it once, and the character
+// that follows is not acted on again. A holder that lets the key pass hears
+// Enter once more when the field forwards the character.
 TEST_F(TextFieldTest, EnterReachesTheWindowHoldingTheField) {
-  TCustomTextEdit* edit = Make();
-  Type("ab");
-  log.clear();
-  Key(13);
-  Char(13);
-  EXPECT_EQ(std::count(log.begin(), log.end(), "dialogbody:key:13"), 1);
-  EXPECT_EQ(Text(edit), "ab");
+  for (const bool takes : {true, false}) {
+    SCOPED_TRACE(takes);
+    TCustomTextEdit* edit = Make();
+    parent->takeKeys = takes;
+    Type("ab");
+    log.clear();
+    Key(13);
+    Char(13);
+    const auto heard = std::count(log.begin(), log.end(), "dialogbody:key:13");
+    EXPECT_EQ(heard, takes ? 1 : 2);
+    EXPECT_EQ(Text(edit), "ab");
+  }
 }
 
 TEST_F(TextFieldTest, ClassAndRegistrationName) {
