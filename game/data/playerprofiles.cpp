@@ -127,6 +127,12 @@ bool PlayerProfiles_t::TakeSaveFailureNotice() {
   return true;
 }
 
+bool PlayerProfiles_t::TakeCopyFailureNotice() {
+  if (copyFailureTold_ || prefs_->FailedCopies() == 0) return false;
+  copyFailureTold_ = true;
+  return true;
+}
+
 bool PlayerProfiles_t::CanSave() const {
   const int32_t u = GetCurrentUser();
   return u == kNoUser || (u >= 0 && u < GetNumUsers());

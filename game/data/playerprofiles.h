@@ -71,6 +71,8 @@ class PlayerProfiles_t {
   bool IsPlayerListRestored() const;
   TSharedString GetRestoredUserNames() const;
   bool TakeSaveFailureNotice();
+  // True once when a save could not write the copy kept beside the file.
+  bool TakeCopyFailureNotice();
   // True once when the game's settings lack the players' key: the players'
   // file could not be read (it is left as it is) and nothing is saved.
   bool TakeSettingsNotice();
@@ -87,6 +89,7 @@ class PlayerProfiles_t {
   int32_t gameMode_ = 0;
   bool damageNotice_ = false;
   bool saveFailureTold_ = false;
+  bool copyFailureTold_ = false;
   bool settingsNotice_ = false;
 };
 

@@ -217,6 +217,10 @@ bool TMainMenu::Update() {
   else if (lostProfile && manager) manager->RunLuaForWindow(this, "DoModal('scripts/CorruptProfilewindow.lua')");
   else if (profiles && manager && profiles->TakeSaveFailureNotice())
     manager->RunLuaForWindow(this, "DoModal('scripts/nosavewindow.lua')");
+  else if (profiles && manager && profiles->TakeCopyFailureNotice()) {
+    LogPrintf("players: the copy of the players' file that cannot be written is told of");
+    manager->RunLuaForWindow(this, "DoModal('scripts/nocopywindow.lua')");
+  }
   if (picts_) picts_->Update(GetFrameStep());
   if (emitters_) emitters_->Update(GetFrameStep());
   if (decorations_) decorations_->Update(GetFrameStep());

@@ -75,6 +75,7 @@ class ProgramDamagedPlayers : public ::testing::Test {
     if (script == "scripts/damagedsettingswindow.lua") return "DamagedSettings";
     if (script == "scripts/unplayablewindow.lua") return "Unplayable";
     if (script == "scripts/minigamedamaged.lua") return "MiniGameDamaged";
+    if (script == "scripts/nocopywindow.lua") return "NoCopy";
     return script == "scripts/nosavewindow.lua" ? "NoSave" : "CorruptProfile";
   }
 

@@ -275,6 +275,19 @@ TEST_F(Profiles, ADamagedFileWithItsCopyBringsEveryPlayerBack) {
   EXPECT_EQ(dir.Read("user/prefs.dat.bad"), bad);  // set aside by the start's save
 }
 
+// A copy that cannot be written (a folder in its place) is told once, at
+// the first save; the file is saved all the same.
+TEST_F(Profiles, ACopyThatCannotBeWrittenIsToldOnce) {
+  std::filesystem::create_directories(dir / "user/prefs.dat.copy/kept");
+  PlayerProfiles_t& p = Open();
+  EXPECT_TRUE(p.TakeCopyFailureNotice());
+  p.CreateNewUser("Ann");
+  p.CreateNewUser("Bob");
+  EXPECT_FALSE(p.TakeCopyFailureNotice());
+  EXPECT_FALSE(p.TakeSaveFailureNotice());
+  EXPECT_EQ(Reread().GetUserCount(), 2);
+}
+
 TEST_F(Profiles, NameChecks) {
   struct Case {
     const char* name;
