@@ -202,8 +202,10 @@ bool TMainMenu::Update() {
   if (profiles && profiles->TakeDamageNotice()) {
     lostProfile = true;
     if (profiles->IsPlayerListRestored())
-      LogPrintf("players: the damaged players' file is told of; lost: '%s'; restored from the copy: '%s'",
-                profiles->GetLostUserNames().CStr(), profiles->GetRestoredUserNames().CStr());
+      LogPrintf("players: the damaged players' file is told of; lost: '%s'; restored from the copy: '%s'; "
+                "from an earlier save: '%s'",
+                profiles->GetLostUserNames().CStr(), profiles->GetRestoredUserNames().CStr(),
+                profiles->GetOlderUserNames().CStr());
     else
       LogPrintf("players: the damaged players' file is told of; lost: '%s'", profiles->GetLostUserNames().CStr());
   }
