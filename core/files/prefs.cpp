@@ -1,7 +1,7 @@
 #include "core/files/prefs.h"
 
 #include <algorithm>
-#include <bit>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -179,7 +179,8 @@ void TPrefs::Load() {
   const FileRead read = LoadFile(install, installText, damaged);
   // A file that is missing (a save was killed between setting the damaged
   // file aside and writing) or damaged is made good with the copy.
-  if ((read == FileRead::kMissing || incomplete_) && HasKey()) Repair(install, damaged, read == FileRead::kMissing);
+  if ((read == FileRead::kMissing || incomplete_) && HasKey())
+    Repair(install, std::move(damaged), read == FileRead::kMissing);
   if (read == FileRead::kOlderForm) Save();
 }
 
@@ -230,7 +231,7 @@ TPrefs::FileRead TPrefs::LoadFile(InstallFile install, const std::string& instal
   return FileRead::kRecords;
 }
 
-void TPrefs::Repair(InstallFile install, const TPrefsRead& file, bool missing) {
+void TPrefs::Repair(InstallFile install, TPrefsRead file, bool missing) {
   std::map<std::string, Section> copy;
   bool copyWhole = false;
   std::string bytes;
@@ -255,7 +256,7 @@ void TPrefs::Repair(InstallFile install, const TPrefsRead& file, bool missing) {
     if (filled == 1) installKey_ = *only;
   }
   installKey_ = Lower(installKey_);
-  TPrefsRepair repair = RepairPrefs(file, copyWhole ? &copy : nullptr, installKey_, cipher_);
+  TPrefsRepair repair = RepairPrefs(std::move(file), copyWhole ? &copy : nullptr, installKey_, cipher_);
   sections_ = std::move(repair.sections);
   SelectSection();
   restored_ = repair.copyUsed;

@@ -86,7 +86,7 @@ class TPrefs {
   FileRead LoadFile(InstallFile install, const std::string& installText, TPrefsRead& damaged);
   // The sections made good from what the damaged (or missing) file gave
   // and the copy, when it reads whole.
-  void Repair(InstallFile install, const TPrefsRead& file, bool missing);
+  void Repair(InstallFile install, TPrefsRead file, bool missing);
   std::string CopyPath() const { return path_ + ".copy"; }
   // Under the save lock: the damaged file renamed to the first free ".bad" name.
   bool MoveDamagedFileAside(const std::string& path);

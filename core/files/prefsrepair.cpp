@@ -4,6 +4,7 @@
 #include <bit>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "core/files/log.h"
 #include "core/files/prefsownvalues.h"
@@ -68,6 +69,7 @@ struct FileSection {
   std::vector<TPrefsRosterEntry> roster;
   std::vector<FilePlayer> players;   // player u at u
   std::vector<FilePlayer> unplaced;  // named players whose place the damage hid
+  bool unnamed = false;              // more of them than a file holds: left out unnamed
 
   bool Empty() const { return !global.present && players.empty() && unplaced.empty(); }
 };
@@ -101,23 +103,22 @@ FileSection ReadFileSection(const std::vector<const TPrefsReadSlot*>& slots, boo
     long before;
   };
   std::vector<Loose> loose;
+  // The known places before and after each slot, found in two passes: a
+  // made-up file may hold a great many slots.
+  std::vector<long> before(slots.size(), -1), after(slots.size(), -1);
+  for (size_t j = 1; j < slots.size(); ++j)
+    before[j] = slots[j - 1]->index >= 0 ? slots[j - 1]->index : before[j - 1];
+  for (size_t j = slots.size(); j-- > 1;) after[j - 1] = slots[j]->index >= 0 ? slots[j]->index : after[j];
   for (size_t j = 0; j < slots.size(); ++j) {
     long index = slots[j]->index;
     if (index < 0) {
       // Its "USER" record was damaged: the slots around it tell its place
       // when they leave exactly one between them.
-      long before = -1, after = -1;
-      for (size_t k = j; k-- > 0;)
-        if (slots[k]->index >= 0) {
-          before = slots[k]->index;
-          break;
-        }
-      for (size_t k = j + 1; k < slots.size() && after < 0; ++k) after = slots[k]->index;
-      if (after != before + 2) {
-        loose.push_back({slots[j], before});
+      if (after[j] != before[j] + 2) {
+        loose.push_back({slots[j], before[j]});
         continue;
       }
-      index = before + 1;
+      index = before[j] + 1;
     }
     places[static_cast<size_t>(index)].Take(*slots[j]);
   }
@@ -130,16 +131,22 @@ FileSection ReadFileSection(const std::vector<const TPrefsReadSlot*>& slots, boo
   if (!fs.rosterRead) fs.roster.clear();
   fs.players.resize(std::max(fs.roster.size(), places.empty() ? 0 : places.rbegin()->first));
   for (auto& [index, p] : places) fs.players[index - 1] = std::move(p);
+  std::map<std::string, size_t> listedIds, listedNames;
+  for (size_t u = fs.roster.size(); u-- > 0;) {
+    if (!fs.roster[u].id.empty()) listedIds[fs.roster[u].id] = u;
+    if (!fs.roster[u].name.empty()) listedNames[fs.roster[u].name] = u;
+  }
   for (const Loose& l : loose) {
     // The list tells the place of a player it names.
     const std::string id = PrefsTextOf(l.slot->values, kPrefsIdKey), name = PrefsTextOf(l.slot->values, "name");
-    size_t at = 0;
-    while (at < fs.roster.size() && !(id.empty() ? !name.empty() && fs.roster[at].name == name : fs.roster[at].id == id))
-      ++at;
+    const auto listed = id.empty() ? listedNames.find(name) : listedIds.find(id);
+    const size_t at = listed == (id.empty() ? listedNames.end() : listedIds.end()) ? fs.roster.size() : listed->second;
     if (at < fs.roster.size() && !fs.players[at].present) {
       fs.players[at].Take(*l.slot);
     } else if (!name.empty()) {
-      fs.unplaced.emplace_back().Take(*l.slot);
+      // No file holds more players than a slot index reaches.
+      if (fs.unplaced.size() < kPrefsMaxUserIndex) fs.unplaced.emplace_back().Take(*l.slot);
+      else fs.unnamed = true;
     } else if (l.before == 0) {
       // Values without a name: the rest of the slot before, which the damage split.
       fs.global.damaged = true;
@@ -217,6 +224,7 @@ TPrefsSection MendSection(const FileSection& fs, bool ended, const TPrefsSection
       for (const FilePlayer& p : *list)
         if (long c = p.whole ? FindInCopy(p, *copy, taken) : -1; c >= 0) taken[static_cast<size_t>(c)] = true;
   bool unknown = false;  // a player was lost whose id and name are not known
+  if (told && fs.unnamed) told->accounted = false;
   auto mend = [&](const FilePlayer& p, bool placed) {
     if (p.whole) {
       out.push_back(p.values);
@@ -252,10 +260,10 @@ TPrefsSection MendSection(const FileSection& fs, bool ended, const TPrefsSection
 
 }  // namespace
 
-TPrefsRepair RepairPrefs(const TPrefsRead& file, const std::map<std::string, TPrefsSection>* copy,
+TPrefsRepair RepairPrefs(TPrefsRead file, const std::map<std::string, TPrefsSection>* copy,
                          const std::string& installKey, const TStringCipher& cipher) {
   TPrefsRepair r;
-  std::vector<TPrefsReadSection> sections = file.sections;
+  std::vector<TPrefsReadSection>& sections = file.sections;
   NameDamagedSections(sections, {installKey}, cipher);
   // The first record names the install that saved last: its section is in
   // the file, and when one section's name was lost whole it is that one.

@@ -27,5 +27,5 @@ struct TPrefsRepair {
 
 // `copy`: the copy's sections when it reads whole, else null. `file` is
 // empty when the file is missing or could not be read at all.
-TPrefsRepair RepairPrefs(const TPrefsRead& file, const std::map<std::string, TPrefsSection>* copy,
+TPrefsRepair RepairPrefs(TPrefsRead file, const std::map<std::string, TPrefsSection>* copy,
                          const std::string& installKey, const TStringCipher& cipher);
