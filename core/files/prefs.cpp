@@ -1,11 +1,11 @@
 #include "core/files/prefs.h"
 
 #include <algorithm>
-#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "backend/posix/filelock.h"
 #include "backend/posix/posixfiles.h"
