@@ -12,12 +12,12 @@ local notice
 if not left and not named then
   notice = GetString( "corruptProfile" )
 else
-  notice = GetString( left and "playersDamaged" or "playersNoneKept" )
-  for _, part in ipairs{ { "playersRestored", restored }, { "playersOlder", older }, { "playersLost", lost } } do
-    if part[2] ~= "" then notice = notice .. " " .. GetString( part[1], part[2] ) end
-  end
+  notice = left and GetString( "playersDamaged" ) or GetString( "playersNoneKept" )
+  if restored ~= "" then notice = notice .. " " .. GetString( "playersRestored", restored ) end
+  if older ~= "" then notice = notice .. " " .. GetString( "playersOlder", older ) end
+  if lost ~= "" then notice = notice .. " " .. GetString( "playersLost", lost ) end
   if left and not named then
-    notice = notice .. " " .. GetString( ArePlayersAccountedFor() and "playersAllKept" or "playersReadKept" )
+    notice = notice .. " " .. ( ArePlayersAccountedFor() and GetString( "playersAllKept" ) or GetString( "playersReadKept" ) )
   end
   if not left then notice = notice .. " " .. GetString( "enterNameNow" ) end
 end
@@ -25,9 +25,10 @@ end
 -- smaller type.
 local length = string.len( notice )
 local size = length > 260 and 18 or length > 170 and 20 or 22
+local shown = "#" .. notice  -- shown as it is, not looked up
 DialogPanel()()
 Window{ x = 0, y = 0, w = 1024, h = 768,
-  LabelText( "#" .. notice, 262, 222, 500, 264, size ),
+  LabelText( shown, 262, 222, 500, 264, size ),
   Button{ name = "ok", x = 432, y = 494, w = 160, h = 44,
     graphics = { "menu/dbutton.png", "menu/dbutton_pressed.png", "menu/dbutton_hover.png" }, command = function()
       PopModal( "CorruptProfile" )
