@@ -1,11 +1,11 @@
 #include "core/files/prefs.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "backend/posix/filelock.h"
 #include "backend/posix/posixfiles.h"
@@ -16,8 +16,9 @@
 #include "core/files/filesettings.h"
 #include "core/files/folderiterator.h"
 #include "core/files/log.h"
+#include "core/files/prefsownvalues.h"
+#include "core/files/prefsrepair.h"
 #include "core/files/xmlnode.h"
-#include "zlib.h"
 
 namespace {
 
@@ -34,35 +35,6 @@ TPrefsConfig ConfigFromSettings() {
   if (!suffix.empty()) c.keySuffix = suffix;
   c.installKey = GetFileSetting("installkey");
   return c;
-}
-
-// The file's last record checks the whole file: its tag (of a letter that
-// ends every reader's loop), then the number of bytes before it and their
-// CRC-32. Each record's own framing misses damage that leaves a record
-// readable, such as a changed letter of an enciphered install key.
-constexpr char kCheckTag[4] = {'C', 'S', 'U', 'M'};
-constexpr uint32_t kCheckPayload = 8;
-// After the NUL of the first install key: "this file ends in its check".
-constexpr char kCheckedMark[4] = {'C', 'S', 'U', 'M'};
-
-uint32_t FileCrc(const char* data, size_t size) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  // zlib takes the length as a 32-bit count.
-  while (size > 0) {
-    const uInt step = size > 0x40000000u ? 0x40000000u : static_cast<uInt>(size);
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(data), step);
-    data += step;
-    size -= step;
-  }
-  return static_cast<uint32_t>(crc);
-}
-
-std::string TextUpToNul(const std::string& s) { return s.substr(0, s.find('\0')); }
-
-// A player's name as the slot holds it; empty when it holds none.
-std::string NameIn(const std::map<std::string, std::vector<uint8_t>>& slot) {
-  auto named = slot.find("name");
-  return named == slot.end() ? std::string() : TextUpToNul(std::string(named->second.begin(), named->second.end()));
 }
 
 // Names for a log line: 'Ann', 'Bob'.
@@ -145,16 +117,6 @@ std::string FreeAsideName(const std::string& path) {
 
 }  // namespace
 
-bool IsPrefsCheckRecord(const std::string& bytes, size_t pos) {
-  return bytes.size() >= pos && bytes.size() - pos >= 4 && bytes.compare(pos, 4, kCheckTag, 4) == 0;
-}
-
-bool PrefsCheckHolds(const std::string& bytes, size_t pos) {
-  return IsPrefsCheckRecord(bytes, pos) && bytes.size() - pos == 8 + kCheckPayload &&
-         ReadU32LE(bytes.data() + pos + 4) == kCheckPayload && ReadU32LE(bytes.data() + pos + 8) == pos &&
-         ReadU32LE(bytes.data() + pos + 12) == FileCrc(bytes.data(), pos);
-}
-
 uint32_t PrefsCheckValue(const std::string& text) {
   uint32_t check = 0;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -204,23 +166,25 @@ void TPrefs::Load() {
   sections_.clear();
   lostNames_.clear();
   restoredNames_.clear();
+  olderNames_.clear();
   incomplete_ = false;
   restored_ = false;
+  accounted_ = true;
   moveAside_ = false;
   std::string installText;
   InstallFile install = ReadInstallFile(installText);
   if (install == InstallFile::kText) installKey_ = installText;
   SelectSection();
-  const FileRead read = LoadFile(install, installText);
+  TPrefsRead damaged;
+  const FileRead read = LoadFile(install, installText, damaged);
   // A file that is missing (a save was killed between setting the damaged
-  // file aside and writing) or damaged takes everything from the copy.
-  if ((read == FileRead::kMissing || incomplete_) && HasKey()) RestoreFromCopy(install);
-  if (!restored_ && !lostNames_.empty())
-    LogPrintf("Preferences: left out, their records being damaged: %s", QuotedNames(lostNames_).c_str());
+  // file aside and writing) or damaged is made good with the copy.
+  if ((read == FileRead::kMissing || incomplete_) && HasKey())
+    Repair(install, std::move(damaged), read == FileRead::kMissing);
   if (read == FileRead::kOlderForm) Save();
 }
 
-TPrefs::FileRead TPrefs::LoadFile(InstallFile install, const std::string& installText) {
+TPrefs::FileRead TPrefs::LoadFile(InstallFile install, const std::string& installText, TPrefsRead& damaged) {
   // A store that never saves never moves a file aside: the log says so.
   const char* aside = save_ ? "it is kept as prefs.dat.bad" : "it is left as it is";
   std::string bytes;
@@ -252,303 +216,65 @@ TPrefs::FileRead TPrefs::LoadFile(InstallFile install, const std::string& instal
     moveAside_ = incomplete_;
     return FileRead::kOlderForm;
   }
-  LoadRecords(bytes, install);
-  if (incomplete_) {
-    moveAside_ = true;
-    LogPrintf("Preferences file %s is damaged (it was not read whole); %s", path_.c_str(), aside);
+  TPrefsRead read = ReadPrefsRecords(bytes, cipher_);
+  if (install == InstallFile::kEmpty && !read.firstKey.empty()) installKey_ = read.firstKey;
+  if (read.whole) {
+    sections_ = PrefsSectionsOf(read);
+    RemoveMadePrefsValues(sections_);
+    SelectSection();
+    return FileRead::kRecords;
   }
+  incomplete_ = true;
+  moveAside_ = true;
+  LogPrintf("Preferences file %s is damaged (it was not read whole); %s", path_.c_str(), aside);
+  damaged = std::move(read);
   return FileRead::kRecords;
 }
 
-void TPrefs::RestoreFromCopy(InstallFile install) {
-  std::string bytes;
-  if (!FileReadAll(CopyPath(), bytes, kFileReadBinary, 1u << 30)) return;
+void TPrefs::Repair(InstallFile install, TPrefsRead file, bool missing) {
   std::map<std::string, Section> copy;
-  std::string firstKey;
-  if (bytes.empty() || ReadRecords(bytes, copy, firstKey) != RecordsRead::kWhole) {
-    LogPrintf("Preferences: the copy %s is damaged too; it is not used", CopyPath().c_str());
+  bool copyWhole = false;
+  std::string bytes;
+  if (FileReadAll(CopyPath(), bytes, kFileReadBinary, 1u << 30)) {
+    TPrefsRead read;
+    if (!bytes.empty()) read = ReadPrefsRecords(bytes, cipher_);
+    copyWhole = !bytes.empty() && read.whole;
+    if (!copyWhole) {
+      LogPrintf("Preferences: the copy %s is damaged too; it is not used", CopyPath().c_str());
+    } else {
+      copy = PrefsSectionsOf(read);
+      RemoveMadePrefsValues(copy);
+      if (install == InstallFile::kEmpty && file.firstKey.empty()) installKey_ = read.firstKey;
+    }
+  }
+  if (install == InstallFile::kEmpty && file.firstKey.empty() && !copyWhole) {
+    // A damaged first key leaves the choice to the only section with players, if there is one.
+    const std::string* only = nullptr;
+    int filled = 0;
+    for (const TPrefsReadSection& s : file.sections)
+      if (s.named && !s.slots.empty() && (!only || *only != s.name)) only = &s.name, ++filled;
+    if (filled == 1) installKey_ = *only;
+  }
+  installKey_ = Lower(installKey_);
+  TPrefsRepair repair = RepairPrefs(std::move(file), copyWhole ? &copy : nullptr, installKey_, cipher_);
+  sections_ = std::move(repair.sections);
+  SelectSection();
+  restored_ = repair.copyUsed;
+  accounted_ = repair.accounted;
+  restoredNames_ = std::move(repair.restored);
+  olderNames_ = std::move(repair.older);
+  lostNames_ = std::move(repair.lost);
+  if (missing && restored_) {
+    LogPrintf("Preferences: %s is missing; every value is taken from the copy %s", path_.c_str(), CopyPath().c_str());
     return;
   }
-  if (install == InstallFile::kEmpty) installKey_ = firstKey;
-  installKey_ = Lower(installKey_);
-  // The players whose records the file did not give as the copy holds them
-  // are told of as restored; players the copy lacks (it is one save behind
-  // when a save was killed between the two) as lost.
-  const Section& kept = copy[installKey_];
-  const Section& read = sections_[installKey_];
-  std::vector<std::string> restored, lost;
-  for (size_t i = 1; i < kept.size(); ++i)
-    if ((i >= read.size() || read[i] != kept[i]) && !NameIn(kept[i]).empty()) restored.push_back(NameIn(kept[i]));
-  for (size_t i = std::max<size_t>(kept.size(), 1); i < read.size(); ++i)
-    if (!NameIn(read[i]).empty()) lost.push_back(NameIn(read[i]));
-  sections_ = std::move(copy);
-  SelectSection();
-  restored_ = true;
-  restoredNames_ = std::move(restored);
-  lostNames_ = std::move(lost);
-  LogPrintf("Preferences: every value is taken from the copy %s; the players whose records differed: %s",
-            CopyPath().c_str(), restoredNames_.empty() ? "none" : QuotedNames(restoredNames_).c_str());
-}
-
-void TPrefs::LoadRecords(const std::string& bytes, InstallFile install) {
-  std::string firstKey;
-  RecordDamage damage;
-  const RecordsRead read = ReadRecords(bytes, sections_, firstKey, &damage);
-  if (install == InstallFile::kEmpty) {
-    if (!firstKey.empty()) {
-      installKey_ = firstKey;
-    } else {
-      // A damaged first key leaves the choice to the only section with players, if there is one.
-      const std::string* only = nullptr;
-      int filled = 0;
-      for (const auto& [name, slots] : sections_)
-        if (!slots.empty()) only = &name, ++filled;
-      if (filled == 1) installKey_ = *only;
-    }
-    SelectSection();
-  }
-  if (read == RecordsRead::kStopped) incomplete_ = true;
-  // A player some of whose records are damaged is left out whole: the
-  // values that were read would be a mix of old and missing ones. The
-  // global slot keeps what it holds (each value is whole in itself).
-  for (auto& [name, slots] : damage.slots) {
-    auto section = sections_.find(name);
-    if (section == sections_.end()) continue;
-    for (size_t index : slots) {
-      if (index == 0 || index >= section->second.size()) continue;
-      Slot& slot = section->second[index];
-      if (slot.empty()) continue;  // a slot whose records were all lost
-      if (name == installKey_) {
-        const std::string lost = NameIn(slot);
-        if (!lost.empty()) lostNames_.push_back(lost);
-        LogPrintf("Preferences: the records of player %zu ('%s') are damaged", index - 1, lost.c_str());
-      }
-      slot.clear();
-    }
-  }
-  auto names = damage.names.find(installKey_);
-  if (names != damage.names.end())
-    for (const std::string& lost : names->second) {
-      LogPrintf("Preferences: the records of player '%s' are damaged", lost.c_str());
-      lostNames_.push_back(lost);
-    }
-}
-
-TPrefs::RecordsRead TPrefs::ReadRecords(const std::string& bytes, std::map<std::string, Section>& into,
-                                        std::string& firstKey, RecordDamage* damage) const {
-  // One record at `at`: false when it is damaged or the file ends there.
-  auto parse = [&](size_t at, char& tag, std::string& plain, size_t& next) -> bool {
-    if (at > bytes.size() || bytes.size() - at < 8) return false;
-    tag = bytes[at];
-    const uint32_t len = ReadU32LE(bytes.data() + at + 4);
-    if (len < 1 || len > kMaxRecord || bytes.size() - at - 8 < len) return false;
-    const char* payload = bytes.data() + at + 8;
-    next = at + 8 + len;
-    if (tag == 'U') {
-      plain.assign(payload, len);
-      return true;
-    }
-    // A ciphertext is whole cipher blocks.
-    if (len % 8 != 0) return false;
-    const int n = cipher_.Decrypt(payload, static_cast<int>(len), nullptr, 0, false);
-    if (n <= 0) return false;
-    plain.assign(static_cast<size_t>(n), '\0');
-    if (cipher_.Decrypt(payload, static_cast<int>(len), plain.data(), n, false) != 0) return false;
-    // Damage in the last block mostly breaks the padding, which deciphering
-    // does not check: enciphered again, a whole record gives its own bytes.
-    const int need = cipher_.Encrypt(plain.data(), n, nullptr, 0, false);
-    if (need != static_cast<int>(len)) return false;
-    std::string again(len, '\0');
-    return cipher_.Encrypt(plain.data(), n, again.data(), need, false) == 0 && again.compare(0, len, payload, len) == 0;
-  };
-  auto userIndex = [](const std::string& plain, size_t& index) {
-    if (plain.size() != 2) return false;
-    index = uint32_t(static_cast<unsigned char>(plain[0])) | uint32_t(static_cast<unsigned char>(plain[1])) << 8;
-    return index <= kMaxUserIndex;
-  };
-  auto keyValue = [](const std::string& plain, std::string& key, std::vector<uint8_t>& value) {
-    if (plain.size() < 2) return false;
-    const size_t n = uint32_t(static_cast<unsigned char>(plain[0])) | uint32_t(static_cast<unsigned char>(plain[1])) << 8;
-    if (n < 1 || plain.size() < n + 2) return false;
-    key = TextUpToNul(plain.substr(2, n - 1));
-    value.assign(plain.begin() + static_cast<long>(n + 2), plain.end());
-    return true;
-  };
-  // A tag one flipped bit away from `name`, or its first letters where the
-  // file ends in them.
-  auto nearTag = [&](size_t at, const char* name) {
-    if (bytes.size() - at < 4) return bytes.compare(at, std::string::npos, name, bytes.size() - at) == 0;
-    int bits = 0;
-    for (int i = 0; i < 4; ++i) bits += std::popcount(static_cast<unsigned char>(bytes[at + i] ^ name[i]));
-    return bits <= 1;
-  };
-  // The check closing the file, its tag whole or one bit off, or cut short:
-  // the records before it are all there is.
-  auto closingCheck = [&](size_t at) {
-    return bytes.size() - at <= 8 + kCheckPayload && nearTag(at, kCheckTag);
-  };
-  // After damage: the next place where a whole record of a known kind, or
-  // the check closing the file, begins. Every tag is matched whole, so that
-  // the bytes of a ciphertext are not taken for one. Records tried there may
-  // overlap: the bytes deciphered in the search are bounded, so that a made-up
-  // file cannot hold the start up.
-  size_t searchBudget = 4 * bytes.size() + (16u << 20);
-  auto resync = [&](size_t from) -> size_t {
-    for (size_t at = from; at < bytes.size() && bytes.size() - at >= 8; ++at) {
-      if (closingCheck(at)) return at;
-      const bool user = bytes.compare(at, 4, "USER") == 0;
-      const bool kvpr = bytes.compare(at, 4, "KVPR") == 0;
-      if (!user && !kvpr && bytes.compare(at, 4, "IKEY") != 0) continue;
-      const size_t len = ReadU32LE(bytes.data() + at + 4);
-      if (len > bytes.size() - at - 8) continue;
-      if (len > searchBudget) {
-        LogPrintf("Preferences: the damaged file is not searched further for whole records");
-        return bytes.size();
-      }
-      searchBudget -= len;
-      char tag = 0;
-      std::string plain, key;
-      size_t next = 0, index = 0;
-      std::vector<uint8_t> value;
-      if (!parse(at, tag, plain, next)) continue;
-      if (user ? userIndex(plain, index) : !kvpr || keyValue(plain, key, value)) return at;
-    }
-    return bytes.size();
-  };
-
-  char tag = 0;
-  std::string plain;
-  size_t pos = 0;
-  bool damaged = false, checked = false, sectionKnown = true;
-  std::string section;
-  firstKey.clear();
-  if (parse(0, tag, plain, pos) && tag == 'I') {
-    firstKey = TextUpToNul(plain);
-    // A file written with the closing check says so after its first key:
-    // such a file without its check was cut short, even at a record's end.
-    checked = plain.size() == firstKey.size() + 1 + sizeof kCheckedMark &&
-              plain.compare(firstKey.size() + 1, sizeof kCheckedMark, kCheckedMark, sizeof kCheckedMark) == 0;
-    section = Lower(firstKey);
-  } else {
-    // No first key: what follows belongs to no known section up to the next key.
-    damaged = true;
-    sectionKnown = false;
-    pos = resync(1);
-  }
-  // The slot the records fill: none before a section's first "U"; after a
-  // damaged "U" the records go to a slot of their own whose place the next
-  // "U" tells (`unknown`).
-  size_t slot = 0;
-  bool haveSlot = false, unknown = false, slotDamaged = false;
-  long lastIndex = -1;
-  bool damagedSinceIndex = false;
-  Slot loose;
-  RecordDamage scratch;
-  RecordDamage& found = damage ? *damage : scratch;
-
-  // The records since the last "U" end; `next` is the index that follows
-  // (-1 at a section's or the file's end).
-  auto closeSlot = [&](long next) {
-    if (unknown) {
-      // Records of a player whose "U" was damaged: its own player when they
-      // hold a name, else the rest of the slot before.
-      auto named = loose.find("name");
-      if (named != loose.end()) {
-        const std::string lost = TextUpToNul(std::string(named->second.begin(), named->second.end()));
-        if (!lost.empty()) found.names[section].push_back(lost);
-        if (next == lastIndex + 2) found.slots[section].insert(static_cast<size_t>(lastIndex + 1));
-      } else if (lastIndex >= 0 && !loose.empty()) {
-        found.slots[section].insert(static_cast<size_t>(lastIndex));
-      } else if (next == 1) {
-        // The global slot's "U": its values are whole in themselves.
-        Section& s = into[section];
-        if (s.empty()) s.resize(1);
-        for (auto& [key, value] : loose) s[0][key] = std::move(value);
-      }
-    } else if (haveSlot && slotDamaged) {
-      found.slots[section].insert(slot);
-    }
-    loose.clear();
-    unknown = haveSlot = slotDamaged = false;
-  };
-
-  while (pos < bytes.size()) {
-    // The check closes the file; a file from before it had none.
-    if (closingCheck(pos)) {
-      closeSlot(-1);
-      return !damaged && PrefsCheckHolds(bytes, pos) ? RecordsRead::kWhole : RecordsRead::kStopped;
-    }
-    const size_t at = pos;
-    size_t next = 0, index = 0;
-    std::string key;
-    std::vector<uint8_t> value;
-    bool ok = parse(at, tag, plain, next);
-    if (ok && tag == 'I') {
-      closeSlot(-1);
-      section = Lower(TextUpToNul(plain));
-      into[section];
-      sectionKnown = true;
-      lastIndex = -1;
-      damagedSinceIndex = false;
-    } else if (ok && tag == 'U' && userIndex(plain, index)) {
-      // Slots are written one after another from 0; another index is a
-      // damaged "U" unless damage before it hid the slots between.
-      const bool follows = static_cast<long>(index) == lastIndex + 1 ||
-                           (damagedSinceIndex && static_cast<long>(index) > lastIndex + 1);
-      if (!sectionKnown) {
-        haveSlot = false;
-      } else if (follows) {
-        closeSlot(static_cast<long>(index));
-        Section& s = into[section];
-        if (s.size() <= index) s.resize(index + 1);
-        slot = index;
-        haveSlot = true;
-        lastIndex = static_cast<long>(index);
-        damagedSinceIndex = false;
-      } else {
-        closeSlot(-1);
-        unknown = true;
-        damaged = damagedSinceIndex = true;
-      }
-    } else if (ok && tag == 'K' && keyValue(plain, key, value)) {
-      if (!sectionKnown) {
-      } else if (unknown) {
-        loose[key] = std::move(value);
-      } else if (haveSlot) {
-        into[section][slot][key] = std::move(value);
-      } else {
-        ok = false;  // a value before any slot
-      }
-    } else {
-      ok = false;
-    }
-    if (ok) {
-      pos = next;
-      continue;
-    }
-    // Damage: what it belongs to is lost, what follows is read on.
-    damaged = damagedSinceIndex = true;
-    if (nearTag(at, kCheckTag) && bytes.size() - at >= 8 + kCheckPayload &&
-        ReadU32LE(bytes.data() + at + 4) == kCheckPayload) {
-      // A check record out of its place holds no player's values.
-      pos = at + 8 + kCheckPayload;
-      continue;
-    }
-    if (nearTag(at, "IKEY")) {
-      // The section the following records belong to is not known.
-      closeSlot(-1);
-      sectionKnown = false;
-    } else if (nearTag(at, "USER")) {
-      closeSlot(-1);
-      unknown = sectionKnown;
-    } else if (haveSlot) {
-      slotDamaged = true;
-    }
-    pos = resync(at + 1);
-  }
-  closeSlot(-1);
-  // A file that promised its check and ends without it was cut short.
-  return damaged || checked ? RecordsRead::kStopped : RecordsRead::kWhole;
+  if (restored_)
+    LogPrintf("Preferences: what the file holds whole is kept; taken from the copy %s as the file held them: %s; "
+              "as an earlier save held them: %s",
+              CopyPath().c_str(), restoredNames_.empty() ? "none" : QuotedNames(restoredNames_).c_str(),
+              olderNames_.empty() ? "none" : QuotedNames(olderNames_).c_str());
+  if (!lostNames_.empty())
+    LogPrintf("Preferences: left out, their records being damaged: %s", QuotedNames(lostNames_).c_str());
 }
 
 bool TPrefs::MoveDamagedFileAside(const std::string& path) {
@@ -556,11 +282,8 @@ bool TPrefs::MoveDamagedFileAside(const std::string& path) {
   // huge file costs nothing. Another copy of the game may have replaced the
   // damaged file with a whole one since: that one stays.
   std::string bytes;
-  std::map<std::string, Section> onDisk;
-  std::string firstKey;
-  if (posixfs::Exists(path) &&
-      !(FileReadAll(path_, bytes, kFileReadBinary, 1u << 30) && !bytes.empty() &&
-        ReadRecords(bytes, onDisk, firstKey) == RecordsRead::kWhole)) {
+  if (posixfs::Exists(path) && !(FileReadAll(path_, bytes, kFileReadBinary, 1u << 30) && !bytes.empty() &&
+                                 ReadPrefsRecords(bytes, cipher_).whole)) {
     const std::string aside = FreeAsideName(path);
     if (aside.empty() || !posixfs::RenameFile(path, aside)) {
       LogErrorPrintf("Preferences: cannot move the damaged file %s aside; not saving", path.c_str());
@@ -575,10 +298,11 @@ bool TPrefs::MoveDamagedFileAside(const std::string& path) {
 void TPrefs::TakeOtherSectionsFromDisk() {
   std::string bytes;
   if (!FileReadAll(path_, bytes, kFileReadBinary, 1u << 30) || bytes.empty()) return;
-  std::map<std::string, Section> onDisk;
-  std::string firstKey;
   // Only a file that reads whole is trusted; otherwise ours is written as it is.
-  if (ReadRecords(bytes, onDisk, firstKey) != RecordsRead::kWhole) return;
+  const TPrefsRead read = ReadPrefsRecords(bytes, cipher_);
+  if (!read.whole) return;
+  std::map<std::string, Section> onDisk = PrefsSectionsOf(read);
+  RemoveMadePrefsValues(onDisk);
   for (auto& [name, section] : onDisk)
     if (name != installKey_) sections_[name] = std::move(section);
 }
@@ -730,6 +454,12 @@ void TPrefs::DeleteUser(int u) {
   s.erase(s.begin() + u + 1);
 }
 
+void TPrefs::GiveIds() {
+  Section& s = sections_[installKey_];
+  for (size_t i = 1; i < s.size(); ++i)
+    if (!s[i].empty() && !s[i].count(kPrefsIdKey)) s[i][kPrefsIdKey] = TextValue(NewPrefsId());
+}
+
 std::string TPrefs::BuildFile() const {
   std::string out;
   auto record = [&](const char* tag, const std::string& plain, bool encipher) {
@@ -746,16 +476,17 @@ std::string TPrefs::BuildFile() const {
     out += c;
   };
   // The first key's record says that the file ends in its check.
-  record("IKEY", installKey_ + '\0' + std::string(kCheckedMark, sizeof kCheckedMark), true);
+  record("IKEY", PrefsFirstKeyText(installKey_), true);
   for (const auto& [name, section] : sections_) {
     record("IKEY", name + '\0', true);
     if (section.size() > kMaxUserIndex + 1)
       LogErrorPrintf("Preferences: install '%s' holds %zu players; those past %u are not saved", name.c_str(),
                      section.size() - 1, kMaxUserIndex);
-    for (size_t i = 0; i < section.size() && i <= kMaxUserIndex; ++i) {
+    const size_t saved = std::min<size_t>(section.size(), kMaxUserIndex + 1);
+    for (size_t i = 0; i < saved; ++i) {
       std::string index{static_cast<char>(i & 0xFF), static_cast<char>(i >> 8)};
       record("USER", index, false);
-      for (const auto& [key, value] : section[i]) {
+      for (const auto& [key, value] : PrefsWrittenSlot(section, i, saved)) {
         // Keys longer than a 16-bit count, or values beyond a record, cannot be stored.
         if (key.size() + 1 > 0xFFFF || key.size() + value.size() + 3 > kMaxRecord - 8) {
           LogPrintf("Preferences: value %s too large to save", key.c_str());
@@ -772,13 +503,7 @@ std::string TPrefs::BuildFile() const {
       }
     }
   }
-  const uint32_t covered = static_cast<uint32_t>(out.size());
-  const uint32_t crc = FileCrc(out.data(), out.size());
-  out.append(kCheckTag, 4);
-  PutU32LE(out, kCheckPayload);
-  PutU32LE(out, covered);
-  PutU32LE(out, crc);
-  return out;
+  return out + PrefsCheckRecord(out);
 }
 
 bool TPrefs::Save() {
@@ -805,6 +530,7 @@ bool TPrefs::WriteFile() {
   // Another install sharing the folder may have saved its players since we
   // loaded: keep its sections as they are now.
   TakeOtherSectionsFromDisk();
+  GiveIds();
   const std::string bytes = BuildFile();
   if (!WriteReplacing(target.path, bytes, true)) {
     LogErrorPrintf("Preferences: saving %s failed; progress is not saved", target.path.c_str());
@@ -816,6 +542,7 @@ bool TPrefs::WriteFile() {
   // values.
   const std::string copy = target.path + ".copy";
   if (!WriteReplacing(copy, bytes, false)) {
+    ++failedCopies_;
     const bool removed = !posixfs::Exists(copy) || posixfs::DeleteFile(copy);
     LogPrintf("Preferences: the copy %s could not be written; %s", copy.c_str(),
               removed ? "no older one is left" : "the older one cannot be removed either");

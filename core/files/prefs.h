@@ -2,16 +2,16 @@
 // Small persistent values (texts, integers, byte blocks) per player, in the
 // enciphered file "user:prefs.dat". Slot 0 holds global values, user u has
 // slot u + 1; slots are grouped by install key. Every save also writes the
-// same bytes as "prefs.dat.copy": what a damaged or missing file lost comes
-// back from it.
+// same bytes as "prefs.dat.copy". A damaged file keeps what it holds whole;
+// what it lost comes back from the copy, player by player.
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "core/base/sharedstring.h"
+#include "core/files/prefsrecords.h"
 #include "core/files/stringcipher.h"
 
 struct TPrefsConfig {
@@ -23,8 +23,8 @@ struct TPrefsConfig {
 
 class TPrefs {
  public:
-  using Slot = std::map<std::string, std::vector<uint8_t>>;
-  using Section = std::vector<Slot>;
+  using Slot = TPrefsSlot;
+  using Section = TPrefsSection;
 
   // Reads the settings through the file settings source.
   explicit TPrefs(bool save);
@@ -48,56 +48,52 @@ class TPrefs {
   void Load();
   // Saves that were asked for and failed (a read-only folder, a full disk).
   int FailedSaves() const { return failedSaves_; }
+  // Saves whose file was written but whose copy could not be.
+  int FailedCopies() const { return failedCopies_; }
 
   const std::string& GetInstallKey() const { return installKey_; }
   // False when there is no encryption key: the file is neither read nor written.
   bool HasKey() const { return !encryptionKey_.empty(); }
   // True when the last load found the file damaged or could not verify it.
   bool LoadWasIncomplete() const { return incomplete_; }
-  // True when the last load took every value from the copy, the file being
-  // damaged or missing and the copy whole.
+  // True when the file was damaged or missing and a whole copy of this
+  // install's was at hand: what the file lost came from it.
   bool RestoredFromCopy() const { return restored_; }
-  // The players of the current install that the last load left out because
-  // their records were damaged, by name where the name could be read.
+  // After a damaged load, the players of the current install, by name:
+  // left out, neither file holding them whole (their slots are empty);
+  // taken from the copy as the file held them; taken from the copy at an
+  // earlier save than the file held.
   const std::vector<std::string>& LostNames() const { return lostNames_; }
-  // After a restore: the players whose records the damaged file did not
-  // give as the copy holds them, by name.
   const std::vector<std::string>& RestoredNames() const { return restoredNames_; }
+  const std::vector<std::string>& OlderNames() const { return olderNames_; }
+  // False when the damage may have cost a player the names above leave out:
+  // a player whose name was lost, or one kept from a file saved before the
+  // players' checks, which cannot show that it is whole.
+  bool PlayersAccountedFor() const { return accounted_; }
   const std::map<std::string, Section>& Sections() const { return sections_; }
 
   // Record limits.
-  static constexpr uint32_t kMaxRecord = 4194304;
-  static constexpr uint32_t kMaxUserIndex = 1024;
+  static constexpr uint32_t kMaxRecord = kPrefsMaxRecord;
+  static constexpr uint32_t kMaxUserIndex = kPrefsMaxUserIndex;
 
  private:
   enum class InstallFile { kMissing, kEmpty, kText };
   InstallFile ReadInstallFile(std::string& text) const;
   void SelectSection();
-  // Reads the file at path_ into the sections.
+  // Reads the file at path_ into the sections; a damaged record form goes
+  // to `damaged` as it was read.
   enum class FileRead { kMissing, kRecords, kOlderForm, kUnread };
-  FileRead LoadFile(InstallFile install, const std::string& installText);
-  // Takes every value from the copy when it reads whole; the sections read
-  // from the file tell which players the damage touched.
-  void RestoreFromCopy(InstallFile install);
+  FileRead LoadFile(InstallFile install, const std::string& installText, TPrefsRead& damaged);
+  // The sections made good from what the damaged (or missing) file gave
+  // and the copy, when it reads whole.
+  void Repair(InstallFile install, TPrefsRead file, bool missing);
   std::string CopyPath() const { return path_ + ".copy"; }
-  void LoadRecords(const std::string& bytes, InstallFile install);
-  // kStopped: damaged or cut short; what could be read is in `into`.
-  enum class RecordsRead { kStopped, kWhole };
-  // Per section: the slots with damaged records, and the names of damaged
-  // players that have no slot of their own.
-  struct RecordDamage {
-    std::map<std::string, std::set<size_t>> slots;
-    std::map<std::string, std::vector<std::string>> names;
-  };
-  // Reads the record form into `into`; `firstKey` gets the first record's
-  // text. Damage costs the slot it lies in: reading goes on at the next
-  // whole record.
-  RecordsRead ReadRecords(const std::string& bytes, std::map<std::string, Section>& into, std::string& firstKey,
-                          RecordDamage* damage = nullptr) const;
   // Under the save lock: the damaged file renamed to the first free ".bad" name.
   bool MoveDamagedFileAside(const std::string& path);
   // Under the save lock: the sections of other install keys as the file now holds them.
   void TakeOtherSectionsFromDisk();
+  // Players of this install saved for the first time get their lasting id.
+  void GiveIds();
   void LoadXml(const std::string& bytes, InstallFile install, const std::string& installText);
   Slot* SlotFor(int u, bool create);
   const Slot* SlotFor(int u) const;
@@ -112,21 +108,14 @@ class TPrefs {
   bool save_;
   bool incomplete_ = false;
   bool restored_ = false;
+  bool accounted_ = true;
   std::vector<std::string> lostNames_;
   std::vector<std::string> restoredNames_;
+  std::vector<std::string> olderNames_;
   int failedSaves_ = 0;
+  int failedCopies_ = 0;
   bool moveAside_ = false;  // the file on disk is damaged: it goes aside before the next save
 };
-
-// The record form's last record checks the whole file: "CSUM", length 8,
-// then the number of bytes before it and their CRC-32 (both 32-bit, little-
-// endian). A reader that knows only the three record kinds stops at it, as at
-// any other tag, having read everything. Files written before it lack it;
-// files written with it say so by "CSUM" after the NUL of the first record's
-// install key, which a reader of the key text alone never sees.
-bool IsPrefsCheckRecord(const std::string& bytes, size_t pos);
-// True when the check record at pos closes the file and matches it.
-bool PrefsCheckHolds(const std::string& bytes, size_t pos);
 
 // The older form's check value over an inner XML text.
 uint32_t PrefsCheckValue(const std::string& text);

@@ -1,5 +1,6 @@
 #include "game/data/playerprofiles.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <utility>
@@ -62,7 +63,7 @@ void PlayerProfiles_t::Start() {
   settingsNotice_ = !prefs_->HasKey();
   if (prefs_->LoadWasIncomplete()) {
     damageNotice_ = true;
-    LeaveOutNamelessPlayers();
+    LeaveOutUnreadablePlayers();
   }
   // Any stored value that names no player is damage: kept, it would greet
   // nobody and save the session into the slot the players share. The first
@@ -87,15 +88,28 @@ void PlayerProfiles_t::Start() {
   }
 }
 
-void PlayerProfiles_t::LeaveOutNamelessPlayers() {
+void PlayerProfiles_t::LeaveOutUnreadablePlayers() {
   int32_t current = GetCurrentUser();
   const int32_t sound = prefs_->GetInt("soundlevel", kDefaultVolumeLevel, 0);
   const int32_t ambient = prefs_->GetInt("ambientlevel", kDefaultVolumeLevel, 0);
   const int32_t music = prefs_->GetInt("musiclevel", kDefaultVolumeLevel, 0);
   bool left = false;
   for (int32_t i = GetNumUsers() - 1; i >= 0; --i) {
-    if (!GetUserName(i).IsEmpty()) continue;
-    LogPrintf("ERROR: player %d has no name in the damaged players' file; left out", i);
+    const TSharedString name = GetUserName(i);
+    if (name.IsEmpty()) {
+      LogPrintf("ERROR: player %d has no name in the damaged players' file; left out", i);
+    } else {
+      // A file saved before the players' checks cannot show damage that
+      // left a record readable: progress that does not decode shows it.
+      std::vector<uint8_t> saved(static_cast<size_t>(std::max(prefs_->GetData("LocInfoPass", nullptr, 0, i), 0)));
+      GameProgress_t progress;
+      if (saved.empty() || (prefs_->GetData("LocInfoPass", saved.data(), static_cast<int>(saved.size()), i) == 0 &&
+                            DecodeLocInfoPass(saved.data(), saved.size(), progress)))
+        continue;
+      LogPrintf("ERROR: the progress of player %d ('%s') in the damaged players' file cannot be read; left out", i,
+                name.CStr());
+      unreadableNames_.insert(unreadableNames_.begin(), name.CStr());
+    }
     prefs_->DeleteUser(i);
     left = true;
     // Later players move down; a current player left out is current no more.
@@ -115,15 +129,29 @@ bool PlayerProfiles_t::TakeDamageNotice() { return std::exchange(damageNotice_, 
 
 bool PlayerProfiles_t::TakeSettingsNotice() { return std::exchange(settingsNotice_, false); }
 
-TSharedString PlayerProfiles_t::GetLostUserNames() const { return NoticeNames(prefs_->LostNames()); }
+TSharedString PlayerProfiles_t::GetLostUserNames() const {
+  std::vector<std::string> lost = prefs_->LostNames();
+  lost.insert(lost.end(), unreadableNames_.begin(), unreadableNames_.end());
+  return NoticeNames(lost);
+}
+
+TSharedString PlayerProfiles_t::GetRestoredUserNames() const { return NoticeNames(prefs_->RestoredNames()); }
+
+TSharedString PlayerProfiles_t::GetOlderUserNames() const { return NoticeNames(prefs_->OlderNames()); }
 
 bool PlayerProfiles_t::IsPlayerListRestored() const { return prefs_->RestoredFromCopy(); }
 
-TSharedString PlayerProfiles_t::GetRestoredUserNames() const { return NoticeNames(prefs_->RestoredNames()); }
+bool PlayerProfiles_t::ArePlayersAccountedFor() const { return prefs_->PlayersAccountedFor(); }
 
 bool PlayerProfiles_t::TakeSaveFailureNotice() {
   if (saveFailureTold_ || prefs_->FailedSaves() == 0) return false;
   saveFailureTold_ = true;
+  return true;
+}
+
+bool PlayerProfiles_t::TakeCopyFailureNotice() {
+  if (copyFailureTold_ || prefs_->FailedCopies() == 0) return false;
+  copyFailureTold_ = true;
   return true;
 }
 

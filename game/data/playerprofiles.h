@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/base/sharedstring.h"
 
@@ -63,14 +65,21 @@ class PlayerProfiles_t {
   // Each true once: the players' file was found damaged at the start (it
   // was kept aside); a save has failed, so progress is not being kept.
   bool TakeDamageNotice();
-  // The players the damage cost, by name where the name survived, for the
-  // notice ("Ann, Bob"; empty when no name is known).
+  // After a damaged start, the players by name for the notice ("Ann, Bob";
+  // empty when none): left out, neither file holding them whole; taken from
+  // the copy saved beside the file as the file held them; taken from the
+  // copy at an earlier save.
   TSharedString GetLostUserNames() const;
-  // True when the damaged or missing players' file was replaced by the copy
-  // saved with it; the players whose records the damage touched, by name.
-  bool IsPlayerListRestored() const;
   TSharedString GetRestoredUserNames() const;
+  TSharedString GetOlderUserNames() const;
+  // True when the damaged or missing players' file was made good from the
+  // copy saved with it.
+  bool IsPlayerListRestored() const;
+  // False when the damage may have cost a player the names above leave out.
+  bool ArePlayersAccountedFor() const;
   bool TakeSaveFailureNotice();
+  // True once when a save could not write the copy kept beside the file.
+  bool TakeCopyFailureNotice();
   // True once when the game's settings lack the players' key: the players'
   // file could not be read (it is left as it is) and nothing is saved.
   bool TakeSettingsNotice();
@@ -80,13 +89,16 @@ class PlayerProfiles_t {
   // A current player that names an existing slot (or -1, the global slot).
   bool CanSave() const;
   // After a damaged load: players whose name did not survive cannot be
-  // greeted or chosen; they are left out (the kept-aside file holds them).
-  void LeaveOutNamelessPlayers();
+  // greeted or chosen, and those whose progress cannot be read would start
+  // over unseen; they are left out (the kept-aside file holds them).
+  void LeaveOutUnreadablePlayers();
 
   std::unique_ptr<TPrefs> prefs_;
   int32_t gameMode_ = 0;
   bool damageNotice_ = false;
   bool saveFailureTold_ = false;
+  bool copyFailureTold_ = false;
+  std::vector<std::string> unreadableNames_;  // left out for their progress
   bool settingsNotice_ = false;
 };
 

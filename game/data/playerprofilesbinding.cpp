@@ -8,7 +8,8 @@ namespace {
 const char* const kNames[] = {"ToggleFullScreen", "ToggleSoundMute",   "SetCurrentGameMode",    "GetNumUsers",
                               "CreateNewUser",    "SetCurrentUser",    "ChangeCurrentUserName", "DeleteUser",
                               "IsNameInUse",      "QuitToMainMenu",    "IsNameValid",           "ToggleCustomCursor",
-                              "GetLostUserNames", "IsPlayerListRestored", "GetRestoredUserNames"};
+                              "GetLostUserNames", "IsPlayerListRestored", "GetRestoredUserNames",
+                              "GetOlderUserNames", "ArePlayersAccountedFor"};
 
 }  // namespace
 
@@ -30,6 +31,8 @@ void RegisterProfileScriptFunctions(qxlua::lua_State* state, PlayerProfiles_t* p
   LuaRegisterMember(state, "GetLostUserNames", profiles, &P::GetLostUserNames);
   LuaRegisterMember(state, "IsPlayerListRestored", profiles, &P::IsPlayerListRestored);
   LuaRegisterMember(state, "GetRestoredUserNames", profiles, &P::GetRestoredUserNames);
+  LuaRegisterMember(state, "GetOlderUserNames", profiles, &P::GetOlderUserNames);
+  LuaRegisterMember(state, "ArePlayersAccountedFor", profiles, &P::ArePlayersAccountedFor);
 }
 
 void ClearProfileScriptFunctions(qxlua::lua_State* state) {

@@ -202,8 +202,10 @@ bool TMainMenu::Update() {
   if (profiles && profiles->TakeDamageNotice()) {
     lostProfile = true;
     if (profiles->IsPlayerListRestored())
-      LogPrintf("players: the damaged players' file is told of; lost: '%s'; restored from the copy: '%s'",
-                profiles->GetLostUserNames().CStr(), profiles->GetRestoredUserNames().CStr());
+      LogPrintf("players: the damaged players' file is told of; lost: '%s'; restored from the copy: '%s'; "
+                "from an earlier save: '%s'",
+                profiles->GetLostUserNames().CStr(), profiles->GetRestoredUserNames().CStr(),
+                profiles->GetOlderUserNames().CStr());
     else
       LogPrintf("players: the damaged players' file is told of; lost: '%s'", profiles->GetLostUserNames().CStr());
   }
@@ -217,6 +219,10 @@ bool TMainMenu::Update() {
   else if (lostProfile && manager) manager->RunLuaForWindow(this, "DoModal('scripts/CorruptProfilewindow.lua')");
   else if (profiles && manager && profiles->TakeSaveFailureNotice())
     manager->RunLuaForWindow(this, "DoModal('scripts/nosavewindow.lua')");
+  else if (profiles && manager && profiles->TakeCopyFailureNotice()) {
+    LogPrintf("players: the copy of the players' file that cannot be written is told of");
+    manager->RunLuaForWindow(this, "DoModal('scripts/nocopywindow.lua')");
+  }
   if (picts_) picts_->Update(GetFrameStep());
   if (emitters_) emitters_->Update(GetFrameStep());
   if (decorations_) decorations_->Update(GetFrameStep());

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "game/data/gameprogress.h"
+#include "tests/e2e/damagedplayers.h"
 #include "tests/e2e/demoplay.h"
 #include "tests/e2e/mapgames.h"
 #include "tests/e2e/programrun.h"
@@ -75,72 +76,6 @@ TEST(ProgramDamagedData, AHugeMainXmlStillEndsOnSigtermAndOnQuit) {
   }
 }
 
-// The players' file as the game writes it, damaged in the ways a disk or a
-// cut-off copy damages files, or kept where it cannot be written.
-class ProgramDamagedPlayers : public ::testing::Test {
- protected:
-  ProgramDamagedPlayers() : data(fs::path(sandbox.folder().path()) / "demo"), demo(data / "assets") {
-    fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
-  }
-
-  ProgramResult Start(const std::string& steps, bool readOnly = false) {
-    ProgramRun run;
-    run.commandLine = "-wd=" + data.string();
-    run.events = "window;" + steps + "quit";
-    run.timeoutMs = 600000;
-    run.readOnlyUserFolder = readOnly;
-    const ProgramResult result = sandbox.Run(run);
-    EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
-    // Every screen waited for came.
-    EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
-    return result;
-  }
-
-  // A player made through the name dialog, as a person makes one.
-  void NewPlayer(const std::string& name) {
-    Start(Settled("FirstEnterName") + "type " + name + ";" +
-          demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")) + Settled("MainMenu"));
-  }
-
-  fs::path Prefs() const { return fs::path(sandbox.UserFolder()) / "prefs.dat"; }
-  fs::path Copy() const { return fs::path(sandbox.UserFolder()) / "prefs.dat.copy"; }
-  std::string Read(const fs::path& path) const {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
-  void Write(const fs::path& path, const std::string& bytes) const {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-  }
-
-  std::string Ok(const std::string& script) const { return demo.PressOn(Window(script), demo.WindowButton(script, "ok")); }
-  static std::string Window(const std::string& script) {
-    if (script == "scripts/damagedsettingswindow.lua") return "DamagedSettings";
-    if (script == "scripts/unplayablewindow.lua") return "Unplayable";
-    if (script == "scripts/minigamedamaged.lua") return "MiniGameDamaged";
-    return script == "scripts/nosavewindow.lua" ? "NoSave" : "CorruptProfile";
-  }
-
-  ProgramSandbox sandbox;
-  fs::path data;
-  DemoData demo;
-};
-
-// The payload length of the record at `at`.
-size_t RecordLength(const std::string& file, size_t at) {
-  const auto* u = reinterpret_cast<const unsigned char*>(file.data() + at + 4);
-  return uint32_t(u[0]) | uint32_t(u[1]) << 8 | uint32_t(u[2]) << 16 | uint32_t(u[3]) << 24;
-}
-
-// The offset of the n-th record's payload (records: a 4-letter tag, a
-// 32-bit little-endian length, the payload).
-size_t PayloadOf(const std::string& file, int n) {
-  size_t pos = 0;
-  for (int i = 0; i < n && pos + 8 <= file.size(); ++i) pos += 8 + RecordLength(file, pos);
-  return pos + 8;
-}
-
 // However the file was damaged, with the copy saved beside it damaged the
 // same way, it is kept aside as it was with a log line, the player is told,
 // and, the player's own name being lost with it, asked for a name: never
@@ -150,9 +85,6 @@ TEST_F(ProgramDamagedPlayers, ADamagedFileIsKeptAsideTheVictimToldAndAskedForANa
     const char* name;
     std::function<void(std::string&)> damage;
   } cases[] = {
-      // The second record names the players' section (the first names the
-      // current install): a readable record with another name.
-      {"one bit in the players' section name", [](std::string& f) { f[PayloadOf(f, 1) + 3] ^= 0x10; }},
       {"cut at half", [](std::string& f) { f.resize(f.size() / 2); }},
       {"ten flipped bits",
        [](std::string& f) {
@@ -189,23 +121,21 @@ TEST_F(ProgramDamagedPlayers, ADamagedFileIsKeptAsideTheVictimToldAndAskedForANa
 // and no copy beside their file (as for a file saved before copies were kept).
 // A bit flipped in Bob's records, or the file cut where his records begin,
 // costs what it damaged and nothing more: the players whose records are
-// whole are kept, the file is kept aside, the player is told (naming Bob
-// where his name survived) and the menu works. A cut at a record's end is
-// found as well as any other: the file ends in a check.
+// whole are kept, the file is kept aside, the player is told (naming each
+// player lost, those past the cut too: the shared slot lists them) and the
+// menu works. A bit in his slot number costs nobody: his values show by
+// their check that they are whole. A cut at a record's end is found as well
+// as any other: the file ends in a check.
 TEST_F(ProgramDamagedPlayers, OnlyTheDamagedPlayerIsLost) {
-  const ScreenButton create = demo.DialogButton("scripts/chooseplayer.lua", "create");
-  std::string steps = Settled("FirstEnterName") + "type Ann;" +
-                      demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")) +
-                      demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", "profile"));
-  for (const char* name : {"Bob", "Cid", "Dee"})
-    steps += demo.PressOn("ChoosePlayerWindow", create) + Settled("EditName") + "type " + name + ";enter;";
-  Start(steps + Settled("ChoosePlayerWindow"));
+  NewPlayers({"Ann", "Bob", "Cid", "Dee"});
   const std::string good = Read(Prefs());
   // Bob's records begin with the "USER" record of his slot (slot 0 holds the shared values).
   const size_t bob = good.find(std::string("USER\x02\0\0\0\x02\0", 10));
   ASSERT_NE(bob, std::string::npos);
   const size_t bobValue = bob + 10;  // his first value's record
   ASSERT_LT(bobValue + 8, good.size());
+  const size_t bobProgress = LongestRecord(good, bob), longest = RecordLength(good, bobProgress);
+  ASSERT_GE(longest, 32u);
 
   const struct {
     const char* name;
@@ -213,14 +143,16 @@ TEST_F(ProgramDamagedPlayers, OnlyTheDamagedPlayerIsLost) {
     std::vector<std::string> kept;
     const char* lost;  // the names the notice gives
   } cases[] = {
-      {"one bit in Bob's slot number", [&](std::string& f) { f[bob + 8] ^= 0x04; }, {"Ann", "Cid", "Dee"}, "Bob"},
+      {"one bit in Bob's slot number", [&](std::string& f) { f[bob + 8] ^= 0x04; }, {"Ann", "Bob", "Cid", "Dee"}, ""},
       {"one bit in the last block of Bob's first value",
        [&](std::string& f) {
          const auto* u = reinterpret_cast<const unsigned char*>(f.data() + bobValue + 4);
          f[bobValue + 8 + (uint32_t(u[0]) | uint32_t(u[1]) << 8) - 3] ^= 0x20;
        },
        {"Ann", "Cid", "Dee"}, "Bob"},
-      {"cut where Bob's records begin", [&](std::string& f) { f.resize(bob); }, {"Ann"}, ""},
+      {"one bit inside Bob's progress", [&](std::string& f) { f[bobProgress + 8 + longest / 2] ^= 0x08; },
+       {"Ann", "Cid", "Dee"}, "Bob"},
+      {"cut where Bob's records begin", [&](std::string& f) { f.resize(bob); }, {"Ann"}, "Bob, Cid, Dee"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -252,37 +184,21 @@ TEST_F(ProgramDamagedPlayers, OnlyTheDamagedPlayerIsLost) {
 // Four players made in the dialogs, each with progress of their own, Dmitri
 // current. One flipped bit or one cut anywhere in the players' file (in the
 // record that names the players' section, in the closing check, inside a
-// player's progress) costs no player and no progress: the players come back
-// from the copy saved beside the file, the damaged file is kept aside, and
-// the notice names the players whose records were damaged.
+// player's progress) costs no player and no progress: what the file holds
+// whole is kept, what it lost comes back from the copy saved beside it, the
+// damaged file is kept aside, and the notice names the players taken from
+// the copy.
 TEST_F(ProgramDamagedPlayers, OneFlippedBitOrCutCostsNoPlayerNorProgress) {
-  const ScreenButton create = demo.DialogButton("scripts/chooseplayer.lua", "create");
   const std::vector<std::string> names = {"Alice", "Bob", "Carol", "Dmitri"};
-  std::string steps = Settled("FirstEnterName") + "type Alice;" +
-                      demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")) +
-                      demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", "profile"));
-  for (size_t i = 1; i < names.size(); ++i)
-    steps += demo.PressOn("ChoosePlayerWindow", create) + Settled("EditName") + "type " + names[i] + ";enter;";
-  Start(steps + Settled("ChoosePlayerWindow"));
-  auto progressOf = [](int player) {
-    return [player](GameProgress_t& p) {
-      p.firstRun = 0;
-      p.AddComicsName("splash/level1.xml");
-      p.sheetCount = 10 + player;
-      p.lastDiaryLocation = player % 2 ? "garden" : "library";
-    };
-  };
+  NewPlayers(names);
+  const auto progressOf = OwnProgress;
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(ChangePlayerProgress(sandbox, demo, i, progressOf(i)));
   const std::string good = Read(Prefs()), copy = Read(Copy());
 
   // Bob's progress: the longest record of his slot (slot 0 holds the shared values).
   const size_t bob = good.find(std::string("USER\x02\0\0\0\x02\0", 10));
-  const size_t carol = good.find(std::string("USER\x02\0\0\0\x03\0", 10));
   ASSERT_NE(bob, std::string::npos);
-  ASSERT_NE(carol, std::string::npos);
-  size_t bobProgress = 0, longest = 0;
-  for (size_t at = bob + 10; at < carol; at += 8 + RecordLength(good, at))
-    if (RecordLength(good, at) > longest) longest = RecordLength(good, at), bobProgress = at;
+  const size_t bobProgress = LongestRecord(good, bob), longest = RecordLength(good, bobProgress);
   ASSERT_GE(longest, 48u);
   // The second record names the players' section.
   const size_t section = PayloadOf(good, 1) - 8, sectionEnd = PayloadOf(good, 2) - 8;
@@ -292,10 +208,8 @@ TEST_F(ProgramDamagedPlayers, OneFlippedBitOrCutCostsNoPlayerNorProgress) {
     std::function<void(std::string&)> damage;
     const char* restored;  // the names the notice gives; null: not looked at
   } cases[] = {
-      {"bit 1 of the section's record's ninth byte", [&](std::string& f) { f[section + 8] ^= 0x02; },
-       "Alice, Bob, Carol +1"},
-      {"bit 7 of the section's record's last byte", [&](std::string& f) { f[sectionEnd - 1] ^= char(0x80); },
-       "Alice, Bob, Carol +1"},
+      {"bit 1 of the section's record's ninth byte", [&](std::string& f) { f[section + 8] ^= 0x02; }, ""},
+      {"bit 7 of the section's record's last byte", [&](std::string& f) { f[sectionEnd - 1] ^= char(0x80); }, ""},
       {"one bit in the closing check's tag", [&](std::string& f) { f[f.size() - 14] ^= 0x10; }, ""},
       {"one bit inside Bob's progress", [&](std::string& f) { f[bobProgress + 8 + longest / 2] ^= 0x08; }, "Bob"},
       {"cut at half", [&](std::string& f) { f.resize(f.size() / 2); }, nullptr},

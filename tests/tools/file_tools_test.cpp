@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -108,9 +109,13 @@ TEST_F(FileTools, PrefsDumpDeciphersRecords) {
   for (const char* keyArg : {"--key abcdefghIJKL", "--settings settings.xml"}) {
     ToolRun r = Tool(std::string("qxprefs ") + keyArg + " user/prefs.dat");
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out,
-              "IKEY /opt/game/\nIKEY /opt/game/\nUSER 0\nKVPR blob = bytes 01 02\nUSER 1\nKVPR name = \"Bob\"\n"
-              "CSUM ok\n");
+    // Each slot ends in the check of its values, the shared slot in the
+    // list of players; a player has an id made at random.
+    EXPECT_TRUE(std::regex_match(r.out, std::regex("IKEY /opt/game/\nIKEY /opt/game/\nUSER 0\nKVPR blob = bytes 01 02\n"
+                                                   "KVPR prefs.check = \"032d623e\"\nKVPR prefs.roster = bytes( [0-9A-F]{2})+\n"
+                                                   "USER 1\nKVPR name = \"Bob\"\nKVPR prefs.check = \"[0-9a-f]{8}\"\n"
+                                                   "KVPR prefs.id = \"[0-9a-f]{16}\"\nCSUM ok\n")))
+        << r.out;
     EXPECT_EQ(r.out.find("abcdefgh"), std::string::npos);  // the key is never printed
   }
   ToolRun wrong = Tool("qxprefs --key zzzzzzzzzzzz user/prefs.dat");

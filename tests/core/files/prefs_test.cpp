@@ -15,33 +15,9 @@
 #include "core/files/log.h"
 #include "core/files/xmlnode.h"
 #include "tests/core/base/sharedstringtext.h"
-#include "tests/core/files/filesystem_fixture.h"
+#include "tests/core/files/prefs_fixture.h"
 
 namespace {
-
-class PrefsTest : public FileSystemTest {
- protected:
-  TPrefsConfig Config(const std::string& installKey = "/opt/game/") {
-    TPrefsConfig c;
-    c.encryptionKey = "abcdefghIJKL";
-    c.keySuffix = "XYZ";
-    c.installKey = installKey;
-    return c;
-  }
-  std::string File() { return dir.Read("user/prefs.dat"); }
-};
-
-std::string Record(const char* tag, const std::string& plain, const TStringCipher* cipher) {
-  std::string payload = plain;
-  if (cipher) {
-    payload.resize(static_cast<size_t>(cipher->Encrypt(plain.data(), static_cast<int>(plain.size()), nullptr, 0, false)));
-    cipher->Encrypt(plain.data(), static_cast<int>(plain.size()), payload.data(), static_cast<int>(payload.size()), false);
-  }
-  std::string out(tag, 4);
-  uint32_t n = static_cast<uint32_t>(payload.size());
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(n >> (8 * i)));
-  return out + payload;
-}
 
 TEST_F(PrefsTest, WritesTheDocumentedBytes) {
   TPrefs p(true, Config());
@@ -54,11 +30,14 @@ TEST_F(PrefsTest, WritesTheDocumentedBytes) {
       0x00, 0x00, 0x90, 0xED, 0x64, 0xD9, 0x68, 0x61, 0xAE, 0x4E, 0x75, 0xCB, 0xBB, 0x91, 0x63, 0x33,
       0x0E, 0x3F};
   // The first record's key says, after its NUL, that the file ends in its
-  // check; the records, then the whole-file check: "CSUM", 8, the bytes
-  // before it and their CRC-32.
+  // check; each slot's values end in the check of its other values (the
+  // CRC-32 of each key, its NUL, its value's length and the value, in
+  // hexadecimal); then the whole-file check: "CSUM", 8, the bytes before it
+  // and their CRC-32.
   TStringCipher c("abcdefghIJKL", "XYZ");
-  const std::string records = Record("IKEY", std::string("/opt/game/\0CSUM", 15), &c) +
-                              std::string(reinterpret_cast<const char*>(expected) + 24, sizeof expected - 24);
+  const std::string records = PrefsRecord("IKEY", std::string("/opt/game/\0CSUM", 15), &c) +
+                              std::string(reinterpret_cast<const char*>(expected) + 24, sizeof expected - 24) +
+                              PrefsRecord("KVPR", std::string("\x0c\0prefs.check\0" "450fbf74\0", 23), &c);
   std::string check = "CSUM";
   const uint32_t crc = static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(records.data()),
                                                    static_cast<uInt>(records.size())));
@@ -195,9 +174,9 @@ TEST_F(PrefsTest, InstallFileRules) {
 // Damaged files load what is whole in them, are kept as prefs.dat.bad and are never lost.
 TEST_F(PrefsTest, DamagedFilesAreKeptAside) {
   TStringCipher c("abcdefghIJKL", "XYZ");
-  const std::string ikey = Record("IKEY", std::string("/opt/game/\0", 11), &c);
-  const std::string user0 = Record("USER", std::string("\0\0", 2), nullptr);
-  const std::string kv = Record("KVPR", std::string("\x02\0a\0v\0", 6), &c);
+  const std::string ikey = PrefsRecord("IKEY", std::string("/opt/game/\0", 11), &c);
+  const std::string user0 = PrefsRecord("USER", std::string("\0\0", 2), nullptr);
+  const std::string kv = PrefsRecord("KVPR", std::string("\x02\0a\0v\0", 6), &c);
   const std::string good = ikey + ikey + user0 + kv;
   struct Case {
     const char* name;
@@ -207,15 +186,15 @@ TEST_F(PrefsTest, DamagedFilesAreKeptAside) {
   const Case cases[] = {
       {"user first", user0 + kv, false},
       {"K before U", ikey + ikey + kv + user0 + kv, true},
-      {"USER length 1", ikey + ikey + Record("USER", "\0", nullptr) + kv, false},
-      {"USER index too high", ikey + ikey + Record("USER", "\x01\x04", nullptr) + kv, false},
-      {"KVPR n zero", ikey + ikey + user0 + Record("KVPR", std::string("\0\0a\0v\0", 6), &c), false},
-      {"KVPR n too long", ikey + ikey + user0 + Record("KVPR", std::string("\x40\0a\0v\0", 6), &c), false},
+      {"USER length 1", ikey + ikey + PrefsRecord("USER", "\0", nullptr) + kv, false},
+      {"USER index too high", ikey + ikey + PrefsRecord("USER", "\x01\x04", nullptr) + kv, false},
+      {"KVPR n zero", ikey + ikey + user0 + PrefsRecord("KVPR", std::string("\0\0a\0v\0", 6), &c), false},
+      {"KVPR n too long", ikey + ikey + user0 + PrefsRecord("KVPR", std::string("\x40\0a\0v\0", 6), &c), false},
       {"truncated after good", good + kv.substr(0, 10), true},
       {"huge length", good + "KVPR\xFF\xFF\xFF\x7F", true},
       {"zero length", good + std::string("KVPR\0\0\0\0", 8), true},
-      {"unknown tag", good + Record("ZZZZ", "x", &c), true},
-      {"undecipherable", good + Record("KVPR", std::string(16, '\x55'), nullptr), true},
+      {"unknown tag", good + PrefsRecord("ZZZZ", "x", &c), true},
+      {"undecipherable", good + PrefsRecord("KVPR", std::string(16, '\x55'), nullptr), true},
   };
   for (const Case& cs : cases) {
     std::filesystem::remove(dir / "user/prefs.dat.bad");
@@ -283,13 +262,13 @@ TEST_F(PrefsTest, AFileCutAtARecordsEndIsFound) {
   // The same players as a file from before the check: no mark after the
   // first key, no check at the end.
   TStringCipher c("abcdefghIJKL", "XYZ");
-  const std::string ikey = Record("IKEY", std::string("/opt/game/\0", 11), &c);
-  std::string older = ikey + ikey + Record("USER", std::string("\0\0", 2), nullptr) +
-                      Record("KVPR", std::string("\x08\0curuser\0" "3\0", 12), &c);
+  const std::string ikey = PrefsRecord("IKEY", std::string("/opt/game/\0", 11), &c);
+  std::string older = ikey + ikey + PrefsRecord("USER", std::string("\0\0", 2), nullptr) +
+                      PrefsRecord("KVPR", std::string("\x08\0curuser\0" "3\0", 12), &c);
   const char* names[] = {"Ann", "Bob", "Cid", "Dee"};
   for (int u = 0; u < 4; ++u)
-    older += Record("USER", std::string(1, char(u + 1)) + '\0', nullptr) +
-             Record("KVPR", std::string("\x05\0name\0", 7) + names[u] + '\0', &c);
+    older += PrefsRecord("USER", std::string(1, char(u + 1)) + '\0', nullptr) +
+             PrefsRecord("KVPR", std::string("\x05\0name\0", 7) + names[u] + '\0', &c);
   dir.Write("user/prefs.dat", older);
   TPrefs before(false, Config());
   EXPECT_FALSE(before.LoadWasIncomplete());
@@ -315,8 +294,8 @@ TEST_F(PrefsTest, AFlippedBitCostsOnlyThePlayerItLiesIn) {
   const std::string good = File();
   std::filesystem::remove(dir / "user/prefs.dat.copy");  // the reader alone
   // Bob's records: from his "USER" (slot 2) to Cid's.
-  const std::string bobUser = Record("USER", std::string("\x02\0", 2), nullptr);
-  const std::string cidUser = Record("USER", std::string("\x03\0", 2), nullptr);
+  const std::string bobUser = PrefsRecord("USER", std::string("\x02\0", 2), nullptr);
+  const std::string cidUser = PrefsRecord("USER", std::string("\x03\0", 2), nullptr);
   const size_t from = good.find(bobUser), to = good.find(cidUser);
   ASSERT_NE(from, std::string::npos);
   ASSERT_NE(to, std::string::npos);
@@ -362,178 +341,6 @@ TEST_F(PrefsTest, AFlippedBitCostsOnlyThePlayerItLiesIn) {
     EXPECT_EQ(p.GetUserCount(), 3) << "byte " << at;
     EXPECT_EQ(Str(p.GetString("name", "", 1)), "Bob") << "byte " << at;
     EXPECT_EQ(p.GetInt("levelId", 0, 2), 3) << "byte " << at;
-  }
-}
-
-// Four players with progress, saved under an install key as long as a
-// game's folder, so that the record naming the players' section is bytes
-// 40-79 as in the game's own files.
-class PrefsCopyTest : public PrefsTest {
- protected:
-  static constexpr const char* kInstall = "/home/player/games/quill/";
-  void SetUp() override {
-    PrefsTest::SetUp();
-    TPrefs p(true, Config(kInstall));
-    for (int u = 0; u < 4; ++u) {
-      p.SetString("name", kNames[u], u);
-      const std::string progress = std::string(kNames[u]) + "'s progress\x01\x02\x03, long enough for a few blocks";
-      p.SetData("LocInfoPass", progress.data(), static_cast<int>(progress.size()), u);
-      p.SetInt("levelId", u + 1, u);
-    }
-    p.SetInt("soundlevel", 650, 0);
-    p.SetInt("curuser", 3, -1, true);
-    good = File();
-    TPrefs whole(false, Config(kInstall));
-    ASSERT_FALSE(whole.LoadWasIncomplete());
-    stored = whole.Sections();
-    // Each player's records: from the player's "USER" to the next one's or the check.
-    for (int u = 0; u < 4; ++u) spans[u] = good.find(Record("USER", std::string(1, char(u + 1)) + '\0', nullptr));
-    spans[4] = good.size() - 16;
-    for (size_t at : spans) ASSERT_NE(at, std::string::npos);
-    for (size_t pos = 0; pos < spans[4];) {
-      recordStarts.insert(pos);
-      pos += 8 + (uint32_t(uint8_t(good[pos + 4])) | uint32_t(uint8_t(good[pos + 5])) << 8);
-    }
-  }
-  // Readers tell records apart by their tag's first letter: the other three
-  // are read by no one, and damage there changes no value.
-  bool UnreadLetter(size_t at) const {
-    auto start = recordStarts.upper_bound(at);
-    return start != recordStarts.begin() && at - *std::prev(start) >= 1 && at - *std::prev(start) <= 3;
-  }
-  // Loads `bytes` as the file, the copy beside it as saved: every value is
-  // there as saved, and the players named are those whose records the
-  // damage touched.
-  void ExpectRestored(const std::string& bytes, const std::vector<std::string>& named, const std::string& what) {
-    dir.Write("user/prefs.dat", bytes);
-    TPrefs p(false, Config(kInstall));
-    EXPECT_TRUE(p.LoadWasIncomplete()) << what;
-    EXPECT_TRUE(p.RestoredFromCopy()) << what;
-    EXPECT_TRUE(p.Sections() == stored) << what;
-    EXPECT_EQ(p.RestoredNames(), named) << what;
-    EXPECT_TRUE(p.LostNames().empty()) << what;
-  }
-  static constexpr const char* kNames[4] = {"Alice", "Bob", "Carol", "Dmitri"};
-  std::string good;
-  std::map<std::string, TPrefs::Section> stored;
-  size_t spans[5] = {};
-  std::set<size_t> recordStarts;
-};
-
-TEST_F(PrefsCopyTest, EverySaveWritesTheCopy) {
-  EXPECT_EQ(dir.Read("user/prefs.dat.copy"), good);
-  EXPECT_EQ(good.compare(40, 4, "IKEY"), 0);
-  EXPECT_EQ(good.compare(80, 4, "USER"), 0);
-}
-
-// One flipped bit in the records naming the install and the players'
-// section, or in the closing check: all four players and their progress.
-TEST_F(PrefsCopyTest, EveryBitOfTheSectionRecordsAndTheCheck) {
-  const std::vector<std::string> all(std::begin(kNames), std::end(kNames));
-  for (size_t at = 0; at < good.size(); ++at) {
-    const bool first = at < 40, section = at >= 40 && at < 80, check = at >= good.size() - 16;
-    if (!first && !section && !check) continue;
-    for (int bit = 0; bit < 8; ++bit) {
-      std::string bad = good;
-      bad[at] ^= static_cast<char>(1 << bit);
-      ExpectRestored(bad, section && !UnreadLetter(at) ? all : std::vector<std::string>{},
-                     "byte " + std::to_string(at) + " bit " + std::to_string(bit));
-    }
-  }
-}
-
-// One flipped bit at every byte of the file: the players whose records it
-// lies in are named, no other.
-TEST_F(PrefsCopyTest, OneBitAnywhereNamesThePlayerItLiesIn) {
-  for (size_t at = 80; at < spans[4]; ++at) {
-    std::vector<std::string> named;
-    for (int u = 0; u < 4; ++u)
-      if (at >= spans[u] && at < spans[u + 1] && !UnreadLetter(at)) named.push_back(kNames[u]);
-    std::string bad = good;
-    bad[at] ^= static_cast<char>(1 << (at % 8));
-    ExpectRestored(bad, named, "byte " + std::to_string(at));
-  }
-}
-
-// A file cut anywhere, or emptied: the players past the cut are named.
-TEST_F(PrefsCopyTest, ACutAnywhere) {
-  for (size_t cut = 0; cut < good.size(); ++cut) {
-    std::vector<std::string> named;
-    for (int u = 0; u < 4; ++u)
-      if (spans[u + 1] > cut) named.push_back(kNames[u]);
-    ExpectRestored(good.substr(0, cut), named, "cut at " + std::to_string(cut));
-  }
-}
-
-// A file gone with its copy whole (a save killed between setting a damaged
-// file aside and writing the new one) comes back from the copy, unannounced:
-// nothing was lost. A copy that is damaged too is not used.
-TEST_F(PrefsCopyTest, AMissingFileComesBackAndADamagedCopyIsNotUsed) {
-  std::filesystem::remove(dir / "user/prefs.dat");
-  {
-    TPrefs p(false, Config(kInstall));
-    EXPECT_FALSE(p.LoadWasIncomplete());
-    EXPECT_TRUE(p.RestoredFromCopy());
-    EXPECT_TRUE(p.Sections() == stored);
-  }
-  std::string badCopy = good;
-  badCopy[spans[2] + 20] ^= 0x04;  // in Carol's records
-  dir.Write("user/prefs.dat.copy", badCopy);
-  std::string bad = good;
-  bad[spans[1] + 20] ^= 0x04;  // in Bob's
-  dir.Write("user/prefs.dat", bad);
-  TPrefs p(true, Config(kInstall));
-  EXPECT_TRUE(p.LoadWasIncomplete());
-  EXPECT_FALSE(p.RestoredFromCopy());
-  EXPECT_EQ(p.LostNames(), std::vector<std::string>{"Bob"});
-  EXPECT_EQ(Str(p.GetString("name", "", 2)), "Carol");
-  // The next save sets the damaged file aside and writes both anew.
-  EXPECT_TRUE(p.Save());
-  EXPECT_EQ(dir.Read("user/prefs.dat.bad"), bad);
-  EXPECT_EQ(dir.Read("user/prefs.dat.copy"), File());
-}
-
-// Saved after a restore: the damaged file is kept aside, the new file and
-// its copy hold every player.
-TEST_F(PrefsCopyTest, TheSaveAfterARestoreKeepsTheDamagedFileAside) {
-  std::string bad = good;
-  bad[60] ^= 0x10;
-  dir.Write("user/prefs.dat", bad);
-  {
-    TPrefs p(true, Config(kInstall));
-    EXPECT_TRUE(p.RestoredFromCopy());
-    EXPECT_TRUE(p.Save());
-  }
-  EXPECT_EQ(dir.Read("user/prefs.dat.bad"), bad);
-  EXPECT_EQ(File(), good);
-  EXPECT_EQ(dir.Read("user/prefs.dat.copy"), good);
-  TPrefs again(false, Config(kInstall));
-  EXPECT_FALSE(again.LoadWasIncomplete());
-  EXPECT_FALSE(again.RestoredFromCopy());
-}
-
-// Without a copy (a file saved before copies were kept), the closing check
-// is no player's: its tag one bit off, or a check record out of its place,
-// costs no player.
-TEST_F(PrefsCopyTest, WithoutACopyTheCheckRecordCostsNoPlayer) {
-  std::filesystem::remove(dir / "user/prefs.dat.copy");
-  const std::string check = good.substr(good.size() - 16);
-  const struct {
-    const char* name;
-    std::string bytes;
-  } cases[] = {
-      {"the check's tag one bit off", good.substr(0, good.size() - 15) + char(good[good.size() - 15] ^ 0x20) +
-                                          good.substr(good.size() - 14)},
-      {"a check record between two players", good.substr(0, spans[2]) + check + good.substr(spans[2])},
-      {"a check record with its tag one bit off after the last player",
-       good.substr(0, spans[4]) + "CSUL" + check.substr(4) + check},
-  };
-  for (const auto& c : cases) {
-    dir.Write("user/prefs.dat", c.bytes);
-    TPrefs p(false, Config(kInstall));
-    EXPECT_TRUE(p.LoadWasIncomplete()) << c.name;
-    EXPECT_TRUE(p.Sections() == stored) << c.name;
-    EXPECT_TRUE(p.LostNames().empty()) << c.name;
   }
 }
 

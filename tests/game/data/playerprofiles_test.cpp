@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "core/files/prefs.h"
 #include "game/data/gameprogress.h"
 #include "game/data/playerprofiles.h"
 #include "tests/core/base/sharedstringtext.h"
+#include "tests/core/files/prefs_fixture.h"
 #include "tests/game/support/gamedatafixture.h"
 
 namespace {
@@ -273,6 +276,43 @@ TEST_F(Profiles, ADamagedFileWithItsCopyBringsEveryPlayerBack) {
   EXPECT_EQ(Str(p.GetRestoredUserNames()), "Bob");
   EXPECT_EQ(Str(p.GetLostUserNames()), "");
   EXPECT_EQ(dir.Read("user/prefs.dat.bad"), bad);  // set aside by the start's save
+}
+
+// A file saved before the players' checks, damaged where a record still
+// reads (as a flipped bit in an enciphered value leaves it): the store cannot
+// place the damage, but Bob's progress no longer decodes. He is left out and
+// named as lost, as a player with damaged records is, rather than started
+// over unseen; the others are kept.
+TEST_F(Profiles, ProgressThatCannotBeReadInADamagedFileIsToldAsLost) {
+  ThreePlayers();
+  DestroyPlayerProfiles();
+  std::map<std::string, TPrefs::Section> sections = Reread().Sections();
+  const TStringCipher cipher("abcdefghIJKL", kDefaultCipherSuffix);
+  const std::string whole = PrefsRecordsWithoutChecks(sections, "test", cipher);
+  std::vector<uint8_t>& progress = sections["test"][2]["LocInfoPass"];
+  ASSERT_GE(progress.size(), 8u);
+  for (size_t i = 0; i < 8; ++i) progress[i] ^= 0x5A;  // a cipher block's worth
+  dir.Write("user/prefs.dat", PrefsRecordsWithoutChecks(sections, "test", cipher) + PrefsClosingCheck(whole));
+  std::filesystem::remove(dir / "user/prefs.dat.copy");
+  PlayerProfiles_t& p = Open();
+  EXPECT_TRUE(p.TakeDamageNotice());
+  EXPECT_EQ(Names(p), "Ann Cy ");
+  EXPECT_EQ(Str(p.GetLostUserNames()), "Bob");
+  EXPECT_FALSE(p.ArePlayersAccountedFor());
+  EXPECT_EQ(Str(p.GetCurrentUserName()), "Cy");
+}
+
+// A copy that cannot be written (a folder in its place) is told once, at
+// the first save; the file is saved all the same.
+TEST_F(Profiles, ACopyThatCannotBeWrittenIsToldOnce) {
+  std::filesystem::create_directories(dir / "user/prefs.dat.copy/kept");
+  PlayerProfiles_t& p = Open();
+  EXPECT_TRUE(p.TakeCopyFailureNotice());
+  p.CreateNewUser("Ann");
+  p.CreateNewUser("Bob");
+  EXPECT_FALSE(p.TakeCopyFailureNotice());
+  EXPECT_FALSE(p.TakeSaveFailureNotice());
+  EXPECT_EQ(Reread().GetUserCount(), 2);
 }
 
 TEST_F(Profiles, NameChecks) {
