@@ -248,13 +248,9 @@ TEST(FullScreenWithoutWindowManager, TheDrawnCursorSitsAtTheRestingPointer) {
 // screen and windowed by turns, each by Alt+Enter. Each time the window
 // comes back with its whole frame on the display, so that its title bar and
 // close button can be reached, and where the person last put it.
-TEST(FullScreenUnderAWindowManager, TheWindowComesBackWithItsFrameOnTheDisplay) {
-  BareXServer server(kScreenWidth, kScreenHeight);
-  if (!server.Started()) GTEST_SKIP() << server.Why();
-  XWindowManager manager(server.Name());
-  if (!manager.Started()) GTEST_SKIP() << manager.Why();
-  XPerson person(server.Name());
-  ASSERT_TRUE(person.Ready()) << "no X test extension on " << server.Name();
+TEST_F(FullScreenUnderAWindowManager, TheWindowComesBackWithItsFrameOnTheDisplay) {
+  const BareXServer& server = Server();
+  XPerson& person = Person();
 
   ProgramSandbox sandbox;
   const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");

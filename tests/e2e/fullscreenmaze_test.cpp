@@ -42,13 +42,9 @@ int WalkerPixelsAt(XPerson& person, const Placement& at, const MG01Cell_t& cell)
   return count;
 }
 
-TEST(FullScreenUnderAWindowManager, TheHedgeMazeShowsItsCellsAndWalksToTheOneClicked) {
-  BareXServer server(kScreenWidth, kScreenHeight);
-  if (!server.Started()) GTEST_SKIP() << server.Why();
-  XWindowManager manager(server.Name());
-  if (!manager.Started()) GTEST_SKIP() << manager.Why();
-  XPerson person(server.Name());
-  ASSERT_TRUE(person.Ready()) << "no X test extension on " << server.Name();
+TEST_F(FullScreenUnderAWindowManager, TheHedgeMazeShowsItsCellsAndWalksToTheOneClicked) {
+  const BareXServer& server = Server();
+  XPerson& person = Person();
 
   ProgramSandbox sandbox;
   const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");

@@ -4,7 +4,10 @@
 // on the display, and a person who sees the game's buttons there and
 // presses them through the X server.
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,4 +59,26 @@ class FullScreenHands {
 
  private:
   XPerson& person_;
+};
+
+// A display under a window manager (openbox) with a person at it; a test
+// on it is skipped where the machine has no X server or window manager.
+class FullScreenUnderAWindowManager : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_ = std::make_unique<BareXServer>(kScreenWidth, kScreenHeight);
+    if (!server_->Started()) GTEST_SKIP() << server_->Why();
+    manager_ = std::make_unique<XWindowManager>(server_->Name());
+    if (!manager_->Started()) GTEST_SKIP() << manager_->Why();
+    person_ = std::make_unique<XPerson>(server_->Name());
+    ASSERT_TRUE(person_->Ready()) << "no X test extension on " << server_->Name();
+  }
+  const BareXServer& Server() const { return *server_; }
+  XPerson& Person() { return *person_; }
+
+ private:
+  // Stopped in the opposite order: the person, the manager, the server.
+  std::unique_ptr<BareXServer> server_;
+  std::unique_ptr<XWindowManager> manager_;
+  std::unique_ptr<XPerson> person_;
 };

@@ -153,7 +153,8 @@ CellPixel MiddleOf(const DemoData& demo, const MazeLevel& level, const MG01Cell_
 class MazeEyes {
  public:
   MazeEyes(const DemoData& demo, const MazeLevel& level) : demo_(demo), level_(level) {
-    for (auto [name, at, box] : {std::tuple{"mg01/key.png", level.keyAt, &key_}, {"mg01/gate.png", level.gateAt, &gate_}}) {
+    for (auto [name, at, box] :
+         {std::tuple{"mg01/key.png", level.keyAt, &key_}, {"mg01/gate.png", level.gateAt, &gate_}}) {
       TDecodedImage picture;
       EXPECT_TRUE(DecodePicture(demo, name, picture)) << name;
       *box = TPixelRect(at.x, at.y, at.x + picture.width, at.y + picture.height);
