@@ -23,8 +23,7 @@ class MazePerson {
 
   // The cell to click on seeing the lit blocks (lattice points, one per
   // quarter) and the walker at `walker`; none to wait.
-  std::optional<MG01Cell_t> Decide(const std::vector<MG01Cell_t>& lit, const MG01Cell_t& walker,
-                                   bool keyTaken) const {
+  std::optional<MG01Cell_t> Decide(const std::vector<MG01Cell_t>& lit, const MG01Cell_t& walker, bool keyTaken) const {
     const std::vector<MG01Cell_t>& way = keyTaken ? toGate_ : toKey_;
     const size_t at = Nearest(way, walker);
     if (!(way[at] == walker)) return way[at];
@@ -82,7 +81,9 @@ class MazePerson {
   static MG01Cell_t NextClockwise(const MG01Cell_t& point) {
     const int32_t a = point.column % 2, b = point.row % 2;
     const MG01Cell_t corner{point.column - a, point.row - b};
-    if (b == 0) return a == 0 ? MG01Cell_t{corner.column + 1, corner.row} : MG01Cell_t{corner.column + 1, corner.row + 1};
+    if (b == 0) {
+      return a == 0 ? MG01Cell_t{corner.column + 1, corner.row} : MG01Cell_t{corner.column + 1, corner.row + 1};
+    }
     return a == 1 ? MG01Cell_t{corner.column, corner.row + 1} : corner;
   }
 
