@@ -2,13 +2,17 @@
 // another shape than the game's (bars above and below), played by a person
 // through the X server: every path drawn is a cell the walker can stand on
 // and every such cell is drawn as path, and a click on a drawn path walks
-// him to that cell, where he is then drawn.
+// him to that cell, drawn on his way there all along and standing on it at
+// the end.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,15 +35,57 @@ constexpr int kFieldWidth = 834;
 // The walker's blue coat, lit or in the dark.
 bool WalkerBlue(const ScreenColour& c) { return c.b >= 60 && c.b - std::max(c.r, c.g) >= 30; }
 
-// How many of the walker's pixels the display shows where he stands on the
-// cell: his picture's box, its bottom 15 pixels below the cell's centre.
-int WalkerPixelsAt(XPerson& person, const Placement& at, const MG01Cell_t& cell) {
-  const TPixelPoint centre = MG01Maze::CellCentre(cell);
-  const int left = at.X(centre.x - 17), top = at.Y(centre.y + 15 - 48);
-  const int width = at.X(centre.x + 17) - left, height = at.Y(centre.y + 15) - top;
-  int count = 0;
-  for (const ScreenColour& c : person.LookAt(left, top, width, height)) count += WalkerBlue(c) ? 1 : 0;
-  return count;
+// Where the display shows the walker: the game point his picture stands
+// on, found from his coat (his box's bottom lies 15 pixels below the point,
+// his coat's lowest row where his standing picture has it); none when he is
+// not seen.
+class WalkerOnDisplay {
+ public:
+  explicit WalkerOnDisplay(const DemoData& demo) {
+    TDecodedImage man;
+    EXPECT_TRUE(DecodePicture(demo, "mg01/man.png", man)) << "no picture of the walker";
+    height_ = man.height;
+    for (int y = 0; y < man.height; ++y) {
+      for (int x = 0; x < man.width; ++x) {
+        const uint8_t* p = man.Pixel(x, y);  // blue first
+        if (p[3] == 255 && WalkerBlue({p[2], p[1], p[0]})) lowestCoatRow_ = y;
+      }
+    }
+  }
+  std::optional<TPixelPoint> Find(XPerson& person, const Placement& at) const {
+    const int top = at.Y(0), width = at.X(kFieldWidth), height = at.Y(kGameHeight - 1) - top;
+    const std::vector<ScreenColour> field = person.LookAt(0, top, width, height);
+    int left = width, right = -1, bottom = -1, count = 0;
+    for (size_t i = 0; i < field.size(); ++i) {
+      if (!WalkerBlue(field[i])) continue;
+      const int x = int(i % size_t(width)), y = int(i / size_t(width));
+      left = std::min(left, x);
+      right = std::max(right, x);
+      bottom = std::max(bottom, y);
+      ++count;
+    }
+    if (count < 20) return std::nullopt;
+    // Back from the display to the game's pixels.
+    const double gameX = ((left + right) / 2.0 - at.left) / at.scale - 0.5;
+    const double coatBottom = (bottom + top - at.top) / at.scale - 0.5;
+    return TPixelPoint{int(std::lround(gameX)), int(std::lround(coatBottom - lowestCoatRow_ + height_ - 15))};
+  }
+
+ private:
+  int height_ = 0, lowestCoatRow_ = 0;
+};
+
+// How far a point lies from a walk: the straight lines between the centres
+// of its cells.
+double DistanceFromWay(const TPixelPoint& p, const std::vector<MG01Cell_t>& way) {
+  double nearest = 1e9;
+  for (size_t i = 0; i < way.size(); ++i) {
+    const TPixelPoint a = MG01Maze::CellCentre(way[i]), b = MG01Maze::CellCentre(way[i + 1 < way.size() ? i + 1 : i]);
+    const double x = std::clamp(double(p.x), double(std::min(a.x, b.x)), double(std::max(a.x, b.x)));
+    const double y = std::clamp(double(p.y), double(std::min(a.y, b.y)), double(std::max(a.y, b.y)));
+    nearest = std::min(nearest, std::hypot(p.x - x, p.y - y));
+  }
+  return nearest;
 }
 
 TEST_F(FullScreenUnderAWindowManager, TheHedgeMazeShowsItsCellsAndWalksToTheOneClicked) {
@@ -140,6 +186,8 @@ TEST_F(FullScreenUnderAWindowManager, TheHedgeMazeShowsItsCellsAndWalksToTheOneC
                                {13, 3}, {10, 4}, {5, 5},  {2, 4},  {1, 10}, {6, 9}};
   const std::string logFile = fs::path(sandbox.UserFolder()) / "logfile.txt";
   size_t logged = ReadAll(logFile).size();
+  const WalkerOnDisplay walker(demo);
+  MG01Cell_t from{6, 13};
   std::string failure;
   for (const MG01Cell_t& cell : clicks) {
     const TPixelPoint centre = MG01Maze::CellCentre(cell);
@@ -164,15 +212,31 @@ TEST_F(FullScreenUnderAWindowManager, TheHedgeMazeShowsItsCellsAndWalksToTheOneC
       break;
     }
     logged = end == std::string::npos ? log.size() : end;
-    // He walks there and is drawn standing on it.
-    while (WalkerPixelsAt(person, at, cell) < 20 && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // He walks there, drawn on his way all along (his steps bob a pixel or
+    // two), and is drawn standing on it.
+    const std::vector<MG01Cell_t> way = MG01Maze::FindPath(from, cell);
+    bool arrived = false;
+    double off = 0;
+    TPixelPoint offAt;
+    while (!arrived && std::chrono::steady_clock::now() < until) {
+      const std::optional<TPixelPoint> seen = walker.Find(person, at);
+      if (!seen) continue;
+      const double distance = DistanceFromWay(*seen, way);
+      if (distance > off) off = distance, offAt = *seen;
+      arrived = std::abs(seen->x - centre.x) <= 2 && std::abs(seen->y - centre.y) <= 2;
     }
-    if (WalkerPixelsAt(person, at, cell) < 20) {
-      failure = "the walker was never drawn on the cell " + std::to_string(cell.column) + "," +
-                std::to_string(cell.row) + " he was sent to";
+    const std::string cells = std::to_string(from.column) + "," + std::to_string(from.row) + " to " +
+                              std::to_string(cell.column) + "," + std::to_string(cell.row);
+    if (off > 6) {
+      failure = "walking from " + cells + ", the walker was drawn at " + std::to_string(offAt.x) + "," +
+                std::to_string(offAt.y) + ", " + std::to_string(int(off)) + " pixels off his way";
       break;
     }
+    if (!arrived) {
+      failure = "the walker was never drawn standing on the cell he was sent to, walking from " + cells;
+      break;
+    }
+    from = cell;
   }
   const ProgramResult result = finish();
   EXPECT_TRUE(failure.empty()) << failure << "\n" << result.log;
