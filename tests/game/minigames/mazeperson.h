@@ -8,7 +8,6 @@
 // own block is the next to be lit he leads him out of it, on when he can and
 // back when he cannot. Otherwise he waits and watches.
 
-#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -25,8 +24,9 @@ class MazePerson {
   // quarter) and the walker at `walker`; none to wait.
   std::optional<MG01Cell_t> Decide(const std::vector<MG01Cell_t>& lit, const MG01Cell_t& walker, bool keyTaken) const {
     const std::vector<MG01Cell_t>& way = keyTaken ? toGate_ : toKey_;
-    const size_t at = Nearest(way, walker);
-    if (!(way[at] == walker)) return way[at];
+    const size_t at = Find(way, walker);
+    // Off the way he leads him, he looks again.
+    if (at == way.size()) return std::nullopt;
     const MG01Cell_t here = BlockOf(walker);
     auto passable = [&](const MG01Cell_t& cell) {
       const MG01Cell_t block = BlockOf(cell);
@@ -66,15 +66,11 @@ class MazePerson {
     return {path.rbegin(), path.rend()};
   }
 
-  static size_t Nearest(const std::vector<MG01Cell_t>& way, const MG01Cell_t& cell) {
-    size_t best = 0;
-    for (size_t i = 1; i < way.size(); ++i) {
-      if (Distance(way[i], cell) < Distance(way[best], cell)) best = i;
-    }
-    return best;
-  }
-  static int32_t Distance(const MG01Cell_t& a, const MG01Cell_t& b) {
-    return std::abs(a.column - b.column) + std::abs(a.row - b.row);
+  // The walker's place on the way; the way's size when he is not on it.
+  static size_t Find(const std::vector<MG01Cell_t>& way, const MG01Cell_t& cell) {
+    size_t at = 0;
+    while (at < way.size() && !(way[at] == cell)) ++at;
+    return at;
   }
 
   // Clockwise round a quarter: top left, top right, bottom right, bottom left.
