@@ -22,6 +22,7 @@
 #include "tests/e2e/demoplay.h"
 #include "tests/e2e/fullscreenplay.h"
 #include "tests/e2e/mapgames.h"
+#include "tests/e2e/mazewalker.h"
 #include "tests/e2e/minigameplay.h"
 #include "tests/e2e/programrun.h"
 
@@ -32,48 +33,26 @@ namespace {
 // The field's width: the side pane covers the maze's right-hand columns.
 constexpr int kFieldWidth = 834;
 
-// The walker's blue coat, lit or in the dark.
-bool WalkerBlue(const ScreenColour& c) { return c.b >= 60 && c.b - std::max(c.r, c.g) >= 30; }
-
-// Where the display shows the walker: the game point his picture stands
-// on, found from his coat (his box's bottom lies 15 pixels below the point,
-// his coat's lowest row where his standing picture has it); none when he is
-// not seen.
-class WalkerOnDisplay {
- public:
-  explicit WalkerOnDisplay(const DemoData& demo) {
-    TDecodedImage man;
-    EXPECT_TRUE(DecodePicture(demo, "mg01/man.png", man)) << "no picture of the walker";
-    height_ = man.height;
-    for (int y = 0; y < man.height; ++y) {
-      for (int x = 0; x < man.width; ++x) {
-        const uint8_t* p = man.Pixel(x, y);  // blue first
-        if (p[3] == 255 && WalkerBlue({p[2], p[1], p[0]})) lowestCoatRow_ = y;
-      }
-    }
+// Where the display shows the walker: the game point he stands on, found
+// from his coat; none when he is not seen.
+std::optional<TPixelPoint> WalkerOnDisplay(XPerson& person, const Placement& at, const WalkerPicture& walker) {
+  const int top = at.Y(0), width = at.X(kFieldWidth), height = at.Y(kGameHeight - 1) - top;
+  const std::vector<ScreenColour> field = person.LookAt(0, top, width, height);
+  int left = width, right = -1, bottom = -1, count = 0;
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (!WalkerCoat(field[i].r, field[i].g, field[i].b)) continue;
+    const int x = int(i % size_t(width)), y = int(i / size_t(width));
+    left = std::min(left, x);
+    right = std::max(right, x);
+    bottom = std::max(bottom, y);
+    ++count;
   }
-  std::optional<TPixelPoint> Find(XPerson& person, const Placement& at) const {
-    const int top = at.Y(0), width = at.X(kFieldWidth), height = at.Y(kGameHeight - 1) - top;
-    const std::vector<ScreenColour> field = person.LookAt(0, top, width, height);
-    int left = width, right = -1, bottom = -1, count = 0;
-    for (size_t i = 0; i < field.size(); ++i) {
-      if (!WalkerBlue(field[i])) continue;
-      const int x = int(i % size_t(width)), y = int(i / size_t(width));
-      left = std::min(left, x);
-      right = std::max(right, x);
-      bottom = std::max(bottom, y);
-      ++count;
-    }
-    if (count < 20) return std::nullopt;
-    // Back from the display to the game's pixels.
-    const double gameX = ((left + right) / 2.0 - at.left) / at.scale - 0.5;
-    const double coatBottom = (bottom + top - at.top) / at.scale - 0.5;
-    return TPixelPoint{int(std::lround(gameX)), int(std::lround(coatBottom - lowestCoatRow_ + height_ - 15))};
-  }
-
- private:
-  int height_ = 0, lowestCoatRow_ = 0;
-};
+  if (count < 20) return std::nullopt;
+  // Back from the display to the game's pixels.
+  const double gameX = ((left + right) / 2.0 - at.left) / at.scale - 0.5;
+  const double coatBottom = (bottom + top - at.top) / at.scale - 0.5;
+  return TPixelPoint{int(std::lround(gameX)), int(std::lround(walker.PointY(coatBottom)))};
+}
 
 // How far a point lies from a walk: the straight lines between the centres
 // of its cells.
@@ -186,7 +165,7 @@ TEST_F(FullScreenUnderAWindowManager, TheHedgeMazeShowsItsCellsAndWalksToTheOneC
                                {13, 3}, {10, 4}, {5, 5},  {2, 4},  {1, 10}, {6, 9}};
   const std::string logFile = fs::path(sandbox.UserFolder()) / "logfile.txt";
   size_t logged = ReadAll(logFile).size();
-  const WalkerOnDisplay walker(demo);
+  const WalkerPicture walker(demo);
   MG01Cell_t from{6, 13};
   std::string failure;
   for (const MG01Cell_t& cell : clicks) {
@@ -219,7 +198,7 @@ TEST_F(FullScreenUnderAWindowManager, TheHedgeMazeShowsItsCellsAndWalksToTheOneC
     double off = 0;
     TPixelPoint offAt;
     while (!arrived && std::chrono::steady_clock::now() < until) {
-      const std::optional<TPixelPoint> seen = walker.Find(person, at);
+      const std::optional<TPixelPoint> seen = WalkerOnDisplay(person, at, walker);
       if (!seen) continue;
       const double distance = DistanceFromWay(*seen, way);
       if (distance > off) off = distance, offAt = *seen;

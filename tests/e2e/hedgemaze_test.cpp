@@ -20,6 +20,7 @@
 #include "tests/e2e/frame.h"
 #include "tests/e2e/livesteps.h"
 #include "tests/e2e/mapgames.h"
+#include "tests/e2e/mazewalker.h"
 #include "tests/e2e/programrun.h"
 #include "tests/game/minigames/mazeperson.h"
 
@@ -152,23 +153,13 @@ CellPixel MiddleOf(const DemoData& demo, const MazeLevel& level, const MG01Cell_
 // walker stands and whether the key still lies there.
 class MazeEyes {
  public:
-  MazeEyes(const DemoData& demo, const MazeLevel& level) : demo_(demo), level_(level) {
+  MazeEyes(const DemoData& demo, const MazeLevel& level) : demo_(demo), level_(level), walker_(demo) {
     for (auto [name, at, box] :
          {std::tuple{"mg01/key.png", level.keyAt, &key_}, {"mg01/gate.png", level.gateAt, &gate_}}) {
       TDecodedImage picture;
       EXPECT_TRUE(DecodePicture(demo, name, picture)) << name;
       *box = TPixelRect(at.x, at.y, at.x + picture.width, at.y + picture.height);
     }
-    TDecodedImage man;
-    EXPECT_TRUE(DecodePicture(demo, "mg01/man.png", man)) << "no picture of the walker";
-    manHeight_ = man.height;
-    for (int y = 0; y < man.height; ++y) {
-      for (int x = 0; x < man.width; ++x) {
-        const uint8_t* p = man.Pixel(x, y);  // blue first
-        if (p[3] == 255 && Blue(p[2], p[1], p[0])) lowestBlueRow_ = y;
-      }
-    }
-    EXPECT_GE(lowestBlueRow_, 0) << "the walker's picture shows no blue";
   }
 
   // The lattice point of each quarter's lit block: the one whose paths show
@@ -195,14 +186,13 @@ class MazeEyes {
     return lit;
   }
 
-  // The free cell whose centre lies nearest the walker's point (his feet
-  // stand below it in his picture); none when he is not seen.
+  // Where the walker stands; none when he is not seen.
   std::optional<MG01Cell_t> Walker(const Frame& frame) const {
     int left = frame.width, right = -1, bottom = -1, count = 0;
     for (int y = 0; y < std::min(frame.height, level_.height); ++y) {
       for (int x = 0; x < std::min(frame.width, level_.width); ++x) {
         const unsigned char* p = frame.At(x, y);
-        if (!Blue(p[0], p[1], p[2])) continue;
+        if (!WalkerCoat(p[0], p[1], p[2])) continue;
         left = std::min(left, x);
         right = std::max(right, x);
         bottom = std::max(bottom, y);
@@ -210,19 +200,7 @@ class MazeEyes {
       }
     }
     if (count < 20) return std::nullopt;
-    // His picture's bottom lies 15 pixels below his point.
-    const TPixelPoint at{(left + right) / 2, bottom - lowestBlueRow_ + manHeight_ - 15};
-    std::optional<MG01Cell_t> best;
-    int64_t nearest = 0;
-    for (int32_t r = 0; r < MG01Maze::kSize; ++r) {
-      for (int32_t c = 0; c < MG01Maze::kSize; ++c) {
-        if (!MG01Maze::IsFree({c, r})) continue;
-        const TPixelPoint p = MG01Maze::CellCentre({c, r});
-        const int64_t d = int64_t(p.x - at.x) * (p.x - at.x) + int64_t(p.y - at.y) * (p.y - at.y);
-        if (!best || d < nearest) best = MG01Cell_t{c, r}, nearest = d;
-      }
-    }
-    return best;
+    return MazePerson::NearestFreeCell({(left + right) / 2, int(walker_.PointY(bottom))});
   }
 
   bool KeyShown(const Frame& frame) const {
@@ -234,9 +212,6 @@ class MazeEyes {
   // Mean brightness (0-255) above which a block's sand shows lit, and below
   // which it shows dark.
   static constexpr int kLitPath = 150, kDarkPath = 120;
-
-  // The walker's coat: blue well above red and green, lit or in the dark.
-  static bool Blue(int r, int g, int b) { return b >= 60 && b - std::max(r, g) >= 30; }
 
   // The median brightness of a block's paths, away from the key's and the
   // gate's pictures.
@@ -263,8 +238,8 @@ class MazeEyes {
 
   const DemoData& demo_;
   const MazeLevel& level_;
+  const WalkerPicture walker_;
   TPixelRect key_, gate_;  // where their pictures lie
-  int manHeight_ = 0, lowestBlueRow_ = -1;
 };
 
 // How a person's hands follow his eyes: a click comes a second and a half

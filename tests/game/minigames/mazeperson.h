@@ -8,6 +8,7 @@
 // own block is the next to be lit he leads him out of it, on when he can and
 // back when he cannot. Otherwise he waits and watches.
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -44,8 +45,21 @@ class MazePerson {
     return std::nullopt;
   }
 
-  const std::vector<MG01Cell_t>& WayToKey() const { return toKey_; }
-  const std::vector<MG01Cell_t>& WayToGate() const { return toGate_; }
+  // The cell the walker is taken to stand on when he is seen at a point:
+  // the free cell whose centre lies nearest (between two cells, nearer one).
+  static MG01Cell_t NearestFreeCell(const TPixelPoint& at) {
+    MG01Cell_t best{-1, -1};
+    int64_t nearest = -1;
+    for (int32_t r = 0; r < MG01Maze::kSize; ++r) {
+      for (int32_t c = 0; c < MG01Maze::kSize; ++c) {
+        if (!MG01Maze::IsFree({c, r})) continue;
+        const TPixelPoint p = MG01Maze::CellCentre({c, r});
+        const int64_t d = int64_t(p.x - at.x) * (p.x - at.x) + int64_t(p.y - at.y) * (p.y - at.y);
+        if (nearest < 0 || d < nearest) best = {c, r}, nearest = d;
+      }
+    }
+    return best;
+  }
 
   // The lattice point of the block that holds the cell.
   static MG01Cell_t BlockOf(const MG01Cell_t& cell) {

@@ -447,21 +447,8 @@ class MG01DemoTest : public MG01Test {
     }
     return lit;
   }
-  // The free cell whose centre lies nearest the walker as he is drawn.
-  MG01Cell_t SeenWalker() const {
-    const TPixelPoint at = mg->ManPoint();
-    MG01Cell_t best{-1, -1};
-    int64_t bestDistance = -1;
-    for (int32_t r = 0; r < MG01Maze::kSize; ++r) {
-      for (int32_t c = 0; c < MG01Maze::kSize; ++c) {
-        if (!MG01Maze::IsFree({c, r})) continue;
-        const TPixelPoint p = MG01Maze::CellCentre({c, r});
-        const int64_t d = int64_t(p.x - at.x) * (p.x - at.x) + int64_t(p.y - at.y) * (p.y - at.y);
-        if (bestDistance < 0 || d < bestDistance) best = {c, r}, bestDistance = d;
-      }
-    }
-    return best;
-  }
+  // Where the walker is seen standing, as he is drawn.
+  MG01Cell_t SeenWalker() const { return MazePerson::NearestFreeCell(mg->ManPoint()); }
 };
 
 // A person who watches the light wins each demo level within a few tries
