@@ -368,8 +368,11 @@ bool TMG01Window::OnMouseDown(const TPixelPoint& point) {
   MG01Cell_t cell = MG01Maze::PointToCell(point.x, point.y);
   if (!MG01Maze::IsFree(cell)) return true;
   if (cell.row == 0 && (cell.column == 8 || cell.column == 9)) cell = kGate;
-  path_ = MG01Maze::FindPath(path_.back(), cell);
+  const MG01Cell_t from = path_.back();
+  path_ = MG01Maze::FindPath(from, cell);
   stepTimer_ = path_.size() > 1 ? kStepTime : 0;
+  LogPrintf("MG01Window: walks from %d,%d to %d,%d", int(from.column), int(from.row), int(cell.column),
+            int(cell.row));
   return true;
 }
 

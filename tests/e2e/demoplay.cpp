@@ -274,10 +274,18 @@ std::string DemoData::Gone(const ScreenButton& button, int waitMs) const {
 
 double DemoData::ShownShare(const std::string& shotPath, const ScreenButton& button) const {
   const Frame frame = ReadFrame(shotPath);
+  if (frame.width == 0) {
+    ADD_FAILURE() << "no frame " << shotPath;
+    return 0;
+  }
+  return ShownShare(frame, button);
+}
+
+double DemoData::ShownShare(const Frame& frame, const ScreenButton& button) const {
   TDecodedImage image;
-  if (frame.width == 0 || button.pictures.empty() || !DecodePngFile(assets_ / button.pictures.front(), image) ||
-      button.w <= 0 || button.h <= 0) {
-    ADD_FAILURE() << "no frame " << shotPath << " or no picture of the button at " << button.x << "," << button.y;
+  if (button.pictures.empty() || !DecodePngFile(assets_ / button.pictures.front(), image) || button.w <= 0 ||
+      button.h <= 0) {
+    ADD_FAILURE() << "no picture of the button at " << button.x << "," << button.y;
     return 0;
   }
   int opaque = 0, shown = 0;

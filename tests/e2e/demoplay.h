@@ -16,6 +16,7 @@
 #include "tests/e2e/programrun.h"
 
 class ProgramSandbox;
+struct Frame;
 
 struct ScreenPoint {
   int x = 0, y = 0;
@@ -144,6 +145,8 @@ class DemoData {
   // kept frame (a "shot" PPM) shows at the button's place, each channel
   // within 40.
   double ShownShare(const std::string& shotPath, const ScreenButton& button) const;
+  // The same for a frame at hand.
+  double ShownShare(const Frame& frame, const ScreenButton& button) const;
   // Clicks the button once its screen is on top and settled.
   std::string PressOn(const std::string& screen, const ScreenButton& button) const {
     return ClickWhenSettled(screen, button.Centre());

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,61 +20,13 @@
 #include "core/graphics/imagedecode.h"
 #include "tests/e2e/barexserver.h"
 #include "tests/e2e/demoplay.h"
+#include "tests/e2e/fullscreenplay.h"
 #include "tests/e2e/picturefile.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kGameWidth = 1024, kGameHeight = 768;
-// A display of another shape than the game's: the picture is scaled and has
-// bars above and below.
-constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
-// Ceilings for a hung program on a busy machine, never waits that pass.
-constexpr int kStartCeilingMs = 180000;
-constexpr int kStepCeilingMs = 60000;
-
-// Where a pixel of the game lies on the display: scaled to fit, centred.
-struct Placement {
-  double scale = std::min(double(kScreenWidth) / kGameWidth, double(kScreenHeight) / kGameHeight);
-  double left = (kScreenWidth - kGameWidth * scale) / 2;
-  double top = (kScreenHeight - kGameHeight * scale) / 2;
-  int X(int gameX) const { return int(left + (gameX + 0.5) * scale); }
-  int Y(int gameY) const { return int(top + (gameY + 0.5) * scale); }
-};
-
-// A pixel a button's pictures draw, as the harness would wait for it.
-struct Sign {
-  int x = 0, y = 0, tolerance = 0;
-  std::vector<ScreenColour> colours;
-};
-
-Sign SignOf(const DemoData& demo, const ScreenButton& button) {
-  // "waitpixel MS X Y TOL RRGGBB...;"
-  std::istringstream in(demo.Shown(button));
-  std::string verb, colour;
-  int ms = 0;
-  Sign s;
-  in >> verb >> ms >> s.x >> s.y >> s.tolerance;
-  while (in >> colour) {
-    const unsigned long v = std::stoul(colour.substr(0, 6), nullptr, 16);
-    s.colours.push_back({int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255)});
-  }
-  // Scaling blends a pixel with its neighbours.
-  s.tolerance += 12;
-  return s;
-}
-
-// A run of the program in the data folder on the X server's display.
-ProgramRun OnTheServer(const BareXServer& server, const std::string& data, int timeoutMs) {
-  ProgramRun run;
-  run.commandLine = "-wd=" + data;
-  run.videoDriver = "x11";
-  run.display = server.Name();
-  run.timeoutMs = timeoutMs;
-  return run;
-}
 
 ScreenButton PictureAt(const DemoData& demo, const std::string& picture, int x, int y) {
   TDecodedImage image;
@@ -107,22 +60,12 @@ TEST(FullScreenWithoutWindowManager, TheLowestMainMenuButtonTakesAPersonsClick) 
   const ProgramRun run = OnTheServer(server, data, 120000);
   const int pid = sandbox.Start(run);
   ASSERT_GT(pid, 0);
-  const Placement at;
-  auto shows = [&](const Sign& s, int ceilingMs) {
-    return person.WaitFor(at.X(s.x), at.Y(s.y), s.tolerance, s.colours, ceilingMs);
-  };
-  auto gone = [&](const Sign& s, int ceilingMs) {
-    return person.WaitForNone(at.X(s.x), at.Y(s.y), s.tolerance, s.colours, ceilingMs);
-  };
-  // Clicks the button until the change shows; again only while the button
-  // still shows (a click that comes while a window moves in is lost).
-  auto press = [&](const ScreenButton& button, const Sign& buttonShown, auto changed) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepCeilingMs);
-    while (std::chrono::steady_clock::now() < until) {
-      if (shows(buttonShown, 0)) person.Click(at.X(button.Centre().x), at.Y(button.Centre().y));
-      if (changed(3000)) return true;
-    }
-    return false;
+  const FullScreenHands hands(person);
+  const Placement& at = hands.at;
+  auto shows = [&](const Sign& s, int ceilingMs) { return hands.Shows(s, ceilingMs); };
+  auto gone = [&](const Sign& s, int ceilingMs) { return hands.Gone(s, ceilingMs); };
+  auto press = [&](const ScreenButton& button, const Sign& buttonShown, const std::function<bool(int)>& changed) {
+    return hands.Press(button, buttonShown, changed);
   };
   auto finish = [&] {
     kill(pid, SIGTERM);
@@ -225,7 +168,8 @@ TEST(FullScreenWithoutWindowManager, TheDrawnCursorSitsAtTheRestingPointer) {
   // The full-screen switch of scripts/options.lua.
   const ScreenButton fullScreen = PictureAt(demo, "menu/check_on.png", 480, 390);
 
-  const Placement at;
+  const FullScreenHands hands(person);
+  const Placement& at = hands.at;
   // The pointer rests on the dark wall at the top left before the program starts.
   const int restX = at.X(40), restY = at.Y(60);
   person.MoveTo(restX, restY);
@@ -233,19 +177,10 @@ TEST(FullScreenWithoutWindowManager, TheDrawnCursorSitsAtTheRestingPointer) {
   const ProgramRun run = OnTheServer(server, data, 240000);
   const int pid = sandbox.Start(run);
   ASSERT_GT(pid, 0);
-  auto shows = [&](const Sign& s, int ceilingMs) {
-    return person.WaitFor(at.X(s.x), at.Y(s.y), s.tolerance, s.colours, ceilingMs);
-  };
-  auto gone = [&](const Sign& s, int ceilingMs) {
-    return person.WaitForNone(at.X(s.x), at.Y(s.y), s.tolerance, s.colours, ceilingMs);
-  };
-  auto press = [&](const ScreenButton& button, const Sign& buttonShown, auto changed) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepCeilingMs);
-    while (std::chrono::steady_clock::now() < until) {
-      if (shows(buttonShown, 0)) person.Click(at.X(button.Centre().x), at.Y(button.Centre().y));
-      if (changed(3000)) return true;
-    }
-    return false;
+  auto shows = [&](const Sign& s, int ceilingMs) { return hands.Shows(s, ceilingMs); };
+  auto gone = [&](const Sign& s, int ceilingMs) { return hands.Gone(s, ceilingMs); };
+  auto press = [&](const ScreenButton& button, const Sign& buttonShown, const std::function<bool(int)>& changed) {
+    return hands.Press(button, buttonShown, changed);
   };
   // The arrow at the point, waited for a while (a frame may still be on its way).
   TDecodedImage arrow;
@@ -313,13 +248,9 @@ TEST(FullScreenWithoutWindowManager, TheDrawnCursorSitsAtTheRestingPointer) {
 // screen and windowed by turns, each by Alt+Enter. Each time the window
 // comes back with its whole frame on the display, so that its title bar and
 // close button can be reached, and where the person last put it.
-TEST(FullScreenUnderAWindowManager, TheWindowComesBackWithItsFrameOnTheDisplay) {
-  BareXServer server(kScreenWidth, kScreenHeight);
-  if (!server.Started()) GTEST_SKIP() << server.Why();
-  XWindowManager manager(server.Name());
-  if (!manager.Started()) GTEST_SKIP() << manager.Why();
-  XPerson person(server.Name());
-  ASSERT_TRUE(person.Ready()) << "no X test extension on " << server.Name();
+TEST_F(FullScreenUnderAWindowManager, TheWindowComesBackWithItsFrameOnTheDisplay) {
+  const BareXServer& server = Server();
+  XPerson& person = Person();
 
   ProgramSandbox sandbox;
   const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");

@@ -9,6 +9,7 @@
 
 #include "tests/e2e/demoplay.h"
 #include "tests/e2e/fixtures/stuckstep.h"
+#include "tests/e2e/livesteps.h"
 #include "tests/e2e/programrun.h"
 
 namespace {
@@ -42,6 +43,29 @@ TEST(Harness, SkipsStepsAfterAWaitThatCame) {
       "trylog 200 a line never logged;skipunless 1;kill;wait 200;close");
   EXPECT_EQ(result.exitCode, 0) << result.output;
   EXPECT_EQ(result.output.find("a line never logged"), std::string::npos) << result.output;
+}
+
+// Steps a test sends while the program runs are played as they come, each
+// look gives the frame drawn after them, and the steps after "follow" go on
+// once the test ends its part: here the window is closed by them.
+TEST(Harness, PlaysTheStepsATestSendsWhileItRuns) {
+  ProgramSandbox sandbox;
+  const std::string data = sandbox.folder() / "data";
+  std::filesystem::create_directories(data);
+  LiveSteps live(sandbox);
+  ProgramRun run;
+  run.commandLine = "-wd=" + data;
+  run.events = "window;" + live.Follow() + "close";
+  const int pid = sandbox.Start(run);
+  ASSERT_GT(pid, 0);
+  live.Watch(pid);
+  EXPECT_GT(live.Look("a first frame").width, 0);
+  // A condition within the sent steps leaves out the next one.
+  live.Send("trylog 60000 Quillmere Application, version;skipif 1;kill;");
+  EXPECT_GT(live.Look("a frame after the log line").width, 0);
+  live.End();
+  const ProgramResult result = sandbox.Finish(pid, run);
+  EXPECT_EQ(result.exitCode, 0) << result.output << result.log;
 }
 
 // The program started on the demo and played to its name dialog.

@@ -1,28 +1,38 @@
-// The hedge maze won in the real program by a player's clicks: opened from
-// the map, started, and walked to the key and the gate by a plan made from
-// the level's lanterns. Each step waits until a lantern's light is seen to
-// move onto its next block, then clicks the next stop of the way. The
-// lanterns do not wait for the player: a player they catch is shown the lose
-// message, and the test plays that too.
+// The hedge maze played in the real program as a person plays it: opened
+// from the map and started, then led by clicks that a person decides from
+// the frame just drawn (which blocks are lit, where the walker stands,
+// whether the key still lies there), a second and a half after seeing it
+// and never within a second of the last. The lanterns do not wait for the
+// player: a player they catch is shown the lose message, and the tests play
+// that too.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <thread>
+#include <tuple>
 
 #include "tests/e2e/demoplay.h"
+#include "tests/e2e/frame.h"
+#include "tests/e2e/livesteps.h"
 #include "tests/e2e/mapgames.h"
+#include "tests/e2e/mazewalker.h"
 #include "tests/e2e/programrun.h"
-#include "tests/game/minigames/mazeplan.h"
+#include "tests/game/minigames/mazeperson.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// What a player sees of a level: its key and gate pictures (their places
+// and boxes around them that the walker may cover), not its lanterns' times.
 struct MazeLevel {
-  std::vector<MG01Tower_t> towers;
   MG01Cell_t key;
+  TPixelPoint keyAt, gateAt;
   TPixelRect keyBox, gateBox;
   int32_t width = 834, height = 768, lightAdd = 40;
 };
@@ -40,23 +50,16 @@ MazeLevel ReadLevel(const DemoData& demo, int level) {
   common->QueryIntAttribute("backgroundW", &out.width);
   common->QueryIntAttribute("backgroundH", &out.height);
   common->QueryIntAttribute("lightAdd", &out.lightAdd);
-  for (const TiXmlElement* e = root->FirstChildElement("Towers")->FirstChildElement("Tower"); e;
-       e = e->NextSiblingElement("Tower")) {
-    MG01Tower_t tower;
-    e->QueryIntAttribute("state", &tower.state);
-    e->QueryFloatAttribute("effTime", &tower.effTime);
-    tower.column = tower.state % 2;
-    tower.row = tower.state / 2;
-    out.towers.push_back(tower);
-  }
-  auto box = [&](const char* element) {
+  auto at = [&](const char* element) {
     int x = 0, y = 0;
     std::sscanf(root->FirstChildElement(element)->Attribute("pos"), "%d,%d", &x, &y);
-    return TPixelRect(x - 60, y - 60, x + 60, y + 60);
+    return TPixelPoint{x, y};
   };
-  out.keyBox = box("KeyPict");
-  out.gateBox = box("GatePict");
-  out.key = MG01Maze::PointToCell(out.keyBox.left + 60, out.keyBox.top + 60);
+  out.keyAt = at("KeyPict");
+  out.gateAt = at("GatePict");
+  out.keyBox = TPixelRect(out.keyAt.x - 60, out.keyAt.y - 60, out.keyAt.x + 60, out.keyAt.y + 60);
+  out.gateBox = TPixelRect(out.gateAt.x - 60, out.gateAt.y - 60, out.gateAt.x + 60, out.gateAt.y + 60);
+  out.key = MG01Maze::PointToCell(out.keyAt.x, out.keyAt.y);
   return out;
 }
 
@@ -146,65 +149,197 @@ CellPixel MiddleOf(const DemoData& demo, const MazeLevel& level, const MG01Cell_
   return {{centre.x, centre.y}, LitColour(demo, level, centre.x, centre.y)};
 }
 
-// One walk of the plan from the start. A step is left out once the lanterns
-// caught the player in this walk (`caught` is the harness check for that):
-// the lights stand still then, and the walk is played again after the lose
-// message.
-std::string Walk(const DemoData& demo, const MazeLevel& level, const std::vector<MazeStep>& plan,
-                 const std::string& caught, bool tour) {
-  std::vector<std::string> moves;
-  for (const MazeStep& step : plan) {
-    const TPixelPoint target = MG01Maze::CellCentre(step.target);
-    std::string move = tour && &step == &plan[plan.size() / 2] ? TourShot("mg01-play") : std::string();
-    // The pointer leaves the maze's middle, so it hides no lantern's light.
-    moves.push_back(move + LitPixelWait(demo, level, step.light) + Click({target.x, target.y}, 0) + "move 417 10;");
+// What a person sees of the maze in a frame: the lit blocks, where the
+// walker stands and whether the key still lies there.
+class MazeEyes {
+ public:
+  MazeEyes(const DemoData& demo, const MazeLevel& level) : demo_(demo), level_(level), walker_(demo) {
+    for (auto [name, at, box] :
+         {std::tuple{"mg01/key.png", level.keyAt, &key_}, {"mg01/gate.png", level.gateAt, &gate_}}) {
+      TDecodedImage picture;
+      EXPECT_TRUE(DecodePicture(demo, name, picture)) << name;
+      *box = TPixelRect(at.x, at.y, at.x + picture.width, at.y + picture.height);
+    }
   }
-  // Each move guarded, counting the steps of the moves after it too.
-  std::string tail;
-  for (size_t i = moves.size(); i-- > 0;) {
-    tail = moves[i] + tail;
-    const int count = int(std::count(tail.begin(), tail.end(), ';'));
-    tail = caught + "skipif " + std::to_string(count) + ";" + tail;
+
+  // The lattice point of each quarter's lit block: the one whose paths show
+  // bright, the others dark. A quarter that shows none or several (a
+  // message's shade over the field) is left out.
+  std::vector<MG01Cell_t> Lit(const Frame& frame) const {
+    std::vector<MG01Cell_t> lit;
+    for (int q = 0; q < 4; ++q) {
+      int brightest = -1, others = 0;
+      MG01Cell_t point;
+      for (int k = 0; k < 4; ++k) {
+        const MG01Cell_t block{2 * (q % 2) + k % 2, 2 * (q / 2) + k / 2};
+        const int shown = PathBrightness(frame, block);
+        if (shown > brightest) {
+          others = std::max(others, brightest);
+          brightest = shown;
+          point = block;
+        } else {
+          others = std::max(others, shown);
+        }
+      }
+      if (brightest > kLitPath && others < kDarkPath) lit.push_back(point);
+    }
+    return lit;
   }
-  return tail;
+
+  // Where the walker stands; none when he is not seen.
+  std::optional<MG01Cell_t> Walker(const Frame& frame) const {
+    int left = frame.width, right = -1, bottom = -1, count = 0;
+    for (int y = 0; y < std::min(frame.height, level_.height); ++y) {
+      for (int x = 0; x < std::min(frame.width, level_.width); ++x) {
+        const unsigned char* p = frame.At(x, y);
+        if (!WalkerCoat(p[0], p[1], p[2])) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+        ++count;
+      }
+    }
+    if (count < 20) return std::nullopt;
+    return MazePerson::NearestFreeCell({(left + right) / 2, int(walker_.PointY(bottom))});
+  }
+
+  bool KeyShown(const Frame& frame) const {
+    const ScreenButton key{key_.left, key_.top, key_.right - key_.left, key_.bottom - key_.top, {"mg01/key.png"}};
+    return demo_.ShownShare(frame, key) > 0.5;
+  }
+
+ private:
+  // Mean brightness (0-255) above which a block's sand shows lit, and below
+  // which it shows dark.
+  static constexpr int kLitPath = 150, kDarkPath = 120;
+
+  // The median brightness of a block's paths, away from the key's and the
+  // gate's pictures.
+  int PathBrightness(const Frame& frame, const MG01Cell_t& block) const {
+    std::vector<int> samples;
+    const TPixelRect area = MG01Maze::BlockRect(block);
+    for (int y = area.top + 2; y < std::min(area.bottom, frame.height); y += 4) {
+      for (int x = area.left + 2; x < std::min({area.right, frame.width, level_.width}); x += 4) {
+        // Well inside a free cell: the hedges' dark edges lie outside.
+        bool inside = true;
+        for (int d : {-5, 5}) {
+          inside = inside && MG01Maze::IsFree(MG01Maze::PointToCell(x + d, y)) &&
+                   MG01Maze::IsFree(MG01Maze::PointToCell(x, y + d));
+        }
+        if (!inside || key_.Contains({x, y}) || gate_.Contains({x, y})) continue;
+        const unsigned char* p = frame.At(x, y);
+        samples.push_back((int(p[0]) + p[1] + p[2]) / 3);
+      }
+    }
+    if (samples.empty()) return 0;
+    std::nth_element(samples.begin(), samples.begin() + long(samples.size() / 2), samples.end());
+    return samples[samples.size() / 2];
+  }
+
+  const DemoData& demo_;
+  const MazeLevel& level_;
+  const WalkerPicture walker_;
+  TPixelRect key_, gate_;  // where their pictures lie
+};
+
+// How a person's hands follow his eyes: a click comes a second and a half
+// after the frame he decided it on, and never within a second of his last.
+constexpr auto kReaction = std::chrono::milliseconds(1500);
+constexpr auto kBetweenClicks = std::chrono::seconds(1);
+
+// The pointer goes back to rest on the side pane, off the field.
+std::string Rest() { return "move 930 400;"; }
+
+struct MazePlay {
+  bool won = false;
+  int catches = 0;
+};
+
+// Plays the started maze as a person: each look at the frame just drawn
+// decides the next click. A lose message is confirmed with its OK and the
+// try goes on from the start; the play ends when the win message shows or
+// the player was caught `tries` times. For the screenshot tour, the frame in
+// which the key is first seen taken is kept.
+MazePlay PlayAsAPerson(LiveSteps& live, const DemoData& demo, const MazeLevel& level, int tries) {
+  using Time = std::chrono::steady_clock;
+  const MazeEyes eyes(demo, level);
+  const MazePerson person(level.key);
+  const ScreenButton lost = demo.DialogButton("scripts/infos.lua", "b_ok");
+  const ScreenButton won = demo.WindowButton("scripts/infominigamewin.lua", "ok");
+  MazePlay play;
+  std::optional<MG01Cell_t> heading;
+  Time::time_point lastClick = Time::now() - kBetweenClicks;
+  bool keyShot = false;
+  for (;;) {
+    const Frame frame = live.Look("the maze, its lose message or its win message");
+    const Time::time_point seen = Time::now();
+    if (frame.width == 0) return play;
+    if (demo.ShownShare(frame, won) > 0.8) {
+      play.won = true;
+      return play;
+    }
+    if (demo.ShownShare(frame, lost) > 0.8) {
+      if (++play.catches >= tries) return play;
+      live.Send(Click(lost.Centre()) + Rest());
+      for (;;) {
+        const Frame after = live.Look("the lose message gone");
+        if (after.width == 0) return play;
+        if (demo.ShownShare(after, lost) < 0.2) break;
+      }
+      heading.reset();
+      continue;
+    }
+    const std::vector<MG01Cell_t> lit = eyes.Lit(frame);
+    const std::optional<MG01Cell_t> walker = eyes.Walker(frame);
+    const bool keyTaken = !eyes.KeyShown(frame);
+    if (keyTaken && !keyShot) {
+      live.Send(TourShot("mg01-play"));
+      keyShot = true;
+    }
+    std::optional<MG01Cell_t> next;
+    if (lit.size() == 4 && walker) next = person.Decide(lit, *walker, keyTaken);
+    if (!next || (heading && *heading == *next) || *next == *walker) {
+      // He keeps watching, a glance every tenth of a second.
+      std::this_thread::sleep_until(seen + std::chrono::milliseconds(100));
+      continue;
+    }
+    std::this_thread::sleep_until(std::max(seen + kReaction, lastClick + kBetweenClicks));
+    const TPixelPoint target = MG01Maze::CellCentre(*next);
+    live.Send(Click({target.x, target.y}) + Rest());
+    heading = next;
+    lastClick = Time::now();
+  }
 }
 
-TEST(ProgramMiniGamesPlayed, HedgeMazeIsWalkedToTheKeyAndTheGateOutOfTheLight) {
+TEST(ProgramMiniGamesPlayed, HedgeMazeIsWonByAPersonWhoWatchesTheLight) {
   ProgramSandbox sandbox;
   const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");
   const std::string data = sandbox.LinkDemoData(built.Read("scripts/mainloop.lua"));
   const DemoData demo(fs::path(data) / "assets");
   const MazeLevel level = ReadLevel(demo, 1);
-  // A second to react: far more than the harness needs between seeing a light and clicking.
-  const std::vector<MazeStep> plan = PlanMazeWalk(level.towers, level.key, 60);
-  ASSERT_FALSE(plan.empty());
-
-  // Should the player be caught all the same (a harness starved by a busy
-  // machine), the game shows its lose message and starts the level again:
-  // the message is confirmed and the plan walked again from the start.
-  constexpr int kWalks = 3;
-  const std::string caughtLine = "MG01Window: caught", againLine = "MG01Window: level 1 tried again";
-  const ScreenButton ok = demo.DialogButton("scripts/infos.lua", "b_ok");
-  std::string walks;
-  for (int walk = kWalks - 1; walk >= 0; --walk) {
-    const std::string caught =
-        walk == 0 ? "haslog " + caughtLine + ";" : "haslogsince " + againLine + "|" + caughtLine + ";";
-    const std::string again = walks.empty() ? std::string()
-                                            : caught + IfCame(demo.PressOn("Infos", ok) + Logged(againLine) + walks);
-    walks = Walk(demo, level, plan, caught, walk == 0) + again;
-  }
-  // Start sets the lanterns back as the level loads them, where the plan
-  // counts from, and a try after a catch does too.
-  std::string steps = OpenFromMap(demo, "mg01", "MG01Window") + demo.Press(PaneButton(demo, "butstart"), 0) +
-                      demo.Shown(PaneButton(demo, "butskip")) + TourShot("mg01-start") + walks;
-  steps += "waitlog 60000 MG01Window: level 1 won;" + TourShot("mg01-won") + PressWinMessageOk(demo) + "quit";
-  const ProgramResult result = sandbox.Play(data, steps, 900000);
+  // A few tries: caught three times at most before the win.
+  constexpr int kTries = 4;
+  LiveSteps live(sandbox);
+  ProgramRun run;
+  run.commandLine = "-wd=" + data;
+  run.events = OpenFromMap(demo, "mg01", "MG01Window") + live.Follow() + "quit";
+  run.timeoutMs = kRunCeilingMs;
+  const int pid = sandbox.Start(run);
+  ASSERT_GT(pid, 0);
+  live.Watch(pid);
+  live.Send(demo.Press(PaneButton(demo, "butstart"), 0) + demo.Shown(PaneButton(demo, "butskip")) + Rest() +
+            TourShot("mg01-start"));
+  const MazePlay play = PlayAsAPerson(live, demo, level, kTries);
+  if (play.won) live.Send(Logged("MG01Window: level 1 won") + TourShot("mg01-won") + PressWinMessageOk(demo));
+  live.End();
+  const ProgramResult result = sandbox.Finish(pid, run);
+  EXPECT_TRUE(play.won) << "caught " << play.catches << " times without a win\n" << result.log << result.output;
   // Won by the walk: no skip, and after the last time the lanterns caught the player.
-  const size_t lastCaught = result.log.rfind(caughtLine);
-  const size_t won = result.log.find("MG01Window: level 1 won");
-  EXPECT_NE(won, std::string::npos) << result.log << result.output;
+  const size_t lastCaught = result.log.rfind("MG01Window: caught");
+  const size_t wonAt = result.log.find("MG01Window: level 1 won");
+  EXPECT_NE(wonAt, std::string::npos) << result.log << result.output;
   if (lastCaught != std::string::npos) {
-    EXPECT_GT(won, lastCaught) << result.log;
+    EXPECT_GT(wonAt, lastCaught) << result.log;
   }
   ExpectWonWithStringTableText(result, "MG01Window", "minigameWinMsg1_1");
 }
@@ -230,7 +365,7 @@ TEST(ProgramMiniGamesPlayed, HedgeMazeCatchesThePlayerWaitingAtTheStartAndIsSkip
   const ScreenButton start = PaneButton(demo, "butstart");
   // The start's block: columns 5 to 7, rows 11 to 14.
   const MG01Cell_t startLight{1, 3};
-  ASSERT_TRUE(MG01Maze::BlockHolds(startLight, mazeplan::kStart));
+  ASSERT_TRUE(MG01Maze::BlockHolds(startLight, MazePerson::kStart));
   const std::string caught =
       UnlessLogged("MG01Window: caught", Logged("MG01Window: caught at cell 6,13") + TourShot("mg01-caught-at-start"));
   const std::string steps = OpenFromMap(demo, "mg01", "MG01Window") + demo.Shown(start) +

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include <tinyxml.h>
@@ -12,7 +14,7 @@
 #include "game/minigames/minigameinfos.h"
 #include "game/pictures/pictsmall.h"
 #include "tests/core/sound/soundtestutil.h"
-#include "tests/game/minigames/mazeplan.h"
+#include "tests/game/minigames/mazeperson.h"
 #include "tests/game/minigames/minigametesting.h"
 
 namespace {
@@ -417,67 +419,156 @@ TEST_F(MG01Test, PlayedToTheWinWithClicks) {
   g.Draw();
 }
 
-// The demo's levels leave a player a second to react: a plan that waits for
-// the lanterns' moves wins in the real window whether each click comes at
-// once or up to 60 updates late, and the lanterns move when the plan says.
-TEST_F(MG01Test, DemoLevelsAreWonByWaitingForTheLanternsWithASecondToReact) {
-  constexpr int32_t kLatency = 60;
-  for (int32_t level : {1, 2}) {
+// A demo level as the data folder has it, opened and started in the window.
+class MG01DemoTest : public MG01Test {
+ protected:
+  TMG01Window& OpenDemoLevel(int32_t level) {
     const std::string file = "minigame1_" + std::to_string(level) + ".xml";
     std::ifstream in(std::string(QX_SOURCE_DIR) + "/data/assets/" + file);
     const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    TiXmlDocument document;
-    document.Parse(xml.c_str());
-    ASSERT_NE(document.RootElement(), nullptr) << file;
-    std::vector<MG01Tower_t> towers;
-    for (const TiXmlElement* e = document.RootElement()->FirstChildElement("Towers")->FirstChildElement("Tower"); e;
-         e = e->NextSiblingElement("Tower")) {
-      MG01Tower_t tower;
-      e->QueryIntAttribute("state", &tower.state);
-      e->QueryFloatAttribute("effTime", &tower.effTime);
-      tower.column = tower.state % 2;
-      tower.row = tower.state / 2;
-      towers.push_back(tower);
-    }
-    int x = 0, y = 0;
-    ASSERT_EQ(std::sscanf(document.RootElement()->FirstChildElement("KeyPict")->Attribute("pos"), "%d,%d", &x, &y), 2);
-    const std::vector<MazeStep> plan = PlanMazeWalk(towers, MG01Maze::PointToCell(x, y), kLatency);
-    ASSERT_FALSE(plan.empty()) << file;
-    for (int32_t late : {0, kLatency / 2, kLatency}) {
-      SCOPED_TRACE(file + " clicks " + std::to_string(late) + " updates late");
-      events.clear();
-      SelectedMiniGameLevel = level;
-      WriteFile("assets/" + file, xml);
-      mg = std::make_unique<TMG01Window>();
-      mg->Init(MapStyle{});
-      mg->PostInit(MapStyle{});
-      current = mg.get();
-      Press("butstart");
-      std::vector<MG01Cell_t> previous;
-      for (const MG01Tower_t& tower : mg->GetTowers()) previous.push_back(tower.LightPoint());
-      size_t step = 0;
-      int32_t clickAt = -1;
-      for (int32_t t = 1; t <= mazeplan::kHorizon && !Has("win minigameWinMsg1_" + std::to_string(level)); ++t) {
-        mg->Update();
-        ASSERT_FALSE(mg->IsCaught()) << "update " << t;
-        for (size_t k = 0; k < previous.size(); ++k) {
-          const MG01Cell_t now = mg->GetTowers()[k].LightPoint();
-          if (step < plan.size() && clickAt < 0 && k == plan[step].tower && now == plan[step].light &&
-              !(previous[k] == now)) {
-            EXPECT_EQ(t, plan[step].update);
-            clickAt = t + late;
-          }
-          previous[k] = now;
-        }
-        if (t == clickAt) {
-          Click(plan[step++].target);
-          clickAt = -1;
-        }
+    EXPECT_FALSE(xml.empty()) << file;
+    SelectedMiniGameLevel = level;
+    WriteFile("assets/" + file, xml);
+    mg = std::make_unique<TMG01Window>();
+    mg->Init(MapStyle{});
+    mg->PostInit(MapStyle{});
+    current = mg.get();
+    Press("butstart");
+    return *mg;
+  }
+  // What the field shows: the lattice point of each lit block.
+  std::vector<MG01Cell_t> SeenLit() const {
+    std::vector<MG01Cell_t> lit;
+    for (const TPixelRect& area : mg->LitAreas()) {
+      for (int32_t i = 0; i < 16; ++i) {
+        const MG01Cell_t point{i % 4, i / 4};
+        if (MG01Maze::BlockRect(point) == area) lit.push_back(point);
       }
-      EXPECT_EQ(step, plan.size());
-      EXPECT_TRUE(Has("win minigameWinMsg1_" + std::to_string(level)));
+    }
+    return lit;
+  }
+  // Where the walker is seen standing, as he is drawn.
+  MG01Cell_t SeenWalker() const { return MazePerson::NearestFreeCell(mg->ManPoint()); }
+};
+
+// A person who watches the light wins each demo level within a few tries
+// whether his clicks come one or three seconds after what he saw: no click
+// has to be timed closer than that. He clicks at most once a second and
+// sees a lose message through, which starts the try again.
+TEST_F(MG01DemoTest, EachLevelIsWonByAPersonWhoWatchesTheLightAndIsSlowToClick) {
+  constexpr int32_t kUpdatesPerSecond = 62;
+  constexpr int kTries = 4;
+  for (int32_t level : {1, 2}) {
+    for (int32_t reaction : {62, 94, 125, 156, 188}) {
+      SCOPED_TRACE("level " + std::to_string(level) + ", clicks " + std::to_string(reaction) + " updates late");
+      events.clear();
+      int catches = 0;
+      SetMiniGameInfoShower([&catches](TBoardWidget*, const TSharedString& name) {
+        catches += name == "infolosegame";
+        return true;
+      });
+      TMG01Window& g = OpenDemoLevel(level);
+      const MazePerson person(g.GetKeyCell());
+      std::optional<MG01Cell_t> clicked, pending;
+      int32_t clickAt = -1, lastClick = -kUpdatesPerSecond;
+      const std::string won = "win minigameWinMsg1_" + std::to_string(level);
+      int32_t t = 0;
+      for (; t < 600 * kUpdatesPerSecond && catches < kTries && !Has(won); ++t) {
+        if (g.IsEnded() && g.IsCaught()) {
+          Answer("Infos", 3);  // "Try again"
+          clicked = pending = std::nullopt;
+          continue;
+        }
+        if (pending && t >= clickAt) {
+          Click(*pending);
+          clicked = pending;
+          pending = std::nullopt;
+          lastClick = t;
+        }
+        if (!pending) {
+          const MG01Cell_t walker = SeenWalker();
+          const std::optional<MG01Cell_t> next = person.Decide(SeenLit(), walker, !g.GetKeyPict()->visible);
+          if (next && !(clicked && *clicked == *next) && !(*next == walker)) {
+            pending = next;
+            clickAt = std::max(t + reaction, lastClick + kUpdatesPerSecond);
+          }
+        }
+        g.Update();
+      }
+      EXPECT_TRUE(Has(won)) << catches << " catches in " << t / kUpdatesPerSecond << " s";
+      SetMiniGameInfoShower(nullptr);
       mg.reset();
     }
+  }
+}
+
+// The light still has to be watched: a walker sent straight to the key and
+// then to the gate is caught on the way.
+TEST_F(MG01DemoTest, EachLevelCatchesAWalkerWhoGoesStraightOn) {
+  for (int32_t level : {1, 2}) {
+    SCOPED_TRACE(level);
+    SetMiniGameInfoShower([](TBoardWidget*, const TSharedString&) { return true; });
+    TMG01Window& g = OpenDemoLevel(level);
+    Click(g.GetKeyCell());
+    for (int i = 0; i < 6000 && !g.IsCaught() && !g.IsWon(); ++i) {
+      g.Update();
+      if (!g.GetKeyPict()->visible && g.GetPath().size() == 1 && g.GetTargets().size() == 1) Click({8, 1});
+    }
+    EXPECT_TRUE(g.IsCaught());
+    SetMiniGameInfoShower(nullptr);
+    mg.reset();
+  }
+}
+
+// A try starts in the dark, and the dark lasts long enough to step off:
+// after Start, after "Try again", and on the level that starts again at the
+// key once it was taken, at the key.
+TEST_F(MG01DemoTest, EachTryStartsWithTheWalkersCellDarkForSeconds) {
+  constexpr int32_t kLeastUpdates = 8 * 62;
+  struct Case {
+    int32_t level;
+    bool caughtFirst;
+    bool keyTaken;
+  };
+  const Case cases[] = {{1, false, false}, {1, true, false}, {1, true, true},
+                        {2, false, false}, {2, true, false}, {2, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + (c.caughtFirst ? ", tried again" : "") +
+                 (c.keyTaken ? " with the key taken" : ""));
+    SetMiniGameInfoShower([](TBoardWidget*, const TSharedString&) { return true; });
+    TMG01Window& g = OpenDemoLevel(c.level);
+    const MG01Cell_t key = g.GetKeyCell();
+    if (c.caughtFirst) {
+      // Led in the dark (no lantern) to the key when wanted, then caught by
+      // a light put on the walker's block.
+      g.GetTowers().clear();
+      if (c.keyTaken) {
+        Click(key);
+        Walk();
+        g.Update();
+        ASSERT_FALSE(g.GetKeyPict()->visible);
+      }
+      MG01Tower_t light;
+      const MG01Cell_t block = MazePerson::BlockOf(g.GetManCell());
+      light.column = block.column / 2;
+      light.row = block.row / 2;
+      light.state = block.column % 2 + 2 * (block.row % 2);
+      light.effTime = 1000;
+      g.GetTowers().push_back(light);
+      g.Update();
+      ASSERT_TRUE(g.IsCaught());
+      Answer("Infos", 3);
+    }
+    const MG01Cell_t start = g.GetManCell();
+    EXPECT_EQ(start, (c.level == 2 && c.keyTaken) ? key : MazePerson::kStart);
+    int32_t dark = 0;
+    while (dark < 10000 && !g.IsCaught()) {
+      g.Update();
+      dark += g.IsCaught() ? 0 : 1;
+    }
+    EXPECT_GE(dark, kLeastUpdates);
+    SetMiniGameInfoShower(nullptr);
+    mg.reset();
   }
 }
 
