@@ -1,6 +1,7 @@
 #include "core/files/prefsrecords.h"
 
 #include <bit>
+#include <string_view>
 
 #include "core/base/byteorder.h"
 #include "core/files/log.h"
@@ -25,6 +26,22 @@ std::string LowerKeyText(std::string s) {
 }
 
 std::string TextBeforeNul(const std::string& s) { return s.substr(0, s.find('\0')); }
+
+// True when a ciphertext holds the start of a slot or of a section: the
+// record's length was damaged and runs over the records after it. (Cut at
+// a block's end, such a run deciphers and enciphers back to itself, so the
+// cipher alone does not tell.) Eight bytes of ciphertext match either by
+// chance about once in 2^64 places.
+bool HoldsRecordStart(const char* payload, size_t len) {
+  const std::string_view text(payload, len);
+  if (text.find(std::string_view("USER\x02\0\0\0", 8)) != std::string_view::npos) return true;
+  for (size_t at = text.find("IKEY"); at != std::string_view::npos; at = text.find("IKEY", at + 1)) {
+    if (len - at < 8) break;
+    const uint32_t keyLen = ReadU32LE(payload + at + 4);
+    if (keyLen > 0 && keyLen % 8 == 0 && keyLen <= kPrefsMaxRecord) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -86,7 +103,7 @@ TPrefsRead ReadPrefsRecords(const std::string& bytes, const TStringCipher& ciphe
       return true;
     }
     // A ciphertext is whole cipher blocks.
-    if (len % 8 != 0) return false;
+    if (len % 8 != 0 || HoldsRecordStart(payload, len)) return false;
     const int n = cipher.Decrypt(payload, static_cast<int>(len), nullptr, 0, false);
     if (n <= 0) return false;
     plain.assign(static_cast<size_t>(n), '\0');
@@ -217,6 +234,13 @@ TPrefsRead ReadPrefsRecords(const std::string& bytes, const TStringCipher& ciphe
         damaged = damagedSinceIndex = true;
       }
     } else if (ok && tag == 'K' && keyValue(plain, key, value)) {
+      // A slot holds each key once: a key it holds already begins the
+      // records of a slot whose "USER" record the damage took, which are
+      // not to overwrite this slot's values.
+      if (slot && slot->values.count(key)) {
+        startSlot(-1);
+        damaged = damagedSinceIndex = true;
+      }
       if (slot) slot->values[key] = std::move(value);
       else if (section) ok = false;  // a value before any slot
     } else {

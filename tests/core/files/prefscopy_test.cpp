@@ -331,4 +331,41 @@ TEST_F(PrefsCopyTest, WithoutACopyABitInAPlayersValuesLosesOnlyThatPlayer) {
   }
 }
 
+// Damage that runs one slot's records into another's: a record's length
+// (one flipped bit can do it) running over whole players' slots to where a
+// record ends, so that its bytes decipher and encipher back to themselves;
+// Dmitri's "USER" record overwritten, so that his records follow Carol's.
+// Every player is read from the file as saved, with a copy beside it and
+// without; only the shared values' slot, whose record the length was, comes
+// from the copy.
+TEST_F(PrefsCopyTest, DamageThatRunsRecordsTogetherCostsNoPlayer) {
+  // The shared slot's first value record, and the end of one of Dmitri's
+  // value records that its cipher blocks reach: the run's last block is
+  // that record's.
+  const size_t shared = *layout.starts.upper_bound(80);
+  size_t end = 0;
+  for (auto at = layout.starts.upper_bound(layout.spans[3] + 10); at != layout.starts.end() && !end; ++at)
+    if ((*at - shared - 8) % 8 == 0) end = *at;
+  ASSERT_NE(end, 0u);
+  std::string runOver = good;
+  for (int i = 0; i < 4; ++i) runOver[shared + 4 + i] = static_cast<char>((end - shared - 8) >> (8 * i));
+  const std::string userGone = good.substr(0, layout.spans[3]) + std::string(10, '\xff') + good.substr(layout.spans[3] + 10);
+  const struct {
+    const char* name;
+    const std::string& bytes;
+  } cases[] = {{"a shared value's length running over three players", runOver},
+               {"Dmitri's \"USER\" record overwritten", userGone}};
+  for (const auto& c : cases) {
+    ExpectRestored(c.bytes, {}, std::string(c.name) + ", with a copy");
+    std::filesystem::remove(dir / "user/prefs.dat.copy");
+    dir.Write("user/prefs.dat", c.bytes);
+    TPrefs p(false, Config(kInstall));
+    const TPrefs::Section& read = p.Sections().at(kInstall);
+    for (size_t u = 1; u <= 4; ++u)
+      EXPECT_TRUE(u < read.size() && read[u] == stored.at(kInstall)[u]) << c.name << ", player " << u;
+    EXPECT_TRUE(p.LostNames().empty()) << c.name;
+    dir.Write("user/prefs.dat.copy", good);
+  }
+}
+
 }  // namespace
