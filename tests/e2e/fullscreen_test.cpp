@@ -46,24 +46,18 @@ TEST(FullScreenWithoutWindowManager, TheLowestMainMenuButtonTakesAPersonsClick) 
   const std::string mainLoop((std::istreambuf_iterator<char>(loop)), std::istreambuf_iterator<char>());
   const std::string data = sandbox.LinkDemoData(mainLoop);
   const DemoData demo(fs::path(data) / "assets");
-  const ScreenButton ok = demo.DialogButton("scripts/firstentername.lua", "ok");
-  const ScreenButton panel = demo.Picture("scripts/menustyle.lua");  // the dialogs' panel
   const ScreenButton map = demo.WindowButton("scripts/mainmenu.lua", "map");
   ASSERT_GT(map.y, demo.MenuButton("scripts/mainmenu.lua", "quit").y) << "the map button is the lowest";
   ASSERT_GT(map.y + map.h, kGameHeight * 8 / 10);
   const ScreenButton mapPanel = PictureAt(demo, "menu/tallpanel.png", 162, 134);
-  const Sign okShown = SignOf(demo, ok), dialogShown = SignOf(demo, panel), mapButtonShown = SignOf(demo, map),
-             mapShown = SignOf(demo, mapPanel);
-  ASSERT_FALSE(okShown.colours.empty() || dialogShown.colours.empty() || mapButtonShown.colours.empty() ||
-               mapShown.colours.empty());
+  const Sign mapButtonShown = SignOf(demo, map), mapShown = SignOf(demo, mapPanel);
+  ASSERT_FALSE(mapButtonShown.colours.empty() || mapShown.colours.empty());
 
   const ProgramRun run = OnTheServer(server, data, 120000);
   const int pid = sandbox.Start(run);
   ASSERT_GT(pid, 0);
   const FullScreenHands hands(person);
-  const Placement& at = hands.at;
   auto shows = [&](const Sign& s, int ceilingMs) { return hands.Shows(s, ceilingMs); };
-  auto gone = [&](const Sign& s, int ceilingMs) { return hands.Gone(s, ceilingMs); };
   auto press = [&](const ScreenButton& button, const Sign& buttonShown, const std::function<bool(int)>& changed) {
     return hands.Press(button, buttonShown, changed);
   };
@@ -73,16 +67,9 @@ TEST(FullScreenWithoutWindowManager, TheLowestMainMenuButtonTakesAPersonsClick) 
   };
 
   // A new player is asked for a name first.
-  if (!shows(okShown, kStartCeilingMs)) {
+  if (!hands.EnterName(demo, "robin")) {
     const ProgramResult r = finish();
-    FAIL() << "the name dialog's OK never showed at " << at.X(okShown.x) << "," << at.Y(okShown.y) << ": saw "
-           << person.LastSeen() << "\n" << r.log << r.output;
-  }
-  person.MoveTo(at.X(ok.Centre().x), at.Y(ok.y - 40));
-  person.Type("robin");
-  if (!press(ok, okShown, [&](int ms) { return gone(dialogShown, ms); })) {
-    const ProgramResult r = finish();
-    FAIL() << "the name dialog never went: saw " << person.LastSeen() << "\n" << r.log << r.output;
+    FAIL() << "the name dialog did not take the name and go: saw " << person.LastSeen() << "\n" << r.log << r.output;
   }
 
   // The lowest button, at the bottom of the display's picture.
@@ -159,10 +146,9 @@ TEST(FullScreenWithoutWindowManager, TheDrawnCursorSitsAtTheRestingPointer) {
   const std::string mainLoop((std::istreambuf_iterator<char>(loop)), std::istreambuf_iterator<char>());
   const std::string data = sandbox.LinkDemoData(mainLoop);
   const DemoData demo(fs::path(data) / "assets");
-  const ScreenButton ok = demo.DialogButton("scripts/firstentername.lua", "ok");
   const ScreenButton options = demo.MenuButton("scripts/mainmenu.lua", "option");
-  const ScreenButton panel = demo.Picture("scripts/menustyle.lua");
-  const Sign okShown = SignOf(demo, ok), dialogShown = SignOf(demo, panel), optionsShown = SignOf(demo, options);
+  const Sign okShown = SignOf(demo, demo.DialogButton("scripts/firstentername.lua", "ok")),
+             optionsShown = SignOf(demo, options);
   const ScreenButton tallPanel = PictureAt(demo, "menu/tallpanel.png", 162, 84);
   const Sign optionsWindowShown = SignOf(demo, tallPanel);
   // The full-screen switch of scripts/options.lua.
@@ -178,7 +164,6 @@ TEST(FullScreenWithoutWindowManager, TheDrawnCursorSitsAtTheRestingPointer) {
   const int pid = sandbox.Start(run);
   ASSERT_GT(pid, 0);
   auto shows = [&](const Sign& s, int ceilingMs) { return hands.Shows(s, ceilingMs); };
-  auto gone = [&](const Sign& s, int ceilingMs) { return hands.Gone(s, ceilingMs); };
   auto press = [&](const ScreenButton& button, const Sign& buttonShown, const std::function<bool(int)>& changed) {
     return hands.Press(button, buttonShown, changed);
   };
@@ -215,9 +200,7 @@ TEST(FullScreenWithoutWindowManager, TheDrawnCursorSitsAtTheRestingPointer) {
                                   << WhereTheArrowIs(person, arrow, at.scale, restX, restY);
 
   // A name, then the options; the full-screen switch pressed, and the pointer rests on it.
-  person.MoveTo(at.X(ok.Centre().x), at.Y(ok.y - 40));
-  person.Type("robin");
-  const bool named = press(ok, okShown, [&](int ms) { return gone(dialogShown, ms); });
+  const bool named = hands.EnterName(demo, "robin");
   const bool opened = named && press(options, optionsShown, [&](int ms) { return shows(optionsWindowShown, ms); });
   bool windowed = false;
   if (opened) {

@@ -83,16 +83,14 @@ TEST_F(FullScreenUnderAWindowManager, TheHedgeMazeShowsItsCellsAndWalksToTheOneC
   ASSERT_EQ(
       std::sscanf(DemoXml(demo, "assets/minigame1_1.xml").Child("KeyPict").Attribute("pos"), "%d,%d", &keyX, &keyY), 2);
   const MG01Cell_t key = MG01Maze::PointToCell(keyX, keyY);
-  const ScreenButton ok = demo.DialogButton("scripts/firstentername.lua", "ok");
-  const ScreenButton panel = demo.Picture("scripts/menustyle.lua");
   const ScreenButton map = demo.WindowButton("scripts/mainmenu.lua", "map");
   const ScreenButton maze = MapGameButton(demo, "mg01");
   const ScreenButton play = MapMenuButton(demo, "map_go");
   const ScreenButton start = PaneButton(demo, "butstart");
   const ScreenButton skip = PaneButton(demo, "butskip");
-  const Sign okShown = SignOf(demo, ok), dialogShown = SignOf(demo, panel), mapShown = SignOf(demo, map),
-             mazeShown = SignOf(demo, maze), playShown = SignInside(demo, play, 0.15, 0.5),
-             startShown = SignOf(demo, start), skipShown = SignOf(demo, skip);
+  const Sign mapShown = SignOf(demo, map), mazeShown = SignOf(demo, maze),
+             playShown = SignInside(demo, play, 0.15, 0.5), startShown = SignOf(demo, start),
+             skipShown = SignOf(demo, skip);
 
   const ProgramRun run = OnTheServer(server, data, 600000);
   const int pid = sandbox.Start(run);
@@ -107,12 +105,7 @@ TEST_F(FullScreenUnderAWindowManager, TheHedgeMazeShowsItsCellsAndWalksToTheOneC
 
   // A new player's name, the map, the maze's button and Play, then Start.
   std::string stage = "the name dialog";
-  bool there = hands.Shows(okShown, kStartCeilingMs);
-  if (there) {
-    person.MoveTo(at.X(ok.Centre().x), at.Y(ok.y - 40));
-    person.Type("robin");
-    there = hands.Press(ok, okShown, [&](int ms) { return hands.Gone(dialogShown, ms); });
-  }
+  bool there = hands.EnterName(demo, "robin");
   if (there) {
     stage = "the map";
     there = hands.Press(map, mapShown, [&](int ms) { return hands.Shows(playShown, ms); });

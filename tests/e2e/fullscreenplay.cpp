@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "tests/e2e/picturefile.h"
 
@@ -60,6 +61,51 @@ bool FullScreenHands::Shows(const Sign& s, int ceilingMs) const {
 
 bool FullScreenHands::Gone(const Sign& s, int ceilingMs) const {
   return person_.WaitForNone(at.X(s.x), at.Y(s.y), s.tolerance, s.colours, ceilingMs);
+}
+
+int FullScreenHands::DarkPixels(int x, int y, int w, int h) const {
+  const int left = at.X(x), top = at.Y(y);
+  int dark = 0;
+  for (const ScreenColour& c : person_.LookAt(left, top, at.X(x + w) - left, at.Y(y + h) - top))
+    dark += c.r + c.g + c.b < 300;
+  return dark;
+}
+
+bool FullScreenHands::EnterName(const DemoData& demo, const std::string& name) const {
+  const ScreenButton ok = demo.DialogButton("scripts/firstentername.lua", "ok");
+  const ScreenButton field = demo.Picture("scripts/firstentername.lua");
+  // The field's right end, where a short name's letters do not reach, at its
+  // own colour: the dialog has come in whole.
+  const Sign okShown = SignOf(demo, ok), fieldShown = SignInside(demo, field, 0.95, 0.5);
+  // Letters show as more dark pixels inside the field's rim than its blinking
+  // caret makes.
+  constexpr int kRim = 8, kLetters = 300;
+  auto letters = [&] {
+    return DarkPixels(field.x + kRim, field.y + kRim, field.w - 2 * kRim, field.h - 2 * kRim) >= kLetters;
+  };
+  auto rest = [&] { person_.MoveTo(at.X(ok.Centre().x), at.Y(ok.y - 40)); };  // between the field and OK
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartCeilingMs);
+  bool pressed = false;
+  while (std::chrono::steady_clock::now() < until) {
+    if (pressed && Gone(okShown, 0) && Gone(fieldShown, 0)) return true;
+    if (!Shows(fieldShown, 1000)) continue;
+    rest();
+    if (!letters()) {
+      person_.Click(at.X(field.Centre().x), at.Y(field.Centre().y));
+      rest();
+      person_.Type(name);
+      const auto typed = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
+      while (!letters() && std::chrono::steady_clock::now() < typed)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      continue;
+    }
+    if (Shows(okShown, 0)) {
+      person_.Click(at.X(ok.Centre().x), at.Y(ok.Centre().y));
+      pressed = true;
+    }
+    if (Gone(okShown, 3000)) return true;
+  }
+  return false;
 }
 
 bool FullScreenHands::Press(const ScreenButton& button, const Sign& buttonShown,

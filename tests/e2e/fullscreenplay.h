@@ -56,8 +56,15 @@ class FullScreenHands {
   // Clicks the button until the change shows; again only while the button
   // still shows (a click that comes while a window moves in is lost).
   bool Press(const ScreenButton& button, const Sign& buttonShown, const std::function<bool(int)>& changed) const;
+  // Names the first player as a person does: into the name dialog's field,
+  // once it has come in whole, types the name until its letters show there
+  // (keys typed while the dialog comes in may reach no one), then presses
+  // OK until the dialog is gone. False when it does not go.
+  bool EnterName(const DemoData& demo, const std::string& name) const;
 
  private:
+  // The dark pixels (letters on the light field) in a rectangle of the game.
+  int DarkPixels(int x, int y, int w, int h) const;
   XPerson& person_;
 };
 
