@@ -22,12 +22,6 @@
 
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 TPrefsConfig ConfigFromSettings() {
   TPrefsConfig c;
   c.encryptionKey = GetFileSetting("encryptionkey");
@@ -158,7 +152,7 @@ TPrefs::InstallFile TPrefs::ReadInstallFile(std::string& text) const {
 }
 
 void TPrefs::SelectSection() {
-  installKey_ = Lower(installKey_);
+  installKey_ = PrefsLowerKey(installKey_);
   sections_[installKey_];
 }
 
@@ -255,7 +249,7 @@ void TPrefs::Repair(InstallFile install, TPrefsRead file, bool missing) {
       if (s.named && !s.slots.empty() && (!only || *only != s.name)) only = &s.name, ++filled;
     if (filled == 1) installKey_ = *only;
   }
-  installKey_ = Lower(installKey_);
+  installKey_ = PrefsLowerKey(installKey_);
   TPrefsRepair repair = RepairPrefs(std::move(file), copyWhole ? &copy : nullptr, installKey_, cipher_);
   sections_ = std::move(repair.sections);
   SelectSection();
@@ -351,7 +345,7 @@ void TPrefs::LoadXml(const std::string& bytes, InstallFile install, const std::s
   else if (install == InstallFile::kText)
     installKey_ = installText;
   for (TXmlNode* in : installs) {
-    Section& s = sections_[Lower(in->GetAttribute("qxinstallkey").CStr())];
+    Section& s = sections_[PrefsLowerKey(in->GetAttribute("qxinstallkey").CStr())];
     s.clear();
     for (size_t i = 0; i < in->GetChildCount(); ++i) {
       TXmlNode* c = in->GetChildAt(i);

@@ -19,12 +19,6 @@ constexpr uint32_t kCheckPayload = 8;
 // After the NUL of the first install key: "this file ends in its check".
 constexpr char kCheckedMark[4] = {'C', 'S', 'U', 'M'};
 
-std::string LowerKeyText(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 std::string TextBeforeNul(const std::string& s) { return s.substr(0, s.find('\0')); }
 
 // True when a ciphertext holds the start of a slot or of a section: the
@@ -44,6 +38,12 @@ bool HoldsRecordStart(const char* payload, size_t len) {
 }
 
 }  // namespace
+
+std::string PrefsLowerKey(std::string key) {
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return key;
+}
 
 uint32_t PrefsCrc(const char* data, size_t size) {
   uLong crc = crc32(0L, Z_NULL, 0);
@@ -219,7 +219,7 @@ TPrefsRead ReadPrefsRecords(const std::string& bytes, const TStringCipher& ciphe
     std::vector<uint8_t> value;
     bool ok = parse(at, tag, plain, next);
     if (ok && tag == 'I') {
-      startSection(true, LowerKeyText(TextBeforeNul(plain)), at, next);
+      startSection(true, PrefsLowerKey(TextBeforeNul(plain)), at, next);
     } else if (ok && tag == 'U' && userIndex(plain, index)) {
       const bool follows = static_cast<long>(index) == lastIndex + 1 ||
                            (damagedSinceIndex && static_cast<long>(index) > lastIndex + 1);

@@ -65,5 +65,7 @@ bool PrefsCheckHolds(const std::string& bytes, size_t pos);
 std::string PrefsFirstKeyText(const std::string& installKey);
 // The check record that closes a file of these records.
 std::string PrefsCheckRecord(const std::string& records);
+// An install key as sections are named: its ASCII letters in lower case.
+std::string PrefsLowerKey(std::string key);
 // The CRC-32 of a byte range.
 uint32_t PrefsCrc(const char* data, size_t size);

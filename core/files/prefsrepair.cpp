@@ -270,9 +270,7 @@ TPrefsRepair RepairPrefs(TPrefsRead file, const std::map<std::string, TPrefsSect
   const auto unnamed = std::count_if(sections.begin(), sections.end(), [](const auto& s) { return !s.named; });
   const bool ours = std::any_of(sections.begin(), sections.end(),
                                 [&](const TPrefsReadSection& s) { return s.named && s.name == installKey; });
-  std::string first = file.firstKey;
-  std::transform(first.begin(), first.end(), first.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
-  if (!ours && unnamed == 1 && !file.firstKey.empty() && first == installKey) {
+  if (!ours && unnamed == 1 && !file.firstKey.empty() && PrefsLowerKey(file.firstKey) == installKey) {
     LogPrintf("Preferences: the section whose name was damaged is read as this install's, which saved last");
     for (TPrefsReadSection& s : sections)
       if (!s.named) s.name = installKey, s.named = true;
