@@ -90,10 +90,32 @@ std::string PrefsKeyRecord(const std::string& text, const TStringCipher& cipher)
 }
 
 TPrefsRead ReadPrefsRecords(const std::string& bytes, const TStringCipher& cipher) {
+  // A tag one flipped bit away from `name`, or its first letters where the
+  // file ends in them.
+  auto nearTag = [&](size_t at, const char* name) {
+    if (bytes.size() - at < 4) return bytes.compare(at, std::string::npos, name, bytes.size() - at) == 0;
+    int bits = 0;
+    for (int i = 0; i < 4; ++i) bits += std::popcount(static_cast<unsigned char>(bytes[at + i] ^ name[i]));
+    return bits <= 1;
+  };
+  // The kind of the record at `at` by its whole tag: 'I', 'U' or 'K', 0 for
+  // none. The tags (the check's too) lie 7 bits or more apart, so a tag one
+  // bit off is that tag damaged, never another's: read by its first letter,
+  // a value's record one bit off ("IVPR") named a section that took every
+  // later slot.
+  auto kindAt = [&](size_t at) -> char {
+    for (const char* name : {"IKEY", "USER", "KVPR"})
+      if (nearTag(at, name)) return name[0];
+    return 0;
+  };
+  auto wholeTag = [&](size_t at) {
+    return bytes.compare(at, 4, "IKEY") == 0 || bytes.compare(at, 4, "USER") == 0 || bytes.compare(at, 4, "KVPR") == 0;
+  };
   // One record at `at`: false when it is damaged or the file ends there.
   auto parse = [&](size_t at, char& tag, std::string& plain, size_t& next) -> bool {
     if (at > bytes.size() || bytes.size() - at < 8) return false;
-    tag = bytes[at];
+    tag = kindAt(at);
+    if (tag == 0) return false;
     const uint32_t len = ReadU32LE(bytes.data() + at + 4);
     if (len < 1 || len > kPrefsMaxRecord || bytes.size() - at - 8 < len) return false;
     const char* payload = bytes.data() + at + 8;
@@ -127,14 +149,6 @@ TPrefsRead ReadPrefsRecords(const std::string& bytes, const TStringCipher& ciphe
     key = TextBeforeNul(plain.substr(2, n - 1));
     value.assign(plain.begin() + static_cast<long>(n + 2), plain.end());
     return true;
-  };
-  // A tag one flipped bit away from `name`, or its first letters where the
-  // file ends in them.
-  auto nearTag = [&](size_t at, const char* name) {
-    if (bytes.size() - at < 4) return bytes.compare(at, std::string::npos, name, bytes.size() - at) == 0;
-    int bits = 0;
-    for (int i = 0; i < 4; ++i) bits += std::popcount(static_cast<unsigned char>(bytes[at + i] ^ name[i]));
-    return bits <= 1;
   };
   // The check closing the file, its tag whole or one bit off, or cut short:
   // the records before it are all there is.
@@ -174,6 +188,7 @@ TPrefsRead ReadPrefsRecords(const std::string& bytes, const TStringCipher& ciphe
   size_t pos = 0;
   bool damaged = false, checked = false;
   if (parse(0, tag, plain, pos) && tag == 'I') {
+    damaged = !wholeTag(0);
     out.firstKey = TextBeforeNul(plain);
     // A file written with the closing check says so after its first key:
     // such a file without its check was cut short, even at a record's end.
@@ -218,6 +233,8 @@ TPrefsRead ReadPrefsRecords(const std::string& bytes, const TStringCipher& ciphe
     std::string key;
     std::vector<uint8_t> value;
     bool ok = parse(at, tag, plain, next);
+    // Read as its kind's, a record whose tag is one bit off is still damage.
+    if (ok && !wholeTag(at)) damaged = true;
     if (ok && tag == 'I') {
       startSection(true, PrefsLowerKey(TextBeforeNul(plain)), at, next);
     } else if (ok && tag == 'U' && userIndex(plain, index)) {

@@ -233,6 +233,45 @@ TEST_F(ProgramPlayersCopy, WithoutAWholeCopyTheSectionRecordCostsNoPlayer) {
     }
 }
 
+// One bit that leaves a value's record with another tag: "KVPR" read
+// "IVPR", the record of the first value of the shared slot or of Alice's,
+// with a whole copy beside the file and with none. Every player is kept
+// with their progress, the notice names nobody, and the next save writes
+// the one section of the players, each of them once.
+TEST_F(ProgramPlayersCopy, ATagOneBitOffCostsNoPlayer) {
+  FourPlayers();
+  const std::string good = Read(Prefs()), copy = Read(Copy());
+  // The first value's record of a slot follows its "USER" record (slot 0 holds the shared values).
+  auto firstValue = [&](char slot) { return good.find(std::string("USER\x02\0\0\0", 8) + slot + '\0') + 10; };
+  const struct {
+    const char* name;
+    size_t at;
+    bool copy;
+  } cases[] = {{"the shared slot's first value, no copy", firstValue(0), false},
+               {"the shared slot's first value, a whole copy", firstValue(0), true},
+               {"Alice's first value, no copy", firstValue(1), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(good.compare(c.at, 4, "KVPR"), 0);
+    ClearUserFolder();
+    std::string damaged = good;
+    damaged[c.at] ^= 0x02;
+    Write(Prefs(), damaged);
+    if (c.copy) Write(Copy(), copy);
+
+    const ProgramResult run = Start(Settled("CorruptProfile") + Ok("scripts/CorruptProfilewindow.lua") +
+                                    SettledOneOf("MainMenu|FirstEnterName"));
+    EXPECT_NE(run.log.find(c.copy ? Told("", "", "") : "players: the damaged players' file is told of; lost: ''"),
+              std::string::npos)
+        << run.log;
+    const std::vector<std::pair<std::string, int>> expected = {{"Alice", 10}, {"Bob", 11}, {"Carol", 12}, {"Dmitri", 13}};
+    EXPECT_EQ(SavedPlayers(run), expected) << run.log;
+    const std::string saved = ReadPrefs(Prefs().string());
+    EXPECT_EQ(CountOf(saved, "IKEY "), 2u) << saved;  // the install that saved last, and its section
+    for (const std::string& name : kFour) EXPECT_EQ(CountOf(saved, "KVPR name = \"" + name + "\""), 1u) << saved;
+  }
+}
+
 // A copy that cannot be written (a folder in its place): the player is told
 // once, at the first save, and plays on; saves after it write the file and
 // tell nothing more.

@@ -99,11 +99,11 @@ struct PrefsLayout {
     }
   }
   bool Found() const { return std::find(spans.begin(), spans.end(), std::string::npos) == spans.end(); }
-  // Readers tell records apart by their tag's first letter: the other three
-  // are read by no one, and damage there changes no value.
-  bool UnreadLetter(size_t at) const {
+  // True when `at` lies in a record's tag: one bit off, a tag is read as
+  // its own, and damage there changes no value.
+  bool InTag(size_t at) const {
     auto start = starts.upper_bound(at);
-    return start != starts.begin() && at - *std::prev(start) >= 1 && at - *std::prev(start) <= 3;
+    return start != starts.begin() && at - *std::prev(start) <= 3;
   }
   // The player whose records hold byte `at`; -1 for none.
   int PlayerAt(size_t at) const {
@@ -120,10 +120,9 @@ struct PrefsLayout {
   }
   // True when a bit flipped at `at` costs a player one of their values: it
   // lies in the record of a value, not in the check of the player's values
-  // (the list of players in the shared slot holds it too), nor in a tag's
-  // unread letters.
+  // (the list of players in the shared slot holds it too), nor in a tag.
   bool CostsAValue(size_t at) const {
-    return PlayerAt(at) >= 0 && !UnreadLetter(at) && !KeyAt(at).empty() && KeyAt(at) != "prefs.check";
+    return PlayerAt(at) >= 0 && !InTag(at) && !KeyAt(at).empty() && KeyAt(at) != "prefs.check";
   }
   std::vector<size_t> spans;
   std::set<size_t> starts;

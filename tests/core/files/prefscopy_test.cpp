@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -18,17 +19,101 @@ TEST_F(PrefsCopyTest, EverySaveWritesTheCopy) {
   EXPECT_EQ(good.compare(80, 4, "USER"), 0);
 }
 
-// One flipped bit in the records naming the install and the players'
-// section, or in the closing check, costs no player: all four are read
-// whole from the file, and none is named.
-TEST_F(PrefsCopyTest, EveryBitOfTheSectionRecordsAndTheCheck) {
-  for (size_t at = 0; at < good.size(); ++at) {
-    const bool first = at < 40, section = at >= 40 && at < 80, check = at >= good.size() - 16;
-    if (!first && !section && !check) continue;
-    for (int bit = 0; bit < 8; ++bit) {
+// One flipped bit at each place that frames the records or names the
+// sections (every bit of each record's tag and length, of the records
+// naming the install and the players' section, and of the closing check)
+// and at places sampled through each record's payload. Beside the file a
+// whole copy, a copy one save older (from before Eve was deleted and Carol
+// played on), or none. Whatever the bit: a player whose records it missed
+// is kept as saved, with a copy nobody is lost, and with a whole copy
+// everybody is kept as saved; a bit in a tag, of whichever letter, costs
+// nothing; nobody comes twice and Eve never comes back, so that the next
+// save writes the one section as saved; the players named as lost or set
+// back are exactly those left out or set back.
+TEST_F(PrefsCopyTest, EveryBitOfTheFramingWithEachCopy) {
+  const TPrefs::Section& saved = stored.at(kInstall);
+  std::string older;
+  {
+    TPrefs p(true, Config(kInstall));
+    auto put = [&](int u, const TPrefs::Slot& slot) {
+      for (const auto& [key, value] : slot) p.SetData(key.c_str(), value.data(), static_cast<int>(value.size()), u);
+    };
+    p.DeleteUser(3);
+    p.DeleteUser(2);
+    put(2, {{"name", {'E', 'v', 'e', 0}}, {"levelId", {'5', 0}}});
+    TPrefs::Slot carol = saved[3];
+    carol["LocInfoPass"] = {'e', 'a', 'r', 'l', 'i', 'e', 'r', 0};
+    put(3, carol);
+    put(4, saved[4]);
+    p.SetInt("curuser", 4, -1, true);
+    older = File();
+  }
+  const TPrefs::Section olderSection = Reread().at(kInstall);
+  ASSERT_EQ(olderSection.size(), 6u);
+  // Each record's start, the check's last: its tag and length are framing.
+  std::vector<size_t> records(layout.starts.begin(), layout.starts.end());
+  records.push_back(good.size() - 16);
+  struct Flip {
+    size_t at;
+    int bit;
+    bool inTag;
+  };
+  std::vector<Flip> flips;
+  for (size_t r = 0; r < records.size(); ++r) {
+    const size_t start = records[r], end = r + 1 < records.size() ? records[r + 1] : good.size();
+    const bool everyBit = r < 2 || r + 1 == records.size();
+    for (size_t at = start; at < end; ++at) {
+      if (everyBit || at < start + 8) {
+        for (int bit = 0; bit < 8; ++bit) flips.push_back({at, bit, at < start + 4});
+      } else if (at == start + 8 || at == (start + 8 + end) / 2 || at + 1 == end) {
+        flips.push_back({at, static_cast<int>(at % 8), false});
+      }
+    }
+  }
+  const struct {
+    const char* name;
+    std::string copy;  // empty: none
+    const TPrefs::Section* players;
+  } copies[] = {{"a whole copy", good, &saved}, {"a copy one save older", older, &olderSection}, {"no copy", "", nullptr}};
+  for (const auto& c : copies) {
+    std::filesystem::remove(dir / "user/prefs.dat.copy");
+    if (!c.copy.empty()) dir.Write("user/prefs.dat.copy", c.copy);
+    for (const Flip& f : flips) {
+      const std::string what = std::string(c.name) + ", byte " + std::to_string(f.at) + " bit " + std::to_string(f.bit);
       std::string bad = good;
-      bad[at] ^= static_cast<char>(1 << bit);
-      ExpectRestored(bad, {}, "byte " + std::to_string(at) + " bit " + std::to_string(bit));
+      bad[f.at] ^= static_cast<char>(1 << f.bit);
+      dir.Write("user/prefs.dat", bad);
+      TPrefs p(false, Config(kInstall));
+      EXPECT_TRUE(p.LoadWasIncomplete()) << what;
+      EXPECT_EQ(p.Sections().size(), 1u) << what << ": a section besides the players'";
+      const auto ours = p.Sections().find(kInstall);
+      if (ours == p.Sections().end() || ours->second.size() != saved.size()) {
+        ADD_FAILURE() << what << ": " << (ours == p.Sections().end() ? 0 : ours->second.size()) << " slots";
+        continue;
+      }
+      const TPrefs::Section& read = ours->second;
+      if (c.copy == good) {
+        EXPECT_TRUE(read == saved) << what;
+      }
+      const int hit = layout.PlayerAt(f.at);
+      std::vector<std::string> lost, setBack;
+      for (int u = 0; u < 4; ++u) {
+        const TPrefs::Slot& slot = read[static_cast<size_t>(u) + 1];
+        if (slot == saved[static_cast<size_t>(u) + 1]) continue;
+        EXPECT_TRUE(u == hit && !f.inTag) << what << ": " << kNames[u] << " is not as saved";
+        if (slot.empty()) {
+          EXPECT_FALSE(c.players) << what << ": " << kNames[u] << " is lost, though the copy holds them";
+          lost.push_back(kNames[u]);
+          continue;
+        }
+        setBack.push_back(kNames[u]);
+        const bool fromCopy = c.players && std::find(c.players->begin(), c.players->end(), slot) != c.players->end();
+        EXPECT_TRUE(fromCopy) << what << ": " << kNames[u] << " holds values never saved";
+      }
+      EXPECT_EQ(p.LostNames(), lost) << what;
+      EXPECT_EQ(p.OlderNames(), setBack) << what;
+      const std::vector<std::string> player = {hit < 0 ? "" : kNames[hit]};
+      EXPECT_TRUE(p.RestoredNames().empty() || (p.RestoredNames() == player && !f.inTag)) << what;
     }
   }
 }
@@ -46,7 +131,7 @@ TEST_F(PrefsCopyTest, OneBitAnywhereNamesThePlayerItLiesIn) {
     std::string bad = good;
     bad[at] ^= static_cast<char>(1 << (at % 8));
     const std::vector<std::string> named = LoadRestored(bad, what);
-    if (layout.KeyAt(at) == "prefs.check" && layout.PlayerAt(at) >= 0 && !layout.UnreadLetter(at)) {
+    if (layout.KeyAt(at) == "prefs.check" && layout.PlayerAt(at) >= 0 && !layout.InTag(at)) {
       EXPECT_TRUE(named.empty() || named == player) << what;
     } else {
       EXPECT_EQ(named, layout.CostsAValue(at) ? player : std::vector<std::string>{}) << what;
@@ -173,7 +258,7 @@ TEST_F(PrefsCopyTest, ACopyOneSaveOlderFillsInOnlyWhatTheFileLost) {
       const bool told = !p.RestoredNames().empty() || !p.OlderNames().empty();
       if (layout.CostsAValue(at)) {
         EXPECT_TRUE(told) << what;
-      } else if (layout.KeyAt(at) != "prefs.check" || layout.UnreadLetter(at)) {
+      } else if (layout.KeyAt(at) != "prefs.check" || layout.InTag(at)) {
         EXPECT_FALSE(told) << what;
       }
       std::map<std::string, TPrefs::Section> expected = stored;
@@ -262,7 +347,7 @@ TEST_F(PrefsCopyTest, ACopyFromBeforeADeletionBringsNobodyBack) {
     TPrefs p(false, Config(kInstall));
     EXPECT_TRUE(p.Sections() == after) << what;
     const std::vector<std::string> player = {names[places.PlayerAt(at)]};
-    if (places.KeyAt(at) == "prefs.check" && !places.UnreadLetter(at)) {
+    if (places.KeyAt(at) == "prefs.check" && !places.InTag(at)) {
       EXPECT_TRUE(p.RestoredNames().empty() || p.RestoredNames() == player) << what;
     } else {
       EXPECT_EQ(p.RestoredNames(), places.CostsAValue(at) ? player : std::vector<std::string>{}) << what;
