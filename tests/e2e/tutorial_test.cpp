@@ -43,9 +43,7 @@ TEST(ProgramTutorial, TheGardenTutorialWalksItsStepsAndIsRemembered) {
                ClickWhenSettled("MainGame", kNext) + Logged("tutor: garden: step 1 'list' shown") +
                ClickWhenSettled("MainGame", kNext) + Logged("tutor: garden: step 2 'hint' shown") +
                ClickWhenSettled("MainGame", kNext) + Settled("MainGame") + "shot " + closed + ";" +
-               demo.PressOn("MainGame", demo.Descriptor("scripts/maingameres.xml", "menu")) +
-               demo.PressOn("LocMenu", demo.MenuButton("scripts/LocMenu.lua", "b_mainmenu")) +
-               demo.PressOn("YesNo", demo.DialogButton("scripts/yesno.lua", "yes")) + Settled("FirstEnterName") + "quit";
+               demo.LeaveToMainMenu() + Settled("FirstEnterName") + "quit";
   run.timeoutMs = kRunCeilingMs;
   const ProgramResult result = sandbox.Run(run);
   ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
