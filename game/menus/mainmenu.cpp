@@ -321,8 +321,11 @@ void TMainMenu::OnModalClosed(TWindow* closed, int32_t result) {
   const TSharedString name = closed ? closed->GetName() : TSharedString();
   if (name == "YesNo" && result == 1) {
     if (TWindowManager* manager = GetWindowManager()) manager->RunLuaForWindow(this, "QuitFromGame()");
-  } else if (name == "ChoosePlayerWindow" && result == 3) {
-    if (PlayerProfiles_t* profiles = GetPlayerProfiles()) profiles->SetCurrentUser(profiles->GetCurrentUser(), true);
+  } else if (name == "ChoosePlayerWindow") {
+    PlayerProfiles_t* profiles = GetPlayerProfiles();
+    if (profiles && result == 3) profiles->SetCurrentUser(profiles->GetCurrentUser(), true);
+    // The list changed the current player at once (a click, a key, a new
+    // player, a deletion), so a cancelled list leaves another player too.
     SetWelcomeName();
   } else if (name == "FirstEnterName" && result == 3) {
     askingFirstName_ = false;

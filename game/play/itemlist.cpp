@@ -439,6 +439,10 @@ bool ItemList_t::HasOpenItemOtherThan(int32_t questType) const {
   return false;
 }
 
+bool ItemList_t::WaitsForOtherEntries(const ListItem_t& entry) const {
+  return entry.questType == ListItem_t::kQuestAfterAll && HasOpenItemOtherThan(ListItem_t::kQuestAfterAll);
+}
+
 bool ItemList_t::CompleteIdleQuests() {
   if (HasOpenItemOtherThan(ListItem_t::kQuestIdle)) return false;
   for (ListItem_t* entry : items) {

@@ -118,6 +118,9 @@ class ItemList_t {
   bool IsStarted() const;
   bool IsComplete() const { return CountRemaining() == 0; }
   bool HasOpenItemOtherThan(int32_t questType) const;
+  // An after-all quest entry is taken only once every other entry is done:
+  // until then a click on it does nothing and the hint passes it by.
+  bool WaitsForOtherEntries(const ListItem_t& entry) const;
   bool CompleteIdleQuests();
   bool HasOpenOnScreen(int32_t screen, bool& outOnly, const PictMix_t* set) const;
   static ListItem_t* FindItemForTool(const std::vector<ListItem_t*>& entries, const std::string& toolId,

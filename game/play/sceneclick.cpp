@@ -179,8 +179,7 @@ bool MainGameRes_t::OnMouseDown(const TPixelPoint& point) {
         // The click opened a close-up: no item is taken with it.
       } else if (listed->done) {
         return true;
-      } else if (listed->questType == ListItem_t::kQuestAfterAll &&
-                 list->HasOpenItemOtherThan(ListItem_t::kQuestAfterAll)) {
+      } else if (list->WaitsForOtherEntries(*listed)) {
         RaiseEvent(kClickOnPict, pict->name, kNoNumber, HasScreenTool(), false);
         return false;
       } else if (!toolInHand && listed->questType == ListItem_t::kQuestIdle &&

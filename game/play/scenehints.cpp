@@ -90,14 +90,13 @@ bool MainGameRes_t::ShowHint() {
   }
 
   std::vector<ListItem_t*> candidates;
-  const bool othersOpen = list->HasOpenItemOtherThan(ListItem_t::kQuestAfterAll);
   for (ListItem_t* item : list->items) {
     if (item->done) continue;
     if (item->questType == ListItem_t::kQuestBeforeAll) {
       candidates.assign(1, item);
       break;
     }
-    if (item->questType == ListItem_t::kQuestAfterAll && othersOpen) continue;
+    if (list->WaitsForOtherEntries(*item)) continue;
     candidates.push_back(item);
   }
   if (candidates.empty()) {

@@ -173,14 +173,16 @@ void MainGameRes_t::RefreshItemAccess() {
       ListItem_t* item = cell->item;
       if (!item || !ShownAsCell(*item) || item->done) continue;
       PictSmall_t* pict = openPict(item);
-      const bool accessible = IsPictAccessible(pict, 0);
+      // A click takes it only when the thing is reachable and the list lets it go now.
+      const bool accessible = IsPictAccessible(pict, 0) && !list->WaitsForOtherEntries(*item);
       if (pict) pict->accessible = accessible;
       if (cell->text) cell->text->SetColor(accessible ? list->color : items.inaccessibleColor);
       if (accessible) ++record.accessibleCount;
     }
   } else {
     for (const ListItem_t* item : list->items)
-      if (!item->done && IsPictAccessible(openPict(item), 0)) record.accessibleCount = 1;
+      if (!item->done && !list->WaitsForOtherEntries(*item) && IsPictAccessible(openPict(item), 0))
+        record.accessibleCount = 1;
   }
   if (list->allowAccessToPortal && !OpenPortalItemPortal()) RefreshPortals(record.accessibleCount > 0);
 }

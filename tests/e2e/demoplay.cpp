@@ -473,6 +473,12 @@ std::string DemoData::ConfirmWin(const std::string& location) const {
   return PressOn("scripts/infogamewin.lua", WindowButton("scripts/infogamewin.lua", "ok"));
 }
 
+std::string DemoData::LeaveToMainMenu() const {
+  return PressOn("MainGame", Descriptor("scripts/maingameres.xml", "menu")) +
+         PressOn("LocMenu", MenuButton("scripts/LocMenu.lua", "b_mainmenu")) +
+         PressOn("YesNo", DialogButton("scripts/yesno.lua", "yes"));
+}
+
 bool DemoData::LetterOk(const std::string& location, ScreenButton& ok) const {
   TiXmlDocument level;
   level.Parse(Read("levels/" + location + ".xml").c_str());

@@ -189,6 +189,9 @@ class DemoData {
   bool LetterOk(const std::string& location, ScreenButton& ok) const;
   // The win message's OK, or the keeper's letter's in its place.
   std::string ConfirmWin(const std::string& location) const;
+  // A location left through its menu's "Main menu" and yes; the main menu
+  // (or the first name's dialog, without a player) comes next.
+  std::string LeaveToMainMenu() const;
 
   std::string Read(const std::string& rel) const;
 

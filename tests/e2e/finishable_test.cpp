@@ -149,10 +149,7 @@ class ProgramFinishablePlay : public ::testing::Test {
 
   // The location's menu, "Main menu" and yes: back on the main menu.
   std::string LeaveToMainMenu() const {
-    return demo.PressOn("MainGame", demo.Descriptor("scripts/maingameres.xml", "menu")) +
-           demo.PressOn("LocMenu", demo.MenuButton("scripts/LocMenu.lua", "b_mainmenu")) +
-           demo.PressOn("YesNo", demo.DialogButton("scripts/yesno.lua", "yes")) +
-           WaitLog("shadow: scripts/mainmenu.lua shown") + MainMenu();
+    return demo.LeaveToMainMenu() + WaitLog("shadow: scripts/mainmenu.lua shown") + MainMenu();
   }
 
   // A picture clicked once the scene is settled, and its find logged. A

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,14 @@ ListLook ReadListLook(const DemoData& demo, const std::string& location) {
     look.cells.push_back({left, top, left + w, top + h});
   }
   return look;
+}
+
+// The name of a location's first list.
+std::string ListName(const DemoData& demo, const std::string& location) {
+  TiXmlDocument level;
+  level.Parse(demo.Read("levels/" + location + ".xml").c_str());
+  const TiXmlElement* list = level.RootElement() ? level.RootElement()->FirstChildElement("List") : nullptr;
+  return list && list->Attribute("name") ? list->Attribute("name") : "";
 }
 
 // Which of the two colours a cell's letters are written in: 't' takeable,
@@ -158,5 +167,87 @@ TEST(ProgramListColours, TheAtticsKeyStaysTakeableInTheLitCornerAfterTheMoon) {
   EXPECT_EQ(CountOf(colours, 't'), 1) << colours;
   EXPECT_EQ(CountOf(colours, 'n'), 2) << colours;
 }
+
+// Every location's first list on arrival, on a first visit and again after
+// leaving it for the main menu and coming back: what needs a tool, a thing
+// still hidden or the other entries found first is in the colour of things
+// not yet to be taken, the rest in the list's. In the library the secret
+// drawer, which a click opens only once the other four are found, turns to
+// the list's colour then.
+struct ArrivalColours {
+  const char* location;
+  int takeable, notYet;
+  int afterFinds;     // the first list's finds made then (in list order), 0 for none
+  int takeableAfter;  // what is left takeable after them (nothing is left not yet)
+};
+
+std::ostream& operator<<(std::ostream& out, const ArrivalColours& c) { return out << c.location; }
+
+class ProgramListColoursOnArrival : public testing::TestWithParam<ArrivalColours> {};
+
+TEST_P(ProgramListColoursOnArrival, OnAFirstVisitAndOnAReturn) {
+  const ArrivalColours& c = GetParam();
+  ProgramSandbox sandbox;
+  const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");
+  const fs::path data = sandbox.LinkDemoData(built.Read("scripts/mainloop.lua"));
+  const DemoData demo(data / "assets");
+  for (const fs::path& scene : StoryScenes(data / "assets")) SlowCutScene(scene, 1000);
+  const ListLook look = ReadListLook(demo, c.location);
+  const ScreenButton play = demo.MenuButton("scripts/mainmenu.lua", "play");
+
+  // A player whose story waits in the location, unvisited.
+  ProgramResult result = sandbox.Play(data.string(), "window;" + Settled("FirstEnterName") + "type Ann;" +
+                                                         demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")) +
+                                                         Settled("MainMenu") + "quit");
+  ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
+  ASSERT_TRUE(ChangeSavedProgress(sandbox, demo, [&](GameProgress_t& p) {
+    p.firstRun = 0;
+    p.AddComicsName("splash/level1.xml");
+    p.AddComicsName("splash/level2.xml");
+    p.lastNotCompletedLocation = c.location;
+  }));
+
+  const std::string written = "scene: list 0 '" + ListName(demo, c.location) + "' written";
+  const auto shot = [&sandbox](const std::string& name) { return (fs::path(sandbox.folder().path()) / name).string(); };
+  std::string steps = "window;" + demo.PressOn("MainMenu", play) + demo.Arrive(c.location) + Logged(written) +
+                      Settled("MainGame") + "shot " + shot("first.ppm") + ";" + demo.LeaveToMainMenu() +
+                      demo.PressOn("MainMenu", play) + demo.Arrive(c.location) + Logged(written) + Settled("MainGame") +
+                      "shot " + shot("again.ppm") + ";";
+  const std::vector<std::string> finds = demo.ItemFinds(c.location);
+  for (int i = 0; i < c.afterFinds; ++i) steps += finds.at(size_t(i));
+  result = sandbox.Play(data.string(), steps + Settled("MainGame") + "shot " + shot("after.ppm") + ";quit");
+  EXPECT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output << result.log;
+
+  for (const char* visit : {"first.ppm", "again.ppm"}) {
+    SCOPED_TRACE(visit);
+    const Frame frame = ReadFrame(shot(visit));
+    ASSERT_EQ(frame.width, 1024) << result.log;
+    KeepShot(shot(visit), std::string(c.location) + "-" + visit);
+    const std::string colours = CellColours(frame, look);
+    EXPECT_EQ(CountOf(colours, 't'), c.takeable) << colours;
+    EXPECT_EQ(CountOf(colours, 'n'), c.notYet) << colours;
+  }
+  if (c.afterFinds == 0) return;
+  const Frame after = ReadFrame(shot("after.ppm"));
+  ASSERT_EQ(after.width, 1024) << result.log;
+  KeepShot(shot("after.ppm"), std::string(c.location) + "-after.ppm");
+  const std::string left = CellColours(after, look);
+  EXPECT_EQ(CountOf(left, 't'), c.takeableAfter) << left;
+  EXPECT_EQ(CountOf(left, 'n'), 0) << left;
+}
+
+// The garden's and the lighthouse's things all lie free; the library's five
+// wait for nothing but the drawer, which waits for the other four (of its
+// first six listed things, those the shuffle keeps); the attic's key waits
+// for the flash light and the moon too, the chest's two treasures for the
+// key; the harbour's rose, key and letter for the can, the plank and the hook.
+INSTANTIATE_TEST_SUITE_P(Locations, ProgramListColoursOnArrival,
+                         testing::Values(ArrivalColours{"garden", 5, 0, 0, 0}, ArrivalColours{"library", 4, 1, 6, 1},
+                                         ArrivalColours{"attic", 5, 4, 0, 0}, ArrivalColours{"harbour", 6, 3, 0, 0},
+                                         ArrivalColours{"lighthouse", 5, 0, 0, 0}),
+                         [](const testing::TestParamInfo<ArrivalColours>& info) {
+                           return std::string(info.param.location);
+                         });
 
 }  // namespace

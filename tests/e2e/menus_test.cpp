@@ -87,9 +87,7 @@ TEST_F(ProgramMenus, PlayReachesTheFirstLocationAndTheLocationMenuLeadsBack) {
   for (const fs::path& scene : StoryScenes(data / "assets")) SlowCutScene(scene, 1000);
   for (size_t i = 0; i <= skipPoints; ++i) events += ClickWhenSettled("ComicsSpl", {300, 300});
   // The tutorial's panel holds the pane's buttons while it teaches them: its skip button closes it.
-  events += demo.Arrive("garden") + demo.PressOn("MainGame", demo.Descriptor("scripts/maingameres.xml", "menu")) +
-            demo.PressOn("LocMenu", demo.MenuButton("scripts/LocMenu.lua", "b_mainmenu")) +
-            demo.PressOn("YesNo", demo.DialogButton("scripts/yesno.lua", "yes"));
+  events += demo.Arrive("garden") + demo.LeaveToMainMenu();
   ProgramResult run = Start(events + Settled("MainMenu") + "stackline;" + QuitAndYes());
   ASSERT_EQ(run.exitCode, 0) << run.log << run.output;
   EXPECT_NE(run.log.find("scene: location 'garden' loaded"), std::string::npos) << run.log;

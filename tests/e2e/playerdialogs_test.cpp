@@ -6,6 +6,7 @@
 // still lit. Places come from the demo's scripts and pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -424,5 +426,115 @@ TEST(PlayerDialogs, EveryDialogDimsWhatIsUnderItOnce) {
     // The menu's shade lets 45% through; two shades would let 20%.
     EXPECT_LT(now, d.lit * 0.7);
     EXPECT_GT(now, d.lit * 0.3);
+  }
+}
+
+namespace {
+
+// The pixels of the menu's name box (scripts/mainmenu.lua's "usernamedef")
+// written in the name's ink, one flag each, row by row.
+std::vector<bool> NameInkMask(const DemoData& demo, const Frame& frame) {
+  std::smatch m;
+  const std::string script = demo.Read("scripts/mainmenu.lua");
+  const std::regex desc(R"(usernamedef = TextDesc\( *\d+, *(\d+), *(\d+), *(\d+), *(\d+), *"(\d+),(\d+),(\d+))");
+  if (!std::regex_search(script, m, desc) || frame.width != 1024) {
+    ADD_FAILURE() << "no name box in scripts/mainmenu.lua or no frame";
+    return {};
+  }
+  const int x = std::stoi(m[1]), y = std::stoi(m[2]), w = std::stoi(m[3]), h = std::stoi(m[4]);
+  const int ink[3] = {std::stoi(m[5]), std::stoi(m[6]), std::stoi(m[7])};
+  std::vector<bool> mask;
+  for (int py = y; py < y + h; ++py)
+    for (int px = x; px < x + w; ++px) {
+      const unsigned char* p = frame.At(px, py);
+      mask.push_back(std::abs(p[0] - ink[0]) < 40 && std::abs(p[1] - ink[1]) < 40 && std::abs(p[2] - ink[2]) < 40);
+    }
+  return mask;
+}
+
+int InkPixels(const std::vector<bool>& mask) { return int(std::count(mask.begin(), mask.end(), true)); }
+
+int MaskDifference(const std::vector<bool>& a, const std::vector<bool>& b) {
+  int n = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+  return n;
+}
+
+// What is done in the player list and how it is closed, and who plays then.
+struct ListClosing {
+  const char* what;
+  std::string (*inTheList)(const DemoData& demo);
+  const char* close;  // "escape", "enter" or "ok"
+  const char* plays;
+};
+
+std::string NamedInADialog(const DemoData& demo, const char* button, const char* name) {
+  return demo.PressOn("ChoosePlayerWindow", demo.DialogButton("scripts/chooseplayer.lua", button)) +
+         Settled("EditName") + "type " + name + ";" + Wait(300) + "enter;" + Settled("ChoosePlayerWindow");
+}
+std::string NewPlayerBob(const DemoData& demo) { return NamedInADialog(demo, "create", "Bob"); }
+std::string RenamedCy(const DemoData& demo) { return NamedInADialog(demo, "rename", "Cy"); }
+// The first row (Ann) clicked.
+std::string FirstRowChosen(const DemoData&) { return ClickWhenSettled("ChoosePlayerWindow", {512, 190}); }
+std::string DownAKey(const DemoData&) { return Settled("ChoosePlayerWindow") + "key down;"; }
+std::string CurrentDeleted(const DemoData& demo) {
+  return demo.PressOn("ChoosePlayerWindow", demo.DialogButton("scripts/chooseplayer.lua", "delete")) +
+         demo.PressOn("YesNo", demo.DialogButton("scripts/yesno.lua", "yes")) + Settled("ChoosePlayerWindow");
+}
+
+}  // namespace
+
+// However the player list closes, by its OK, Enter or Escape, the main menu
+// names the player who plays now: after a new player, a rename, a choice by
+// click or key, and a deletion. Each closing is played in turn from the
+// first player Ann; what the menu names after it is what it names once the
+// list is opened again and closed with OK.
+TEST(PlayerDialogs, TheMenuNamesThePlayerWhoPlaysHoweverTheListCloses) {
+  ProgramSandbox sandbox;
+  const fs::path data = fs::path(sandbox.folder().path()) / "demo";
+  fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  const DemoData demo(data / "assets");
+  const ScreenButton profile = demo.MenuButton("scripts/mainmenu.lua", "profile");
+  const ScreenButton chosen = demo.DialogButton("scripts/chooseplayer.lua", "ok");
+  const auto shot = [&sandbox](const std::string& name) {
+    return (fs::path(sandbox.folder().path()) / (name + ".ppm")).string();
+  };
+  const ListClosing closings[] = {
+      {"a new player, Escape", NewPlayerBob, "escape", "Bob"},
+      {"a rename, Escape", RenamedCy, "escape", "Cy"},
+      {"the first row clicked, OK", FirstRowChosen, "ok", "Ann"},
+      {"Down, Enter", DownAKey, "enter", "Cy"},
+      {"the current player deleted, Escape", CurrentDeleted, "escape", "Ann"},
+  };
+  std::string steps = Settled("FirstEnterName") + "type Ann;" + Wait(300) +
+                      demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")) +
+                      Settled("MainMenu") + "shot " + shot("first") + ";";
+  for (size_t i = 0; i < std::size(closings); ++i) {
+    const ListClosing& c = closings[i];
+    const std::string how = c.close;
+    const std::string close = how == "ok"    ? demo.PressOn("ChoosePlayerWindow", chosen)
+                              : how == "enter" ? Settled("ChoosePlayerWindow") + "enter;"
+                                               : Settled("ChoosePlayerWindow") + "key escape;";
+    steps += demo.PressOn("MainMenu", profile) + c.inTheList(demo) + close + Settled("MainMenu") + "shot " +
+             shot("closed" + std::to_string(i)) + ";" + demo.PressOn("MainMenu", profile) +
+             demo.PressOn("ChoosePlayerWindow", chosen) + Settled("MainMenu") +
+             Logged(std::string("players: '") + c.plays + "' plays") + "shot " + shot("again" + std::to_string(i)) + ";";
+  }
+  const ProgramResult result = sandbox.Play(data.string(), "window;" + steps + "quit", 300000);
+  ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
+
+  std::vector<bool> before = NameInkMask(demo, ReadFrame(shot("first")));
+  ASSERT_GT(InkPixels(before), 100) << "no name on the menu";
+  for (size_t i = 0; i < std::size(closings); ++i) {
+    SCOPED_TRACE(closings[i].what);
+    const std::vector<bool> closed = NameInkMask(demo, ReadFrame(shot("closed" + std::to_string(i))));
+    const std::vector<bool> again = NameInkMask(demo, ReadFrame(shot("again" + std::to_string(i))));
+    ASSERT_GT(InkPixels(again), 100);
+    // Each closing changes who plays: the name shown changed with it...
+    EXPECT_GT(MaskDifference(before, again), InkPixels(again) / 3) << "the same player plays again";
+    // ...and is the one the menu shows for the player who plays.
+    EXPECT_LT(MaskDifference(closed, again), InkPixels(again) / 10) << "the menu names another player";
+    before = again;
   }
 }

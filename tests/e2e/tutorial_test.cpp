@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "core/files/filepath.h"
 #include "core/files/prefs.h"
@@ -12,6 +16,7 @@
 #include "game/data/progressstore.h"
 #include "tests/e2e/frame.h"
 #include "tests/e2e/demoplay.h"
+#include "tests/e2e/mapgames.h"
 #include "tests/e2e/programrun.h"
 
 namespace fs = std::filesystem;
@@ -38,9 +43,7 @@ TEST(ProgramTutorial, TheGardenTutorialWalksItsStepsAndIsRemembered) {
                ClickWhenSettled("MainGame", kNext) + Logged("tutor: garden: step 1 'list' shown") +
                ClickWhenSettled("MainGame", kNext) + Logged("tutor: garden: step 2 'hint' shown") +
                ClickWhenSettled("MainGame", kNext) + Settled("MainGame") + "shot " + closed + ";" +
-               demo.PressOn("MainGame", demo.Descriptor("scripts/maingameres.xml", "menu")) +
-               demo.PressOn("LocMenu", demo.MenuButton("scripts/LocMenu.lua", "b_mainmenu")) +
-               demo.PressOn("YesNo", demo.DialogButton("scripts/yesno.lua", "yes")) + Settled("FirstEnterName") + "quit";
+               demo.LeaveToMainMenu() + Settled("FirstEnterName") + "quit";
   run.timeoutMs = kRunCeilingMs;
   const ProgramResult result = sandbox.Run(run);
   ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
@@ -63,5 +66,122 @@ TEST(ProgramTutorial, TheGardenTutorialWalksItsStepsAndIsRemembered) {
   ASSERT_TRUE(LoadSavedProgress(sandbox, demo, progress)) << result.log;
   EXPECT_EQ(progress.GetLocInfo("garden").tutorialMark, 2) << result.log;
 }
+
+// A tutorial's first panel left by its Skip (or Escape, which takes Skip
+// where the panel has one): no later step of that tutorial shows, neither
+// the garden's praise after the first find nor its reminder. The garden's
+// reminder comes after a millisecond of quiet here, so that it would show
+// at once. Walked through instead, both come; and the attic's guide, whose
+// panels have no Skip, still says to take up the flash light in the dark
+// corner after its first panel was closed with Escape.
+struct FirstPanelLeft {
+  const char* name;
+  const char* location;  // the main loop goes straight into it; null: the demo's own
+  std::string (*play)(const DemoData& demo);
+  std::vector<const char*> shown, notShown;
+};
+
+std::ostream& operator<<(std::ostream& out, const FirstPanelLeft& c) { return out << c.name; }
+
+// The first find in the garden: its list's first thing, or its second where
+// the shuffle left the first out.
+std::string FirstFind(const LocationPlan& garden) {
+  const std::vector<std::string> free = garden.FreeItems();
+  const std::string leftOut = "' leaves out '" + free.at(0) + "'";
+  return UnlessLogged(leftOut, garden.Find(free.at(0))) + IfLogged(leftOut, garden.Find(free.at(1)));
+}
+
+// The garden's first find, once the panel left shows none: a reminder that
+// came anyway is closed so that the play goes on (the log tells of it).
+std::string GardenFirstFind(const DemoData& demo) {
+  return Settled("MainGame") +
+         IfLogged("tutor: garden: step 4 'remind' shown", ClickWhenSettled("MainGame", kNext) + Settled("MainGame")) +
+         FirstFind(LocationPlan(demo, "garden")) + Settled("MainGame");
+}
+
+std::string GardenWelcome() { return Logged("tutor: garden: step 0 'welcome' shown") + Settled("MainGame"); }
+
+std::string GardenSkipped(const DemoData& demo) {
+  return GardenWelcome() + demo.SkipTutorialOn("MainGame", "garden") + GardenFirstFind(demo);
+}
+
+std::string GardenEscaped(const DemoData& demo) {
+  return GardenWelcome() + "key escape;" + Logged("tutor: garden: step 0 'welcome' left by its skip button") +
+         GardenFirstFind(demo);
+}
+
+std::string GardenSkippedOnItsSecondPanel(const DemoData& demo) {
+  return GardenWelcome() + ClickWhenSettled("MainGame", kNext) + Logged("tutor: garden: step 1 'list' shown") +
+         Settled("MainGame") + "key escape;" + Logged("tutor: garden: step 1 'list' left by its skip button") +
+         GardenFirstFind(demo);
+}
+
+std::string GardenWalkedThrough(const DemoData& demo) {
+  return GardenWelcome() + ClickWhenSettled("MainGame", kNext) + Logged("tutor: garden: step 1 'list' shown") +
+         ClickWhenSettled("MainGame", kNext) + Logged("tutor: garden: step 2 'hint' shown") +
+         ClickWhenSettled("MainGame", kNext) + Logged("tutor: garden: step 4 'remind' shown") +
+         ClickWhenSettled("MainGame", kNext) + Settled("MainGame") + FirstFind(LocationPlan(demo, "garden")) +
+         Logged("tutor: garden: step 3 'found' shown") + Settled("MainGame");
+}
+
+std::string QuartersSkipped(const DemoData& demo) {
+  return OpenFromMap(demo, "Sudoku", "Sudoku") + Logged("tutor: Sudoku: step 0 'q_turn' shown") +
+         demo.SkipTutorialOn("Sudoku", "Sudoku") + Logged("tutor: Sudoku: step 0 'q_turn' left by its skip button") +
+         Settled("Sudoku");
+}
+
+// The dark corner opened before the light is found: the guide's first panel
+// there, closed with Escape; then the light found and the corner opened with
+// it in the pane.
+std::string AtticDarkAfterTheFirstPanelEscaped(const DemoData& demo) {
+  const LocationPlan attic(demo, "attic");
+  std::string steps = demo.Arrive("attic") + attic.ClickOn("scenes/attic/corner") +
+                      LoggedInAnyOrder("scene: close-up 3 opened") + Logged("tutor: attic: step 3 'nolight' shown") +
+                      Settled("MainGame") + "key escape;" +
+                      Logged("tutor: attic: step 3 'nolight' left by its close button") + Settled("MainGame") +
+                      ClickWhenSettled("MainGame", demo.Descriptor("scripts/maingameres.xml", "but_x").Centre()) +
+                      Logged("scene: close-up 3 closed");
+  for (const std::string& name : attic.FreeItems()) steps += attic.Find(name);
+  return steps + attic.ClickOn("scenes/attic/corner") + LoggedInAnyOrder("scene: close-up 3 opened") +
+         Logged("tutor: attic: step 0 'dark' shown") + Settled("MainGame");
+}
+
+class ProgramTutorialFirstPanel : public testing::TestWithParam<FirstPanelLeft> {};
+
+TEST_P(ProgramTutorialFirstPanel, LeftByItsSkipNoLaterStepShows) {
+  const FirstPanelLeft& c = GetParam();
+  ProgramSandbox sandbox;
+  const DemoData built(fs::path(QX_BINARY_DIR) / "demo" / "assets");
+  const fs::path data =
+      sandbox.LinkDemoData(c.location ? MainLoopInto(c.location) : built.Read("scripts/mainloop.lua"));
+  const DemoData demo(data / "assets");
+  const fs::path garden = data / "assets" / "levels" / "garden.xml";
+  std::string level = demo.Read("levels/garden.xml");
+  const std::string lull = "lullTimeToShow=\"45000\"";
+  ASSERT_NE(level.find(lull), std::string::npos);
+  level.replace(level.find(lull), lull.size(), "lullTimeToShow=\"1\"");
+  fs::remove(garden);
+  std::ofstream(garden) << level;
+
+  const ProgramResult result = sandbox.Play(data.string(), "window;" + c.play(demo) + "quit");
+  ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
+  EXPECT_EQ(result.output.find("timed out"), std::string::npos) << result.output;
+  for (const char* line : c.shown) EXPECT_NE(result.log.find(line), std::string::npos) << line << "\n" << result.log;
+  for (const char* line : c.notShown) EXPECT_EQ(result.log.find(line), std::string::npos) << line << "\n" << result.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tutorials, ProgramTutorialFirstPanel,
+    testing::Values(
+        FirstPanelLeft{"GardenSkip", "garden", GardenSkipped, {},
+                       {"'list' shown", "'hint' shown", "'found' shown", "'remind' shown"}},
+        FirstPanelLeft{"GardenEscape", "garden", GardenEscaped, {},
+                       {"'list' shown", "'hint' shown", "'found' shown", "'remind' shown"}},
+        FirstPanelLeft{"GardenSecondPanelEscape", "garden", GardenSkippedOnItsSecondPanel, {},
+                       {"'hint' shown", "'found' shown", "'remind' shown"}},
+        FirstPanelLeft{"GardenWalkedThrough", "garden", GardenWalkedThrough, {"'found' shown", "'remind' shown"}, {}},
+        FirstPanelLeft{"QuartersSkip", nullptr, QuartersSkipped, {}, {"'q_sum' shown"}},
+        FirstPanelLeft{"AtticEscape", "attic", AtticDarkAfterTheFirstPanelEscaped, {"'dark' shown"}, {}}),
+    [](const testing::TestParamInfo<FirstPanelLeft>& info) { return std::string(info.param.name); });
 
 }  // namespace
