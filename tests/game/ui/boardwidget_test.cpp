@@ -552,6 +552,8 @@ TEST_F(BoardTest, ADialogTakenDownAnswersItsOpenersRecordAsANo) {
   GetModalStack()->TakenDown(question);
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(GetModalStack()->GetEntries().size(), 1u);
+  while (manager.GetTopModal() != screen) manager.PopModal();
+  manager.DeletePendingWindows();
 }
 
 }  // namespace
