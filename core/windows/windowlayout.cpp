@@ -1,9 +1,7 @@
 // Layout of a window from its style: positions and sizes may be coded
 // relative to the parent (centred, from the far edge, stretched).
-#include <cmath>
 #include <cstdint>
 
-#include "core/files/log.h"
 #include "core/windows/window.h"
 #include "core/windows/windowstyle.h"
 
@@ -33,14 +31,9 @@ int64_t ResolvePosition(int64_t p, int64_t s, int64_t parentSize, bool alignGive
   return parentSize + p - kFarEdgeBase;
 }
 
-// A layout value of the style, bounded to what a code can mean; one out of
-// that range (or no number at all) is logged.
+// A layout value of the style, bounded to what a code can mean.
 int32_t LayoutValue(const TWindow& window, const TWindowStyle& style, const char* key, int32_t def) {
-  const double value = style.GetNumber(key, double(def));
-  if (value >= -kValueLimit && value <= kValueLimit) return static_cast<int32_t>(value);
-  const int32_t bounded = std::isnan(value) ? def : value < 0 ? -kValueLimit : kValueLimit;
-  LogPrintf("ERROR: window '%s': its %s %g is out of range; %d is used", window.GetName().CStr(), key, value, bounded);
-  return bounded;
+  return GetBoundedStyleInt(style, key, def, -kValueLimit, kValueLimit, window.GetName());
 }
 
 }  // namespace
