@@ -1,11 +1,11 @@
 // The dialogs the menus open and the notices of a damaged players' file,
 // their scripts damaged as a damaged install damages them: every number
-// made one hostile value, cut at half, random bytes, or nested too deep. A
-// dialog whose script fails, or that would show no way out, is logged and
-// taken down; one that still shows a way out is answered as a person would.
-// Either way the screen beneath works on (Play, Players, Escape), and the
-// player still learns what became of the players. The sanitizer build ends
-// at the first undefined behaviour, so a clean end there means none.
+// made one hostile value (a blank panel, its buttons off the screen or of
+// no size), cut at half, random bytes, or nested too deep. Each such dialog
+// is logged and taken down, and the screen beneath works on (Play, Players,
+// Escape); the player still learns what became of the players. The
+// sanitizer build ends at the first undefined behaviour, so a clean end
+// there means none.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,9 +28,6 @@ namespace {
 struct ScriptDamage {
   const char* name;
   std::function<std::string(const std::string&)> damage;
-  // Whether no dialog survives it; else one may still show a way out (its
-  // buttons all at the screen's corner, say).
-  bool noneSurvives;
 };
 
 // Test names and messages give the case's name, not its bytes.
@@ -46,33 +43,22 @@ std::function<std::string(const std::string&)> EveryScriptNumber(const std::stri
 }
 
 const ScriptDamage kScriptDamages[] = {
-    {"EveryNumber2147483647", EveryScriptNumber("2147483647"), true},
-    {"EveryNumberMinus2147483648", EveryScriptNumber("-2147483648"), true},
-    {"EveryNumber0", EveryScriptNumber("0"), false},
-    {"EveryNumber300Digits", EveryScriptNumber("9" + std::string(299, '7')), false},
-    {"CutAtHalf", [](const std::string& script) { return script.substr(0, script.size() / 2); }, true},
+    {"EveryNumber2147483647", EveryScriptNumber("2147483647")},
+    {"EveryNumberMinus2147483648", EveryScriptNumber("-2147483648")},
+    {"EveryNumber0", EveryScriptNumber("0")},
+    {"EveryNumber300Digits", EveryScriptNumber("9" + std::string(299, '7'))},
+    {"CutAtHalf", [](const std::string& script) { return script.substr(0, script.size() / 2); }},
     {"RandomBytes",
      [](const std::string& script) {
        std::string random(script.size(), '\0');
        std::mt19937 rng(53);
        for (char& c : random) c = static_cast<char>(rng());
        return random;
-     },
-     true},
+     }},
     {"NestedBrackets",
      [](const std::string& script) {
        return "local nested = " + std::string(100000, '{') + std::string(100000, '}') + "\n" + script;
-     },
-     true},
-};
-
-// A dialog as the test meets it: the script damaged, the name of its
-// window while it shows, and what a person does to leave it when it still
-// shows a way out.
-struct DialogScript {
-  const char* script;
-  const char* window;
-  std::string answer;
+     }},
 };
 
 // The log line of a dialog taken down.
@@ -80,24 +66,18 @@ std::string TakenDownLine(const std::string& script) { return "dialog " + script
 
 class ProgramDamagedDialogs : public ProgramDamagedPlayers, public ::testing::WithParamInterface<ScriptDamage> {
  protected:
-  void Damage(const std::vector<DialogScript>& dialogs) {
-    for (const DialogScript& d : dialogs) {
-      const fs::path file = data / "assets" / d.script;
+  void Damage(const std::vector<std::string>& scripts) {
+    for (const std::string& script : scripts) {
+      const fs::path file = data / "assets" / script;
       const std::string whole = Read(file);
       ASSERT_FALSE(whole.empty()) << file;
       Write(file, GetParam().damage(whole));
     }
   }
-  // The dialog, once opened: taken down, or left as a person leaves it,
-  // back to the screen it was opened over.
-  static std::string Met(const DialogScript& d, const std::string& back) {
-    return SettledOneOf(std::string(d.window) + "|" + back) + IfTop(d.window, d.answer) + Settled(back);
-  }
-  // Every dialog was taken down, unless the damage may leave one a way out.
-  void ExpectTakenDown(const ProgramResult& run, const std::vector<DialogScript>& dialogs, bool always = false) {
-    if (!always && !GetParam().noneSurvives) return;
-    for (const DialogScript& d : dialogs)
-      EXPECT_NE(run.log.find(TakenDownLine(d.script)), std::string::npos) << d.script << "\n" << run.log;
+  // The dialog of the script, once opened, is taken down: the screen it
+  // was opened over is back and settled.
+  static std::string TakenDown(const std::string& script, const std::string& back) {
+    return Logged(TakenDownLine(script)) + Settled(back);
   }
   std::string Menu(const char* button) const { return demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", button)); }
   std::string OnList(const char* button) const {
@@ -110,76 +90,60 @@ class ProgramDamagedDialogs : public ProgramDamagedPlayers, public ::testing::Wi
 };
 
 // Over the menu: the options, the credits, the studio's other games, the
-// map of the puzzles (a screen in the menu's place: taken down, the menu
-// comes back), the menu's quit question and the player list; then the
-// question the window's close button asks, over the first comics: taken
-// down, it leaves the game as asked.
+// map of the puzzles (a screen in the menu's place: the menu comes back),
+// the menu's quit question and the player list, each taken down; the menu
+// comes back as bright as it was, with no darkening left. Then the question
+// the window's close button asks, over the first comics: taken down, the
+// game closes as asked.
 TEST_P(ProgramDamagedDialogs, TheMenusDialogsLeaveTheMenuWorking) {
   NewPlayer("Robin");
-  const ScreenButton moreGames = demo.WindowButton("scripts/mainmenu.lua", "moregames");
-  const ScreenButton map = demo.WindowButton("scripts/mainmenu.lua", "map");
-  const std::vector<DialogScript> dialogs = {{"scripts/options.lua", "OptionsWindow", "key escape;"},
-                                             {"scripts/credits.lua", "CreditsWindow", "key escape;"},
-                                             {"scripts/xsell.lua", "XSell", "key escape;"},
-                                             {"scripts/map.lua", "Map", "key escape;"},
-                                             {"scripts/yesno.lua", "YesNo", "key escape;"},
-                                             {"scripts/chooseplayer.lua", "ChoosePlayerWindow", "key escape;"}};
-  const DialogScript quit{"scripts/quitverifywin.lua", "scripts/quitverifywin.lua", "key escape;"};
-  Damage(dialogs);
-  Damage({quit});
+  Damage({"scripts/options.lua", "scripts/credits.lua", "scripts/xsell.lua", "scripts/map.lua", "scripts/yesno.lua",
+          "scripts/chooseplayer.lua", "scripts/quitverifywin.lua"});
   const std::string lit = sandbox.folder() / "lit.ppm", after = sandbox.folder() / "after.ppm";
-  const ProgramResult run =
-      Start(Settled("MainMenu") + "shot " + lit + ";" + Menu("option") + Met(dialogs[0], "MainMenu") +
-            Menu("credit") + Met(dialogs[1], "MainMenu") + demo.PressOn("MainMenu", moreGames) +
-            Met(dialogs[2], "MainMenu") + demo.PressOn("MainMenu", map) + Met(dialogs[3], "MainMenu") +
-            Menu("quit") + Met(dialogs[4], "MainMenu") + Menu("profile") + Met(dialogs[5], "MainMenu") + "shot " +
-            after + ";" + Play() + "close;" +
-            SettledOneOf(std::string(quit.window) + "|ComicsSpl") + IfTop(quit.window, quit.answer));
-  ExpectTakenDown(run, dialogs);
-  // The menu came back as bright as it was: no dialog's darkening stayed.
+  const ProgramResult run = Start(
+      Settled("MainMenu") + "shot " + lit + ";" + Menu("option") + TakenDown("scripts/options.lua", "MainMenu") +
+      Menu("credit") + TakenDown("scripts/credits.lua", "MainMenu") +
+      demo.PressOn("MainMenu", demo.WindowButton("scripts/mainmenu.lua", "moregames")) +
+      TakenDown("scripts/xsell.lua", "MainMenu") +
+      demo.PressOn("MainMenu", demo.WindowButton("scripts/mainmenu.lua", "map")) +
+      TakenDown("scripts/map.lua", "MainMenu") + Menu("quit") + TakenDown("scripts/yesno.lua", "MainMenu") +
+      Menu("profile") + TakenDown("scripts/chooseplayer.lua", "MainMenu") + "shot " + after + ";" + Play() +
+      "close;" + Logged(TakenDownLine("scripts/quitverifywin.lua")) +
+      Logged("The quit question was answered: the game closes"));
+  EXPECT_NE(run.log.find("The quit question was answered: the game closes"), std::string::npos) << run.log;
   const ScreenBox beside{20, 300, 140, 420};
   const double before = MeanBrightness(ReadFrame(lit), beside.left, beside.top, beside.right, beside.bottom);
   ASSERT_GT(before, 10);
   EXPECT_GT(MeanBrightness(ReadFrame(after), beside.left, beside.top, beside.right, beside.bottom), before * 0.85);
-  if (GetParam().noneSurvives) {
-    EXPECT_NE(run.log.find("The quit question was answered: the game closes"), std::string::npos) << run.log;
-  }
 }
 
 // Over the player list: a new player's name, a new name for the current
-// one, and the question before a player is deleted.
+// one, and the question before a player is deleted, each taken down; the
+// list works on and Escape closes it.
 TEST_P(ProgramDamagedDialogs, ThePlayerListsDialogsLeaveTheListWorking) {
   NewPlayers({"Ann", "Bob"});
-  const std::vector<DialogScript> dialogs = {{"scripts/addname.lua", "EditName", "key escape;"},
-                                       {"scripts/editname.lua", "EditName", "key escape;"},
-                                       {"scripts/yesno.lua", "YesNo", "key escape;"}};
-  Damage(dialogs);
-  const ProgramResult run = Start(Menu("profile") + OnList("create") + Met(dialogs[0], "ChoosePlayerWindow") + OnList("rename") +
-                                  Met(dialogs[1], "ChoosePlayerWindow") + OnList("delete") +
-                                  Met(dialogs[2], "ChoosePlayerWindow") + "key escape;" + Settled("MainMenu") +
-                                  PlayersAndEscape() + Play());
-  ExpectTakenDown(run, dialogs);
+  Damage({"scripts/addname.lua", "scripts/editname.lua", "scripts/yesno.lua"});
+  Start(Menu("profile") + OnList("create") + TakenDown("scripts/addname.lua", "ChoosePlayerWindow") +
+        OnList("rename") + TakenDown("scripts/editname.lua", "ChoosePlayerWindow") + OnList("delete") +
+        TakenDown("scripts/yesno.lua", "ChoosePlayerWindow") + "key escape;" + Settled("MainMenu") +
+        PlayersAndEscape() + Play());
 }
 
-// A first start's name entry: without it the player list makes the first
+// A first start's name entry, taken down: the player list makes the first
 // player.
 TEST_P(ProgramDamagedDialogs, AFirstStartsNameEntryLeavesThePlayerListAWay) {
-  const DialogScript entry{"scripts/firstentername.lua", "FirstEnterName", "type Robin;enter;"};
-  Damage({entry});
-  const ProgramResult run = Start(Met(entry, "MainMenu") + Menu("profile") + OnList("create") + Settled("EditName") +
-                                  "type Ash;enter;" + OnList("ok") + Settled("MainMenu") + Play());
-  ExpectTakenDown(run, {entry});
+  Damage({"scripts/firstentername.lua"});
+  Start(TakenDown("scripts/firstentername.lua", "MainMenu") + Menu("profile") + OnList("create") +
+        Settled("EditName") + "type Ash;enter;" + OnList("ok") + Settled("MainMenu") + Play());
 }
 
 // The notices of a damaged players' file whose copy cannot be written (a
 // folder in its place): Bob's progress damaged, he is lost, and the copy
-// that would have kept him cannot be written. Neither notice shows, and the
-// player reads both in plain messages.
+// that would have kept him cannot be written. Both notices are taken down,
+// and the player reads them in plain messages.
 TEST_P(ProgramDamagedDialogs, ThePlayersNoticesAreToldPlainly) {
   NewPlayers({"Ann", "Bob"});
-  const std::vector<DialogScript> notices = {{"scripts/CorruptProfilewindow.lua", "CorruptProfile", ""},
-                                       {"scripts/nocopywindow.lua", "NoCopy", ""}};
-  Damage(notices);
+  Damage({"scripts/CorruptProfilewindow.lua", "scripts/nocopywindow.lua"});
   std::string damaged = Read(Prefs());
   const size_t bob = damaged.find(std::string("USER\x02\0\0\0\x02\0", 10));
   ASSERT_NE(bob, std::string::npos);
@@ -189,9 +153,8 @@ TEST_P(ProgramDamagedDialogs, ThePlayersNoticesAreToldPlainly) {
   fs::remove(Copy());
   fs::create_directories(Copy() / "kept");
   const ProgramResult run =
-      Start(Logged("players: the copy of the players' file that cannot be written is told of") + Settled("MainMenu") +
-            PlayersAndEscape() + Play());
-  ExpectTakenDown(run, notices, true);
+      Start(TakenDown("scripts/CorruptProfilewindow.lua", "MainMenu") +
+            TakenDown("scripts/nocopywindow.lua", "MainMenu") + PlayersAndEscape() + Play());
   EXPECT_NE(run.log.find("players: the damaged players' file is told of; lost: 'Bob'"), std::string::npos) << run.log;
   // The plain messages (standard error, headless): who was lost, and that
   // no copy is kept.
