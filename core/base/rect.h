@@ -27,6 +27,8 @@ struct TPixelRect {
 
   static TPixelRect FromXYWH(int32_t x, int32_t y, int32_t w, int32_t h) { return {x, y, x + w, y + h}; }
   bool Contains(const TPixelPoint& p) const { return left <= p.x && p.x < right && top <= p.y && p.y < bottom; }
+  // No pixel inside (inverted too); compares only, so no edge can overflow.
+  bool IsEmpty() const { return right <= left || bottom <= top; }
   int32_t Width() const { return right - left; }
   int32_t Height() const { return bottom - top; }
   bool operator==(const TPixelRect& o) const {

@@ -214,10 +214,24 @@ function WaitForCloseMessage( id )
   gClosedWindows[ id ] = nil
 end
 
-function DoModal( file )
+-- The dialog of the file, built in the modal window just pushed (named by
+-- id). One whose script fails, or that shows no way out, is taken down:
+-- KeepDialog logs why, and its opener and the player (with the words the
+-- dialog was to tell, when given) hear of it. False when it was taken down.
+local function BuildDialog( id, file, fit, words )
+  local style = gCurrentDefaultStyle
+  local built, failure = pcall( ReadFile, file )
+  if built then
+    if fit then DoFitToChildren() end
+  else
+    gCurrentDefaultStyle = style
+  end
+  return KeepDialog( id, file, built and "" or tostring( failure ), words or "" )
+end
+
+function DoModal( file, words )
   local id = PushModal( file )
-  ReadFile( file )
-  DoFitToChildren()
+  if not BuildDialog( id, file, true, words ) then return nil end
   WaitForCloseMessage( id )
   local v = gReturnValue
   gReturnValue = nil
@@ -323,7 +337,7 @@ function DisplayDialog( t )
   end
   local id = PushModal( file )
   gDialogTable = t
-  ReadFile( file )
+  if not BuildDialog( id, file, false ) then return nil end
   WaitForCloseMessage( id )
   local v = gReturnValue
   gReturnValue = nil

@@ -5,6 +5,7 @@
 // window took and lets its coroutine wait for them. It registers the
 // window functions and runs the window library when it is made.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -15,6 +16,7 @@
 
 class TFlashHost;
 class TLuaTable;
+class TModalWindow;
 class TWindowManager;
 
 class TWindowScript : public TScript, public TWindowScriptSink {
@@ -94,6 +96,13 @@ class TWindowScript : public TScript, public TWindowScriptSink {
   bool ImageLoaded(const TSharedString& name);
   void DestroyWindow(const TSharedString& name);
   void DoFitToChildren();
+  // After a dialog's script ran in the modal window named id: true when the
+  // dialog stays. One whose script failed (failure says how) or that shows
+  // no way out is taken down with a log line, and the notice set below is
+  // told first, with the words it was to tell the player. A screen with
+  // nothing under it whose script failed stays when it shows a way on.
+  bool KeepDialog(const TSharedString& id, const TSharedString& file, const TSharedString& failure,
+                  const TSharedString& words);
 
  private:
   void RegisterFunctions();
@@ -111,6 +120,11 @@ class TWindowScript : public TScript, public TWindowScriptSink {
   TWindowManager* mManager = nullptr;
   std::unique_ptr<TFlashHost> mMovie;
 };
+
+// Told of a dialog taken down while it is still on the modal stack (null
+// when it left it by itself), with the words it was to tell the player
+// (empty for none). Empty to remove.
+void SetDialogTakenDownNotice(std::function<void(TModalWindow* dialog, const TSharedString& words)> notice);
 
 // The window script of the platform's window manager, or null.
 TWindowScript* GetRootWindowScript();

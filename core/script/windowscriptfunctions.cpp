@@ -346,6 +346,7 @@ void TWindowScript::RegisterFunctions() {
   LuaRegisterMember(L, "ImageLoaded", this, &TWindowScript::ImageLoaded);
   LuaRegisterMember(L, "DestroyWindow", this, &TWindowScript::DestroyWindow);
   LuaRegisterMember(L, "DoFitToChildren", this, &TWindowScript::DoFitToChildren);
+  LuaRegisterMember(L, "KeepDialog", this, &TWindowScript::KeepDialog);
   // The game-state board; read when called, so it may come later.
   LuaRegisterFunction(L, "GetState", &GetGameState);
   LuaRegisterFunction(L, "_SetState", &SetGameState);

@@ -267,6 +267,8 @@ bool TButton::OnCaptureLost() {
   return true;
 }
 
+bool TButton::ShowsWayOut(const TPixelRect& reach) const { return !reach.IsEmpty(); }
+
 // ---------------------------------------------------------------- press and fire
 
 bool TButton::Press() {

@@ -53,6 +53,8 @@ class TButton : public TLayeredWindow {
   bool OnMouseUp(const TPixelPoint& point) override;
   bool OnMouseMove(const TPixelPoint& point) override;
   bool OnCaptureLost() override;
+  // A button within reach is a way on, whatever its command does.
+  bool ShowsWayOut(const TPixelRect& reach) const override;
 
   // False when the button can no longer be used (its window went away or
   // is no longer on top).

@@ -47,7 +47,8 @@ void TText::Init(const TWindowStyle& style) {
   TRgbaColor colour(0, 1, 0, 1);
   if (std::unique_ptr<TStyleTable> font = style.GetStyleTable("font")) {
     face = font->GetString(1, face);
-    size = static_cast<int32_t>(font->GetNumber(2, 16));
+    size = BoundedStyleNumber(font->GetNumber(2, 16), 16, -kStyleFontSizeLimit, kStyleFontSizeLimit,
+                              style.GetString("name", TSharedString()), "font size");
     const TVec4 c = font->GetFloat4(3, TVec4(0, 1, 0, 1));
     colour = TRgbaColor(c.x, c.y, c.z, c.w);
   }
@@ -59,7 +60,8 @@ void TText::Init(const TWindowStyle& style) {
     if (manager && manager->GetTranslateLabels()) label = TranslateLabel(label);
   }
   const int32_t flags = GetStyleInt(style, "flags", GetStyleInt(style, "defflags", 0));
-  const int32_t padding = GetStyleInt(style, "padding", 0);
+  const int32_t padding =
+      GetBoundedStyleInt(style, "padding", 0, -kStyleDistanceLimit, kStyleDistanceLimit, style.GetString("name", TSharedString()));
   const float rotation = static_cast<float>(style.GetNumber("rotation", 0));
   int32_t originX = GetStyleInt(style, "rotationOriginX", 0);
   int32_t originY = GetStyleInt(style, "rotationOriginY", 0);

@@ -88,6 +88,11 @@ class TWindow {
   virtual bool OnKeyUp(uint8_t key) { return false; }
   virtual bool OnMouseHover(const TPixelPoint& point) { return false; }
   virtual void OnFocus(TWindow* previous) {}
+  // Whether the window shows the player a way on from its modal window: a
+  // button that can be seen and pressed within reach (the part of the
+  // screen where a click comes to it, in screen coordinates), or a window
+  // that closes by itself. A window that shows nothing of the kind: false.
+  virtual bool ShowsWayOut(const TPixelRect& reach) const { return false; }
 
   // Identity.
   const TSharedString& GetName() const { return mName; }

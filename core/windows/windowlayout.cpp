@@ -1,5 +1,7 @@
 // Layout of a window from its style: positions and sizes may be coded
 // relative to the parent (centred, from the far edge, stretched).
+#include <cstdint>
+
 #include "core/windows/window.h"
 #include "core/windows/windowstyle.h"
 
@@ -10,19 +12,37 @@ constexpr int32_t kCentreBase = 80000;    // centred codes count from here
 constexpr int32_t kCentreLimit = 106666;  // above: from the far edge
 constexpr int32_t kFarEdgeBase = 160000;  // far-edge and stretch codes count from here
 constexpr int32_t kSizeLimit = 80000;     // sizes above stretch
+// No code means anything beyond a far-edge code a plain pixel limit past
+// the far edge; a style value beyond it is bounded to it.
+constexpr int32_t kValueLimit = kFarEdgeBase + kPixelLimit;
+// What a resolved position or size may reach: far beyond any screen, far
+// below where the sums of nested windows' positions would overflow.
+constexpr int64_t kResolvedLimit = int64_t(1) << 24;
+
+int32_t Resolved(int64_t value) {
+  return static_cast<int32_t>(value < -kResolvedLimit ? -kResolvedLimit : value > kResolvedLimit ? kResolvedLimit : value);
+}
 
 // The position rules, for a window of the given size.
-int32_t ResolvePosition(int32_t p, int32_t s, int32_t parentSize, bool alignGiven) {
+int64_t ResolvePosition(int64_t p, int64_t s, int64_t parentSize, bool alignGiven) {
   if (p < 0) return alignGiven ? p : parentSize + p;
   if (p <= kPixelLimit) return p;
   if (p <= kCentreLimit) return parentSize / 2 - s / 2 + (p - kCentreBase);
   return parentSize + p - kFarEdgeBase;
 }
 
+// A layout value of the style, bounded to what a code can mean.
+int32_t LayoutValue(const TWindow& window, const TWindowStyle& style, const char* key, int32_t def) {
+  return GetBoundedStyleInt(style, key, def, -kValueLimit, kValueLimit, window.GetName());
+}
+
 }  // namespace
 
-void TWindow::ResolveLayoutValue(int32_t& p, int32_t& s, int32_t parentSize, bool hasParent, bool centreBit,
+void TWindow::ResolveLayoutValue(int32_t& position, int32_t& size, int32_t parentSize, bool hasParent, bool centreBit,
                                  bool farEdgeBit, bool alignGiven) {
+  // Worked in 64 bits: the values and the parent's size may be anything an int holds.
+  int64_t p = position, s = size;
+  const int64_t parent = parentSize;
   if (p < kPixelLimit || p > kCentreLimit) {
     if (centreBit) {
       if (s == 0) return;
@@ -32,43 +52,43 @@ void TWindow::ResolveLayoutValue(int32_t& p, int32_t& s, int32_t parentSize, boo
       p -= s;
     }
   }
-  if (!hasParent) return;
-
-  const bool stretch = s > kSizeLimit || s < -kSizeLimit;
-  if (p > kPixelLimit && stretch) {
-    // A centred or far-edge position with a stretched size.
-    const int32_t b = p <= kCentreLimit ? p - kCentreBase : parentSize + p - kFarEdgeBase;
-    const int32_t magnitude = s < 0 ? -s : s;
-    if (b >= 0) {
-      s = magnitude + parentSize - 2 * b - kFarEdgeBase;
-      p = 2 * b;
+  if (hasParent) {
+    const bool stretch = s > kSizeLimit || s < -kSizeLimit;
+    if (p > kPixelLimit && stretch) {
+      // A centred or far-edge position with a stretched size.
+      const int64_t b = p <= kCentreLimit ? p - kCentreBase : parent + p - kFarEdgeBase;
+      const int64_t magnitude = s < 0 ? -s : s;
+      if (b >= 0) {
+        s = magnitude + parent - 2 * b - kFarEdgeBase;
+        p = 2 * b;
+      } else {
+        s = magnitude + parent + 2 * b - kFarEdgeBase;
+        p = 0;
+      }
+    } else if (s > kSizeLimit) {
+      p = ResolvePosition(p, s, parent, alignGiven);
+      s = parent - p - (kFarEdgeBase - s);
+    } else if (s >= 0) {
+      p = ResolvePosition(p, s, parent, alignGiven);
+    } else if (-s <= kSizeLimit) {
+      s = -s;
+      p = ResolvePosition(p, s, parent, alignGiven);
+      p -= s;
     } else {
-      s = magnitude + parentSize + 2 * b - kFarEdgeBase;
-      p = 0;
+      const int64_t resolved = ResolvePosition(p, s, parent, alignGiven);
+      s = resolved;
+      p = kFarEdgeBase - resolved;
     }
-    return;
   }
-  if (s > kSizeLimit) {
-    p = ResolvePosition(p, s, parentSize, alignGiven);
-    s = parentSize - p - (kFarEdgeBase - s);
-  } else if (s >= 0) {
-    p = ResolvePosition(p, s, parentSize, alignGiven);
-  } else if (-s <= kSizeLimit) {
-    s = -s;
-    p = ResolvePosition(p, s, parentSize, alignGiven);
-    p -= s;
-  } else {
-    const int32_t resolved = ResolvePosition(p, s, parentSize, alignGiven);
-    s = resolved;
-    p = kFarEdgeBase - resolved;
-  }
+  position = Resolved(p);
+  size = Resolved(s);
 }
 
 void TWindow::ApplyStyleLayout(const TWindowStyle& style) {
-  int32_t x = GetStyleInt(style, "x", 0);
-  int32_t y = GetStyleInt(style, "y", 0);
-  int32_t w = GetStyleInt(style, "w", GetWidth());
-  int32_t h = GetStyleInt(style, "h", GetHeight());
+  int32_t x = LayoutValue(*this, style, "x", 0);
+  int32_t y = LayoutValue(*this, style, "y", 0);
+  int32_t w = LayoutValue(*this, style, "w", GetWidth());
+  int32_t h = LayoutValue(*this, style, "h", GetHeight());
 
   const int32_t parentWidth = mParent ? mParent->GetWidth() : 0;
   const int32_t parentHeight = mParent ? mParent->GetHeight() : 0;

@@ -385,6 +385,12 @@ void TWindowManager::DispatchMessage(TMessage* message) {
   target->SendMessage(message);
 }
 
+bool TWindowManager::IsCloseQueued(const TModalWindow& modal) const {
+  return std::any_of(mQueue.begin(), mQueue.end(), [&modal](const TMessage* message) {
+    return message->GetType() == kCloseWindow && modal.IsNamed(message->GetName());
+  });
+}
+
 void TWindowManager::DeliverToScript(TMessage* message, TScriptFunction* command) {
   if (mScript) {
     mScript->HandleMessage(message, command);

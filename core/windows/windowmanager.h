@@ -63,6 +63,8 @@ class TWindowManager {
   void DispatchMessages();
   void DispatchMessage(TMessage* message);
   void DeliverToScript(TMessage* message, TScriptFunction* command);
+  // Whether a close message for the modal window (by name or id text) waits in the queue.
+  bool IsCloseQueued(const TModalWindow& modal) const;
 
   // The window script.
   void SetWindowScript(TWindowScriptSink* script);

@@ -50,3 +50,16 @@ class TScriptFunction {
 // The key's number truncated toward zero; a missing key, or a number no
 // int32 holds (NaN included), gives the default.
 int32_t GetStyleInt(const TWindowStyle& style, const TSharedString& key, int32_t def);
+
+// A damaged script's numbers are bounded where a window reads them: a
+// number past [low, high] is logged, naming the window and what it sets,
+// and the nearer bound is used; no number at all (NaN) gives the default.
+int32_t BoundedStyleNumber(double value, int32_t def, int32_t low, int32_t high, const TSharedString& window,
+                           const char* what);
+// The key's number so bounded; the default when the key is missing.
+int32_t GetBoundedStyleInt(const TWindowStyle& style, const char* key, int32_t def, int32_t low, int32_t high,
+                           const TSharedString& window);
+// Bounds of distances in pixels and of type sizes: far past any screen and
+// any type, far below where the sums made of them overflow.
+constexpr int32_t kStyleDistanceLimit = 100000;
+constexpr int32_t kStyleFontSizeLimit = 1000;

@@ -1,26 +1,10 @@
 ReadFile( "scripts/menustyle.lua" )
 SetWindowName( "CorruptProfile" )
 -- The players' file was damaged: say so over the main menu, or over the name
--- entry when no player is left. The players are named by what became of
--- them: taken from the copy saved beside the file as they were, taken from
--- it at an earlier save, or lost; when none is named, whether every player
--- was kept is said only where the file could show it.
-local restored, older, lost = GetRestoredUserNames(), GetOlderUserNames(), GetLostUserNames()
-local named = restored ~= "" or older ~= "" or lost ~= ""
-local left = GetNumUsers() > 0
-local notice
-if not left and not named then
-  notice = GetString( "corruptProfile" )
-else
-  notice = left and GetString( "playersDamaged" ) or GetString( "playersNoneKept" )
-  if restored ~= "" then notice = notice .. " " .. GetString( "playersRestored", restored ) end
-  if older ~= "" then notice = notice .. " " .. GetString( "playersOlder", older ) end
-  if lost ~= "" then notice = notice .. " " .. GetString( "playersLost", lost ) end
-  if left and not named then
-    notice = notice .. " " .. ( ArePlayersAccountedFor() and GetString( "playersAllKept" ) or GetString( "playersReadKept" ) )
-  end
-  if not left then notice = notice .. " " .. GetString( "enterNameNow" ) end
-end
+-- entry when no player is left. The notice names the players by what became
+-- of them (the program words it; a plain message shows the same words when
+-- this dialog cannot).
+local notice = GetPlayersNotice()
 -- Three lists of long names take the panel down to its button, in a
 -- smaller type.
 local length = string.len( notice )

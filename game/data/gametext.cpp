@@ -14,3 +14,7 @@ void SetGameStringTable(const TStringTable* table) { g_table = table; }
 TSharedString GetGameText(const TSharedString& label) {
   return g_table ? g_table->GetString(label) : PlatformText(label);
 }
+
+TSharedString GetGameText(const TSharedString& label, const TSharedString& argument) {
+  return g_table ? g_table->GetString(label, argument) : PlatformText(label, argument);
+}

@@ -2,6 +2,7 @@
 
 #include "core/script/luabinder.h"
 #include "game/data/playerprofiles.h"
+#include "game/data/playersnotice.h"
 
 namespace {
 
@@ -9,7 +10,13 @@ const char* const kNames[] = {"ToggleFullScreen", "ToggleSoundMute",   "SetCurre
                               "CreateNewUser",    "SetCurrentUser",    "ChangeCurrentUserName", "DeleteUser",
                               "IsNameInUse",      "QuitToMainMenu",    "IsNameValid",           "ToggleCustomCursor",
                               "GetLostUserNames", "IsPlayerListRestored", "GetRestoredUserNames",
-                              "GetOlderUserNames", "ArePlayersAccountedFor"};
+                              "GetOlderUserNames", "ArePlayersAccountedFor", "GetPlayersNotice"};
+
+// The notice of a damaged players' file, of the players as they were read.
+TSharedString GetPlayersNotice() {
+  const PlayerProfiles_t* profiles = GetPlayerProfiles();
+  return profiles ? PlayersNoticeText(*profiles) : TSharedString();
+}
 
 }  // namespace
 
@@ -33,6 +40,7 @@ void RegisterProfileScriptFunctions(qxlua::lua_State* state, PlayerProfiles_t* p
   LuaRegisterMember(state, "GetRestoredUserNames", profiles, &P::GetRestoredUserNames);
   LuaRegisterMember(state, "GetOlderUserNames", profiles, &P::GetOlderUserNames);
   LuaRegisterMember(state, "ArePlayersAccountedFor", profiles, &P::ArePlayersAccountedFor);
+  LuaRegisterFunction(state, "GetPlayersNotice", &GetPlayersNotice);
 }
 
 void ClearProfileScriptFunctions(qxlua::lua_State* state) {

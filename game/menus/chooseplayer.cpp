@@ -91,10 +91,10 @@ void TChoosePlayer::PostInit(const TWindowStyle& style) {
   TBoardWidget::PostInit(style);
   maxUsers_ = GetStyleInt(style, "maxNumUsers", 0);
   font_ = style.GetString("listFontName", TSharedString());
-  fontHeight_ = GetStyleInt(style, "fontH", 0);
-  rowStep_ = GetStyleInt(style, "shiftDy", 0);
-  shadowX_ = GetStyleInt(style, "shDx", 0);
-  shadowY_ = GetStyleInt(style, "shDy", 0);
+  fontHeight_ = GetBoundedStyleInt(style, "fontH", 0, -kStyleFontSizeLimit, kStyleFontSizeLimit, GetName());
+  rowStep_ = GetBoundedStyleInt(style, "shiftDy", 0, -kStyleDistanceLimit, kStyleDistanceLimit, GetName());
+  shadowX_ = GetBoundedStyleInt(style, "shDx", 0, -kStyleDistanceLimit, kStyleDistanceLimit, GetName());
+  shadowY_ = GetBoundedStyleInt(style, "shDy", 0, -kStyleDistanceLimit, kStyleDistanceLimit, GetName());
   int x = 0, y = 0, w = 0, h = 0;
   ScanInts(style.GetString("listRect", TSharedString()).CStr(), {&x, &y, &w, &h});
   firstRow_ = TPixelRect(x, y, x + w, y + h);

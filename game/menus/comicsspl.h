@@ -39,6 +39,8 @@ class ComicsSpl_t : public TWindow, public CommonSound_t {
   bool OnMouseDown(const TPixelPoint& point) override;
   bool OnMouseUp(const TPixelPoint& point) override;
   bool OnMouseMove(const TPixelPoint& point) override;
+  // A click anywhere goes on through it, and it ends by itself.
+  bool ShowsWayOut(const TPixelRect&) const override { return true; }
 
   // "music_" + the comics name without its first "splash/" and first ".xml".
   static TSharedString MusicKey(const TSharedString& comicsName);

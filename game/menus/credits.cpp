@@ -85,10 +85,10 @@ void TCredits::Init(const TWindowStyle& style) {
   KeepDialogName(*this, "CreditsWindow");
   loopTime_ = uint32_t(std::max(0, GetStyleInt(style, "time", 0)));
   introPause_ = uint32_t(std::max(0, GetStyleInt(style, "intropause", 0)));
-  columnGap_ = GetStyleInt(style, "columngap", 0);
-  columnWidth_ = GetStyleInt(style, "columnwidth", 0);
+  columnGap_ = GetBoundedStyleInt(style, "columngap", 0, -kStyleDistanceLimit, kStyleDistanceLimit, GetName());
+  columnWidth_ = GetBoundedStyleInt(style, "columnwidth", 0, 0, kStyleDistanceLimit, GetName());
   font_ = style.GetString("font", TSharedString());
-  fontSize_ = GetStyleInt(style, "fontsize", 16);
+  fontSize_ = GetBoundedStyleInt(style, "fontsize", 16, -kStyleFontSizeLimit, kStyleFontSizeLimit, GetName());
   const TVec4 white(1, 1, 1, 1);
   const TVec4 fc = style.GetRect("fontcolor", white);
   fontColour_ = TRgbaColor(fc.x, fc.y, fc.z, fc.w);

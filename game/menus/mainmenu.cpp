@@ -14,6 +14,7 @@
 #include "game/data/gameprogress.h"
 #include "game/data/gametext.h"
 #include "game/data/playerprofiles.h"
+#include "game/data/playersnotice.h"
 #include "game/ui/buttonnames.h"
 #include "game/menus/customtextedit.h"
 #include "game/menus/menudecorations.h"
@@ -26,6 +27,7 @@
 #include "game/play/pictmix.h"
 #include "game/pictures/pictsmallanim.h"
 #include "game/ui/modalstack.h"
+#include "game/util/luaquote.h"
 #include "game/util/scriptglobals.h"
 #include "game/story/screenhandover.h"
 
@@ -215,19 +217,24 @@ bool TMainMenu::Update() {
   const bool damagedSettings = profiles && profiles->TakeSettingsNotice();
   if (damagedSettings) lostProfile = false;
   // One notice an update: the second comes over the first at the next one.
-  if (damagedSettings && manager) manager->RunLuaForWindow(this, "DoModal('scripts/damagedsettingswindow.lua')");
-  else if (lostProfile && manager) manager->RunLuaForWindow(this, "DoModal('scripts/CorruptProfilewindow.lua')");
+  if (damagedSettings && manager) OpenNotice("scripts/damagedsettingswindow.lua", GetGameText("damagedSettings"));
+  else if (lostProfile && manager) OpenNotice("scripts/CorruptProfilewindow.lua", PlayersNoticeText(*profiles));
   else if (profiles && manager && profiles->TakeSaveFailureNotice())
-    manager->RunLuaForWindow(this, "DoModal('scripts/nosavewindow.lua')");
+    OpenNotice("scripts/nosavewindow.lua", GetGameText("noSave"));
   else if (profiles && manager && profiles->TakeCopyFailureNotice()) {
     LogPrintf("players: the copy of the players' file that cannot be written is told of");
-    manager->RunLuaForWindow(this, "DoModal('scripts/nocopywindow.lua')");
+    OpenNotice("scripts/nocopywindow.lua", GetGameText("noCopy"));
   }
   if (picts_) picts_->Update(GetFrameStep());
   if (emitters_) emitters_->Update(GetFrameStep());
   if (decorations_) decorations_->Update(GetFrameStep());
   GetOverlay()->Update(GetFrameStep());
   return TBoardWidget::Update();
+}
+
+void TMainMenu::OpenNotice(const char* script, const TSharedString& words) {
+  const std::string code = "DoModal(" + LuaQuote(script) + ", " + LuaQuote(words.CStr()) + ")";
+  if (TWindowManager* manager = GetWindowManager()) manager->RunLuaForWindow(this, TSharedString(code.c_str()));
 }
 
 void TMainMenu::Draw() {

@@ -83,6 +83,9 @@ class TMainMenu : public TBoardWidget, public CommonSound_t {
   bool OnButton(const TSharedString& name);
   void Play();
   void Follow(const PlayRoute_t& route);
+  // A notice's dialog over the menu; its words come as a plain message
+  // when the dialog cannot be shown.
+  void OpenNotice(const char* script, const TSharedString& words);
 
   TextDescriptor_t nameStyle_;
   TPixelRect nameRect_;

@@ -165,6 +165,10 @@ void TMainGame::PostInit(const TWindowStyle& style) {
   scene_->AttachWindow(this);
 }
 
+bool TMainGame::ShowsWayOut(const TPixelRect& reach) const {
+  return (scene_ && scene_->IsUnplayable()) || TBoardWidget::ShowsWayOut(reach);
+}
+
 void TMainGame::Draw() {
   if (!scene_) return;
   TRenderer* renderer = PeekRenderer();

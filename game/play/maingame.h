@@ -42,6 +42,9 @@ class TMainGame : public TBoardWidget {
   bool OnMouseMove(const TPixelPoint& point) override;
   bool OnKeyDown(uint8_t key, uint32_t modifiers) override;
   void OnModalClosed(TWindow* closed, int32_t result) override;
+  // Its buttons; a location that cannot be played has none, but its notice
+  // (opened at the first update) leads back to the main menu.
+  bool ShowsWayOut(const TPixelRect& reach) const override;
 
   // Bound script functions.
   void ProcessGameClose(bool unused);

@@ -23,6 +23,7 @@
 #include "game/ui/cursormanager.h"
 #include "game/ui/buttontextcaption.h"
 #include "game/ui/cursorpictanimation.h"
+#include "game/ui/dialogtakedown.h"
 #include "game/data/gamedata.h"
 #include "game/host/gameglobals.h"
 #include "game/host/gamehost.h"
@@ -120,6 +121,7 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   // The main loop's first steps run inside RunScript, up to its first wait,
   // and may already call the game's functions.
   RegisterGameScriptFunctions(GetGameHost().GetScriptState());
+  InstallDialogTakeDown();
   if (TWindowScript* script = GetRootWindowScript()) StartMainLoopScript(*script, *platform);
   // The mini-games' info pop-ups are the menus' info window.
   SetMiniGameInfoShower([](TBoardWidget* owner, const TSharedString& name) {
@@ -146,6 +148,7 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   LogPrintf("The game's main loop starts");
   RunMainLoop(hooks);
   RemoveScreenSettledCheck();
+  RemoveDialogTakeDown();
   FreeModalStack();
   FreeGameParticlesSystem();
   DestroyCursorManager();

@@ -9,6 +9,7 @@
 #include "core/graphics/vertexset.h"
 #include "core/runtime/message.h"
 #include "core/text/textblock.h"
+#include "core/windows/modalwindow.h"
 #include "core/windows/windowmanager.h"
 #include "core/windows/windowscriptsink.h"
 #include "core/windows/windowstyle.h"
@@ -32,6 +33,7 @@ int32_t TShadow::liveCount_ = 0;
 namespace {
 
 constexpr int32_t kWrap = 1;
+constexpr char kMainMenuScript[] = "scripts/mainmenu.lua";
 constexpr char kSoundStep[] = "if(not(CSStep == nil)) then CSStep(0.016); end\t";
 
 // "12" -> 12; anything that is not a whole decimal number gives 0.
@@ -152,7 +154,15 @@ void TShadow::SwapScreens() {
       TWindowScriptSink* script = manager ? manager->GetWindowScript() : nullptr;
       if (script) script->DoLuaString(TSharedString(NextScript.c_str()));
     } else {
+      TWindowManager* manager = GetWindowManager();
+      const TModalWindow* under = manager ? manager->GetTopModal() : nullptr;
       RunForThis("DoModal(" + LuaQuote(NextScript) + ")");
+      // A screen that was taken down (its script failed, or it showed no way
+      // on) leaves the player at the main menu, not on an empty screen.
+      if (manager && manager->GetTopModal() == under && NextScript != kMainMenuScript) {
+        LogPrintf("shadow: %s cannot be shown; the main menu opens", NextScript.c_str());
+        RunForThis("DoModal(" + LuaQuote(kMainMenuScript) + ")");
+      }
     }
   }
   RunForThis("DoModal('scripts/shadow.lua')");

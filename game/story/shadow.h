@@ -45,6 +45,8 @@ class TShadow : public TWindow {
   void Draw() override;
   // One tick of the fade; always true.
   bool Update() override;
+  // It closes by itself at the fade's end.
+  bool ShowsWayOut(const TPixelRect&) const override { return true; }
 
   // A ready-made picture (a snapshot of a screen) for the next transition:
   // no fade-in, a slow fade-out. Null clears it.

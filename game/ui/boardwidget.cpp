@@ -160,6 +160,17 @@ void TBoardWidget::StartLighting() {
   overlay_.StartLighting();
 }
 
+bool TBoardWidget::ShowsWayOut(const TPixelRect& reach) const {
+  const TPixelRect board = GetScreenRect();
+  for (const AnimButton_t* button : buttons_) {
+    if (!button->IsVisible() || button->IsDisabled()) continue;
+    const TPixelRect& r = button->GetRect();
+    const TPixelRect onScreen(board.left + r.left, board.top + r.top, board.left + r.right, board.top + r.bottom);
+    if (!IntersectRects(reach, onScreen).IsEmpty()) return true;
+  }
+  return false;
+}
+
 bool TBoardWidget::LeadsOn(const TSharedString& buttonName) const { return IsButtonName(buttonName, "ok"); }
 
 bool TBoardWidget::TakesEscape(const TSharedString& buttonName) const {

@@ -48,6 +48,8 @@ class TBoardWidget : public TWindow, public TMessageListener {
   // back or close, the pause menu's return to the game, and a game screen's
   // menu button.
   virtual bool TakesEscape(const TSharedString& buttonName) const;
+  // A button of its own that is shown, enabled and within reach.
+  bool ShowsWayOut(const TPixelRect& reach) const override;
   // A dialog this window opened through the modal stack has closed.
   virtual void OnModalClosed(TWindow* closed, int32_t result) {}
   // Why the window would not take a click as a person means it yet (it

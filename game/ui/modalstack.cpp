@@ -37,45 +37,47 @@ bool RefusedWhileDarkening(TBoardWidget* opener, int32_t mode, const TSharedStri
   return true;
 }
 
-// The modal window under a dialog's own: where the window that opened it lies.
-const TWindow* ModalUnder(const TWindow* dialog) {
-  const TModalWindow* modal = dialog ? dialog->GetModalParent() : nullptr;
+// The modal window under a dialog's modal window: where the window that opened it lies.
+const TWindow* ModalBelow(const TModalWindow* modal) {
   const TWindow* under = modal ? modal->GetParent() : nullptr;
   if (under && !under->IsKindOf(TModalWindow::ClassId())) under = under->GetModalParent();
   return under;
 }
+
+// The same for a window inside a dialog.
+const TWindow* ModalUnder(const TWindow* dialog) { return ModalBelow(dialog ? dialog->GetModalParent() : nullptr); }
 
 }  // namespace
 
 void ModalStack_t::DoModalScript(TBoardWidget* opener, const TSharedString& scriptPath, int32_t mode) {
   const TSharedString code = DoModalCode(scriptPath);
   if (RefusedWhileDarkening(opener, mode, scriptPath)) return;
+  // The record comes first: a dialog opened at once may be taken down
+  // before its script returns, and answers its record then.
+  Add(opener, mode);
   if (mode == 3) {
     if (opener) opener->GetOverlay()->StartHidingThen(code.CStr(), false);
   } else {
+    if (mode == 4 && opener) opener->GetOverlay()->HideAtOnce();
     TWindowManager* manager = GetWindowManager();
     if (manager) manager->RunLuaForWindow(opener, code);
-    if (mode == 4 && opener) opener->GetOverlay()->HideAtOnce();
   }
-  Add(opener, mode);
 }
 
 void ModalStack_t::PushWithShadow(TBoardWidget* opener, const TSharedString& luaCode, int32_t mode) {
   if (RefusedWhileDarkening(opener, mode, luaCode)) return;
+  Add(opener, mode);
   if (mode == 3 && opener) {
     opener->GetOverlay()->StartHidingThen(luaCode.CStr(), true);
   } else {
     RunPlainScript(luaCode);
   }
-  Add(opener, mode);
 }
 
 void ModalStack_t::Add(TBoardWidget* opener, int32_t mode) { entries_.push_back({opener, mode}); }
 
 void ModalStack_t::PopModal(TWindow* closed, int32_t result, bool close) {
-  // A record whose window has gone lights and hears nothing.
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.opener; }),
-                 entries_.end());
+  DropGoneOpeners();
   // A dialog in a modal window answers the record of the window it lies on;
   // one that lies on a window without a record (the close button's question
   // over another dialog, say) was opened by a script on its own, and an
@@ -85,12 +87,7 @@ void ModalStack_t::PopModal(TWindow* closed, int32_t result, bool close) {
   if (!under) {
     index = entries_.empty() ? 0 : entries_.size() - 1;
   } else {
-    for (size_t i = entries_.size(); i-- > 0;) {
-      if (entries_[i].opener->GetModalParent() == under) {
-        index = i;
-        break;
-      }
-    }
+    index = RecordUnder(under);
   }
   if (index >= entries_.size()) {
     // A dialog a script opened by itself: the answer is its DoModal value.
@@ -101,7 +98,6 @@ void ModalStack_t::PopModal(TWindow* closed, int32_t result, bool close) {
     if (close && modal) manager->PopModalByName(modal->GetName().IsEmpty() ? modal->GetIdString() : modal->GetName());
     return;
   }
-  const Entry top = entries_[index];
   TWindowManager* manager = GetWindowManager();
   if (close && manager) {
     if (TModalWindow* modal = manager->GetTopModal()) {
@@ -109,6 +105,31 @@ void ModalStack_t::PopModal(TWindow* closed, int32_t result, bool close) {
       manager->PopModalByName(modal->GetName().IsEmpty() ? modal->GetIdString() : modal->GetName());
     }
   }
+  Answer(index, closed, result);
+}
+
+void ModalStack_t::TakenDown(TModalWindow* dialog) {
+  DropGoneOpeners();
+  const TWindow* under = ModalBelow(dialog);
+  const size_t index = under ? RecordUnder(under) : entries_.size();
+  if (index < entries_.size()) Answer(index, dialog, kUnanswered);
+}
+
+void ModalStack_t::DropGoneOpeners() {
+  // A record whose window has gone lights and hears nothing.
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.opener; }),
+                 entries_.end());
+}
+
+size_t ModalStack_t::RecordUnder(const TWindow* under) const {
+  for (size_t i = entries_.size(); i-- > 0;) {
+    if (entries_[i].opener->GetModalParent() == under) return i;
+  }
+  return entries_.size();
+}
+
+void ModalStack_t::Answer(size_t index, TWindow* closed, int32_t result) {
+  const Entry top = entries_[index];
   if ((top.mode == 3 || top.mode == 4) && top.opener) top.opener->GetOverlay()->StartLighting();
   // The records above it belong to dialogs that lay over this one: they
   // went with it.

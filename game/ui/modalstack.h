@@ -4,6 +4,7 @@
 // Modes: 0 opens at once; 3 darkens the opener first and opens when dark;
 // 4 opens at once over an opener darkened at once. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/base/sharedstring.h"
 
 class TBoardWidget;
+class TModalWindow;
 class TWindow;
 
 class ModalStack_t {
@@ -29,11 +31,25 @@ class ModalStack_t {
   // Called by a dialog as it closes, with its result; close pops the top
   // modal window by name.
   void PopModal(TWindow* closed, int32_t result, bool close);
+  // The answer of a dialog taken down unanswered (its script failed, or it
+  // showed no way out): what every opener reads as a question's "no".
+  static constexpr int32_t kUnanswered = 2;
+  // A dialog's modal window, still on the stack, is taken down: the record
+  // of its opener goes as after an answer, and the opener lights again and
+  // hears kUnanswered. A dialog without a record is left to its script.
+  void TakenDown(TModalWindow* dialog);
 
   void ForgetOpener(const TBoardWidget* opener);
   const std::vector<Entry>& GetEntries() const { return entries_; }
 
  private:
+  void DropGoneOpeners();
+  // The index of the newest record whose opener lies in the modal window
+  // under a dialog's own; entries_.size() when none does.
+  size_t RecordUnder(const TWindow* under) const;
+  // Drops the record and those above it; its opener lights and hears the result.
+  void Answer(size_t index, TWindow* closed, int32_t result);
+
   std::vector<Entry> entries_;  // the last is the top
 };
 

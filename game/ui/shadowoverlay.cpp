@@ -77,7 +77,13 @@ bool ShadowOverlay_t::Update(float dt) {
   if (fadingOut_) alpha_ = fullAlpha_ - fullAlpha_ * t;
   if (elapsed_ < fadeTime_) return false;
   if (fadingOut_) shown_ = false;
-  if (fadingIn_ && scriptWindow_ && !script_.empty()) {
+  const bool runScript = fadingIn_ && scriptWindow_ && !script_.empty();
+  // The fade ends before the script runs: a dialog that the script opens
+  // and that is taken down at once lights the window again, which ending
+  // the fade afterwards would undo.
+  running_ = false;
+  fadeTime_ = elapsed_ = baseFadeTime_;
+  if (runScript) {
     // Once: the script is done with when it has run.
     const std::string code = std::move(script_);
     script_.clear();
@@ -89,8 +95,6 @@ bool ShadowOverlay_t::Update(float dt) {
       }
     }
   }
-  running_ = false;
-  fadeTime_ = elapsed_ = baseFadeTime_;
   return true;
 }
 

@@ -6,7 +6,9 @@
 // blanks; each piece that is a whole number is replaced. Names, file names
 // ("minigame1_1.xml") and hexadecimal colours stay, so the file still names
 // what it named. With an attribute (or ini key) named, only its values change.
+// A script's number literals change alike (ReplaceEveryScriptNumber).
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -129,6 +131,66 @@ inline std::string ReplaceEveryNumber(const std::string& text, const std::string
         i = end;
       }
     }
+  }
+  if (count) *count = n;
+  return out;
+}
+
+// A Lua script with every number literal outside its strings and comments
+// replaced (a unary minus goes with its number); count (when given) says
+// how many. A negative value right after a binary minus is put in brackets,
+// so that no "--" begins a comment.
+inline std::string ReplaceEveryScriptNumber(const std::string& text, const std::string& value, int* count = nullptr) {
+  auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  // Where a bracketed long string or comment that opens at `at` ends.
+  auto longEnd = [&](size_t at) {
+    const size_t end = text.find("]]", at + 2);
+    return end == std::string::npos ? text.size() : end + 2;
+  };
+  int n = 0;
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    size_t end = i + 1;
+    if (text.compare(i, 2, "--") == 0) {
+      if (text.compare(i + 2, 2, "[[") == 0) {
+        end = longEnd(i + 2);
+      } else {
+        end = text.find('\n', i);
+        if (end == std::string::npos) end = text.size();
+      }
+    } else if (text.compare(i, 2, "[[") == 0) {
+      end = longEnd(i);
+    } else if (c == '"' || c == '\'') {
+      while (end < text.size() && text[end] != c) end += text[end] == '\\' ? 2 : 1;
+      end = std::min(end + 1, text.size());
+    } else if (word(c) && !digit(c)) {
+      while (end < text.size() && word(text[end])) ++end;
+    } else if (digit(c) || (c == '.' && end < text.size() && digit(text[end]) && (out.empty() || out.back() != '.'))) {
+      while (end < text.size() && (word(text[end]) || text[end] == '.' ||
+                                   ((text[end] == '+' || text[end] == '-') && (text[end - 1] == 'e' || text[end - 1] == 'E'))))
+        ++end;
+      // A minus with no value before it is the number's own sign.
+      size_t sign = out.size();
+      while (sign > 0 && std::isspace(static_cast<unsigned char>(out[sign - 1]))) --sign;
+      if (sign > 0 && out[sign - 1] == '-') {
+        size_t before = sign - 1;
+        while (before > 0 && std::isspace(static_cast<unsigned char>(out[before - 1]))) --before;
+        const char left = before > 0 ? out[before - 1] : '(';
+        if (!word(left) && left != ')' && left != ']' && left != '}' && left != '"' && left != '\'') {
+          out.erase(sign - 1);
+        }
+      }
+      const bool afterMinus = !out.empty() && out.back() == '-';
+      out += afterMinus && value[0] == '-' ? "(" + value + ")" : value;
+      ++n;
+      i = end;
+      continue;
+    }
+    out.append(text, i, end - i);
+    i = end;
   }
   if (count) *count = n;
   return out;

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "core/script/luabinder.h"
 #include "core/windows/button.h"
 #include "core/windows/modalwindow.h"
@@ -129,8 +134,8 @@ TEST_F(WindowScriptFlowTest, DoModalReturnsTheCloseValueOnce) {
 }
 
 TEST_F(WindowScriptFlowTest, NativeTextRunsInsideTheWaitingCoroutine) {
-  files.Add("assets/wait.lua", "Window{ name = 'd', w = 10, h = 10 }()\n");
-  files.Add("assets/nested.lua", "Window{ name = 'n', w = 5, h = 5 }()\n");
+  files.Add("assets/wait.lua", "Window{ name = 'd', w = 10, h = 10, Button{ name = 'ok', w = 10, h = 10 } }()\n");
+  files.Add("assets/nested.lua", "Window{ name = 'n', w = 5, h = 5, Button{ name = 'ok', w = 5, h = 5 } }()\n");
   StartCoroutine("outer = DoModal('wait.lua'); while true do WaitForMessage() end");
   // A nested dialog opened by native code waits inside the outer wait.
   ASSERT_TRUE(script->DoLuaString("inner = DoModal('nested.lua')"));
@@ -144,6 +149,71 @@ TEST_F(WindowScriptFlowTest, NativeTextRunsInsideTheWaitingCoroutine) {
   EXPECT_EQ(Global("outer"), "out");
   EXPECT_EQ(manager->GetModalStack().size(), 1u);
 }
+
+// A dialog whose script fails, or that shows no way out (no button where a
+// click comes to it on the 800 x 600 screen), is taken down with a log line:
+// DoModal gives nothing, the script that opened it goes on, and the notice
+// hears of it while it is still on the stack (named by its script until the
+// script names it), with the words it was to tell. One with a button on the
+// screen stays; so does a screen with nothing under it whose script failed
+// after it made a button: there is nothing to go back to.
+struct TakeDownCase {
+  const char* what;
+  const char* under;   // what the coroutine opens before the dialog
+  const char* script;
+  const char* why;     // empty: it stays
+  const char* name;    // the dialog's name when taken down
+};
+
+void PrintTo(const TakeDownCase& c, std::ostream* out) { *out << c.what; }
+
+class DialogTakeDownTest : public WindowScriptFlowTest, public ::testing::WithParamInterface<TakeDownCase> {};
+
+TEST_P(DialogTakeDownTest, ADialogThatFailsOrShowsNoWayOutIsTakenDown) {
+  const TakeDownCase& c = GetParam();
+  std::vector<std::string> told;
+  SetDialogTakenDownNotice([&told](TModalWindow* dialog, const TSharedString& words) {
+    told.push_back(std::string(dialog ? dialog->GetName().CStr() : "-") + ": " + words.CStr());
+  });
+  files.Add("assets/dialog.lua", std::string("SetWindowName( 'Dialog' )\n") + c.script);
+  const size_t under = *c.under ? 2u : 1u;
+  StartCoroutine(std::string(c.under) +
+                 "result = DoModal( 'dialog.lua', 'Read me.' ); after = tostring( result ); WaitForMessage()");
+  SetDialogTakenDownNotice(nullptr);
+  const bool stays = *c.why == 0;
+  EXPECT_EQ(manager->GetModalStack().size(), stays ? under + 1 : under);
+  EXPECT_EQ(log.Count("is taken down"), stays ? 0 : 1) << log.Text();
+  if (!stays) {
+    EXPECT_TRUE(log.Contains(std::string("ERROR: dialog dialog.lua is taken down: ") + c.why)) << log.Text();
+  }
+  EXPECT_EQ(Global("after"), stays ? "<nil>" : "nil");
+  EXPECT_EQ(told, stays ? std::vector<std::string>{} : std::vector<std::string>{std::string(c.name) + ": Read me."});
+}
+
+const char kOverAMenu[] = "PushModal( 'menu' ); ";
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DialogTakeDownTest,
+    ::testing::Values(
+        TakeDownCase{"a syntax error", kOverAMenu, "Window{ w = 10, h = }()\n", "its script failed: assets/dialog.lua:2:",
+                     "dialog.lua"},
+        TakeDownCase{"a runtime error", kOverAMenu, "Button{ w = 10, h = 10 }()\nlocal t = nil\nt.x = 1\n",
+                     "its script failed: assets/dialog.lua:4:", "Dialog"},
+        TakeDownCase{"no button", kOverAMenu, "Window{ w = 300, h = 200 }()\n", "it shows no way out", "Dialog"},
+        TakeDownCase{"a button off the screen", kOverAMenu, "Button{ x = 900, y = 10, w = 160, h = 44 }()\n",
+                     "it shows no way out", "Dialog"},
+        TakeDownCase{"a button of no size", kOverAMenu, "Button{ x = 10, y = 10, w = 0, h = 0 }()\n",
+                     "it shows no way out", "Dialog"},
+        TakeDownCase{"a button on the screen", kOverAMenu, "Button{ x = 700, y = 10, w = 160, h = 44 }()\n", "", ""},
+        TakeDownCase{"a runtime error in a screen", "", "Button{ w = 10, h = 10 }()\nlocal t = nil\nt.x = 1\n", "",
+                     ""},
+        TakeDownCase{"no button in a screen", "", "Window{ w = 300, h = 200 }()\n", "it shows no way out",
+                     "Dialog"}),
+    [](const ::testing::TestParamInfo<TakeDownCase>& info) {
+      std::string name = info.param.what;
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
 
 TEST_F(WindowScriptFlowTest, ClosedBeforeWaitingIsNotMissed) {
   StartCoroutine("Deliver(6, 'Y'); Deliver(6, 'X'); WaitForCloseMessage('Y'); y = true;"

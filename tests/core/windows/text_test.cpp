@@ -4,6 +4,7 @@
 
 #include "core/text/fontcache.h"
 #include "core/windows/button.h"
+#include "tests/core/files/logcapture.h"
 #include "tests/core/text/fonttesting.h"
 #include "tests/core/windows/windowtesting.h"
 
@@ -71,6 +72,26 @@ TEST_F(TextWindowTest, StyleFontDefaultsAndOverrides) {
   MapStyle defaults = Style("#Hi");
   defaults.values["defflags"] = 5.0;
   EXPECT_EQ(Make(dialog, defaults)->GetTextBlock()->GetFlags(), 5);
+}
+
+// A damaged script's type size and line gap at the ends of 32 bits, or more
+// than an int holds, are bounded with a log line naming the window; the
+// text still lays out (the sanitizer build ends at an overflow in it).
+TEST_F(TextWindowTest, TypeSizeAndLineGapPastAnyTextAreBounded) {
+  LogCapture captured;
+  for (const double value : {2147483647.0, -2147483648.0, 1e300}) {
+    SCOPED_TRACE(value);
+    MapStyle style = Style("#Two lines\nof text");
+    style.tables["font"] = {std::string("__DEFAULT"), value, TVec4(1, 1, 1, 1)};
+    style.values["padding"] = value;
+    TText* text = Make(dialog, style);
+    ASSERT_NE(text->GetTextBlock(), nullptr);
+    const int32_t bound = value > 0 ? 1000 : -1000;
+    EXPECT_EQ(text->GetTextBlock()->GetSize(), bound);
+    EXPECT_EQ(text->GetLineGap(), value > 0 ? 100000 : -100000);
+    EXPECT_TRUE(captured.Contains("window 'text': its font size")) << captured.Text();
+    EXPECT_TRUE(captured.Contains("window 'text': its padding")) << captured.Text();
+  }
 }
 
 TEST_F(TextWindowTest, LabelTranslation) {

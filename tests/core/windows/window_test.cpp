@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/core/files/logcapture.h"
 #include "tests/core/windows/windowtesting.h"
 
 namespace {
@@ -41,6 +42,39 @@ TEST_F(WindowTest, StyleLayoutCodesResolveAgainstTheParent) {
     EXPECT_EQ(w->GetRect(), c.expected) << w->GetRect().left << "," << w->GetRect().top << ","
                                         << w->GetRect().right << "," << w->GetRect().bottom;
   }
+}
+
+// A value past every code (a damaged script's numbers: the ends of 32 bits,
+// or more than any int holds) lies where the farthest code lies, with a
+// log line; with every align bit too. Nothing overflows on the way (the
+// sanitizer build ends at a signed overflow).
+TEST_F(WindowTest, StyleLayoutValuesOutOfRangeAreBoundedAndLogged) {
+  LogCapture captured;
+  ProbeWindow* parent = AddProbe(screen, "parent", {0, 0, 800, 600});
+  const struct {
+    const char* key;
+    double value;
+    double bound;
+  } cases[] = {{"x", 2147483647.0, 200000}, {"y", -2147483648.0, -200000}, {"w", 2147483647.0, 200000},
+               {"h", -2147483648.0, -200000}, {"x", 1e300, 200000},          {"w", -1e300, -200000}};
+  for (const auto& c : cases) {
+    for (const double align : {-1.0, 15.0}) {
+      SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.value) + ", align " + std::to_string(align));
+      MapStyle hostile{{"x", 20.0}, {"y", 30.0}, {"w", 100.0}, {"h", 50.0}, {"align", align}};
+      MapStyle bounded = hostile;
+      hostile.values[c.key] = c.value;
+      bounded.values[c.key] = c.bound;
+      ProbeWindow* damaged = AddProbe(parent, "damaged", {0, 0, 0, 0});
+      damaged->SetName("damaged");
+      damaged->Init(hostile);
+      ProbeWindow* farthest = AddProbe(parent, "farthest", {0, 0, 0, 0});
+      farthest->SetName("farthest");
+      farthest->Init(bounded);
+      EXPECT_EQ(damaged->GetRect(), farthest->GetRect());
+      EXPECT_TRUE(captured.Contains("window 'damaged': its " + std::string(c.key))) << captured.Text();
+    }
+  }
+  EXPECT_FALSE(captured.Contains("'farthest'")) << captured.Text();
 }
 
 TEST_F(WindowTest, ADescriptionWithoutANameKeepsTheWindowsName) {

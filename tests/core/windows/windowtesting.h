@@ -4,6 +4,7 @@
 // records what reaches it, a style from a plain map and a probe window that
 // logs its handlers.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -130,6 +131,7 @@ class RecordingScript : public TWindowScriptSink {
   void PopWindow() override { ++pops; }
   bool DoLuaString(const TSharedString& text) override {
     scripts.push_back(text.CStr());
+    if (whileRunning) whileRunning();
     return true;
   }
   void SetGlobalString(const char* name, const TSharedString& value) override { globals[name] = value.CStr(); }
@@ -149,6 +151,8 @@ class RecordingScript : public TWindowScriptSink {
   std::vector<Received> received;
   std::vector<TWindow*> stackResets, pushed;
   std::vector<std::string> scripts;
+  // What a script does while it runs (a dialog it opens and takes down).
+  std::function<void()> whileRunning;
   std::map<std::string, std::string> globals;
   std::map<std::string, TClassId> types;
 };

@@ -36,6 +36,11 @@ class MainMenuTest : public PlayerMenuTest {
   size_t CountScript(const std::string& text) const {
     return size_t(std::count(script.scripts.begin(), script.scripts.end(), text));
   }
+  // The scripts run that begin so: a dialog opened with words of its own.
+  size_t CountScriptsBeginning(const std::string& start) const {
+    return size_t(std::count_if(script.scripts.begin(), script.scripts.end(),
+                                [&start](const std::string& s) { return s.rfind(start, 0) == 0; }));
+  }
 };
 
 // The location the last play left loaded is let go when the menu opens: the
@@ -215,7 +220,8 @@ TEST_F(MainMenuTest, TheFirstStartAsksForANameOnce) {
     menu->Update();
     menu->Update();
     EXPECT_EQ(CountScript("DoModal('scripts/firstentername.lua')"), 1u);
-    EXPECT_EQ(CountScript("DoModal('scripts/CorruptProfilewindow.lua')"), ranBefore ? 1u : 0u);
+    // With the words a plain message tells when the notice cannot be shown.
+    EXPECT_EQ(CountScriptsBeginning("DoModal('scripts/CorruptProfilewindow.lua', '"), ranBefore ? 1u : 0u);
     ASSERT_EQ(GetModalStack()->GetEntries().size(), 1u);
     EXPECT_EQ(GetModalStack()->GetEntries()[0].mode, 4);
 

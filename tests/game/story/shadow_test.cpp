@@ -13,6 +13,13 @@ constexpr char kSoundStep[] = "if(not(CSStep == nil)) then CSStep(0.016); end\t"
 
 class ShadowTest : public HandOverTest {
  protected:
+  // A screen script opens its screen over the shadow, as DoModal does.
+  ShadowTest() {
+    script.whileRunning = [this] {
+      const std::string& ran = script.scripts.back();
+      if (ran.rfind("DoModal('scripts/", 0) == 0 && ran != "DoModal('scripts/shadow.lua')") PushModal("screen");
+    };
+  }
   TShadow* Open(MapStyle style = {}) {
     TModalWindow* modal = PushModal("sShadow", 800, 600);
     auto* shadow = new TShadow;
@@ -93,6 +100,28 @@ TEST_F(ShadowTest, FadesInSwapsTheScreensFadesOutAndEndsTheTransition) {
     // The snapshot was for one transition only.
     EXPECT_EQ(TShadow::SharedPicture, nullptr);
     SetCommonFloatReader(nullptr);
+  }
+}
+
+// A screen that is taken down as it opens (its script failed, or it showed
+// no way on) leaves the player at the main menu; the main menu itself is
+// not tried twice.
+TEST_F(ShadowTest, AScreenThatCannotBeShownLeadsToTheMainMenu) {
+  script.whileRunning = nullptr;
+  shelf.Add("backgrounds/sh1", 800, 600);
+  for (const char* next : {"scripts/map.lua", "scripts/mainmenu.lua"}) {
+    SCOPED_TRACE(next);
+    script.scripts.clear();
+    CSWithSh("MainMenu", next, false, "");
+    TShadow* in = Open();
+    TicksToEnd(in);
+    const std::vector<std::string> opened = {"DoModal('" + std::string(next) + "')", "DoModal('scripts/mainmenu.lua')"};
+    const bool again = std::string(next) != "scripts/mainmenu.lua";
+    EXPECT_EQ(std::search(script.scripts.begin(), script.scripts.end(), opened.begin(), opened.end()) !=
+                  script.scripts.end(),
+              again);
+    EXPECT_EQ(Count("DoModal('scripts/shadow.lua')"), 1);
+    manager.PopModal();
   }
 }
 

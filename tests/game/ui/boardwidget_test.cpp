@@ -514,4 +514,46 @@ TEST_F(BoardTest, ADialogAnswersTheRecordOfTheWindowItLiesOn) {
   EXPECT_EQ(manager.GetTopModal(), screen);
 }
 
+// A dialog taken down unanswered (its script failed, or it showed no way
+// out) answers its opener's record as a "no", in every mode, one opened at
+// once too, which is taken down before its opening script returns: the
+// opener lights again, hears of it, and no record stays. One a script
+// opened on its own over another dialog leaves that dialog's record.
+TEST_F(BoardTest, ADialogTakenDownAnswersItsOpenersRecordAsANo) {
+  for (const int32_t mode : {0, 3, 4}) {
+    SCOPED_TRACE(mode);
+    auto* opener = new TestBoard("Menu", &log);
+    screen->AddChild(opener, true);
+    opener->LoadShadow();
+    script.whileRunning = [this] {
+      TModalWindow* dialog = PushModal("scripts/yesno.lua");
+      GetModalStack()->TakenDown(dialog);
+      manager.PopModal();
+    };
+    log.clear();
+    GetModalStack()->DoModalScript(opener, "scripts/yesno.lua", mode);
+    if (mode == 3) opener->GetOverlay()->Update(0.5f);  // dark: the dialog's script runs
+    script.whileRunning = nullptr;
+    EXPECT_EQ(log, std::vector<std::string>{"closed scripts/yesno.lua 2"});
+    EXPECT_TRUE(GetModalStack()->GetEntries().empty());
+    EXPECT_EQ(opener->GetOverlay()->IsRunning(), mode != 0);  // brightening
+    EXPECT_EQ(manager.GetTopModal(), screen);
+    manager.DeletePendingWindows();
+    screen->DeleteChildren();
+  }
+
+  auto* opener = new TestBoard("Menu", &log);
+  screen->AddChild(opener, true);
+  GetModalStack()->Add(opener, 0);
+  TModalWindow* listModal = PushModal("list");
+  listModal->AddChild(new TestBoard("List", &log), true);
+  TModalWindow* question = PushModal("question");
+  log.clear();
+  GetModalStack()->TakenDown(question);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(GetModalStack()->GetEntries().size(), 1u);
+  while (manager.GetTopModal() != screen) manager.PopModal();
+  manager.DeletePendingWindows();
+}
+
 }  // namespace
