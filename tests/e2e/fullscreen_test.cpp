@@ -28,12 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-ScreenButton PictureAt(const DemoData& demo, const std::string& picture, int x, int y) {
-  TDecodedImage image;
-  EXPECT_TRUE(DecodePngFile(demo.Assets() / picture, image)) << picture;
-  return {x, y, image.width, image.height, {picture}};
-}
-
 TEST(FullScreenWithoutWindowManager, TheLowestMainMenuButtonTakesAPersonsClick) {
   BareXServer server(kScreenWidth, kScreenHeight);
   if (!server.Started()) GTEST_SKIP() << server.Why();
@@ -67,7 +61,7 @@ TEST(FullScreenWithoutWindowManager, TheLowestMainMenuButtonTakesAPersonsClick) 
   };
 
   // A new player is asked for a name first.
-  if (!hands.EnterName(demo, "robin")) {
+  if (!hands.EnterName(demo, "robin", ProgramLog(sandbox))) {
     const ProgramResult r = finish();
     FAIL() << "the name dialog did not take the name and go: saw " << person.LastSeen() << "\n" << r.log << r.output;
   }
@@ -200,7 +194,7 @@ TEST(FullScreenWithoutWindowManager, TheDrawnCursorSitsAtTheRestingPointer) {
                                   << WhereTheArrowIs(person, arrow, at.scale, restX, restY);
 
   // A name, then the options; the full-screen switch pressed, and the pointer rests on it.
-  const bool named = hands.EnterName(demo, "robin");
+  const bool named = hands.EnterName(demo, "robin", ProgramLog(sandbox));
   const bool opened = named && press(options, optionsShown, [&](int ms) { return shows(optionsWindowShown, ms); });
   bool windowed = false;
   if (opened) {

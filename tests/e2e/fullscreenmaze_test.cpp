@@ -32,6 +32,9 @@ namespace {
 
 // The field's width: the side pane covers the maze's right-hand columns.
 constexpr int kFieldWidth = 834;
+// The walker's steps follow the game's frames: on a busy machine, whose
+// frames come slowly, a walk across the maze takes a minute or more.
+constexpr int kWalkCeilingMs = 120000;
 
 // Where the display shows the walker: the game point he stands on, found
 // from his coat; none when he is not seen.
@@ -84,17 +87,22 @@ TEST_F(FullScreenUnderAWindowManager, TheHedgeMazeShowsItsCellsAndWalksToTheOneC
       std::sscanf(DemoXml(demo, "assets/minigame1_1.xml").Child("KeyPict").Attribute("pos"), "%d,%d", &keyX, &keyY), 2);
   const MG01Cell_t key = MG01Maze::PointToCell(keyX, keyY);
   const ScreenButton map = demo.WindowButton("scripts/mainmenu.lua", "map");
+  const ScreenButton mapPanel = PictureAt(demo, "menu/tallpanel.png", 162, 134);
   const ScreenButton maze = MapGameButton(demo, "mg01");
   const ScreenButton play = MapMenuButton(demo, "map_go");
   const ScreenButton start = PaneButton(demo, "butstart");
   const ScreenButton skip = PaneButton(demo, "butskip");
-  const Sign mapShown = SignOf(demo, map), mazeShown = SignOf(demo, maze),
+  // The panel's margin left of the puzzles' tiles: the map stands there
+  // until its shadow darkens it away.
+  const Sign mapStands = SignInside(demo, mapPanel, 0.05, 0.5);
+  const Sign mapShown = SignOf(demo, map),
              playShown = SignInside(demo, play, 0.15, 0.5), startShown = SignOf(demo, start),
              skipShown = SignOf(demo, skip);
 
   const ProgramRun run = OnTheServer(server, data, 600000);
   const int pid = sandbox.Start(run);
   ASSERT_GT(pid, 0);
+  const ProgramLog log(sandbox);
   const FullScreenHands hands(person);
   const Placement& at = hands.at;
   auto finish = [&] {
@@ -105,18 +113,29 @@ TEST_F(FullScreenUnderAWindowManager, TheHedgeMazeShowsItsCellsAndWalksToTheOneC
 
   // A new player's name, the map, the maze's button and Play, then Start.
   std::string stage = "the name dialog";
-  bool there = hands.EnterName(demo, "robin");
+  bool there = hands.EnterName(demo, "robin", log);
   if (there) {
     stage = "the map";
-    there = hands.Press(map, mapShown, [&](int ms) { return hands.Shows(playShown, ms); });
+    // It takes clicks once its shadow has gone, which the program says.
+    there = hands.Press(map, mapShown, [&](int ms) { return log.WaitFor("shadow: scripts/map.lua shown", ms); }) &&
+            hands.Shows(mapStands, kStepCeilingMs) && hands.Shows(playShown, 0);
   }
   if (there) {
     stage = "the maze chosen on the map and played";
-    // The maze's button chooses it, Play opens it; both again until it opens.
-    there = hands.Press(maze, mazeShown, [&](int ms) {
-      if (hands.Shows(playShown, 0)) person.Click(at.X(play.Centre().x), at.Y(play.Centre().y));
-      return hands.Shows(startShown, ms);
-    });
+    // The maze's tile chooses it, Play opens it. Both are pressed again only
+    // while the map stands as it was: on a busy machine the map takes
+    // seconds to go once Play is taken, and a click that reaches the maze
+    // before its Start closes its guide and starts the walk.
+    const std::string opened = "MG01Window: level 1 opened from the map";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepCeilingMs);
+    bool leaving = false;
+    while (!leaving && std::chrono::steady_clock::now() < until) {
+      person.Click(at.X(maze.Centre().x), at.Y(maze.Centre().y));
+      person.Click(at.X(play.Centre().x), at.Y(play.Centre().y));
+      rest();
+      leaving = hands.Gone(mapStands, 5000) || log.Says(opened);
+    }
+    there = leaving && log.WaitFor(opened, kStepCeilingMs) && hands.Shows(startShown, kStepCeilingMs);
   }
   if (there) {
     stage = "the maze started";
@@ -167,7 +186,7 @@ TEST_F(FullScreenUnderAWindowManager, TheHedgeMazeShowsItsCellsAndWalksToTheOneC
     rest();
     // The click names the cell: "walks from C,R to C,R".
     const std::string walk = " to " + std::to_string(cell.column) + "," + std::to_string(cell.row);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepCeilingMs);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWalkCeilingMs);
     std::string log = ReadAll(logFile);
     size_t line = std::string::npos;
     while ((line = log.find("MG01Window: walks from", logged)) == std::string::npos &&
@@ -190,9 +209,14 @@ TEST_F(FullScreenUnderAWindowManager, TheHedgeMazeShowsItsCellsAndWalksToTheOneC
     bool arrived = false;
     double off = 0;
     TPixelPoint offAt;
+    std::optional<TPixelPoint> last;
     while (!arrived && std::chrono::steady_clock::now() < until) {
+      // A look takes the whole field from the X server: looks back to back
+      // starved the game's walk on a busy machine.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
       const std::optional<TPixelPoint> seen = WalkerOnDisplay(person, at, walker);
       if (!seen) continue;
+      last = seen;
       const double distance = DistanceFromWay(*seen, way);
       if (distance > off) off = distance, offAt = *seen;
       arrived = std::abs(seen->x - centre.x) <= 2 && std::abs(seen->y - centre.y) <= 2;
@@ -205,7 +229,10 @@ TEST_F(FullScreenUnderAWindowManager, TheHedgeMazeShowsItsCellsAndWalksToTheOneC
       break;
     }
     if (!arrived) {
-      failure = "the walker was never drawn standing on the cell he was sent to, walking from " + cells;
+      failure = "the walker was never drawn standing on the cell he was sent to, walking from " + cells +
+                (last ? "; last seen at " + std::to_string(last->x) + "," + std::to_string(last->y) + ", the cell's middle is " +
+                            std::to_string(centre.x) + "," + std::to_string(centre.y)
+                      : "; never seen");
       break;
     }
     from = cell;

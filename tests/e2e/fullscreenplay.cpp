@@ -46,6 +46,12 @@ Sign SignInside(const DemoData& demo, const ScreenButton& button, double fx, dou
   return s;
 }
 
+ScreenButton PictureAt(const DemoData& demo, const std::string& picture, int x, int y) {
+  TDecodedImage image;
+  EXPECT_TRUE(DecodePngFile(demo.Assets() / picture, image)) << picture;
+  return {x, y, image.width, image.height, {picture}};
+}
+
 ProgramRun OnTheServer(const BareXServer& server, const std::string& data, int timeoutMs) {
   ProgramRun run;
   run.commandLine = "-wd=" + data;
@@ -71,7 +77,7 @@ int FullScreenHands::DarkPixels(int x, int y, int w, int h) const {
   return dark;
 }
 
-bool FullScreenHands::EnterName(const DemoData& demo, const std::string& name) const {
+bool FullScreenHands::EnterName(const DemoData& demo, const std::string& name, const ProgramLog& log) const {
   const ScreenButton ok = demo.DialogButton("scripts/firstentername.lua", "ok");
   const ScreenButton field = demo.Picture("scripts/firstentername.lua");
   // The field's right end, where a short name's letters do not reach, at its
@@ -84,10 +90,14 @@ bool FullScreenHands::EnterName(const DemoData& demo, const std::string& name) c
     return DarkPixels(field.x + kRim, field.y + kRim, field.w - 2 * kRim, field.h - 2 * kRim) >= kLetters;
   };
   auto rest = [&] { person_.MoveTo(at.X(ok.Centre().x), at.Y(ok.y - 40)); };  // between the field and OK
+  // Once the name is taken the dialog only has to go: on a busy machine its
+  // last frame may stay on the display for seconds, and OK pressed again
+  // there would press the main menu's Players button under it.
+  // (A name typed twice over a slow field is taken too.)
+  const std::string taken = "players: '" + name;
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartCeilingMs);
-  bool pressed = false;
   while (std::chrono::steady_clock::now() < until) {
-    if (pressed && Gone(okShown, 0) && Gone(fieldShown, 0)) return true;
+    if (log.Says(taken)) return Gone(okShown, kStepCeilingMs);
     if (!Shows(fieldShown, 1000)) continue;
     rest();
     if (!letters()) {
@@ -99,11 +109,8 @@ bool FullScreenHands::EnterName(const DemoData& demo, const std::string& name) c
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
       continue;
     }
-    if (Shows(okShown, 0)) {
-      person_.Click(at.X(ok.Centre().x), at.Y(ok.Centre().y));
-      pressed = true;
-    }
-    if (Gone(okShown, 3000)) return true;
+    if (Shows(okShown, 0)) person_.Click(at.X(ok.Centre().x), at.Y(ok.Centre().y));
+    log.WaitFor(taken, 3000);
   }
   return false;
 }

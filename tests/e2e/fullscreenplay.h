@@ -42,6 +42,9 @@ Sign SignOf(const DemoData& demo, const ScreenButton& button);
 // a button whose caption covers the middle of its picture.
 Sign SignInside(const DemoData& demo, const ScreenButton& button, double fx, double fy);
 
+// A picture of the data drawn with its top-left corner at x, y of the game.
+ScreenButton PictureAt(const DemoData& demo, const std::string& picture, int x, int y);
+
 // A run of the program in the data folder on the X server's display.
 ProgramRun OnTheServer(const BareXServer& server, const std::string& data, int timeoutMs);
 
@@ -59,8 +62,9 @@ class FullScreenHands {
   // Names the first player as a person does: into the name dialog's field,
   // once it has come in whole, types the name until its letters show there
   // (keys typed while the dialog comes in may reach no one), then presses
-  // OK until the dialog is gone. False when it does not go.
-  bool EnterName(const DemoData& demo, const std::string& name) const;
+  // OK until the program says the name was taken, and waits for the dialog
+  // to go. False when it does not go.
+  bool EnterName(const DemoData& demo, const std::string& name, const ProgramLog& log) const;
 
  private:
   // The dark pixels (letters on the light field) in a rectangle of the game.

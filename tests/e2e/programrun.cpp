@@ -70,6 +70,17 @@ std::string ReadPrefs(const std::string& file) {
   return out;
 }
 
+ProgramLog::ProgramLog(const ProgramSandbox& sandbox) : path_(fs::path(sandbox.UserFolder()) / "logfile.txt") {}
+
+bool ProgramLog::WaitFor(const std::string& line, int ceilingMs) const {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ceilingMs);
+  for (;;) {
+    if (Says(line)) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 size_t CountOf(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;

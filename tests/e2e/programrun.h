@@ -77,6 +77,21 @@ class ProgramSandbox {
 // A whole file as it is; empty when it cannot be read.
 std::string ReadAll(const std::filesystem::path& path);
 
+// The log of a program started in a sandbox, read as it grows: a line the
+// program writes once a state is reached (a screen shown, a press taken)
+// is what a test that plays along from outside waits for.
+class ProgramLog {
+ public:
+  explicit ProgramLog(const ProgramSandbox& sandbox);
+  std::string Text() const { return ReadAll(path_); }
+  bool Says(const std::string& line) const { return Text().find(line) != std::string::npos; }
+  // Looks until the line is written, for at most ceilingMs.
+  bool WaitFor(const std::string& line, int ceilingMs) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
 // A players' store (prefs.dat) as the build's qxprefs prints it with the
 // repository's settings, its error output included.
 std::string ReadPrefs(const std::string& file);
