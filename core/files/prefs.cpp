@@ -162,6 +162,7 @@ void TPrefs::Load() {
   restoredNames_.clear();
   olderNames_.clear();
   incomplete_ = false;
+  foundWhole_ = false;
   restored_ = false;
   accounted_ = true;
   moveAside_ = false;
@@ -175,6 +176,7 @@ void TPrefs::Load() {
   // file aside and writing) or damaged is made good with the copy.
   if ((read == FileRead::kMissing || incomplete_) && HasKey())
     Repair(install, std::move(damaged), read == FileRead::kMissing);
+  foundWhole_ = (read == FileRead::kRecords || read == FileRead::kOlderForm) && !incomplete_;
   if (read == FileRead::kOlderForm) Save();
 }
 

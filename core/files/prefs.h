@@ -56,6 +56,8 @@ class TPrefs {
   bool HasKey() const { return !encryptionKey_.empty(); }
   // True when the last load found the file damaged or could not verify it.
   bool LoadWasIncomplete() const { return incomplete_; }
+  // True when the last load found the file and read it whole.
+  bool LoadFoundWholeFile() const { return foundWhole_; }
   // True when the file was damaged or missing and a whole copy of this
   // install's was at hand: what the file lost came from it.
   bool RestoredFromCopy() const { return restored_; }
@@ -107,6 +109,7 @@ class TPrefs {
   std::string installKey_;
   bool save_;
   bool incomplete_ = false;
+  bool foundWhole_ = false;
   bool restored_ = false;
   bool accounted_ = true;
   std::vector<std::string> lostNames_;

@@ -143,6 +143,10 @@ bool PlayerProfiles_t::IsPlayerListRestored() const { return prefs_->RestoredFro
 
 bool PlayerProfiles_t::ArePlayersAccountedFor() const { return prefs_->PlayersAccountedFor(); }
 
+bool PlayerProfiles_t::WereAllPlayersDeleted() const {
+  return GetNumUsers() == 0 && (deletedLast_ || prefs_->LoadFoundWholeFile());
+}
+
 bool PlayerProfiles_t::TakeSaveFailureNotice() {
   if (saveFailureTold_ || prefs_->FailedSaves() == 0) return false;
   saveFailureTold_ = true;
@@ -311,6 +315,7 @@ void PlayerProfiles_t::DeleteUser(int32_t index) {
   const int32_t music = prefs_->GetInt("musiclevel", kDefaultVolumeLevel, 0);
   prefs_->DeleteUser(index);
   const int32_t n = GetNumUsers();
+  if (n == 0) deletedLast_ = true;
   if (keepLevels) {
     prefs_->SetInt("soundlevel", sound, 0);
     prefs_->SetInt("ambientlevel", ambient, 0);

@@ -77,6 +77,9 @@ class PlayerProfiles_t {
   bool IsPlayerListRestored() const;
   // False when the damage may have cost a player the names above leave out.
   bool ArePlayersAccountedFor() const;
+  // True when no player is left because the players were deleted: in this
+  // run, or before it (the file was read whole and holds none).
+  bool WereAllPlayersDeleted() const;
   bool TakeSaveFailureNotice();
   // True once when a save could not write the copy kept beside the file.
   bool TakeCopyFailureNotice();
@@ -96,6 +99,7 @@ class PlayerProfiles_t {
   std::unique_ptr<TPrefs> prefs_;
   int32_t gameMode_ = 0;
   bool damageNotice_ = false;
+  bool deletedLast_ = false;  // a deletion in this run left no player
   bool saveFailureTold_ = false;
   bool copyFailureTold_ = false;
   std::vector<std::string> unreadableNames_;  // left out for their progress

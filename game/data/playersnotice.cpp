@@ -5,7 +5,7 @@
 
 TSharedString PlayersNoticeText(const PlayersFate_t& fate) {
   const bool named = !fate.restored.IsEmpty() || !fate.older.IsEmpty() || !fate.lost.IsEmpty();
-  if (!fate.anyLeft && !named) return GetGameText("corruptProfile");
+  if (!fate.anyLeft && !named) return GetGameText(fate.allDeleted ? "playersAllDeleted" : "corruptProfile");
   TSharedString notice = GetGameText(fate.anyLeft ? "playersDamaged" : "playersNoneKept");
   const auto add = [&notice](const TSharedString& part) {
     notice += TSharedString(" ");
@@ -22,5 +22,6 @@ TSharedString PlayersNoticeText(const PlayersFate_t& fate) {
 
 TSharedString PlayersNoticeText(const PlayerProfiles_t& profiles) {
   return PlayersNoticeText({profiles.GetRestoredUserNames(), profiles.GetOlderUserNames(), profiles.GetLostUserNames(),
-                            profiles.GetNumUsers() > 0, profiles.ArePlayersAccountedFor()});
+                            profiles.GetNumUsers() > 0, profiles.ArePlayersAccountedFor(),
+                            profiles.WereAllPlayersDeleted()});
 }

@@ -14,6 +14,7 @@ struct PlayersFate_t {
   TSharedString lost;         // neither file held them whole
   bool anyLeft = false;       // some player is kept
   bool accountedFor = false;  // the file shows that no player went unnamed
+  bool allDeleted = false;    // none is left because the players were deleted, not by damage
 };
 
 TSharedString PlayersNoticeText(const PlayersFate_t& fate);

@@ -233,6 +233,7 @@ bool TMainMenu::Update() {
 }
 
 void TMainMenu::OpenNotice(const char* script, const TSharedString& words) {
+  LogPrintf("MainMenu: %s tells: %s", script, words.CStr());
   const std::string code = "DoModal(" + LuaQuote(script) + ", " + LuaQuote(words.CStr()) + ")";
   if (TWindowManager* manager = GetWindowManager()) manager->RunLuaForWindow(this, TSharedString(code.c_str()));
 }

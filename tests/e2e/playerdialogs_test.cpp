@@ -538,3 +538,34 @@ TEST(PlayerDialogs, TheMenuNamesThePlayerWhoPlaysHoweverTheListCloses) {
     before = again;
   }
 }
+
+// Deleting the last player empties the list by the player's own hand: the
+// notice that opens over the name dialog says so, then and at the next
+// start, and never that the list could not be read.
+TEST(PlayerDialogs, TheLastPlayerDeletedIsToldAsADeletionNowAndAtTheNextStart) {
+  ProgramSandbox sandbox;
+  const fs::path data = fs::path(sandbox.folder().path()) / "demo";
+  fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  const DemoData demo(data / "assets");
+  const std::string notice = "scripts/CorruptProfilewindow.lua";
+  const std::string deleted = "tells: Every player has been deleted.";
+  const std::string told = Settled("CorruptProfile") + Logged(deleted) +
+                           demo.PressOn("CorruptProfile", demo.WindowButton(notice, "ok")) + Settled("FirstEnterName");
+  const std::string steps = Settled("FirstEnterName") + "type Ann;" + Wait(300) +
+                            demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")) +
+                            demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", "profile")) +
+                            demo.PressOn("ChoosePlayerWindow", demo.DialogButton("scripts/chooseplayer.lua", "delete")) +
+                            demo.PressOn("YesNo", demo.DialogButton("scripts/yesno.lua", "yes")) +
+                            Settled("ChoosePlayerWindow") + "key escape;" + told + "quit";
+  const ProgramResult first = sandbox.Play(data.string(), "window;" + steps, 300000);
+  ASSERT_EQ(first.exitCode, 0) << first.log << first.output;
+  EXPECT_EQ(first.output.find("timed out"), std::string::npos) << first.output << first.log;
+
+  const ProgramResult again = sandbox.Play(data.string(), "window;" + told + "quit", 300000);
+  ASSERT_EQ(again.exitCode, 0) << again.log << again.output;
+  EXPECT_EQ(again.output.find("timed out"), std::string::npos) << again.output << again.log;
+  for (const ProgramResult* run : {&first, &again}) {
+    EXPECT_NE(run->log.find(deleted), std::string::npos) << run->log;
+    EXPECT_EQ(run->log.find("could not be read"), std::string::npos) << run->log;
+  }
+}

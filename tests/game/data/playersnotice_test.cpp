@@ -27,6 +27,8 @@ TEST(PlayersNotice, EachFateReadsInTheDemosWords) {
   } cases[] = {
       {"nobody left, nobody named", {"", "", "", false, false},
        "The player list could not be read and has been started anew. Please enter your name."},
+      {"nobody left, the players deleted", {"", "", "", false, false, true},
+       "Every player has been deleted. Please enter a name for a new player."},
       {"nobody left, two lost", {"", "", "Ann, Bob", false, false},
        "The player list was damaged and no player could be kept; a copy of the damaged file was set aside. "
        "Lost: Ann, Bob. Please enter your name."},
