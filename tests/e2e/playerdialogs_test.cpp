@@ -79,8 +79,7 @@ int Differing(const Frame& a, const Frame& b, int left, int top, int right, int 
 
 TEST(PlayerDialogs, FieldFocusChosenNameTheQuestionsPlayerAndNoStaleHighlight) {
   ProgramSandbox sandbox;
-  const fs::path data = fs::path(sandbox.folder().path()) / "demo";
-  fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  const fs::path data = sandbox.CopyDemoData();
   const DemoData demo(data / "assets");
   const auto shot = [&sandbox](const std::string& name) {
     return (fs::path(sandbox.folder().path()) / (name + ".ppm")).string();
@@ -182,8 +181,7 @@ TEST(PlayerDialogs, FieldFocusChosenNameTheQuestionsPlayerAndNoStaleHighlight) {
 // and Enter accepts it, all without a click on the field.
 TEST(PlayerDialogs, TheFieldKeepsTheKeysAfterTheNameInUseMessage) {
   ProgramSandbox sandbox;
-  const fs::path data = fs::path(sandbox.folder().path()) / "demo";
-  fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  const fs::path data = sandbox.CopyDemoData();
   const DemoData demo(data / "assets");
 
   const ScreenButton firstOk = demo.DialogButton("scripts/firstentername.lua", "ok");
@@ -219,8 +217,7 @@ TEST(PlayerDialogs, TheFieldKeepsTheKeysAfterTheNameInUseMessage) {
 // refused with a flash of the field and leaves the name as it was.
 TEST(PlayerDialogs, ANameTakesSpacesAndAccentedLettersAndAnUndrawableCharacterFlashesTheField) {
   ProgramSandbox sandbox;
-  const fs::path data = fs::path(sandbox.folder().path()) / "demo";
-  fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  const fs::path data = sandbox.CopyDemoData();
   const DemoData demo(data / "assets");
   const ScreenButton firstOk = demo.DialogButton("scripts/firstentername.lua", "ok");
   const ScreenButton field = demo.Picture("scripts/firstentername.lua");
@@ -271,8 +268,7 @@ class PlayerDialogsEmoji : public testing::TestWithParam<EmojiField> {};
 TEST_P(PlayerDialogsEmoji, AnEmojiBetweenLettersFlashesTheFieldAndTheLettersMakeTheName) {
   const EmojiField& c = GetParam();
   ProgramSandbox sandbox;
-  const fs::path data = fs::path(sandbox.folder().path()) / "demo";
-  fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  const fs::path data = sandbox.CopyDemoData();
   const DemoData demo(data / "assets");
   const ScreenButton field = demo.Picture(c.script);
   // The field's right end, which the two letters never reach: only the
@@ -302,8 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the fonts draw (s with a comma below, a star, a sun).
 TEST(PlayerDialogs, TheListTakesItsKeysAndScrollsToThePlayersBelowItsRows) {
   ProgramSandbox sandbox;
-  const fs::path data = fs::path(sandbox.folder().path()) / "demo";
-  fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  const fs::path data = sandbox.CopyDemoData();
   const fs::path script = data / "assets" / "scripts" / "chooseplayer.lua";
   std::string text;
   {
@@ -379,8 +374,7 @@ double MeanBrightness(const std::string& shotPath, const ScreenBox& box) {
 // shade), buttons its script added included.
 TEST(PlayerDialogs, EveryDialogDimsWhatIsUnderItOnce) {
   ProgramSandbox sandbox;
-  const fs::path data = fs::path(sandbox.folder().path()) / "demo";
-  fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  const fs::path data = sandbox.CopyDemoData();
   const DemoData demo(data / "assets");
   const ScreenButton firstOk = demo.DialogButton("scripts/firstentername.lua", "ok");
   const ScreenButton profile = demo.MenuButton("scripts/mainmenu.lua", "profile");
@@ -491,8 +485,7 @@ std::string CurrentDeleted(const DemoData& demo) {
 // list is opened again and closed with OK.
 TEST(PlayerDialogs, TheMenuNamesThePlayerWhoPlaysHoweverTheListCloses) {
   ProgramSandbox sandbox;
-  const fs::path data = fs::path(sandbox.folder().path()) / "demo";
-  fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  const fs::path data = sandbox.CopyDemoData();
   const DemoData demo(data / "assets");
   const ScreenButton profile = demo.MenuButton("scripts/mainmenu.lua", "profile");
   const ScreenButton chosen = demo.DialogButton("scripts/chooseplayer.lua", "ok");
@@ -544,8 +537,7 @@ TEST(PlayerDialogs, TheMenuNamesThePlayerWhoPlaysHoweverTheListCloses) {
 // start, and never that the list could not be read.
 TEST(PlayerDialogs, TheLastPlayerDeletedIsToldAsADeletionNowAndAtTheNextStart) {
   ProgramSandbox sandbox;
-  const fs::path data = fs::path(sandbox.folder().path()) / "demo";
-  fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  const fs::path data = sandbox.CopyDemoData();
   const DemoData demo(data / "assets");
   const std::string notice = "scripts/CorruptProfilewindow.lua";
   const std::string deleted = "tells: Every player has been deleted.";

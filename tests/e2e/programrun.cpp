@@ -211,6 +211,12 @@ void LinkTree(const std::filesystem::path& from, const std::filesystem::path& to
 
 }  // namespace
 
+fs::path ProgramSandbox::CopyDemoData() const {
+  const fs::path data = folder_ / "demo";
+  fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  return data;
+}
+
 std::string ProgramSandbox::LinkDemoData(const std::string& mainLoop) const {
   const std::filesystem::path data = std::filesystem::path(folder_.path()) / "data";
   LinkTree(std::filesystem::path(QX_BINARY_DIR) / "demo", data);

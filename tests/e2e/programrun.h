@@ -50,6 +50,9 @@ class ProgramSandbox {
   // folder, with mainLoop as its scripts/mainloop.lua; the folder to start
   // the program in (-wd=).
   std::string LinkDemoData(const std::string& mainLoop) const;
+  // The built demo copied whole into the sandbox's "demo" folder, for a test
+  // that changes its files; the folder to start the program in (-wd=).
+  std::filesystem::path CopyDemoData() const;
   // A "data" folder of the sandbox's own that holds only mainLoop as its
   // scripts/mainloop.lua and settings as its settings.xml; the folder to
   // start the program in (-wd=).

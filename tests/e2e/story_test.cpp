@@ -108,8 +108,7 @@ TEST(ProgramStory, TheComicsPlaysBetweenTransitionsAndLeavesForTheDiary) {
 // at the screen's corner until it moves.
 TEST(ProgramStory, ThePointerShowsWhereItIsWhenTheComicsOpens) {
   ProgramSandbox sandbox;
-  const fs::path data = fs::path(sandbox.folder().path()) / "demo";
-  fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
+  const fs::path data = sandbox.CopyDemoData();
   const DemoData demo(data / "assets");
   const ScreenPoint at = demo.MenuButton("scripts/mainmenu.lua", "play").Centre();
   std::ifstream in(data / "assets/cursor/cursor.png", std::ios::binary);
