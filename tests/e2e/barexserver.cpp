@@ -227,6 +227,29 @@ void XPerson::AltEnter() {
   Sync();
 }
 
+// A grab of our own succeeds only where no other client holds one; it is
+// let go at once. The focus events it sends are marked as a grab's, which the
+// program's window ignores.
+bool XPerson::NobodyHoldsTheInput() {
+  Display* d = AsDisplay(display_);
+  const Window root = DefaultRootWindow(d);
+  const int keys = XGrabKeyboard(d, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  if (keys == GrabSuccess) XUngrabKeyboard(d, CurrentTime);
+  const int pointer = XGrabPointer(d, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+  if (pointer == GrabSuccess) XUngrabPointer(d, CurrentTime);
+  Sync();
+  return keys == GrabSuccess && pointer == GrabSuccess;
+}
+
+bool XPerson::WaitUntilLetGo(int ceilingMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ceilingMs);
+  for (;;) {
+    if (NobodyHoldsTheInput()) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+}
+
 std::vector<XPlace> XPerson::TopWindows() {
   Display* d = AsDisplay(display_);
   Window root = 0, parent = 0;
@@ -317,6 +340,8 @@ void XPerson::Click(int, int) {}
 void XPerson::Type(const std::string&) {}
 void XPerson::Drag(int, int, int, int) {}
 void XPerson::AltEnter() {}
+bool XPerson::NobodyHoldsTheInput() { return false; }
+bool XPerson::WaitUntilLetGo(int) { return false; }
 std::vector<XPlace> XPerson::TopWindows() { return {}; }
 ScreenColour XPerson::Look(int, int) { return {}; }
 std::vector<ScreenColour> XPerson::LookAt(int, int, int, int) { return {}; }

@@ -77,6 +77,11 @@ class XPerson {
   void Type(const std::string& text);
   // Alt held while Enter is pressed.
   void AltEnter();
+  // Looks until no other client holds the pointer or the keys, or the
+  // ceiling passes; true when nobody does. A window manager that moves a
+  // window by its title bar holds both until it has handled the button's
+  // release, and keys pressed before then go to it, not to the window.
+  bool WaitUntilLetGo(int ceilingMs);
   // The mapped windows on the root, the topmost last: under a window manager
   // its frames.
   std::vector<XPlace> TopWindows();
@@ -94,6 +99,7 @@ class XPerson {
 
  private:
   void Sync();
+  bool NobodyHoldsTheInput();
   bool Matches(const ScreenColour& seen, int tolerance, const std::vector<ScreenColour>& colours) const;
   bool WaitUntil(int x, int y, int tolerance, const std::vector<ScreenColour>& colours, bool shown, int ceilingMs);
   void* display_ = nullptr;  // Display*

@@ -311,6 +311,14 @@ TEST_F(FullScreenUnderAWindowManager, TheWindowComesBackWithItsFrameOnTheDisplay
         const ProgramResult r = finish();
         FAIL() << "the drag on the title bar did not move the window: " << where() << "\n" << r.log << r.output;
       }
+      // The person lets go and sees the window settle: the window manager
+      // ends its move when it has handled the release, and until then the
+      // keys would go to it, not to the game.
+      if (!person.WaitUntilLetGo(kStepCeilingMs)) {
+        const ProgramResult r = finish();
+        FAIL() << "after the drag the window manager kept holding the pointer and the keys: " << where() << "\n"
+               << r.log << r.output;
+      }
       put = seen;
     } else if (!waitFrame([&](const XPlace& p) { return p.x == put.x && p.y == put.y; })) {
       const ProgramResult r = finish();
