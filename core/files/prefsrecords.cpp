@@ -103,13 +103,16 @@ TPrefsRead ReadPrefsRecords(const std::string& bytes, const TStringCipher& ciphe
   // bit off is that tag damaged, never another's: read by its first letter,
   // a value's record one bit off ("IVPR") named a section that took every
   // later slot.
+  static constexpr const char* kTags[] = {"IKEY", "USER", "KVPR"};
   auto kindAt = [&](size_t at) -> char {
-    for (const char* name : {"IKEY", "USER", "KVPR"})
+    for (const char* name : kTags)
       if (nearTag(at, name)) return name[0];
     return 0;
   };
   auto wholeTag = [&](size_t at) {
-    return bytes.compare(at, 4, "IKEY") == 0 || bytes.compare(at, 4, "USER") == 0 || bytes.compare(at, 4, "KVPR") == 0;
+    for (const char* name : kTags)
+      if (bytes.compare(at, 4, name) == 0) return true;
+    return false;
   };
   // One record at `at`: false when it is damaged or the file ends there.
   auto parse = [&](size_t at, char& tag, std::string& plain, size_t& next) -> bool {
