@@ -185,6 +185,29 @@ function DistributeY( n )
   return t
 end
 
+-- Calls f( a ) on a coroutine of its own and answers as pcall does. An
+-- error ends that coroutine alone: raised in the window script's own, it
+-- would end every dialog that waits there. What the call waits for (a
+-- message, a dialog it opens, a pause) the window script's coroutine waits
+-- for in its place, and what wakes that goes on to the call.
+function CallAlone( f, a )
+  local thread = _NewCallThread( function() return f( a ) end )
+  local ok, result = coroutine.resume( thread )
+  while ok and coroutine.status( thread ) ~= "dead" do
+    ok, result = coroutine.resume( thread, coroutine.yield( result ) )
+  end
+  _EndCallThread( thread )
+  return ok, result
+end
+
+-- A button's command, or a call handed over by the program: one that
+-- fails is logged and ends alone.
+local function RunCommand( c )
+  local ok, result = CallAlone( c )
+  if ok then return result end
+  _CommandFailed( tostring( result ) )
+end
+
 function WaitForMessage( timeout, skipQueue )
   if not skipQueue then
     if table.getn( gMessageQueue ) > 0 then
@@ -193,10 +216,10 @@ function WaitForMessage( timeout, skipQueue )
   end
   local m, c = HandleGetMessage( timeout )
   if c then
-    if type( c ) == "function" then gYieldResult = c() end
+    if type( c ) == "function" then gYieldResult = RunCommand( c ) end
   elseif table.getn( gCommandQueue ) > 0 then
     local q = table.remove( gCommandQueue )
-    if type( q ) == "function" then gYieldResult = q() end
+    if type( q ) == "function" then gYieldResult = RunCommand( q ) end
   end
   return m
 end
@@ -220,7 +243,7 @@ end
 -- dialog was to tell, when given) hear of it. False when it was taken down.
 local function BuildDialog( id, file, fit, words )
   local style = gCurrentDefaultStyle
-  local built, failure = pcall( ReadFile, file )
+  local built, failure = CallAlone( ReadFile, file )
   if built then
     if fit then DoFitToChildren() end
   else
@@ -299,8 +322,12 @@ function Yield()
   coroutine.yield()
 end
 
+-- Called from here, not through dofile, so that the file's script may wait
+-- (open a dialog of its own, say) as the script that reads it may.
 function ReadFile( file )
-  dofile( "assets/" .. file )
+  local chunk, failure = loadfile( "assets/" .. file )
+  if not chunk then error( failure, 0 ) end
+  return chunk()
 end
 
 function CloseWindow( v )

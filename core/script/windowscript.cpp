@@ -100,8 +100,7 @@ void TWindowScript::PopWindow() {
   if (mWindowStack.size() > 1) mWindowStack.pop_back();
 }
 
-bool TWindowScript::AddToCurrent(TWindow* window) {
-  lua_State* L = GetState();
+bool TWindowScript::AddToCurrent(lua_State* L, TWindow* window) {
   TWindow* parent = GetCurrentWindow();
   if (!window || !parent || !parent->AddChild(window, true)) {
     delete window;
@@ -141,7 +140,7 @@ int TWindowScript::GenericCreate(lua_State* L) {
     lua_pushboolean(L, 0);
     return 1;
   }
-  const bool added = AddToCurrent(window);
+  const bool added = AddToCurrent(L, window);
   lua_pushboolean(L, added ? 1 : 0);
   return 1;
 }
@@ -257,7 +256,7 @@ bool TWindowScript::Step() {
 }
 
 int TWindowScript::HandleGetMessage(lua_State* L) {
-  if (L != GetState()) return luaL_error(L, "HandleGetMessage outside the window script's coroutine");
+  if (!MayWaitForMessages(L)) return luaL_error(L, "HandleGetMessage outside the window script's coroutine");
   if (lua_isnumber(L, 1)) {
     const double timeout = lua_tonumber(L, 1);
     Schedule(timeout > 0 ? lua_number2uint32(timeout) : 0, true, true, false);

@@ -48,10 +48,11 @@ class TWindowScript : public TScript, public TWindowScriptSink {
   bool Step() override;
   bool OfferClosure() override;
 
-  // With the description table on the stack top: adds the window to the
-  // current window, initialises it from the table and makes it current.
-  // False (and the window deleted) when it cannot be added.
-  bool AddToCurrent(TWindow* window);
+  // With the description table on the stack top of L (the window script's
+  // state or a coroutine of it): adds the window to the current window,
+  // initialises it from the table and makes it current. False (and the
+  // window deleted) when it cannot be added.
+  bool AddToCurrent(qxlua::lua_State* L, TWindow* window);
   TWindow* GetCurrentWindow() const { return mWindowStack.empty() ? nullptr : mWindowStack.back(); }
   const std::vector<TWindow*>& GetWindowStack() const { return mWindowStack; }
   int32_t GetWaitState() const { return mWaitState; }
@@ -84,6 +85,12 @@ class TWindowScript : public TScript, public TWindowScriptSink {
   int32_t GetWindowDepth();
   void DoPopModal(const TSharedString& name);
   int HandleGetMessage(qxlua::lua_State* state);
+  // The coroutines "CallAlone" runs a call on: made with the function on
+  // them, ended when the call has ended; waiting for a message is theirs
+  // as it is the window script's own coroutine's.
+  int NewCallThread(qxlua::lua_State* state);
+  int EndCallThread(qxlua::lua_State* state);
+  int CommandFailed(qxlua::lua_State* state);
   int GenericCreate(qxlua::lua_State* state);
   TMessage* CreateCloseMessage();
   int PostMessage(qxlua::lua_State* state);
@@ -112,6 +119,8 @@ class TWindowScript : public TScript, public TWindowScriptSink {
   void AppendToGlobalList(const char* listName);
   TWindow* FindInTopModal(const TSharedString& name) const;
   int PostScriptMessage(qxlua::lua_State* state, bool toParent);
+  // The window script's coroutine, or a call thread that is not yet ended.
+  bool MayWaitForMessages(qxlua::lua_State* state) const;
 
   std::vector<TWindow*> mWindowStack;
   std::map<TSharedString, TClassId> mWindowTypes;
@@ -119,6 +128,9 @@ class TWindowScript : public TScript, public TWindowScriptSink {
   bool mTranslateLabels = false;
   TWindowManager* mManager = nullptr;
   std::unique_ptr<TFlashHost> mMovie;
+  // Each call thread with its registry reference, which keeps it (and so
+  // its address) while it is here.
+  std::map<qxlua::lua_State*, int> mCallThreads;
 };
 
 // Told of a dialog taken down while it is still on the modal stack (null

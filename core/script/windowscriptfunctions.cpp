@@ -334,6 +334,9 @@ void TWindowScript::RegisterFunctions() {
   LuaRegisterMember(L, "GetWindowDepth", this, &TWindowScript::GetWindowDepth);
   LuaRegisterMember(L, "DoPopModal", this, &TWindowScript::DoPopModal);
   LuaRegisterStateMember(L, "HandleGetMessage", this, &TWindowScript::HandleGetMessage);
+  LuaRegisterStateMember(L, "_NewCallThread", this, &TWindowScript::NewCallThread);
+  LuaRegisterStateMember(L, "_EndCallThread", this, &TWindowScript::EndCallThread);
+  LuaRegisterStateMember(L, "_CommandFailed", this, &TWindowScript::CommandFailed);
   LuaRegisterStateMember(L, "GenericCreate", this, &TWindowScript::GenericCreate);
   LuaRegisterFunction(L, "CreateNamedMessage", &CreateNamedMessage);
   LuaRegisterMember(L, "CreateCloseMessage", this, &TWindowScript::CreateCloseMessage);

@@ -11,7 +11,8 @@ class WayOutFinder : public TWindowSpider {
  public:
   explicit WayOutFinder(const TPixelRect& reach) : mReach(reach) {}
   bool Visit(TWindow* child) override {
-    if (!child->IsVisible()) return true;
+    // A dialog opened over this one leads out of that dialog only.
+    if (!child->IsVisible() || child->IsKindOf(TModalWindow::ClassId())) return true;
     const TPixelRect reach = IntersectRects(mReach, child->GetScreenRect());
     if (child->ShowsWayOut(reach)) {
       mFound = true;

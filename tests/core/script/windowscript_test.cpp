@@ -207,7 +207,11 @@ INSTANTIATE_TEST_SUITE_P(
         TakeDownCase{"a runtime error in a screen", "", "Button{ w = 10, h = 10 }()\nlocal t = nil\nt.x = 1\n", "",
                      ""},
         TakeDownCase{"no button in a screen", "", "Window{ w = 300, h = 200 }()\n", "it shows no way out",
-                     "Dialog"}),
+                     "Dialog"},
+        // The button of a dialog over it leads out of that dialog only.
+        TakeDownCase{"a runtime error in a screen under a dialog", "",
+                     "PushModal( 'over' )\nButton{ x = 10, y = 10, w = 160, h = 44 }()\nlocal t = nil\nt.x = 1\n",
+                     "its script failed: assets/dialog.lua:5:", "Dialog"}),
     [](const ::testing::TestParamInfo<TakeDownCase>& info) {
       std::string name = info.param.what;
       for (char& ch : name)
@@ -263,6 +267,85 @@ TEST_F(WindowScriptFlowTest, ButtonActionRunsInTheCoroutine) {
   button->Fire();
   Pump();
   EXPECT_EQ(Global("pressed"), "go");
+}
+
+// A call that fails ends alone, whether a button's command or a call that
+// native code hands over, failing at once or after a dialog of its own: it
+// is logged, the dialog the coroutine waits in answers its close, and a
+// later dialog gives its answer.
+struct FailingCall {
+  const char* what;
+  const char* command;  // the button's command
+  bool fromNative;      // the command's text handed over by native code instead
+};
+
+void PrintTo(const FailingCall& c, std::ostream* out) { *out << c.what; }
+
+class FailingCallTest : public WindowScriptFlowTest, public ::testing::WithParamInterface<FailingCall> {};
+
+TEST_P(FailingCallTest, TheCallFailsAloneAndTheDialogsGoOn) {
+  const FailingCall& c = GetParam();
+  files.Add("assets/wait.lua", std::string("Button{ name = 'go', w = 10, h = 10, command = function() ") +
+                                   c.command + " end }()\n");
+  files.Add("assets/inner.lua", "Button{ name = 'in', w = 10, h = 10 }()\n");
+  files.Add("assets/answer.lua", "Button{ name = 'a', w = 10, h = 10 }()\nCloseWindow( 'yes' )\n");
+  StartCoroutine("outer = DoModal( 'wait.lua' ); while true do WaitForMessage() end");
+  if (c.fromNative) {
+    ASSERT_TRUE(script->DoLuaString(c.command));
+  } else {
+    TButton::Cast(Find("go"))->Fire();
+  }
+  Pump();
+  // A command that opened a dialog of its own fails once that closes.
+  if (Find("in")) {
+    ASSERT_TRUE(script->DoLuaString("CloseWindow()"));
+  }
+  for (int i = 0; i < 4; ++i) Pump();
+  EXPECT_TRUE(log.Contains("ERROR: a command failed: ")) << log.Text();
+  EXPECT_TRUE(log.Contains("broken")) << log.Text();
+  EXPECT_EQ(manager->GetModalStack().size(), 2u);
+  ASSERT_TRUE(script->DoLuaString("later = DoModal( 'answer.lua' )"));
+  for (int i = 0; i < 4; ++i) Pump();
+  EXPECT_EQ(Global("later"), "yes");
+  ASSERT_TRUE(script->DoLuaString("CloseWindow( 'out' )"));
+  for (int i = 0; i < 4; ++i) Pump();
+  EXPECT_EQ(Global("outer"), "out");
+  EXPECT_EQ(manager->GetModalStack().size(), 1u);
+  EXPECT_FALSE(log.Contains("yield across")) << log.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, FailingCallTest,
+    ::testing::Values(FailingCall{"RaisedByACommand", "error( 'broken' )", false},
+                      FailingCall{"ACommandCallingNothing", "broken()", false},
+                      FailingCall{"RaisedByNativeText", "error( 'broken' )", true},
+                      FailingCall{"RaisedAfterTheCommandsOwnDialog", "DoModal( 'inner.lua' ) error( 'broken' )", false}),
+    [](const ::testing::TestParamInfo<FailingCall>& info) { return std::string(info.param.what); });
+
+// A dialog's script may wait as the script that opens it may: a dialog
+// opened at its start shows first, and the rest is built once it closes.
+TEST_F(WindowScriptFlowTest, ADialogsScriptOpensADialogAtItsStart) {
+  files.Add("assets/notice.lua", "Button{ name = 'seen', w = 10, h = 10 }()\n");
+  files.Add("assets/screen.lua", "noticed = tostring( DoModal( 'notice.lua' ) )\n"
+                                 "Button{ name = 'on', w = 10, h = 10 }()\n");
+  StartCoroutine("DoModal( 'screen.lua' ); WaitForMessage()");
+  EXPECT_NE(Find("seen"), nullptr);
+  EXPECT_EQ(Find("on"), nullptr);
+  ASSERT_TRUE(script->DoLuaString("CloseWindow( 'read' )"));
+  for (int i = 0; i < 4; ++i) Pump();
+  EXPECT_EQ(Global("noticed"), "read");
+  EXPECT_NE(Find("on"), nullptr);
+  EXPECT_EQ(manager->GetModalStack().size(), 2u);
+  EXPECT_EQ(log.Count("taken down"), 0) << log.Text();
+}
+
+// Only the window script's coroutine and the calls it runs wait for its
+// messages: a coroutine of a script's own is told so.
+TEST_F(WindowScriptFlowTest, AScriptsOwnCoroutineCannotWaitForMessages) {
+  ASSERT_TRUE(Run("local co = coroutine.create( function() HandleGetMessage() end )\n"
+                  "ok, failure = coroutine.resume( co )"));
+  EXPECT_EQ(Global("ok"), "<false>");
+  EXPECT_NE(Global("failure").find("outside the window script's coroutine"), std::string::npos);
 }
 
 TEST_F(WindowScriptFlowTest, ScriptErrorAfterAResumeIsLoggedAndLaterMessagesQueue) {

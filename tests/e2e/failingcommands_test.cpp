@@ -1,0 +1,150 @@
+// A command of a dialog that fails, as a damaged install or a bug in a
+// game's script makes it fail: it raises an error, or calls a function that
+// does not exist. The failure is logged and ends that command alone: the
+// dialog answers its own way out, and every later dialog works as in a run
+// without it (a new player, a rename, the map of the puzzles).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "tests/e2e/damagedplayers.h"
+#include "tests/e2e/demoplay.h"
+#include "tests/e2e/mapgames.h"
+#include "tests/e2e/programrun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FailingCommand {
+  const char* name;
+  const char* script;   // the dialog's script
+  const char* command;  // a text of the command in it
+  const char* failing;  // what that text becomes
+  const char* logged;   // what the failure's log line holds
+  const char* dialog;   // the dialog's window
+  std::string (*open)(const DemoData& demo);
+  std::string (*press)(const DemoData& demo);  // on the failing button or switch
+  std::string (*leave)(const DemoData& demo);  // the dialog's own way out
+};
+
+void PrintTo(const FailingCommand& c, std::ostream* out) { *out << c.name; }
+
+std::string Menu(const DemoData& demo, const char* button) {
+  return demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", button));
+}
+std::string OnList(const DemoData& demo, const char* button) {
+  return demo.PressOn("ChoosePlayerWindow", demo.DialogButton("scripts/chooseplayer.lua", button));
+}
+// The site button is placed by its centre, as the window places its buttons.
+ScreenButton SiteButton(const DemoData& demo) {
+  ScreenButton site = demo.WindowButton("scripts/xsell.lua", "gamesite");
+  site.x -= site.w / 2;
+  site.y -= site.h / 2;
+  return site;
+}
+
+const FailingCommand kFailingCommands[] = {
+    // A switch whose command raises; Escape closes the options.
+    {"OptionsSwitchRaises", "scripts/options.lua", "function() ToggleSoundMute() end",
+     "function() error( \"the mute switch is broken\" ) end", "the mute switch is broken", "OptionsWindow",
+     [](const DemoData& demo) { return Menu(demo, "option"); },
+     // The mute switch, its 36-pixel box at (480, 510).
+     [](const DemoData&) { return ClickWhenSettled("OptionsWindow", {498, 528}); },
+     [](const DemoData&) { return Settled("OptionsWindow") + "key escape;"; }},
+    // A button whose command calls a function that does not exist; the
+    // screen's own Back button.
+    {"MoreGamesButtonCallsNothing", "scripts/xsell.lua", "LaunchGameLink( 0 )", "OpenOurWorkshop( 0 )", "OpenOurWorkshop", "XSell",
+     [](const DemoData& demo) { return demo.PressOn("MainMenu", demo.WindowButton("scripts/mainmenu.lua", "moregames")); },
+     [](const DemoData& demo) { return demo.PressOn("XSell", SiteButton(demo)); },
+     [](const DemoData& demo) { return demo.PressOn("XSell", demo.WindowButton("scripts/xsell.lua", "back")); }},
+    // The player list runs the script's function for its Delete button;
+    // that function calls one that does not exist. The list's OK.
+    {"PlayerListFunctionCallsNothing", "scripts/chooseplayer.lua", "DisplayDialog{ \"scripts/yesno.lua\", body = \"deleteAsk\"",
+     "AskBeforeDeleting{ \"scripts/yesno.lua\", body = \"deleteAsk\"", "AskBeforeDeleting", "ChoosePlayerWindow",
+     [](const DemoData& demo) { return Menu(demo, "profile"); },
+     [](const DemoData& demo) { return OnList(demo, "delete"); },
+     [](const DemoData& demo) { return OnList(demo, "ok"); }},
+    // A screen's button whose command raises; the map's way back.
+    {"MapButtonRaises", "scripts/map.lua", "local chosen = ProcessOkButt()",
+     "local chosen = ProcessOkButt() error( \"the map is broken\" )", "the map is broken", "Map",
+     [](const DemoData& demo) { return demo.PressOn("MainMenu", demo.WindowButton("scripts/mainmenu.lua", "map")); },
+     [](const DemoData& demo) { return demo.PressOn("Map", MapMenuButton(demo, "map_go")); },
+     [](const DemoData& demo) { return demo.PressOn("Map", MapMenuButton(demo, "map_back")); }},
+};
+
+class ProgramFailingCommands : public ProgramDamagedPlayers, public ::testing::WithParamInterface<FailingCommand> {};
+
+TEST_P(ProgramFailingCommands, TheCommandFailsAloneAndLaterDialogsWork) {
+  const FailingCommand& c = GetParam();
+  NewPlayer("Robin");
+  const fs::path file = data / "assets" / c.script;
+  std::string script = Read(file);
+  const size_t at = script.find(c.command);
+  ASSERT_NE(at, std::string::npos) << c.script << " has no " << c.command;
+  Write(file, script.replace(at, std::string(c.command).size(), c.failing));
+
+  const ProgramResult run = Start(
+      c.open(demo) + Settled(c.dialog) + c.press(demo) + Logged(c.logged) + c.leave(demo) +
+      Settled("MainMenu") +
+      // A new player, then a new name for that player.
+      Menu(demo, "profile") + OnList(demo, "create") + Settled("EditName") + "type Zed;enter;" +
+      Logged("players: 'Zed' plays") + OnList(demo, "rename") + Settled("EditName") + "type Zoe;enter;" +
+      Settled("ChoosePlayerWindow") + OnList(demo, "ok") + Settled("MainMenu") +
+      // The map, and back.
+      demo.PressOn("MainMenu", demo.WindowButton("scripts/mainmenu.lua", "map")) + Settled("Map") +
+      demo.PressOn("Map", MapMenuButton(demo, "map_back")) + Settled("MainMenu"));
+  EXPECT_EQ(run.log.find("yield across"), std::string::npos) << run.log;
+  const std::string players = ReadPrefs(Prefs().string());
+  EXPECT_NE(players.find("name = \"Robin\""), std::string::npos) << players;
+  EXPECT_NE(players.find("name = \"Zoe\""), std::string::npos) << players;
+  EXPECT_EQ(players.find("name = \"Zed\""), std::string::npos) << players;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ProgramFailingCommands, ::testing::ValuesIn(kFailingCommands),
+                         [](const ::testing::TestParamInfo<FailingCommand>& info) { return info.param.name; });
+
+// The map of the puzzles, its script made to open the credits as it starts:
+// at its start, the credits show first and the map once they are closed;
+// inside its description, where a dialog cannot be waited for, the map is
+// taken down with them and the main menu leads on.
+struct OpeningDialog {
+  const char* name;
+  const char* after;  // the text of map.lua the dialog is opened after
+  const char* open;   // what opens it
+  bool mapShows;
+};
+
+void PrintTo(const OpeningDialog& c, std::ostream* out) { *out << c.name; }
+
+const OpeningDialog kOpeningDialogs[] = {
+    {"AtItsStart", "SetWindowName( \"Map\" )\n", "DoModal( \"scripts/credits.lua\" )\n", true},
+    {"InsideItsDescription", "Window{ name = \"Map\", x = 0, y = 0, w = 1024, h = 768,\n",
+     "  function() DoModal( \"scripts/credits.lua\" ) end,\n", false},
+};
+
+class ProgramScreenOpeningADialog : public ProgramDamagedPlayers,
+                                    public ::testing::WithParamInterface<OpeningDialog> {};
+
+TEST_P(ProgramScreenOpeningADialog, TheScreenShowsOrTheMainMenuLeadsOn) {
+  const OpeningDialog& c = GetParam();
+  NewPlayer("Robin");
+  const fs::path file = data / "assets" / "scripts/map.lua";
+  std::string script = Read(file);
+  const size_t at = script.find(c.after);
+  ASSERT_NE(at, std::string::npos) << "map.lua has no " << c.after;
+  Write(file, script.insert(at + std::string(c.after).size(), c.open));
+
+  const ScreenButton map = demo.WindowButton("scripts/mainmenu.lua", "map");
+  const std::string shown = demo.PressOn("CreditsWindow", demo.DialogButton("scripts/credits.lua", "ok")) +
+                            Settled("Map") + demo.PressOn("Map", MapMenuButton(demo, "map_back"));
+  Start(demo.PressOn("MainMenu", map) + (c.mapShows ? shown : Logged("dialog scripts/map.lua is taken down")) +
+        Settled("MainMenu") + Menu(demo, "play") + Settled("ComicsSpl"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ProgramScreenOpeningADialog, ::testing::ValuesIn(kOpeningDialogs),
+                         [](const ::testing::TestParamInfo<OpeningDialog>& info) { return info.param.name; });
+
+}  // namespace
