@@ -17,7 +17,9 @@ FileLock::FileLock(const std::string& lockPath, int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   // Polled rather than blocking, so a stuck holder cannot hang the game.
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+    const int error = errno;
+    if ((error != EWOULDBLOCK && error != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+      busy_ = error == EWOULDBLOCK;
       ::close(fd);
       return;
     }

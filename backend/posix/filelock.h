@@ -16,9 +16,13 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
 
   bool Held() const { return fd_ >= 0; }
+  // True when it was not had because another holder kept it all the while
+  // (false when the lock file could not be opened at all).
+  bool Busy() const { return busy_; }
 
  private:
   int fd_ = -1;
+  bool busy_ = false;
 };
 
 }  // namespace posixfs

@@ -15,6 +15,7 @@
 #include "core/files/filepath.h"
 #include "core/files/filesettings.h"
 #include "core/files/folderiterator.h"
+#include "core/files/installlock.h"
 #include "core/files/log.h"
 #include "core/files/prefsownvalues.h"
 #include "core/files/prefsrepair.h"
@@ -138,11 +139,51 @@ TPrefs::TPrefs(bool save, const TPrefsConfig& config)
   if (save_) {
     const TFileTarget target = TranslatePath(path_, false);
     if (target.kind == TFileTarget::kDisk) {
+      if (!TakeInstallLock(target.path)) return;
       RemoveStaleTemporaries(target.path);
       RemoveStaleTemporaries(target.path + ".copy");
     }
   }
   Load();
+}
+
+TPrefs::~TPrefs() = default;
+
+// Taken before the file is read: a copy that read it first could save what
+// it read over the saves of a copy that ended meanwhile.
+bool TPrefs::TakeInstallLock(const std::string& filePath) {
+  // An empty install.txt takes its key from the file: until the file is
+  // read, the setting's key (the program's folder) names the install.
+  std::string installText;
+  const std::string key = ReadInstallFile(installText) == InstallFile::kText ? installText : installKey_;
+  MakeParentFolders(filePath);  // a first start may have no folder yet
+  installLock_ = std::make_unique<TInstallLock>(filePath, key);
+  switch (installLock_->GetState()) {
+    case TInstallLock::State::kHeld:
+      return true;
+    case TInstallLock::State::kUnavailable:
+      // Without it the players are as safe as before it existed: the game goes on.
+      LogPrintf("ERROR: Preferences: the lock %s, which keeps a second copy of this install off the players' file, "
+                "cannot be taken; going on without it",
+                installLock_->Path().c_str());
+      return true;
+    case TInstallLock::State::kBusy:
+      break;
+  }
+  LogPrintf("Preferences: another copy of this install (%s) is running with the players' folder %s; this copy "
+            "neither reads nor saves the players",
+            PrefsLowerKey(key).c_str(), FolderOnDisk().c_str());
+  heldByAnotherCopy_ = true;
+  save_ = false;
+  return false;
+}
+
+std::string TPrefs::FolderOnDisk() const {
+  const TFileTarget target = TranslatePath(path_, false);
+  if (target.kind != TFileTarget::kDisk) return std::string();
+  const size_t slash = target.path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : target.path.substr(0, slash);
 }
 
 TPrefs::InstallFile TPrefs::ReadInstallFile(std::string& text) const {

@@ -7,12 +7,15 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/base/sharedstring.h"
 #include "core/files/prefsrecords.h"
 #include "core/files/stringcipher.h"
+
+class TInstallLock;
 
 struct TPrefsConfig {
   std::string encryptionKey;                    // setting "encryptionkey"
@@ -26,9 +29,12 @@ class TPrefs {
   using Slot = TPrefsSlot;
   using Section = TPrefsSection;
 
-  // Reads the settings through the file settings source.
+  // Reads the settings through the file settings source. A store that
+  // saves holds its install's lock beside the file while it lives, taken
+  // before the file is read (TInstallLock).
   explicit TPrefs(bool save);
   TPrefs(bool save, const TPrefsConfig& config);
+  ~TPrefs();
 
   // u = -1 names the global slot, 0 and up a user's slot.
   TSharedString GetString(const char* key, const char* defaultValue, int u = -1) const;
@@ -52,6 +58,11 @@ class TPrefs {
   int FailedCopies() const { return failedCopies_; }
 
   const std::string& GetInstallKey() const { return installKey_; }
+  // True when another running copy of this install holds the file's lock:
+  // this store read nothing and saves nothing.
+  bool HeldByAnotherCopy() const { return heldByAnotherCopy_; }
+  // The folder the file lies in; empty when it is not on disk.
+  std::string FolderOnDisk() const;
   // False when there is no encryption key: the file is neither read nor written.
   bool HasKey() const { return !encryptionKey_.empty(); }
   // True when the last load found the file damaged or could not verify it.
@@ -81,6 +92,8 @@ class TPrefs {
  private:
   enum class InstallFile { kMissing, kEmpty, kText };
   InstallFile ReadInstallFile(std::string& text) const;
+  // False when another copy of this install holds the lock.
+  bool TakeInstallLock(const std::string& filePath);
   void SelectSection();
   // Reads the file at path_ into the sections; a damaged record form goes
   // to `damaged` as it was read.
@@ -118,6 +131,8 @@ class TPrefs {
   int failedSaves_ = 0;
   int failedCopies_ = 0;
   bool moveAside_ = false;  // the file on disk is damaged: it goes aside before the next save
+  bool heldByAnotherCopy_ = false;
+  std::unique_ptr<TInstallLock> installLock_;
 };
 
 // The older form's check value over an inner XML text.

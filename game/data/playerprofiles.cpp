@@ -60,6 +60,8 @@ PlayerProfiles_t::~PlayerProfiles_t() { ClearProfileScriptFunctions(GetGameHost(
 void PlayerProfiles_t::Start() {
   RegisterProfileScriptFunctions(GetGameHost().GetScriptState(), this);
   gameMode_ = 0;
+  // Another copy of this install holds the players: nothing was read, and the game ends.
+  if (prefs_->HeldByAnotherCopy()) return;
   settingsNotice_ = !prefs_->HasKey();
   if (prefs_->LoadWasIncomplete()) {
     damageNotice_ = true;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/files/datanames.h"
+#include "core/files/prefs.h"
 #include "core/files/log.h"
 #include "core/graphics/renderer.h"
 #include "core/graphics/texture.h"
@@ -32,6 +33,7 @@
 #include "game/startup/mainloopscript.h"
 #include "game/startup/quitverify.h"
 #include "game/startup/screensettled.h"
+#include "game/startup/secondcopy.h"
 #include "game/startup/windowtypes.h"
 #include "game/ui/mbutton.h"
 #include "game/menus/credits.h"
@@ -110,6 +112,11 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   SetCursorChoice({[] { return GetCursorManager()->IsCustomCursor(); },
                    [](bool on) { GetCursorManager()->SetCustomCursor(on); }});
   CreatePlayerProfiles();
+  if (const TPrefs& players = GetPlayerProfiles()->Prefs(); players.HeldByAnotherCopy()) {
+    EndAsSecondCopy(*platform, players.FolderOnDisk());
+    DestroyPlayerProfiles();
+    return;
+  }
   GetPlayerProfiles()->ApplyStartupSettings();
   InstallCursorPictAnimation();
   InstallButtonTextCaption();

@@ -27,9 +27,10 @@ class LiveSteps {
   Frame Look(const std::string& lookingFor);
   // The harness goes on with the steps after Follow.
   void End() const { Send("endfollow;"); }
+  // True once the watched program has ended (it may not have been waited for yet).
+  bool ProgramEnded() const;
 
  private:
-  bool ProgramEnded() const;
   std::filesystem::path folder_;
   std::filesystem::path steps_;
   int pid_ = -1;

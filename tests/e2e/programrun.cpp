@@ -133,7 +133,7 @@ int ProgramSandbox::Start(const ProgramRun& run) const {
     }
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     setenv("XDG_DATA_HOME", (folder_ / "xdg").c_str(), 1);
-    setenv("QX_USER_FOLDER", UserFolder().c_str(), 1);
+    setenv("QX_USER_FOLDER", (run.userFolder.empty() ? UserFolder() : run.userFolder).c_str(), 1);
     setenv("QX_COMMON_FOLDER", (folder_ / "common").c_str(), 1);
     setenv("SDL_VIDEODRIVER", run.videoDriver.c_str(), 1);
     if (!run.display.empty()) setenv("DISPLAY", run.display.c_str(), 1);
@@ -147,7 +147,7 @@ int ProgramSandbox::Start(const ProgramRun& run) const {
       setrlimit(RLIMIT_FSIZE, &limit);
     }
     if (run.readOnlyUserFolder) {
-      const std::string user = UserFolder();
+      const std::string user = run.userFolder.empty() ? UserFolder() : run.userFolder;
       if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
           mount(user.c_str(), user.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
           mount(nullptr, user.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
@@ -155,7 +155,8 @@ int ProgramSandbox::Start(const ProgramRun& run) const {
         _exit(126);
       }
     }
-    execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
+    const std::string& program = run.program.empty() ? program_ : run.program;
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   return pid;
@@ -179,7 +180,7 @@ ProgramResult ProgramSandbox::Finish(int pid, const ProgramRun& run) const {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  result.log = ReadAll(fs::path(UserFolder()) / "logfile.txt");
+  result.log = ReadAll(fs::path(run.userFolder.empty() ? UserFolder() : run.userFolder) / "logfile.txt");
   result.output = ReadAll(output);
   const size_t stuck = result.output.find(kStuckStepLine);
   if (stuck != std::string::npos) result.stuckStep = result.output.substr(stuck);

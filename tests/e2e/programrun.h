@@ -32,6 +32,12 @@ struct ProgramRun {
   // The user folder mounted read-only for the program alone (a private
   // mount namespace), which stops root as well as anyone.
   bool readOnlyUserFolder = false;
+  // Another sandbox's program (ProgramSandbox::Program) and players' folder
+  // (its UserFolder), for a second copy of that install or a second install
+  // beside it; empty: this sandbox's own. The runtime folder, the output and
+  // the live steps stay this sandbox's.
+  std::string program;
+  std::string userFolder;
 };
 
 struct ProgramResult {
@@ -46,6 +52,7 @@ class ProgramSandbox {
   ProgramSandbox();
   const TempFolder& folder() const { return folder_; }
   std::string UserFolder() const { return folder_ / "user"; }
+  const std::string& Program() const { return program_; }
   // The built demo data linked file by file into the sandbox's "data"
   // folder, with mainLoop as its scripts/mainloop.lua; the folder to start
   // the program in (-wd=).

@@ -200,12 +200,14 @@ TEST_F(PrefsTest, DamagedFilesAreKeptAside) {
     std::filesystem::remove(dir / "user/prefs.dat.bad");
     std::filesystem::remove(dir / "user/prefs.dat.copy");  // the reader alone
     dir.Write("user/prefs.dat", cs.bytes);
-    TPrefs p(true, Config());
-    EXPECT_TRUE(p.LoadWasIncomplete()) << cs.name;
-    EXPECT_EQ(Str(p.GetString("a", "none")), cs.loadsA ? "v" : "none") << cs.name;
-    EXPECT_EQ(File(), cs.bytes) << cs.name;  // not touched by loading
-    p.SetString("new", "1", -1, true);
-    EXPECT_EQ(dir.Read("user/prefs.dat.bad"), cs.bytes) << cs.name;
+    {
+      TPrefs p(true, Config());
+      EXPECT_TRUE(p.LoadWasIncomplete()) << cs.name;
+      EXPECT_EQ(Str(p.GetString("a", "none")), cs.loadsA ? "v" : "none") << cs.name;
+      EXPECT_EQ(File(), cs.bytes) << cs.name;  // not touched by loading
+      p.SetString("new", "1", -1, true);
+      EXPECT_EQ(dir.Read("user/prefs.dat.bad"), cs.bytes) << cs.name;
+    }
     TPrefs again(true, Config());
     EXPECT_FALSE(again.LoadWasIncomplete()) << cs.name;
     EXPECT_EQ(Str(again.GetString("new", "")), "1") << cs.name;
@@ -353,9 +355,11 @@ TEST_F(PrefsTest, ADamagedFileIsRenamedAsideNotCopied) {
     return ::lstat(p.c_str(), &st) == 0 ? st.st_ino : 0;
   };
   const auto before = inode(dir / "user/prefs.dat");
-  TPrefs p(true, Config());
-  EXPECT_TRUE(p.LoadWasIncomplete());
-  EXPECT_TRUE(p.Save());
+  {
+    TPrefs p(true, Config());
+    EXPECT_TRUE(p.LoadWasIncomplete());
+    EXPECT_TRUE(p.Save());
+  }
   EXPECT_EQ(inode(dir / "user/prefs.dat.bad"), before);
   EXPECT_NE(inode(dir / "user/prefs.dat"), before);
 
