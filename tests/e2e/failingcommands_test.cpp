@@ -18,8 +18,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+class ProgramFailingCommands;
+
 struct FailingCommand {
   const char* name;
+  // What the run starts from, beside the player Robin (nothing more when null).
+  void (*prepare)(ProgramFailingCommands& test);
   const char* script;   // the dialog's script
   const char* command;  // a text of the command in it
   const char* failing;  // what that text becomes
@@ -46,9 +50,13 @@ ScreenButton SiteButton(const DemoData& demo) {
   return site;
 }
 
+// Robin's progress damaged and no copy kept: the notice that he was lost
+// shows over the name entry.
+void RobinLost(ProgramFailingCommands& test);
+
 const FailingCommand kFailingCommands[] = {
     // A switch whose command raises; Escape closes the options.
-    {"OptionsSwitchRaises", "scripts/options.lua", "function() ToggleSoundMute() end",
+    {"OptionsSwitchRaises", nullptr, "scripts/options.lua", "function() ToggleSoundMute() end",
      "function() error( \"the mute switch is broken\" ) end", "the mute switch is broken", "OptionsWindow",
      [](const DemoData& demo) { return Menu(demo, "option"); },
      // The mute switch, its 36-pixel box at (480, 510).
@@ -56,30 +64,55 @@ const FailingCommand kFailingCommands[] = {
      [](const DemoData&) { return Settled("OptionsWindow") + "key escape;"; }},
     // A button whose command calls a function that does not exist; the
     // screen's own Back button.
-    {"MoreGamesButtonCallsNothing", "scripts/xsell.lua", "LaunchGameLink( 0 )", "OpenOurWorkshop( 0 )", "OpenOurWorkshop", "XSell",
+    {"MoreGamesButtonCallsNothing", nullptr, "scripts/xsell.lua", "LaunchGameLink( 0 )", "OpenOurWorkshop( 0 )", "OpenOurWorkshop", "XSell",
      [](const DemoData& demo) { return demo.PressOn("MainMenu", demo.WindowButton("scripts/mainmenu.lua", "moregames")); },
      [](const DemoData& demo) { return demo.PressOn("XSell", SiteButton(demo)); },
      [](const DemoData& demo) { return demo.PressOn("XSell", demo.WindowButton("scripts/xsell.lua", "back")); }},
     // The player list runs the script's function for its Delete button;
     // that function calls one that does not exist. The list's OK.
-    {"PlayerListFunctionCallsNothing", "scripts/chooseplayer.lua", "DisplayDialog{ \"scripts/yesno.lua\", body = \"deleteAsk\"",
+    {"PlayerListFunctionCallsNothing", nullptr, "scripts/chooseplayer.lua", "DisplayDialog{ \"scripts/yesno.lua\", body = \"deleteAsk\"",
      "AskBeforeDeleting{ \"scripts/yesno.lua\", body = \"deleteAsk\"", "AskBeforeDeleting", "ChoosePlayerWindow",
      [](const DemoData& demo) { return Menu(demo, "profile"); },
      [](const DemoData& demo) { return OnList(demo, "delete"); },
      [](const DemoData& demo) { return OnList(demo, "ok"); }},
     // A screen's button whose command raises; the map's way back.
-    {"MapButtonRaises", "scripts/map.lua", "local chosen = ProcessOkButt()",
+    {"MapButtonRaises", nullptr, "scripts/map.lua", "local chosen = ProcessOkButt()",
      "local chosen = ProcessOkButt() error( \"the map is broken\" )", "the map is broken", "Map",
      [](const DemoData& demo) { return demo.PressOn("MainMenu", demo.WindowButton("scripts/mainmenu.lua", "map")); },
      [](const DemoData& demo) { return demo.PressOn("Map", MapMenuButton(demo, "map_go")); },
      [](const DemoData& demo) { return demo.PressOn("Map", MapMenuButton(demo, "map_back")); }},
+    // The notice's OK closes it, then calls a function that does not exist
+    // where it gives the name entry beneath its keys back; the name entry
+    // takes the name typed and makes the player.
+    {"NoticeButtonCallsNothingAfterClosing", RobinLost, "scripts/CorruptProfilewindow.lua", "SetFocus( \"nameedit\" )",
+     "FocusTheNameField()", "FocusTheNameField", "CorruptProfile", [](const DemoData&) { return std::string(); },
+     [](const DemoData& demo) {
+       return demo.PressOn("CorruptProfile", demo.WindowButton("scripts/CorruptProfilewindow.lua", "ok"));
+     },
+     [](const DemoData& demo) {
+       return Settled("FirstEnterName") + "type Robin;" +
+              demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok"));
+     }},
 };
 
-class ProgramFailingCommands : public ProgramDamagedPlayers, public ::testing::WithParamInterface<FailingCommand> {};
+class ProgramFailingCommands : public ProgramDamagedPlayers, public ::testing::WithParamInterface<FailingCommand> {
+  friend void RobinLost(ProgramFailingCommands& test);
+};
+
+void RobinLost(ProgramFailingCommands& test) {
+  std::string damaged = test.Read(test.Prefs());
+  const size_t robin = damaged.find(std::string("USER\x02\0\0\0\x01\0", 10));
+  ASSERT_NE(robin, std::string::npos);
+  const size_t progress = LongestRecord(damaged, robin);
+  damaged[progress + 8 + RecordLength(damaged, progress) / 2] ^= 0x08;
+  test.Write(test.Prefs(), damaged);
+  fs::remove(test.Copy());
+}
 
 TEST_P(ProgramFailingCommands, TheCommandFailsAloneAndLaterDialogsWork) {
   const FailingCommand& c = GetParam();
   NewPlayer("Robin");
+  if (c.prepare) c.prepare(*this);
   const fs::path file = data / "assets" / c.script;
   std::string script = Read(file);
   const size_t at = script.find(c.command);
