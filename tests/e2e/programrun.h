@@ -32,6 +32,10 @@ struct ProgramRun {
   // The user folder mounted read-only for the program alone (a private
   // mount namespace), which stops root as well as anyone.
   bool readOnlyUserFolder = false;
+  // When set, the program's HOME, with no folder of its own named by the
+  // environment: it keeps its files under ~/.local/share as on a player's
+  // machine, and its log is read from there.
+  std::string home;
 };
 
 struct ProgramResult {
