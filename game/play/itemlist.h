@@ -52,6 +52,15 @@ class ListItem_t {
   std::string FirstOpenInstance() const;
   std::shared_ptr<TTexture> FirstOpenSilhouette() const;
   bool HasOpenInstanceOnScreen(int32_t screen, const PictMix_t* set) const;
+  // Whether the end of a find takes the found picture off the scene. A later
+  // visit hides the found pictures by the same rule, so that the player comes
+  // back to the scene the finds left.
+  bool FindHidesPict() const { return !leaveVisiblePict; }
+  // Whether a found instance was found by a find of its picture. Idle entries
+  // are marked found when the others are done, portal entries when their
+  // portal opens: neither takes a picture away, and a record does not say
+  // which way an instance was found.
+  bool FoundByFind() const { return questType != kQuestIdle && questType != kQuestPortal; }
 
   std::vector<ListInstance_t> instances;
   std::string name;

@@ -251,9 +251,9 @@ void MainGameRes_t::Init() {
       for (const ListInstance_t& instance : entry->instances) {
         if (!instance.found) continue;
         PictSmall_t* pict = pictures.mix ? pictures.mix->FindPict(instance.name) : nullptr;
-        if (pict && (entry->questType == ListItem_t::kOrdinary || entry->questType == ListItem_t::kQuestBeforeAll)) {
-          HideFoundPict(pict, entry->leaveVisiblePict);
-          if (!entry->leaveVisiblePict) hiddenFound.push_back(pict);
+        if (pict && entry->FoundByFind()) {
+          HideFoundPict(pict, !entry->FindHidesPict());
+          if (entry->FindHidesPict()) hiddenFound.push_back(pict);
           HideCompanionPict(pict, &PictSmall_t::tool);
           foundPicts.push_back(pict);
         }

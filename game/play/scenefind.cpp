@@ -134,7 +134,7 @@ void MainGameRes_t::FindEnd(PictSmall_t* pict, bool& keep) {
   ItemList_t* list = items.Current();
   const int32_t index = list ? list->FindItemByInstance(pict->name) : -1;
   ListItem_t* item = index >= 0 ? list->GetItem(index) : nullptr;
-  if (!(item && item->leaveVisiblePict)) pict->visible = false;
+  if (!item || item->FindHidesPict()) pict->visible = false;
   if (pict->hideHotspot && pictures.mix) pictures.mix->TakeHotspotScreen(pict);
   if (item) {
     ListCell_t* cell = item->showInfo.empty() ? nullptr : items.FindCell(item);

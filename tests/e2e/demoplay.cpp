@@ -574,6 +574,7 @@ LocationPlan::LocationPlan(const DemoData& demo, const std::string& location) : 
     item->QueryIntAttribute("screen", &p.screen);
     p.byRect = item->Attribute("HitByRect") != nullptr;
     p.free = !item->Attribute("ForTool") && !item->Attribute("DependOn");
+    p.hidden = item->Attribute("vis") && std::string(item->Attribute("vis")) == "0";
     if (const char* tool = item->Attribute("Tool")) p.tool = tool;
     placed_[name] = p;
     order_.push_back(name);
@@ -670,8 +671,9 @@ ScreenButton LocationPlan::PaneCell(int slot, const std::string& toolId) const {
 }
 
 double LocationPlan::ShownShare(const std::string& shotPath, const std::string& picture) const {
-  ScreenButton button;
-  return MainScreenPicture(picture, button) ? demo_.ShownShare(shotPath, button) : 0;
+  const ScreenBox box = BoxOf(picture);
+  if (box.right <= box.left) return 0;
+  return demo_.ShownShare(shotPath, {box.left, box.top, box.right - box.left, box.bottom - box.top, {picture + ".png"}});
 }
 
 double LocationPlan::ToolShare(const std::string& shotPath, int slot, const std::string& toolId) const {
@@ -735,6 +737,17 @@ std::string LocationPlan::ToolOf(const std::string& picture) const {
   return at == placed_.end() ? std::string() : at->second.tool;
 }
 
+int LocationPlan::ScreenOf(const std::string& picture) const {
+  const auto at = placed_.find(picture);
+  if (at == placed_.end()) ADD_FAILURE() << location_ << " does not place " << picture;
+  return at == placed_.end() ? 0 : at->second.screen;
+}
+
+bool LocationPlan::StartsHidden(const std::string& picture) const {
+  const auto at = placed_.find(picture);
+  return at != placed_.end() && at->second.hidden;
+}
+
 namespace {
 
 std::string Shot(const std::string& folder, const char* name) {
@@ -772,8 +785,8 @@ std::string AtticDarkWithTheLightHidden(const LocationPlan& attic) {
          LoggedInAnyOrder("scene: close-up 3 opened") + Logged("tutor: attic: step 0 'dark' shown");
 }
 
-std::string HarbourToTheOpenDoor(const LocationPlan& harbour, const std::string& toolsShot,
-                                 const std::string& atTheDoor, const std::string& hookShot) {
+std::string HarbourEveryThingFound(const LocationPlan& harbour, const std::string& toolsShot,
+                                   const std::string& hookShot) {
   // The pane holds the always-present plank first. Tools found while the
   // pane hides them are sorted in right after the shown ones.
   std::string steps;
@@ -804,10 +817,16 @@ std::string HarbourToTheOpenDoor(const LocationPlan& harbour, const std::string&
                                                         "shot " + hookShot + ";";
   steps += use("HookReachObject", overLetter + harbour.ClickOn("items/harbour/letter")) +
            Logged("scene: 'items/harbour/letter' found");
-  // The key opens the door; through it to the next location.
-  steps += use("DoorKey", harbour.ClickOn("scenes/harbour/door_locked")) + atTheDoor +
-           harbour.ClickOn("scenes/harbour/door_open");
+  EXPECT_EQ(pane, std::vector<std::string>{"DoorKey"});
   return steps;
+}
+
+std::string HarbourToTheOpenDoor(const LocationPlan& harbour, const std::string& toolsShot,
+                                 const std::string& atTheDoor, const std::string& hookShot) {
+  // The key opens the door; through it to the next location.
+  return HarbourEveryThingFound(harbour, toolsShot, hookShot) + harbour.TakeTool(0, "DoorKey") +
+         harbour.ClickOn("scenes/harbour/door_locked") + Logged("scene: tool 'DoorKey' used on") + atTheDoor +
+         harbour.ClickOn("scenes/harbour/door_open");
 }
 
 bool LoadSavedProgress(const ProgramSandbox& sandbox, const DemoData& demo, GameProgress_t& progress,

@@ -269,8 +269,9 @@ class LocationPlan {
   // Waits until the tool's button shows in the slot-th cell of the tools
   // pane from the top.
   std::string ToolShownIn(int slot, const std::string& toolId, int waitMs = kScreenWaitMs) const;
-  // How much of the picture / of the tool's button in the slot-th cell a
-  // kept frame shows (DemoData::ShownShare).
+  // How much of the picture (a close-up's picture at its screen's place) /
+  // of the tool's button in the slot-th cell a kept frame shows
+  // (DemoData::ShownShare).
   double ShownShare(const std::string& shotPath, const std::string& picture) const;
   double ToolShare(const std::string& shotPath, int slot, const std::string& toolId) const;
   // The middle of a tool's place rectangle.
@@ -284,6 +285,12 @@ class LocationPlan {
   std::vector<std::string> FreeItems() const;
   // The tool a picture gives when found; empty when none.
   std::string ToolOf(const std::string& picture) const;
+  // The pictures of the level's lists, in the level's order.
+  const std::vector<std::string>& ListedPictures() const { return listed_; }
+  // The screen a picture lies on: 1 the scene, 2 and on its close-ups.
+  int ScreenOf(const std::string& picture) const;
+  // Whether the level hides the picture until play shows it (vis="0").
+  bool StartsHidden(const std::string& picture) const;
 
  private:
   struct Placed {
@@ -291,6 +298,7 @@ class LocationPlan {
     int screen = 1;
     bool byRect = false;
     bool free = false;  // needs no tool or other picture
+    bool hidden = false;  // hidden until play shows it
     std::string tool;
   };
   const DemoData& demo_;
@@ -324,13 +332,17 @@ std::string AtticIntoTheChest(const LocationPlan& attic, const std::string& shot
 // a failure of the running test, when the level does not list the light last
 // among those things.
 std::string AtticDarkWithTheLightHidden(const LocationPlan& attic);
-// The harbour from its arrival to the click on its open door: the things that
-// need no tool found, then each tool taken from the pane and used where it
-// acts (the watering can on the wilted rose, the plank over the gap, the hook on the
-// letter, the key in the door). A shot of the pane with the three tools goes
-// to toolsShot when it is given; atTheDoor comes after the key's use, with
-// the pointer resting where the key was used. A shot of the boat hook in
-// hand over the letter goes to hookShot when it is given.
+// The harbour from its arrival to its last find: the things that need no
+// tool found, then each tool taken from the pane and used where it acts (the
+// watering can on the wilted rose, the plank over the gap, the hook on the
+// letter), and what each brought out found; the door's key is left in the
+// pane, at its top. A shot of the pane with the three tools goes to
+// toolsShot when it is given, a shot of the boat hook in hand over the
+// letter to hookShot.
+std::string HarbourEveryThingFound(const LocationPlan& harbour, const std::string& toolsShot = {},
+                                   const std::string& hookShot = {});
+// The same, then the key in the door and a click on the open door. atTheDoor
+// comes after the key's use, with the pointer resting where the key was used.
 std::string HarbourToTheOpenDoor(const LocationPlan& harbour, const std::string& toolsShot = {},
                                  const std::string& atTheDoor = {}, const std::string& hookShot = {});
 

@@ -11,12 +11,15 @@
 // these tests need not play the locations before it; every later arrival
 // comes through the main menu's "Play".
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -343,6 +346,141 @@ TEST_F(ProgramFinishablePlay, RevisitHarbour) {
   EXPECT_EQ(progress.GetLocInfo("harbour").state, 1) << logs;
   EXPECT_EQ(progress.GetLocInfo("harbour").usedTools.size(), 4u) << logs;
 }
+
+// ------------------------------------------------------------------ found things
+
+// A location's first visit as a player makes it: its finds (through a
+// cut-scene, a caption card and tools where the location has them), and the
+// close-up, by the picture that opens it, that each return looks into.
+struct FoundThings {
+  const char* location;
+  std::string (*finds)(const DemoData& demo, const std::string& location);
+  const char* closeUp;
+  int closeUpScreen;
+};
+
+std::ostream& operator<<(std::ostream& out, const FoundThings& c) { return out << c.location; }
+
+// The first list's entries, then the first pair of the second list: the
+// other pair is left to find, so the location is not won.
+std::string FirstListAndAPair(const DemoData& demo, const std::string& location) {
+  TiXmlDocument level;
+  level.Parse(demo.Read("levels/" + location + ".xml").c_str());
+  const TiXmlElement* first = level.RootElement() ? level.RootElement()->FirstChildElement("List") : nullptr;
+  size_t entries = 0;
+  for (const TiXmlElement* item = first ? first->FirstChildElement("Item") : nullptr; item;
+       item = item->NextSiblingElement("Item"))
+    ++entries;
+  ++entries;  // the first pair
+  const std::vector<std::string> finds = demo.ItemFinds(location);
+  EXPECT_GT(finds.size(), entries) << location << " has no second list with two entries";
+  std::string steps;
+  for (size_t i = 0; i < entries && i < finds.size(); ++i) steps += finds[i];
+  return steps;
+}
+
+// The things lying about, the key and the charm by the flash light's light,
+// the chest opened with the key and the gem found in it; the ring is left.
+std::string AtticAllButTheRing(const DemoData& demo, const std::string& location) {
+  const LocationPlan attic(demo, location);
+  return AtticIntoTheChest(attic) + attic.Find("items/gem") +
+         ClickWhenSettled("MainGame", demo.Descriptor("scripts/maingameres.xml", "but_x").Centre()) +
+         Logged("scene: close-up 2 closed");
+}
+
+// Every thing, each tool used where it acts; the door is left locked.
+std::string HarbourEveryThing(const DemoData& demo, const std::string& location) {
+  return HarbourEveryThingFound(LocationPlan(demo, location));
+}
+
+class ProgramFoundThingsStayGone : public ProgramFinishablePlay, public ::testing::WithParamInterface<FoundThings> {};
+
+// A thing found is gone from the scene for good: after the finds of a first
+// visit the location is left for the main menu and played again, then the
+// program is quit and started again and the location played once more. On
+// each return every found picture is missing from the frame and every other
+// listed picture is drawn where it was on arrival (those in the close-up
+// the visit opened, inside it). A close-up emptied by its finds (the
+// attic's dark corner) never opens again: what lay in it is not looked for.
+TEST_P(ProgramFoundThingsStayGone, AfterALeaveAndAfterARestart) {
+  const FoundThings& c = GetParam();
+  const LocationPlan plan(demo, c.location);
+  const auto shot = [this](const std::string& name) { return (fs::path(sandbox.folder().path()) / name).string(); };
+  const auto look = [&](const std::string& when) {
+    std::string steps = Settled("MainGame") + "shot " + shot(when + ".ppm") + ";";
+    if (c.closeUp)
+      steps += ClickWhenSettled("MainGame", plan.PointOn(c.closeUp)) +
+               WaitLog("scene: close-up " + std::to_string(c.closeUpScreen) + " opened") + Settled("MainGame") +
+               "shot " + shot(when + "-closeup.ppm") + ";";
+    return steps;
+  };
+  // Play may show the location's level's comics first.
+  const std::string playAgain = Play() + demo.SkipComics() + Arrive(c.location);
+
+  BeginTheGame("Ann");
+  UseMainLoop(IntoLocation(c.location));
+  const ProgramResult first = Run(Arrive(c.location, false) + Settled("MainGame") + "shot " + shot("arrival.ppm") +
+                                  ";" + c.finds(demo, c.location) + Settled("MainGame") + LeaveToMainMenu() +
+                                  playAgain + look("again") + CloseAndLeave());
+  UseMainLoop(demoMainLoop);
+  const ProgramResult restart = Run(MainMenu() + playAgain + look("restart") + "quit");
+
+  // QX_KEEP_SHOTS=folder keeps the frames for a look.
+  if (const char* keep = std::getenv("QX_KEEP_SHOTS"))
+    for (const auto& frame : fs::directory_iterator(sandbox.folder().path()))
+      if (frame.path().extension() == ".ppm")
+        fs::copy_file(frame.path(), fs::path(keep) / (std::string(c.location) + "-" + frame.path().filename().string()),
+                      fs::copy_options::overwrite_existing);
+  std::set<std::string> found;
+  const std::regex findLine("scene: '([^']+)' found");
+  for (std::sregex_iterator m(first.log.begin(), first.log.end(), findLine), end; m != end; ++m) found.insert((*m)[1]);
+  ASSERT_FALSE(found.empty()) << first.log;
+  // Among the finds: each thing with a cut-scene or a caption card, and each that gives a tool.
+  TiXmlDocument level;
+  level.Parse(demo.Read("levels/" + std::string(c.location) + ".xml").c_str());
+  for (const TiXmlElement* list = level.RootElement()->FirstChildElement("List"); list;
+       list = list->NextSiblingElement("List"))
+    for (const TiXmlElement* item = list->FirstChildElement("Item"); item; item = item->NextSiblingElement("Item"))
+      if (item->Attribute("ShowScriptVideo") || item->Attribute("showinfo"))
+        EXPECT_TRUE(found.count(item->Attribute("name"))) << item->Attribute("name") << " was not found";
+  for (const std::string& picture : plan.ListedPictures())
+    if (!plan.ToolOf(picture).empty()) EXPECT_TRUE(found.count(picture)) << picture << " was not found";
+  // Both returns load the finds made.
+  const std::regex loaded("scene: location '" + std::string(c.location) + "' loaded: \\d+ picture\\(s\\), " +
+                          std::to_string(found.size()) + " of");
+  EXPECT_TRUE(std::regex_search(first.log, loaded)) << first.log;
+  EXPECT_TRUE(std::regex_search(restart.log, loaded)) << restart.log;
+
+  // A found picture's place shows what lay under it, which may share up to
+  // half its colours (the attic's hammer on the floorboards); a drawn one
+  // shows nearly all of them.
+  constexpr double kGone = 0.7, kDrawn = 0.85;
+  for (const std::string& picture : plan.ListedPictures()) {
+    const int screen = plan.ScreenOf(picture);
+    if (screen != 1 && !(c.closeUp && screen == c.closeUpScreen)) continue;
+    const std::string where = screen == 1 ? "" : "-closeup";
+    // The measure sees each picture that the scene shows on arrival.
+    if (screen == 1 && !plan.StartsHidden(picture))
+      EXPECT_GT(plan.ShownShare(shot("arrival.ppm"), picture), kDrawn) << picture << " is not drawn on arrival";
+    for (const std::string when : {"again", "restart"}) {
+      const double share = plan.ShownShare(shot(when + where + ".ppm"), picture);
+      if (found.count(picture))
+        EXPECT_LT(share, kGone) << picture << " was found, yet is drawn on the return (" << when << ")";
+      else if (!plan.StartsHidden(picture))
+        EXPECT_GT(share, kDrawn) << picture << " is not found, yet is not drawn on the return (" << when << ")";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locations, ProgramFoundThingsStayGone,
+                         ::testing::Values(FoundThings{"garden", FirstListAndAPair, nullptr, 0},
+                                           FoundThings{"library", FirstListAndAPair, nullptr, 0},
+                                           FoundThings{"attic", AtticAllButTheRing, "scenes/attic/chest_open", 2},
+                                           FoundThings{"harbour", HarbourEveryThing, nullptr, 0},
+                                           FoundThings{"lighthouse", FirstListAndAPair, nullptr, 0}),
+                         [](const ::testing::TestParamInfo<FoundThings>& info) {
+                           return std::string(info.param.location);
+                         });
 
 // ------------------------------------------------------------------ skips
 

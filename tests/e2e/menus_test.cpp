@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,66 @@ TEST(ProgramMiniGameEscape, OpensTheMenuAndReturnsInEveryMiniGameWithItsOwnField
     EXPECT_EQ(run.exitCode, 0) << run.log << run.output;
     EXPECT_EQ(run.output.find("timed out"), std::string::npos) << run.output;
     EXPECT_EQ(run.log.find("Lua"), std::string::npos) << run.log;
+  }
+}
+
+// The README's words on starting afresh, done as a player does them: a first
+// start (with the game's folder under ~/.local/share, as on a player's
+// machine) makes a player and quits, what the README names is deleted, and
+// the next start asks for the first name. Deleting the whole folder is a
+// fresh start with no notice; deleting only the players' two files leaves
+// the mark of an earlier start, and the missing list is told as lost. Each
+// first start fills the screen.
+TEST_F(ProgramMenus, StartingAfreshAsTheReadmeSays) {
+  const std::string readme = ReadAll(fs::path(QX_SOURCE_DIR) / "README.md");
+  // The README's sentences, however its lines are wrapped.
+  const auto words = [](const std::string& sentence) {
+    return std::regex(std::regex_replace(sentence, std::regex(" "), "\\s+"));
+  };
+  std::smatch folderWords, filesWords;
+  ASSERT_TRUE(
+      std::regex_search(readme, folderWords, words("To start afresh, delete the game's whole folder, `~/([^`]+)`")));
+  ASSERT_TRUE(std::regex_search(readme, filesWords, words("deleting only `([^`]+)` and `([^`]+)` brings the notice")));
+  const fs::path home = fs::path(sandbox.folder().path()) / "home";
+  const fs::path folder = home / folderWords[1].str();
+  const struct {
+    const char* what;
+    std::vector<fs::path> deleted;
+    bool told;  // the missing players' list is told as lost
+  } cases[] = {
+      {"the game's folder", {folder}, false},
+      {"the players' two files", {folder / filesWords[1].str(), folder / filesWords[2].str()}, true},
+  };
+  const std::string tells = "MainMenu: scripts/CorruptProfilewindow.lua tells:";
+  const ScreenButton ok = demo.WindowButton("scripts/CorruptProfilewindow.lua", "ok");
+  const std::string noticeOk = IfTop("CorruptProfile", demo.PressOn("CorruptProfile", ok));
+  const std::string states = (fs::path(sandbox.folder().path()) / "states.txt").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(home);
+    fs::remove(states);
+    ProgramRun run;
+    run.commandLine = "-wd=" + data.string();
+    run.home = home.string();
+    run.timeoutMs = kRunCeilingMs;
+    run.events = "window;" + NewPlayer() + Settled("MainMenu") + "state " + states + ";" + QuitAndYes();
+    const ProgramResult first = sandbox.Run(run);
+    ASSERT_EQ(first.exitCode, 0) << first.log << first.output;
+    // The README names the folder the game keeps its files in.
+    for (const char* file : {"prefs.dat", "prefs.dat.copy", "wasRun.txt", "logfile.txt"})
+      ASSERT_TRUE(fs::exists(folder / file)) << folder / file;
+    for (const fs::path& path : c.deleted) ASSERT_TRUE(fs::remove_all(path) > 0) << path;
+    run.events = "window;" + SettledOneOf("FirstEnterName|CorruptProfile") + "state " + states + ";" + noticeOk +
+                 NewPlayer() + Settled("MainMenu") + QuitAndYes();
+    const ProgramResult second = sandbox.Run(run);
+    EXPECT_EQ(second.exitCode, 0) << second.log << second.output;
+    EXPECT_EQ(second.output.find("timed out"), std::string::npos) << second.output;
+    EXPECT_EQ(second.log.find(tells) != std::string::npos, c.told) << second.log;
+    EXPECT_NE(ReadPrefs((folder / "prefs.dat").string()).find("Robin"), std::string::npos);
+    std::ifstream in(states);
+    std::vector<int> full;
+    for (int flag = 0, w = 0, h = 0; in >> flag >> w >> h;) full.push_back(flag);
+    EXPECT_EQ(full, (std::vector<int>{1, 1}));
   }
 }
 

@@ -132,9 +132,14 @@ int ProgramSandbox::Start(const ProgramRun& run) const {
       close(fd);
     }
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("XDG_DATA_HOME", (folder_ / "xdg").c_str(), 1);
-    setenv("QX_USER_FOLDER", (run.userFolder.empty() ? UserFolder() : run.userFolder).c_str(), 1);
-    setenv("QX_COMMON_FOLDER", (folder_ / "common").c_str(), 1);
+    if (run.home.empty()) {
+      setenv("XDG_DATA_HOME", (folder_ / "xdg").c_str(), 1);
+      setenv("QX_USER_FOLDER", (run.userFolder.empty() ? UserFolder() : run.userFolder).c_str(), 1);
+      setenv("QX_COMMON_FOLDER", (folder_ / "common").c_str(), 1);
+    } else {
+      setenv("HOME", run.home.c_str(), 1);
+      for (const char* name : {"XDG_DATA_HOME", "QX_USER_FOLDER", "QX_COMMON_FOLDER"}) unsetenv(name);
+    }
     setenv("SDL_VIDEODRIVER", run.videoDriver.c_str(), 1);
     if (!run.display.empty()) setenv("DISPLAY", run.display.c_str(), 1);
     setenv("SDL_AUDIODRIVER", run.audioDriver.c_str(), 1);
@@ -180,7 +185,13 @@ ProgramResult ProgramSandbox::Finish(int pid, const ProgramRun& run) const {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  result.log = ReadAll(fs::path(run.userFolder.empty() ? UserFolder() : run.userFolder) / "logfile.txt");
+  fs::path log = fs::path(run.userFolder.empty() ? UserFolder() : run.userFolder) / "logfile.txt";
+  std::error_code ec;
+  if (!run.home.empty())
+    for (fs::recursive_directory_iterator it(fs::path(run.home) / ".local" / "share", ec), end; !ec && it != end;
+         it.increment(ec))
+      if (it->path().filename() == "logfile.txt") log = it->path();
+  result.log = ReadAll(log);
   result.output = ReadAll(output);
   const size_t stuck = result.output.find(kStuckStepLine);
   if (stuck != std::string::npos) result.stuckStep = result.output.substr(stuck);

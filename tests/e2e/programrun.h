@@ -38,6 +38,11 @@ struct ProgramRun {
   // the live steps stay this sandbox's.
   std::string program;
   std::string userFolder;
+  // When set, the program's HOME, with no folder of its own named by the
+  // environment: it keeps its files under ~/.local/share as on a player's
+  // machine, and its log is read from there once it ends. The harness's log
+  // waits do not see that log: such a run waits for screens.
+  std::string home;
 };
 
 struct ProgramResult {

@@ -148,6 +148,39 @@ TEST_F(SceneTest, LaterVisitResumesFromTheRecord) {
       << Log();
 }
 
+// A later visit hides every found picture that its find took away, the
+// quest entries' (to find first, among the others or last) as well as the
+// ordinary ones'; a picture its entry leaves visible stays, as does one not
+// found yet.
+TEST_F(SceneTest, ALaterVisitHidesWhatEachKindOfFindTookAway) {
+  WriteFile("levels/study.xml", R"xml(<Level><Common music=""/>
+  <Pict name="study" pos="0,0">
+    <Item name="back" pos="0,0" CanSelect="0"/>
+    <Item name="pen" pos="10,10"/><Item name="map" pos="60,10"/><Item name="globe" pos="110,10"/>
+    <Item name="drawer" pos="160,10"/><Item name="clock" pos="210,10"/><Item name="lamp" pos="260,10"/>
+  </Pict>
+  <List name="things" lineHeight="20" lineShiftY="26" lineShiftX="180" fontname="f" color="0,0,0,255" rect="0,600,100,20" numRows="3">
+    <Item name="pen"/><Item name="map" QuestType="QUEST_BEFORE_ALL"/><Item name="globe" QuestType="QUEST"/>
+    <Item name="drawer" QuestType="QUEST_AFTER_ALL"/><Item name="clock" LeaveVisiblePict="1"/><Item name="lamp"/>
+  </List>
+</Level>)xml");
+  for (const char* name : {"pen", "map", "globe", "drawer", "clock", "lamp"}) shelf.Add(name, 40, 30);
+  LocInfo_t& record = GetGameProgress().GetLocInfo("study");
+  record.firstEntry = 0;
+  record.listEntries.resize(6);
+  for (int i = 0; i < 6; ++i) {
+    record.listEntries[size_t(i)].entryIndex = i;
+    record.listEntries[size_t(i)].instanceCount = 1;
+    if (i < 5) record.listEntries[size_t(i)].foundInstances = {0};
+  }
+  auto scene = Load("study");
+  const PictMix_t& set = *scene->pictures.mix;
+  for (const char* name : {"pen", "map", "globe", "drawer"}) EXPECT_FALSE(set.FindPict(name)->visible) << name;
+  for (const char* name : {"clock", "lamp", "back"}) EXPECT_TRUE(set.FindPict(name)->visible) << name;
+  EXPECT_NE(Log().find("scene: location 'study' loaded: 7 picture(s), 5 of 6 item(s) found"), std::string::npos)
+      << Log();
+}
+
 // Everything found, the location left before its way out was taken: the
 // last list stays current, as it does in play, so its portals still answer.
 TEST_F(SceneTest, ALaterVisitWithEveryListDoneKeepsTheLastListCurrent) {
