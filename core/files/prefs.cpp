@@ -204,6 +204,7 @@ void TPrefs::Load() {
   olderNames_.clear();
   incomplete_ = false;
   foundWhole_ = false;
+  foundOthersOnly_ = false;
   restored_ = false;
   accounted_ = true;
   moveAside_ = false;
@@ -258,6 +259,7 @@ TPrefs::FileRead TPrefs::LoadFile(InstallFile install, const std::string& instal
   if (read.whole) {
     sections_ = PrefsSectionsOf(read);
     RemoveMadePrefsValues(sections_);
+    foundOthersOnly_ = !sections_.empty() && sections_.count(PrefsLowerKey(installKey_)) == 0;
     SelectSection();
     return FileRead::kRecords;
   }

@@ -69,6 +69,9 @@ class TPrefs {
   bool LoadWasIncomplete() const { return incomplete_; }
   // True when the last load found the file and read it whole.
   bool LoadFoundWholeFile() const { return foundWhole_; }
+  // True when that whole file held other installs' players and never this
+  // install's: this install starts for the first time on a shared folder.
+  bool LoadFoundOnlyOtherInstalls() const { return foundOthersOnly_; }
   // True when the file was damaged or missing and a whole copy of this
   // install's was at hand: what the file lost came from it.
   bool RestoredFromCopy() const { return restored_; }
@@ -123,6 +126,7 @@ class TPrefs {
   bool save_;
   bool incomplete_ = false;
   bool foundWhole_ = false;
+  bool foundOthersOnly_ = false;
   bool restored_ = false;
   bool accounted_ = true;
   std::vector<std::string> lostNames_;

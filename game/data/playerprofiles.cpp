@@ -149,6 +149,10 @@ bool PlayerProfiles_t::WereAllPlayersDeleted() const {
   return GetNumUsers() == 0 && (deletedLast_ || prefs_->LoadFoundWholeFile());
 }
 
+bool PlayerProfiles_t::StartsBesideOtherInstalls() const {
+  return GetNumUsers() == 0 && !deletedLast_ && prefs_->LoadFoundOnlyOtherInstalls();
+}
+
 bool PlayerProfiles_t::TakeSaveFailureNotice() {
   if (saveFailureTold_ || prefs_->FailedSaves() == 0) return false;
   saveFailureTold_ = true;

@@ -80,6 +80,10 @@ class PlayerProfiles_t {
   // True when no player is left because the players were deleted: in this
   // run, or before it (the file was read whole and holds none).
   bool WereAllPlayersDeleted() const;
+  // True on this install's first start on a players' folder that other
+  // installs use: the file is whole and has never held this install's
+  // players, so none were lost or deleted.
+  bool StartsBesideOtherInstalls() const;
   bool TakeSaveFailureNotice();
   // True once when a save could not write the copy kept beside the file.
   bool TakeCopyFailureNotice();

@@ -197,7 +197,8 @@ bool TMainMenu::Update() {
   if (profiles && profiles->GetNumUsers() == 0 && !askingFirstName_) {
     askingFirstName_ = true;
     GetModalStack()->DoModalScript(this, "scripts/firstentername.lua", 4);
-    lostProfile = FileExists(FirstRunMarker());
+    // The mark of an earlier start is shared with other installs on the folder.
+    lostProfile = FileExists(FirstRunMarker()) && !profiles->StartsBesideOtherInstalls();
   }
   // A damaged players' file is told of even when some players survived it
   // (the notice's script words it for either case), and a failed save once.

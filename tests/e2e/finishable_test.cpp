@@ -439,12 +439,18 @@ TEST_P(ProgramFoundThingsStayGone, AfterALeaveAndAfterARestart) {
   TiXmlDocument level;
   level.Parse(demo.Read("levels/" + std::string(c.location) + ".xml").c_str());
   for (const TiXmlElement* list = level.RootElement()->FirstChildElement("List"); list;
-       list = list->NextSiblingElement("List"))
-    for (const TiXmlElement* item = list->FirstChildElement("Item"); item; item = item->NextSiblingElement("Item"))
-      if (item->Attribute("ShowScriptVideo") || item->Attribute("showinfo"))
+       list = list->NextSiblingElement("List")) {
+    for (const TiXmlElement* item = list->FirstChildElement("Item"); item; item = item->NextSiblingElement("Item")) {
+      if (item->Attribute("ShowScriptVideo") || item->Attribute("showinfo")) {
         EXPECT_TRUE(found.count(item->Attribute("name"))) << item->Attribute("name") << " was not found";
-  for (const std::string& picture : plan.ListedPictures())
-    if (!plan.ToolOf(picture).empty()) EXPECT_TRUE(found.count(picture)) << picture << " was not found";
+      }
+    }
+  }
+  for (const std::string& picture : plan.ListedPictures()) {
+    if (!plan.ToolOf(picture).empty()) {
+      EXPECT_TRUE(found.count(picture)) << picture << " was not found";
+    }
+  }
   // Both returns load the finds made.
   const std::regex loaded("scene: location '" + std::string(c.location) + "' loaded: \\d+ picture\\(s\\), " +
                           std::to_string(found.size()) + " of");
@@ -460,14 +466,16 @@ TEST_P(ProgramFoundThingsStayGone, AfterALeaveAndAfterARestart) {
     if (screen != 1 && !(c.closeUp && screen == c.closeUpScreen)) continue;
     const std::string where = screen == 1 ? "" : "-closeup";
     // The measure sees each picture that the scene shows on arrival.
-    if (screen == 1 && !plan.StartsHidden(picture))
+    if (screen == 1 && !plan.StartsHidden(picture)) {
       EXPECT_GT(plan.ShownShare(shot("arrival.ppm"), picture), kDrawn) << picture << " is not drawn on arrival";
+    }
     for (const std::string when : {"again", "restart"}) {
       const double share = plan.ShownShare(shot(when + where + ".ppm"), picture);
-      if (found.count(picture))
+      if (found.count(picture)) {
         EXPECT_LT(share, kGone) << picture << " was found, yet is drawn on the return (" << when << ")";
-      else if (!plan.StartsHidden(picture))
+      } else if (!plan.StartsHidden(picture)) {
         EXPECT_GT(share, kDrawn) << picture << " is not found, yet is not drawn on the return (" << when << ")";
+      }
     }
   }
 }

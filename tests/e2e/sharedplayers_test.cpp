@@ -225,14 +225,11 @@ TEST_F(ProgramOnePlayersFolder, TwoInstallsRunBesideEachOtherAndKeepBothLists) {
   ProgramRun firstRun, otherRun;
   const int first = StartCopy(sandbox, {}, firstLive, "", firstRun);
   ASSERT_TRUE(AtItsMenuUnlessEnded(firstLive, sandbox));
-  // The other install has no players yet: it asks for a name first (after
-  // a notice, as the file it finds is whole and holds none of its players).
-  const std::string notice = "scripts/CorruptProfilewindow.lua";
+  // The other install has no players yet: it asks for a name first, with
+  // no notice (none of its players were lost or deleted).
   const int other = StartCopy(
       second, second.Program(), otherLive,
-      SettledOneOf("CorruptProfile|FirstEnterName") +
-          IfTop("CorruptProfile", demo.PressOn("CorruptProfile", demo.WindowButton(notice, "ok"))) +
-          Settled("FirstEnterName") + "type Frank;" +
+      Settled("FirstEnterName") + "type Frank;" +
           demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")),
       otherRun);
   const bool otherRuns = AtItsMenuUnlessEnded(otherLive, second);
@@ -245,6 +242,7 @@ TEST_F(ProgramOnePlayersFolder, TwoInstallsRunBesideEachOtherAndKeepBothLists) {
   EXPECT_TRUE(otherRuns) << "the other install did not reach its menu:\n" << otherResult.output;
   EXPECT_EQ(firstResult.exitCode, 0) << firstResult.output;
   EXPECT_EQ(otherResult.exitCode, 0) << otherResult.output;
+  EXPECT_EQ(otherResult.log.find("CorruptProfilewindow.lua tells"), std::string::npos) << otherResult.log;
 
   const auto saved = SavedNames(Prefs());
   const auto names = [&saved](const std::string& install) {

@@ -146,6 +146,20 @@ TEST_F(PrefsTest, InstallKeysStaySeparate) {
   a.SetString("w", "x", -1, true);
   TPrefs b(true, Config("second"));
   EXPECT_EQ(Str(b.GetString("v", "")), "two");
+  // Each has saved in the file: neither starts there for the first time.
+  EXPECT_FALSE(a.LoadFoundOnlyOtherInstalls());
+  EXPECT_FALSE(b.LoadFoundOnlyOtherInstalls());
+}
+
+TEST_F(PrefsTest, AnInstallNewToASharedFileIsToldFromOneThatLostItsPlayers) {
+  {
+    TPrefs first(true, Config("first"));
+    EXPECT_FALSE(first.LoadFoundOnlyOtherInstalls());  // no file yet
+    first.SetString("v", "one", -1, true);
+  }
+  TPrefs newcomer(true, Config("second"));
+  EXPECT_TRUE(newcomer.LoadFoundWholeFile());
+  EXPECT_TRUE(newcomer.LoadFoundOnlyOtherInstalls());
 }
 
 TEST_F(PrefsTest, InstallFileRules) {
