@@ -135,6 +135,12 @@ std::string Mark(const std::string& name, const ScreenBox& box) {
          std::to_string(box.right) + " " + std::to_string(box.bottom) + ";";
 }
 
+std::string Watch(const std::string& name) { return "watch " + name + ";"; }
+
+std::string Watched(const std::string& name, int delta, int waitMs) {
+  return "waitwatched " + std::to_string(waitMs) + " " + name + " " + std::to_string(delta) + ";";
+}
+
 std::string Changed(const std::string& name, int delta, int waitMs) {
   return "waitchanged " + std::to_string(waitMs) + " " + name + " " + std::to_string(delta) + ";";
 }

@@ -90,6 +90,11 @@ std::string Mark(const std::string& name, const ScreenBox& box);
 // channel difference), differs by delta or less, or is brighter by more
 // than delta.
 std::string Changed(const std::string& name, int delta, int waitMs = kScreenWaitMs);
+// Has every frame drawn from now on compared with the mark; Watched waits
+// until one of them differed by more than delta: a change of a moment is
+// seen however slowly the waits come.
+std::string Watch(const std::string& name);
+std::string Watched(const std::string& name, int delta, int waitMs = kScreenWaitMs);
 std::string Unchanged(const std::string& name, int delta, int waitMs = kScreenWaitMs);
 std::string Brighter(const std::string& name, int delta, int waitMs = kScreenWaitMs);
 // Waits until a sound capture file has grown by the given seconds of

@@ -223,9 +223,9 @@ TEST(PlayerDialogs, ANameTakesSpacesAndAccentedLettersAndAnUndrawableCharacterFl
   const ScreenButton field = demo.Picture("scripts/firstentername.lua");
   const ScreenBox box{field.x + 12, field.y + 6, field.x + field.w - 12, field.y + field.h - 6};
 
-  const std::string steps = demo.Shown(firstOk) + Settled("FirstEnterName") + Mark("field", box) + "type 中;" +
-                            Changed("field", 30, 60000) + Unchanged("field", 8, 60000) + "type 😀;" +
-                            Changed("field", 30, 60000) + Unchanged("field", 8, 60000) +
+  const std::string steps = demo.Shown(firstOk) + Settled("FirstEnterName") + Mark("field", box) + Watch("field") +
+                            "type 中;" + Watched("field", 30, 60000) + Unchanged("field", 8, 60000) +
+                            Watch("field") + "type 😀;" + Watched("field", 30, 60000) + Unchanged("field", 8, 60000) +
                             "type Zoë Ångström ñ;" + Wait(300) + demo.PressOn("FirstEnterName", firstOk) +
                             Settled("MainMenu") + "quit";
   const ProgramResult result = sandbox.Play(data.string(), "window;" + steps, 300000);
@@ -274,13 +274,15 @@ TEST_P(PlayerDialogsEmoji, AnEmojiBetweenLettersFlashesTheFieldAndTheLettersMake
   // The field's right end, which the two letters never reach: only the
   // flash changes it.
   const ScreenBox end{field.x + field.w - 40, field.y + 10, field.x + field.w - 14, field.y + field.h - 10};
-  const std::string steps = "window;" + c.reach(demo) + Mark("end", end) + "type A😀B;" + Changed("end", 60) +
+  const std::string steps = "window;" + c.reach(demo) + Mark("end", end) + Watch("end") + "type A😀B;" + Watched("end", 60) +
                             demo.PressOn(c.dialog, demo.DialogButton(c.script, "ok")) + Settled(c.after) + "quit";
   const ProgramResult result = sandbox.Play(data.string(), steps, 300000);
   ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
   const std::string prefs = ReadPrefs(sandbox.UserFolder() + "/prefs.dat");
   EXPECT_NE(prefs.find("name = \"AB\""), std::string::npos) << prefs;
-  if (c.otherPlayer) EXPECT_NE(prefs.find(std::string("name = \"") + c.otherPlayer + "\""), std::string::npos) << prefs;
+  if (c.otherPlayer) {
+    EXPECT_NE(prefs.find(std::string("name = \"") + c.otherPlayer + "\""), std::string::npos) << prefs;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
