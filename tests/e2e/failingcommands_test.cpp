@@ -64,13 +64,17 @@ const FailingCommand kFailingCommands[] = {
      [](const DemoData&) { return Settled("OptionsWindow") + "key escape;"; }},
     // A button whose command calls a function that does not exist; the
     // screen's own Back button.
-    {"MoreGamesButtonCallsNothing", nullptr, "scripts/xsell.lua", "LaunchGameLink( 0 )", "OpenOurWorkshop( 0 )", "OpenOurWorkshop", "XSell",
-     [](const DemoData& demo) { return demo.PressOn("MainMenu", demo.WindowButton("scripts/mainmenu.lua", "moregames")); },
+    {"MoreGamesButtonCallsNothing", nullptr, "scripts/xsell.lua", "LaunchGameLink( 0 )", "OpenOurWorkshop( 0 )",
+     "OpenOurWorkshop", "XSell",
+     [](const DemoData& demo) {
+       return demo.PressOn("MainMenu", demo.WindowButton("scripts/mainmenu.lua", "moregames"));
+     },
      [](const DemoData& demo) { return demo.PressOn("XSell", SiteButton(demo)); },
      [](const DemoData& demo) { return demo.PressOn("XSell", demo.WindowButton("scripts/xsell.lua", "back")); }},
     // The player list runs the script's function for its Delete button;
     // that function calls one that does not exist. The list's OK.
-    {"PlayerListFunctionCallsNothing", nullptr, "scripts/chooseplayer.lua", "DisplayDialog{ \"scripts/yesno.lua\", body = \"deleteAsk\"",
+    {"PlayerListFunctionCallsNothing", nullptr, "scripts/chooseplayer.lua",
+     "DisplayDialog{ \"scripts/yesno.lua\", body = \"deleteAsk\"",
      "AskBeforeDeleting{ \"scripts/yesno.lua\", body = \"deleteAsk\"", "AskBeforeDeleting", "ChoosePlayerWindow",
      [](const DemoData& demo) { return Menu(demo, "profile"); },
      [](const DemoData& demo) { return OnList(demo, "delete"); },

@@ -319,7 +319,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailingCall{"RaisedByACommand", "error( 'broken' )", false},
                       FailingCall{"ACommandCallingNothing", "broken()", false},
                       FailingCall{"RaisedByNativeText", "error( 'broken' )", true},
-                      FailingCall{"RaisedAfterTheCommandsOwnDialog", "DoModal( 'inner.lua' ) error( 'broken' )", false}),
+                      FailingCall{"RaisedAfterTheCommandsOwnDialog", "DoModal( 'inner.lua' ) error( 'broken' )",
+                                  false}),
     [](const ::testing::TestParamInfo<FailingCall>& info) { return std::string(info.param.what); });
 
 // A dialog's script may wait as the script that opens it may: a dialog
