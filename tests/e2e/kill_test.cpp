@@ -242,8 +242,11 @@ TEST_F(ProgramKillInAPair, AKillBetweenTheHalvesLeavesThePairToMatch) {
            garden.ClickOn("items/butterfly_b") + LoggedInAnyOrder("scene: 'items/butterfly_a' found") +
            LoggedInAnyOrder("scene: 'items/butterfly_b' found");
   // Ladybird a lies nearer the list: it arrives first.
-  steps += garden.ClickOn("items/ladybird_a") + garden.ClickOn("items/ladybird_b") +
-           Logged("scene: 'items/ladybird_a' found") + "kill";
+  // Their slow flights are long steps, however slowly the game runs: the
+  // scene settles once the first has arrived.
+  const std::string firstFlown = Settled("MainGame", kLongStepWaitMs);
+  steps += garden.ClickOn("items/ladybird_a") + firstFlown + garden.ClickOn("items/ladybird_b") +
+           Logged("scene: 'items/ladybird_a' found", kLongStepWaitMs) + "kill";
   ProgramResult run = Start(steps);
   ASSERT_EQ(run.exitCode, kKilled) << run.log << run.output;
   EXPECT_EQ(run.log.find("scene: 'items/ladybird_b' found"), std::string::npos) << run.log;
@@ -255,8 +258,9 @@ TEST_F(ProgramKillInAPair, AKillBetweenTheHalvesLeavesThePairToMatch) {
       EXPECT_NE(entry.foundInstances.size(), 1u) << "entry " << entry.entryIndex;
     }
 
-  run = Start(Play() + IntoGarden(saved.shownComics.empty()) + garden.ClickOn("items/ladybird_a") +
-              garden.ClickOn("items/ladybird_b") + Logged("scene: location 'garden' won and saved") + "quit");
+  run = Start(Play() + IntoGarden(saved.shownComics.empty()) + garden.ClickOn("items/ladybird_a") + firstFlown +
+              garden.ClickOn("items/ladybird_b") + Logged("scene: location 'garden' won and saved", kLongStepWaitMs) +
+              "quit");
   ASSERT_EQ(run.exitCode, 0) << run.log << run.output;
   saved = Saved(run);
   EXPECT_EQ(saved.GetLocInfo("garden").state, 1) << run.log;
