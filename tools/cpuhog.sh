@@ -11,9 +11,22 @@ pids_file=${QX_CPUHOG_PIDS:-${TMPDIR:-/tmp}/qx-cpuhog.${USER:-$(id -u)}.pids}
 
 usage() { sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
+# Is the process still our busy loop? (The id may have been reused.)
+is_loop() {
+  [ -r "/proc/$1/cmdline" ] && tr '\0' ' ' <"/proc/$1/cmdline" | grep -q 'while :; do :; done'
+}
+
+live_loops() {
+  local pid
+  while read -r pid; do is_loop "$pid" && return 0; done <"$pids_file"
+  return 1
+}
+
 start() {
   local count=${1:-$(nproc 2>/dev/null || echo 2)}
   [[ $count =~ ^[0-9]+$ && $count -gt 0 ]] || usage
+  # A list left by a machine that restarted names no live busy loop: it is stale.
+  if [ -s "$pids_file" ] && ! live_loops; then rm -f "$pids_file"; fi
   [ ! -s "$pids_file" ] || { echo "cpuhog: already running (ids in $pids_file); stop first" >&2; exit 1; }
   : >"$pids_file"
   for ((i = 0; i < count; ++i)); do
@@ -28,8 +41,7 @@ stop() {
   [ -s "$pids_file" ] || { echo "cpuhog: nothing to stop"; return 0; }
   local count=0
   while read -r pid; do
-    # Only a process that is still our busy loop (the id may have been reused).
-    if [ -r "/proc/$pid/cmdline" ] && tr '\0' ' ' <"/proc/$pid/cmdline" | grep -q 'while :; do :; done'; then
+    if is_loop "$pid"; then
       kill "$pid" 2>/dev/null && count=$((count + 1))
     fi
   done <"$pids_file"
