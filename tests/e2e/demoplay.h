@@ -91,8 +91,8 @@ std::string Mark(const std::string& name, const ScreenBox& box);
 // than delta.
 std::string Changed(const std::string& name, int delta, int waitMs = kScreenWaitMs);
 // Has every frame drawn from now on compared with the mark; Watched waits
-// until one of them differed by more than delta: a change of a moment is
-// seen however slowly the waits come.
+// until one of them differed by more than delta, and ends the watch: a
+// change of a moment is seen however slowly the waits come.
 std::string Watch(const std::string& name);
 std::string Watched(const std::string& name, int delta, int waitMs = kScreenWaitMs);
 std::string Unchanged(const std::string& name, int delta, int waitMs = kScreenWaitMs);

@@ -275,7 +275,8 @@ TEST_P(PlayerDialogsEmoji, AnEmojiBetweenLettersFlashesTheFieldAndTheLettersMake
   // flash changes it.
   const ScreenBox end{field.x + field.w - 40, field.y + 10, field.x + field.w - 14, field.y + field.h - 10};
   const std::string steps = "window;" + c.reach(demo) + Mark("end", end) + Watch("end") + "type A😀B;" +
-                            Watched("end", 60) + demo.PressOn(c.dialog, demo.DialogButton(c.script, "ok")) + Settled(c.after) + "quit";
+                            Watched("end", 60) + demo.PressOn(c.dialog, demo.DialogButton(c.script, "ok")) +
+                            Settled(c.after) + "quit";
   const ProgramResult result = sandbox.Play(data.string(), steps, 300000);
   ASSERT_EQ(result.exitCode, 0) << result.log << result.output;
   const std::string prefs = ReadPrefs(sandbox.UserFolder() + "/prefs.dat");
