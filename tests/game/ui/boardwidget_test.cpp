@@ -124,6 +124,8 @@ TEST_F(BoardTest, TheAnimationOutlastsATimeInTheBackground) {
   SetAppActive(true);
   frames(3);
   EXPECT_GT(button->GetFade(), 0.0f);
+  manager.PopModal();
+  manager.DeletePendingWindows();
 }
 
 TEST_F(BoardTest, MouseDownGoesToTheFirstButtonThatTakesItAndMovesToAll) {
