@@ -218,6 +218,7 @@ bool TMiniGameWidget::Update() {
     paused_ = true;
     PauseSounds(true);
     StartHiding("pause", false);
+    LogPrintf("%s: paused", GetBoardName().CStr());
     return true;
   }
   GetOverlay()->Update(step);
@@ -267,6 +268,7 @@ bool TMiniGameWidget::OnMouseUp(const TPixelPoint& point) {
     StartLighting();
     paused_ = false;
     PauseSounds(false);
+    LogPrintf("%s: resumed", GetBoardName().CStr());
     return false;
   }
   if (GetOverlay()->IsShown()) return false;

@@ -1,5 +1,6 @@
 #include "game/startup/mainloop.h"
 
+#include "core/files/log.h"
 #include "game/startup/appidentity.h"
 #include "game/host/gameglobals.h"
 
@@ -19,6 +20,9 @@ bool ServeEvent(const TMainLoopHooks& hooks, TPlatformEvent& event) {
   } else if (event.type == kEventMouseMove) {
     Call(hooks.refreshSystemCursor);
   } else if (event.type == kEventActivation) {
+    // Said, so that a screen that acts otherwise after a switch to another
+    // program can be traced to it.
+    LogPrintf("main loop: the program is %s", event.parameter == 0 ? "inactive" : "active");
     if (event.parameter == 0) {
       SetAppActive(false);
     } else {

@@ -120,9 +120,13 @@ void TBoardWidget::DrawAfterChildren() {
 }
 
 bool TBoardWidget::Update() {
-  if (!IsAppActive()) return false;
-  for (AnimButton_t* button : buttons_) button->Update();
-  if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
+  // While another program has the focus the buttons hold still; the answer
+  // stays true all the same, as a false one would end the window's
+  // animation for good, and with it every tick of a window built on this.
+  if (IsAppActive()) {
+    for (AnimButton_t* button : buttons_) button->Update();
+    if (TWindowManager* manager = GetWindowManager()) manager->Invalidate();
+  }
   return true;
 }
 

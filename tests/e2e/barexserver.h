@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// The program of that name from the search path; empty when it is not installed.
+std::string FindProgram(const std::string& name);
+
 // An Xvfb with one screen of the given size; stopped when destroyed.
 class BareXServer {
  public:

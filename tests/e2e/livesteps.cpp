@@ -57,3 +57,18 @@ Frame LiveSteps::Look(const std::string& lookingFor) {
   if (frame.width == 0) ADD_FAILURE() << "the frame " << shot << " could not be read";
   return frame;
 }
+
+bool LiveSteps::Played(const std::string& what) {
+  const fs::path shot = folder_ / ("played" + std::to_string(++looks_) + ".ppm");
+  Send("shot " + shot.string() + ";");
+  std::error_code ec;
+  while (!fs::exists(shot, ec)) {
+    if (ProgramEnded()) {
+      ADD_FAILURE() << "the program ended before it had played " << what;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  fs::remove(shot, ec);
+  return true;
+}

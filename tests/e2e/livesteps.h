@@ -25,6 +25,10 @@ class LiveSteps {
   // empty one (width 0), and a failure of the running test saying what
   // was looked for, when none came within two minutes or the program ended.
   Frame Look(const std::string& lookingFor);
+  // Waits until every step sent so far was played, however long they take
+  // (each wait among them ends a stuck run itself); false, and a failure of
+  // the running test naming what was played, when the program ended first.
+  bool Played(const std::string& what);
   // The harness goes on with the steps after Follow.
   void End() const { Send("endfollow;"); }
   // True once the watched program has ended (it may not have been waited for yet).

@@ -90,7 +90,7 @@ class BoardTest : public WindowTest {
   PictureShelf shelf;
 };
 
-TEST_F(BoardTest, AWindowWithoutButtonsTakesNoMouseEventsAndUpdatesWhileActive) {
+TEST_F(BoardTest, AWindowWithoutButtonsTakesNoMouseEventsAndAsksForFramesWhileActive) {
   TestBoard board("Menu", &log);
   EXPECT_FALSE(board.OnMouseDown({5, 5}));
   EXPECT_FALSE(board.OnMouseUp({5, 5}));
@@ -98,9 +98,34 @@ TEST_F(BoardTest, AWindowWithoutButtonsTakesNoMouseEventsAndUpdatesWhileActive) 
   manager.Draw();
   EXPECT_TRUE(board.Update());
   EXPECT_TRUE(manager.IsRedrawNeeded());
+}
+
+// Another program has the focus for a while: the window's animation runs on
+// from its modal window's tasks, its buttons holding still, and they fade
+// again once the focus is back. (An update that answered false meanwhile
+// ended the animation for good: the main menu then never finished darkening
+// towards a dialog, nor the diary leaving its page.)
+TEST_F(BoardTest, TheAnimationOutlastsATimeInTheBackground) {
+  auto* board = new TestBoard("Menu", &log);
+  PushModal("menu", 800, 600)->AddChild(board, true);
+  board->PostInit(MapStyle{});
+  AnimButton_t* button = board->AddButton(Button("one", 0));
+  board->OnMouseMove({5, 5});
+  // The sound system's fake time is the framework's here.
+  auto frames = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      sys.now += 100;
+      Send(kEventIdle);
+    }
+  };
   SetAppActive(false);
-  EXPECT_FALSE(board.Update());
+  frames(3);
+  EXPECT_EQ(button->GetFade(), 0.0f);
   SetAppActive(true);
+  frames(3);
+  EXPECT_GT(button->GetFade(), 0.0f);
+  manager.PopModal();
+  manager.DeletePendingWindows();
 }
 
 TEST_F(BoardTest, MouseDownGoesToTheFirstButtonThatTakesItAndMovesToAll) {
