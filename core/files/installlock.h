@@ -1,8 +1,9 @@
 #pragma once
-// One running copy of an install per players' file: a lock file beside it,
-// named after the install key and held while the object lives. Another
-// install sharing the file has a lock of its own, and the system lets go of
-// the lock of a copy that was killed.
+// One running copy per section of a players' file: a lock file beside it,
+// named after the section's install key and held while the object lives.
+// Copies that play one section share the lock, whatever their install
+// folders; a section of another key has a lock of its own. The system lets
+// go of the lock of a copy that was killed.
 
 #include <memory>
 #include <string>
@@ -17,7 +18,7 @@ class TInstallLock {
 
   // Never waits: kBusy while another copy holds it; kUnavailable when the
   // lock file cannot be made or opened (no folder, a read-only one).
-  TInstallLock(const std::string& filePath, const std::string& installKey);
+  TInstallLock(const std::string& filePath, const std::string& sectionKey);
   ~TInstallLock();
   TInstallLock(const TInstallLock&) = delete;
   TInstallLock& operator=(const TInstallLock&) = delete;
@@ -27,7 +28,7 @@ class TInstallLock {
 
   // "<file>.install-<16 hex digits>.lock": the key as the players' file
   // keeps it (lower-cased), hashed, so that any key gives a short, safe name.
-  static std::string PathFor(const std::string& filePath, const std::string& installKey);
+  static std::string PathFor(const std::string& filePath, const std::string& sectionKey);
 
  private:
   std::string path_;

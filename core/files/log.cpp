@@ -16,8 +16,9 @@ constexpr size_t kLogLineLimit = 4096;
 
 const char kBanner[] = "\n\n\n\n ****************** LOG WRAP AROUND ******************\n\n\n\n";
 // Lines logged before the log has its folder are kept for it, up to this many
-// bytes; start-up logs only a few.
-constexpr size_t kMostEarlyBytes = 16384;
+// bytes: start-up reads the settings, the data's index and the players' file
+// first, and a damaged one has a few lines to tell.
+constexpr size_t kMostEarlyBytes = kLogWrapTo;
 
 struct LogState {
   std::mutex mutex;
@@ -95,9 +96,16 @@ void SetLogFolder(const char* folder) {
 }
 
 void KeepLogLinesUntilFolder() {
-  LogState& s = State();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  if (!s.configured) s.keepEarly = true;
+  {
+    LogState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    // A log of an earlier start in this process is left as it is.
+    s.configured = false;
+    s.path.clear();
+    s.early.clear();
+    s.keepEarly = true;
+  }
+  datanumber::SetReporter([](const char* line) { LogPrintf("%s", line); });
 }
 
 std::string GetLogPath() {

@@ -10,9 +10,9 @@
 // "__MEMORYMAX__" only carries the memory limit and leaves the log unchanged.
 // Until the first call, lines go to stderr.
 void SetLogFolder(const char* folder);
-// Start-up logs before it knows the log's folder: from now until the first
-// SetLogFolder, lines are also kept (the first 16 KB), and a folder given
-// then starts its log with them.
+// Start-up logs before it knows the log's folder, or whether it may write
+// there at all: from now until the next SetLogFolder, lines go to stderr and
+// are kept (the first 50 KB), and a folder given then starts its log with them.
 void KeepLogLinesUntilFolder();
 std::string GetLogPath();
 

@@ -139,9 +139,13 @@ TPrefs::TPrefs(bool save, const TPrefsConfig& config)
   if (save_) {
     const TFileTarget target = TranslatePath(path_, false);
     if (target.kind == TFileTarget::kDisk) {
-      if (!TakeInstallLock(target.path)) return;
+      MakeParentFolders(target.path);  // a first start may have no folder yet
+      const FileRead read = LoadHoldingSection(target.path);
+      if (heldByAnotherCopy_) return;
       RemoveStaleTemporaries(target.path);
       RemoveStaleTemporaries(target.path + ".copy");
+      if (read == FileRead::kOlderForm) Save();
+      return;
     }
   }
   Load();
@@ -149,30 +153,47 @@ TPrefs::TPrefs(bool save, const TPrefsConfig& config)
 
 TPrefs::~TPrefs() = default;
 
-// Taken before the file is read: a copy that read it first could save what
-// it read over the saves of a copy that ended meanwhile.
-bool TPrefs::TakeInstallLock(const std::string& filePath) {
-  // An empty install.txt takes its key from the file: until the file is
-  // read, the setting's key (the program's folder) names the install.
+// The lock is taken before the file is read: a copy that read it first
+// could save what it read over the saves of a copy that ended meanwhile.
+// Only an empty install.txt must read the file to know its section (the
+// file's first): it reads under the save lock, which every save holds, so
+// that no save can change the first section before its lock is had.
+TPrefs::FileRead TPrefs::LoadHoldingSection(const std::string& filePath) {
   std::string installText;
-  const std::string key = ReadInstallFile(installText) == InstallFile::kText ? installText : installKey_;
-  MakeParentFolders(filePath);  // a first start may have no folder yet
-  installLock_ = std::make_unique<TInstallLock>(filePath, key);
+  const InstallFile install = ReadInstallFile(installText);
+  if (install != InstallFile::kEmpty) {
+    if (!TakeSectionLock(filePath, install == InstallFile::kText ? installText : installKey_))
+      return FileRead::kUnread;
+    return LoadFiles();
+  }
+  const posixfs::FileLock saving(filePath + ".lock", kSaveLockWaitMs);
+  if (!saving.Held())
+    LogPrintf("Preferences: %s.lock stays held; this copy chooses its section of the players' file without it",
+              filePath.c_str());
+  const FileRead read = LoadFiles();
+  if (TakeSectionLock(filePath, installKey_)) return read;
+  ForgetLoaded();
+  return FileRead::kUnread;
+}
+
+bool TPrefs::TakeSectionLock(const std::string& filePath, const std::string& section) {
+  installLock_ = std::make_unique<TInstallLock>(filePath, section);
   switch (installLock_->GetState()) {
     case TInstallLock::State::kHeld:
       return true;
     case TInstallLock::State::kUnavailable:
       // Without it the players are as safe as before it existed: the game goes on.
-      LogPrintf("ERROR: Preferences: the lock %s, which keeps a second copy of this install off the players' file, "
+      LogPrintf("ERROR: Preferences: the lock %s, which keeps a second copy off this section of the players' file, "
                 "cannot be taken; going on without it",
                 installLock_->Path().c_str());
       return true;
     case TInstallLock::State::kBusy:
       break;
   }
-  LogPrintf("Preferences: another copy of this install (%s) is running with the players' folder %s; this copy "
-            "neither reads nor saves the players",
-            PrefsLowerKey(key).c_str(), FolderOnDisk().c_str());
+  LogPrintf("Preferences: another copy is running with the section '%s' of the players' file in %s; this copy "
+            "neither plays nor saves the players",
+            PrefsLowerKey(section).c_str(), FolderOnDisk().c_str());
+  installLock_.reset();
   heldByAnotherCopy_ = true;
   save_ = false;
   return false;
@@ -197,7 +218,7 @@ void TPrefs::SelectSection() {
   sections_[installKey_];
 }
 
-void TPrefs::Load() {
+void TPrefs::ForgetLoaded() {
   sections_.clear();
   lostNames_.clear();
   restoredNames_.clear();
@@ -208,6 +229,14 @@ void TPrefs::Load() {
   restored_ = false;
   accounted_ = true;
   moveAside_ = false;
+}
+
+void TPrefs::Load() {
+  if (LoadFiles() == FileRead::kOlderForm) Save();
+}
+
+TPrefs::FileRead TPrefs::LoadFiles() {
+  ForgetLoaded();
   std::string installText;
   InstallFile install = ReadInstallFile(installText);
   if (install == InstallFile::kText) installKey_ = installText;
@@ -219,7 +248,7 @@ void TPrefs::Load() {
   if ((read == FileRead::kMissing || incomplete_) && HasKey())
     Repair(install, std::move(damaged), read == FileRead::kMissing);
   foundWhole_ = (read == FileRead::kRecords || read == FileRead::kOlderForm) && !incomplete_;
-  if (read == FileRead::kOlderForm) Save();
+  return read;
 }
 
 TPrefs::FileRead TPrefs::LoadFile(InstallFile install, const std::string& installText, TPrefsRead& damaged) {

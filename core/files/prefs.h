@@ -30,8 +30,8 @@ class TPrefs {
   using Section = TPrefsSection;
 
   // Reads the settings through the file settings source. A store that
-  // saves holds its install's lock beside the file while it lives, taken
-  // before the file is read (TInstallLock).
+  // saves holds the lock of the section it plays beside the file while it
+  // lives (TInstallLock): no two such stores ever save one section.
   explicit TPrefs(bool save);
   TPrefs(bool save, const TPrefsConfig& config);
   ~TPrefs();
@@ -58,8 +58,9 @@ class TPrefs {
   int FailedCopies() const { return failedCopies_; }
 
   const std::string& GetInstallKey() const { return installKey_; }
-  // True when another running copy of this install holds the file's lock:
-  // this store read nothing and saves nothing.
+  // True when another running copy plays this store's section of the file
+  // (the same install, or one without a key of its own that takes the same
+  // section): this store holds no players and saves nothing.
   bool HeldByAnotherCopy() const { return heldByAnotherCopy_; }
   // The folder the file lies in; empty when it is not on disk.
   std::string FolderOnDisk() const;
@@ -95,12 +96,18 @@ class TPrefs {
  private:
   enum class InstallFile { kMissing, kEmpty, kText };
   InstallFile ReadInstallFile(std::string& text) const;
-  // False when another copy of this install holds the lock.
-  bool TakeInstallLock(const std::string& filePath);
+  enum class FileRead { kMissing, kRecords, kOlderForm, kUnread };
+  // The file read while this store holds its section's lock; kUnread, with
+  // nothing held, when another running copy plays that section.
+  FileRead LoadHoldingSection(const std::string& filePath);
+  // False when another running copy holds the lock of that section.
+  bool TakeSectionLock(const std::string& filePath, const std::string& section);
+  // Load without the rewrite of an older form, which it returns for the caller.
+  FileRead LoadFiles();
+  void ForgetLoaded();
   void SelectSection();
   // Reads the file at path_ into the sections; a damaged record form goes
   // to `damaged` as it was read.
-  enum class FileRead { kMissing, kRecords, kOlderForm, kUnread };
   FileRead LoadFile(InstallFile install, const std::string& installText, TPrefsRead& damaged);
   // The sections made good from what the damaged (or missing) file gave
   // and the copy, when it reads whole.

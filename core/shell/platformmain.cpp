@@ -34,7 +34,8 @@ void LoadPlugIns(TPlatform& platform) {
 
 }  // namespace
 
-int PlatformMain(const std::string& originalCommandLine, const TGameMain& gameMain, bool allowMultiple) {
+int PlatformMain(const std::string& originalCommandLine, const TGameMain& gameMain, bool allowMultiple,
+                 const TGameMayRun& mayRun) {
   posixprocess::FailWritesPastFileSizeLimit();
   // The switches are logged before the log has its folder.
   KeepLogLinesUntilFolder();
@@ -73,13 +74,23 @@ int PlatformMain(const std::string& originalCommandLine, const TGameMain& gameMa
     if (!posixprocess::SetCurrentFolder(sw.workingFolder))
       LogPrintf("Cannot switch to %s", sw.workingFolder.c_str());
   }
-  // The ActiveX test makes the window its own host: no host keeps a log for
-  // it, so it logs as a plain run does.
-  if (!sw.embedded || sw.pqHosted) SetLogFolder(app->GetUserDataFolder().c_str());
-  if (sw.axTest) LogPrintf("--axtest: the window is its own host; embedding in a host window is not available");
 
   TAppObject* appView = app.get();
+  const std::string userFolder = app->GetUserDataFolder();
   auto platform = std::make_unique<TPlatform>(std::move(app), TSharedString(commandLine.c_str()));
+  TPlatform::SetSetting("installkey", appView->GetProgramFolder().c_str());
+  TPlatform::SetSetting("startupdir", startFolder.c_str());
+  if (sw.cheat) TPlatform::SetSetting("cheatcode", sw.cheatCode.c_str());
+  for (const auto& [key, value] : sw.options) TPlatform::SetSetting(key.c_str(), value.c_str());
+  // A copy the game refuses leaves the log to the copy that runs: its own
+  // lines went to stderr.
+  if (mayRun && !mayRun(platform.get())) return 0;
+
+  // The ActiveX test makes the window its own host: no host keeps a log for
+  // it, so it logs as a plain run does.
+  if (!sw.embedded || sw.pqHosted) SetLogFolder(userFolder.c_str());
+  if (sw.axTest) LogPrintf("--axtest: the window is its own host; embedding in a host window is not available");
+
   if (!platform->CreateMainWindow()) {
     LogPrintf("The main window could not be created");
     return -1;
@@ -88,10 +99,6 @@ int PlatformMain(const std::string& originalCommandLine, const TGameMain& gameMa
   platform->InitSound();
   platform->CreateRenderer();
 
-  TPlatform::SetSetting("installkey", appView->GetProgramFolder().c_str());
-  TPlatform::SetSetting("startupdir", startFolder.c_str());
-  if (sw.cheat) TPlatform::SetSetting("cheatcode", sw.cheatCode.c_str());
-  for (const auto& [key, value] : sw.options) TPlatform::SetSetting(key.c_str(), value.c_str());
   if (sw.pqHosted) StartPortalThroughServices(1);
 
   LoadPlugIns(*platform);

@@ -7,4 +7,5 @@
 
 #include "core/shell/gamemain.h"
 
-int PlatformMain(const std::string& commandLine, const TGameMain& gameMain, bool allowMultiple);
+int PlatformMain(const std::string& commandLine, const TGameMain& gameMain, bool allowMultiple,
+                 const TGameMayRun& mayRun = {});

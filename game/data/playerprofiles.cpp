@@ -49,11 +49,12 @@ TSharedString NoticeNames(const std::vector<std::string>& names) {
 
 }  // namespace
 
-PlayerProfiles_t::PlayerProfiles_t() : prefs_(std::make_unique<TPrefs>(true)) { Start(); }
+PlayerProfiles_t::PlayerProfiles_t() : PlayerProfiles_t(std::make_unique<TPrefs>(true)) {}
 
-PlayerProfiles_t::PlayerProfiles_t(const TPrefsConfig& config) : prefs_(std::make_unique<TPrefs>(true, config)) {
-  Start();
-}
+PlayerProfiles_t::PlayerProfiles_t(std::unique_ptr<TPrefs> prefs) : prefs_(std::move(prefs)) { Start(); }
+
+PlayerProfiles_t::PlayerProfiles_t(const TPrefsConfig& config)
+    : PlayerProfiles_t(std::make_unique<TPrefs>(true, config)) {}
 
 PlayerProfiles_t::~PlayerProfiles_t() { ClearProfileScriptFunctions(GetGameHost().GetScriptState()); }
 
@@ -355,6 +356,11 @@ void PlayerProfiles_t::LoadProgress() { LoadProgressFrom(*prefs_, GetCurrentUser
 void CreatePlayerProfiles() {
   DestroyPlayerProfiles();
   g_profiles = std::make_unique<PlayerProfiles_t>();
+}
+
+void CreatePlayerProfiles(std::unique_ptr<TPrefs> prefs) {
+  DestroyPlayerProfiles();
+  g_profiles = std::make_unique<PlayerProfiles_t>(std::move(prefs));
 }
 
 void CreatePlayerProfiles(const TPrefsConfig& config) {

@@ -18,9 +18,11 @@ class PlayerProfiles_t {
   // A volume level (thousandths) that was never stored.
   static constexpr int32_t kDefaultVolumeLevel = 500;
 
-  // Loads the store and, when the stored current player exists, its settings
-  // and progress. The config form is for tests and tools.
+  // Loads the store (or takes one made and loaded earlier) and, when the
+  // stored current player exists, its settings and progress. The config
+  // form is for tests and tools.
   PlayerProfiles_t();
+  explicit PlayerProfiles_t(std::unique_ptr<TPrefs> prefs);
   explicit PlayerProfiles_t(const TPrefsConfig& config);
   ~PlayerProfiles_t();
   PlayerProfiles_t(const PlayerProfiles_t&) = delete;
@@ -113,6 +115,8 @@ class PlayerProfiles_t {
 // The process-wide instance: created (after saving and replacing an earlier
 // one), destroyed (after a final save), and looked up.
 void CreatePlayerProfiles();
+// With the players' store the start-up made before the game's window.
+void CreatePlayerProfiles(std::unique_ptr<TPrefs> prefs);
 void DestroyPlayerProfiles();
 PlayerProfiles_t* GetPlayerProfiles();
 // For tests: installs an instance made with a store config of their own.

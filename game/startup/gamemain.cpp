@@ -1,6 +1,8 @@
 #include "game/startup/gamemain.h"
 
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 #include "core/files/datanames.h"
 #include "core/files/prefs.h"
@@ -111,10 +113,15 @@ void GameMain(TPlatform* platform, const TSharedString& commandLine) {
   // The profiles apply the saved cursor choice through the host.
   SetCursorChoice({[] { return GetCursorManager()->IsCustomCursor(); },
                    [](bool on) { GetCursorManager()->SetCustomCursor(on); }});
-  CreatePlayerProfiles();
+  if (std::unique_ptr<TPrefs> claimed = TakeClaimedPlayers())
+    CreatePlayerProfiles(std::move(claimed));
+  else
+    CreatePlayerProfiles();
+  // Without a claim before the window (ClaimPlayers), the second copy is found here.
   if (const TPrefs& players = GetPlayerProfiles()->Prefs(); players.HeldByAnotherCopy()) {
-    EndAsSecondCopy(*platform, players.FolderOnDisk());
+    TellSecondCopy(players.FolderOnDisk());
     DestroyPlayerProfiles();
+    platform->Quit(0);
     return;
   }
   GetPlayerProfiles()->ApplyStartupSettings();

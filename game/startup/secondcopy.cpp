@@ -1,13 +1,30 @@
 #include "game/startup/secondcopy.h"
 
 #include "core/files/log.h"
-#include "core/runtime/platform.h"
+#include "core/files/prefs.h"
 #include "core/shell/messagebox.h"
 
-void EndAsSecondCopy(TPlatform& platform, const std::string& playersFolder) {
+namespace {
+
+std::unique_ptr<TPrefs> g_claimed;
+
+}  // namespace
+
+bool ClaimPlayers(TPlatform*) {
+  auto players = std::make_unique<TPrefs>(true);
+  if (players->HeldByAnotherCopy()) {
+    TellSecondCopy(players->FolderOnDisk());
+    return false;
+  }
+  g_claimed = std::move(players);
+  return true;
+}
+
+std::unique_ptr<TPrefs> TakeClaimedPlayers() { return std::move(g_claimed); }
+
+void TellSecondCopy(const std::string& playersFolder) {
   const std::string text = "The game is already running with the players' folder " + playersFolder +
                            ". This copy ends, so that the two cannot save over each other's players.";
   LogPrintf("ERROR: %s", text.c_str());
   ShowMessageBox("Quillmere", TSharedString(text.c_str()), true);
-  platform.Quit(0);
 }

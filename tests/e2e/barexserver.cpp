@@ -55,6 +55,23 @@ bool ManagerAnnounced(Display* d) {
   return status == Success && type == XA_WINDOW && count == 1;
 }
 
+// Whether the window's type, as it tells a window manager, is a dialog's.
+bool IsDialog(Display* d, Window w) {
+  const Atom property = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+  const Atom dialog = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int status =
+      XGetWindowProperty(d, w, property, 0, 8, False, XA_ATOM, &type, &format, &count, &after, &data);
+  bool is = false;
+  if (status == Success && type == XA_ATOM && format == 32)
+    for (unsigned long i = 0; i < count; ++i) is = is || reinterpret_cast<Atom*>(data)[i] == dialog;
+  if (data) XFree(data);
+  return is;
+}
+
 }  // namespace
 
 BareXServer::BareXServer(int width, int height) {
@@ -263,7 +280,8 @@ std::vector<XPlace> XPerson::TopWindows() {
   for (unsigned int i = 0; i < count; ++i) {
     XWindowAttributes a;
     if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.c_class == InputOutput)
-      places.push_back({a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width});
+      places.push_back(
+          {a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width, IsDialog(d, children[i])});
   }
   if (children) XFree(children);
   return places;

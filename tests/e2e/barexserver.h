@@ -55,6 +55,7 @@ class XWindowManager {
 // frame, title bar included).
 struct XPlace {
   int x = 0, y = 0, width = 0, height = 0;
+  bool dialog = false;  // it calls itself a dialog (_NET_WM_WINDOW_TYPE), as a message box does
 };
 
 struct ScreenColour {

@@ -2,14 +2,19 @@
 // folder of its own, so that the single-instance guard cannot see the other.
 // A second copy of the same install is refused at its start with a message
 // that names the folder, while the first adds, deletes or plays: every
-// player of the first is saved. A copy started once the first has ended
-// (also by SIGKILL) runs, and two installs sharing the folder both run and
-// keep both lists.
+// player of the first is saved, and the first's log stays whole. On a real
+// display the message fits the screen, with no game window behind it. A
+// copy started once the first has ended (also by SIGKILL) runs; two
+// installs sharing the folder both run and keep both lists, unless they
+// would play the same section of the players' file (installs without a key
+// of their own take the file's first).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -19,6 +24,7 @@
 #include <vector>
 
 #include "game/data/gameprogress.h"
+#include "tests/e2e/barexserver.h"
 #include "tests/e2e/damagedplayers.h"
 #include "tests/e2e/demoplay.h"
 #include "tests/e2e/livesteps.h"
@@ -52,42 +58,47 @@ size_t FoundIn(GameProgress_t& progress, const char* location) {
 }
 
 // The refused copy's message, which names the players' folder.
-std::string Refusal(const ProgramSandbox& sandbox) {
-  return "already running with the players' folder " + sandbox.UserFolder();
+std::string Refusal(const std::string& playersFolder) {
+  return "already running with the players' folder " + playersFolder;
 }
+std::string Refusal(const ProgramSandbox& sandbox) { return Refusal(sandbox.UserFolder()); }
 
 class ProgramOnePlayersFolder : public ProgramDamagedPlayers {
  protected:
   // A copy started in `own` (its runtime folder, output and live steps) on
   // this fixture's players' folder and data, from `program`: it plays
-  // `steps`, then what `live` sends, then quits.
+  // `steps`, then what `live` sends, then quits. Another data folder
+  // (-wd=) or players' folder may be given.
   int StartCopy(const ProgramSandbox& own, const std::string& program, LiveSteps& live, const std::string& steps,
-                ProgramRun& run, const std::string& switches = {}) {
-    run.commandLine = "-wd=" + data.string() + switches;
+                ProgramRun& run, const std::string& switches = {}, const fs::path& dataFolder = {},
+                const std::string& playersFolder = {}) {
+    run.commandLine = "-wd=" + (dataFolder.empty() ? data : dataFolder).string() + switches;
     run.events = "window;" + steps + live.Follow() + "quit";
     run.timeoutMs = 600000;
     run.program = program;
-    run.userFolder = sandbox.UserFolder();
+    run.userFolder = playersFolder.empty() ? sandbox.UserFolder() : playersFolder;
     const int pid = own.Start(run);
     live.Watch(pid);
     return pid;
   }
 
-  // Waits until the copy has drawn a frame of its main menu or has ended;
-  // true for the menu.
-  bool AtItsMenuUnlessEnded(LiveSteps& live, const ProgramSandbox& own) {
+  // Waits until the copy has drawn a frame of the screen (its main menu) or
+  // has ended; true for the screen.
+  bool AtItsMenuUnlessEnded(LiveSteps& live, const ProgramSandbox& own, const std::string& screen = "MainMenu") {
     const fs::path menu = fs::path(own.folder().path()) / "menu.ppm";
-    live.Send(Settled("MainMenu") + "shot " + menu.string() + ";");
+    live.Send(Settled(screen) + "shot " + menu.string() + ";");
     const auto until = std::chrono::steady_clock::now() + kStartCeiling;
     while (!fs::exists(menu) && !live.ProgramEnded()) {
       if (std::chrono::steady_clock::now() > until) {
-        ADD_FAILURE() << "the copy neither showed its main menu nor ended in two minutes";
+        ADD_FAILURE() << "the copy neither showed " << screen << " nor ended in two minutes";
         return false;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return fs::exists(menu);
   }
+
+  fs::path Log() const { return fs::path(sandbox.UserFolder()) / "logfile.txt"; }
 
   // The players' names in each install's section, as qxprefs prints the file.
   static std::map<std::string, std::vector<std::string>> SavedNames(const fs::path& file) {
@@ -116,11 +127,20 @@ struct FirstCopyPlay {
 
 void PrintTo(const FirstCopyPlay& play, std::ostream* out) { *out << play.name; }
 
-std::string AddErin(const DemoData& demo) {
+// A player added through the player list.
+std::string AddPlayer(const DemoData& demo, const std::string& name) {
   return demo.PressOn("MainMenu", demo.MenuButton("scripts/mainmenu.lua", "profile")) +
          demo.PressOn("ChoosePlayerWindow", demo.DialogButton("scripts/chooseplayer.lua", "create")) +
-         Settled("EditName") + "type Erin;enter;" +
+         Settled("EditName") + "type " + name + ";enter;" +
          demo.PressOn("ChoosePlayerWindow", demo.DialogButton("scripts/chooseplayer.lua", "ok")) + Settled("MainMenu");
+}
+
+std::string AddErin(const DemoData& demo) { return AddPlayer(demo, "Erin"); }
+
+// The first player of a list without any, named in the name dialog.
+std::string FirstPlayer(const DemoData& demo, const std::string& name) {
+  return Settled("FirstEnterName") + "type " + name + ";" +
+         demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok"));
 }
 
 // Carol, the current player, deleted.
@@ -155,6 +175,8 @@ TEST_P(ProgramSecondCopy, IsRefusedAtItsStartAndTheFirstCopysPlayersAreAllSaved)
   ProgramRun firstRun, secondRun;
   const int first = StartCopy(sandbox, {}, firstLive, "", firstRun);
   ASSERT_TRUE(AtItsMenuUnlessEnded(firstLive, sandbox)) << "the first copy ended at its start";
+  // The first copy's log so far: from here on it is only added to.
+  const std::string logBefore = ReadAll(Log());
   const int secondPid = StartCopy(second, sandbox.Program(), secondLive, "", secondRun, play.secondSwitches);
   const bool secondRuns = AtItsMenuUnlessEnded(secondLive, second);
 
@@ -170,6 +192,13 @@ TEST_P(ProgramSecondCopy, IsRefusedAtItsStartAndTheFirstCopysPlayersAreAllSaved)
   EXPECT_EQ(secondResult.exitCode, 0) << secondResult.output;
   EXPECT_NE(secondResult.output.find(Refusal(sandbox)), std::string::npos) << secondResult.output;
   EXPECT_EQ(firstResult.exitCode, 0) << firstResult.output;
+  // The refused copy left the first copy's log whole: what it held at the
+  // second's start, then the first's later lines, none of the second's.
+  ASSERT_FALSE(logBefore.empty());
+  EXPECT_EQ(firstResult.log.compare(0, logBefore.size(), logBefore), 0)
+      << "the log before the second copy's start:\n" << logBefore << "\nand after the first copy ended:\n" << firstResult.log;
+  EXPECT_EQ(firstResult.log.find('\0'), std::string::npos) << "NUL bytes in the log";
+  EXPECT_EQ(firstResult.log.find(Refusal(sandbox)), std::string::npos) << firstResult.log;
 
   const auto saved = SavedNames(Prefs());
   EXPECT_EQ(saved.count(InstallOf(sandbox)) ? saved.at(InstallOf(sandbox)) : std::vector<std::string>(), play.saved);
@@ -216,22 +245,46 @@ INSTANTIATE_TEST_SUITE_P(Ended, ProgramAfterTheFirstCopy, ::testing::Values("qui
                            return std::string(info.param) == "kill" ? "Killed" : "Quit";
                          });
 
-// Another install (a program in another folder) on the same players' folder
-// runs beside the first: each makes a player while the other runs, and both
-// lists are saved.
-TEST_F(ProgramOnePlayersFolder, TwoInstallsRunBesideEachOtherAndKeepBothLists) {
+// Two installs (programs in two folders) on the same players' folder, each
+// keyed by its install.txt in its data, or by its folder where it has none.
+// An empty install.txt takes the section the file names first. Each copy
+// makes a player while the other runs: installs that play sections of their
+// own both run and both lists are saved; a second copy that would play the
+// first's section is refused at its start, whatever its folder.
+struct InstallPair {
+  const char* name;
+  const char* firstKey;  // the first install's install.txt; null: none
+  const char* otherKey;  // the other's
+  bool otherRefused;
+};
+
+void PrintTo(const InstallPair& pair, std::ostream* out) { *out << pair.name; }
+
+const InstallPair kInstallPairs[] = {
+    {"KeyedByTheirFolders", nullptr, nullptr, false},
+    {"NeitherWithAKeyOfItsOwn", "", "", true},
+    {"OneWithoutAKeyOnTheOthersSection", nullptr, "", true},
+};
+
+class ProgramTwoInstalls : public ProgramOnePlayersFolder, public ::testing::WithParamInterface<InstallPair> {};
+
+TEST_P(ProgramTwoInstalls, RunBesideEachOtherUnlessTheyPlayOneSection) {
+  const InstallPair& pair = GetParam();
   NewPlayers(kThree);
+  const fs::path otherData = second.CopyDemoData();
+  if (pair.firstKey) std::ofstream(data / "assets" / "install.txt") << pair.firstKey;
+  if (pair.otherKey) std::ofstream(otherData / "assets" / "install.txt") << pair.otherKey;
   LiveSteps firstLive(sandbox), otherLive(second);
   ProgramRun firstRun, otherRun;
   const int first = StartCopy(sandbox, {}, firstLive, "", firstRun);
   ASSERT_TRUE(AtItsMenuUnlessEnded(firstLive, sandbox));
-  // The other install has no players yet: it asks for a name first, with
-  // no notice (none of its players were lost or deleted).
-  const int other = StartCopy(
-      second, second.Program(), otherLive,
-      Settled("FirstEnterName") + "type Frank;" +
-          demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok")),
-      otherRun);
+  // The other install adds Frank as a person would: in the name dialog
+  // where it plays a section of its own, which has no players yet (with no
+  // notice: none of its players were lost or deleted); in the list of the
+  // first's players, were it let in on their section.
+  const int other = StartCopy(second, second.Program(), otherLive,
+                              pair.otherRefused ? AddPlayer(demo, "Frank") : FirstPlayer(demo, "Frank"), otherRun,
+                              "", otherData);
   const bool otherRuns = AtItsMenuUnlessEnded(otherLive, second);
 
   firstLive.Send(AddErin(demo));
@@ -239,9 +292,10 @@ TEST_F(ProgramOnePlayersFolder, TwoInstallsRunBesideEachOtherAndKeepBothLists) {
   const ProgramResult firstResult = sandbox.Finish(first, firstRun);
   otherLive.End();
   const ProgramResult otherResult = second.Finish(other, otherRun);
-  EXPECT_TRUE(otherRuns) << "the other install did not reach its menu:\n" << otherResult.output;
+  EXPECT_EQ(otherRuns, !pair.otherRefused) << otherResult.output << otherResult.log;
   EXPECT_EQ(firstResult.exitCode, 0) << firstResult.output;
   EXPECT_EQ(otherResult.exitCode, 0) << otherResult.output;
+  EXPECT_EQ(otherResult.output.find(Refusal(sandbox)) != std::string::npos, pair.otherRefused) << otherResult.output;
   EXPECT_EQ(otherResult.log.find("CorruptProfilewindow.lua tells"), std::string::npos) << otherResult.log;
 
   const auto saved = SavedNames(Prefs());
@@ -249,7 +303,109 @@ TEST_F(ProgramOnePlayersFolder, TwoInstallsRunBesideEachOtherAndKeepBothLists) {
     return saved.count(install) ? saved.at(install) : std::vector<std::string>();
   };
   EXPECT_EQ(names(InstallOf(sandbox)), (std::vector<std::string>{"Alice", "Bob", "Carol", "Erin"}));
-  EXPECT_EQ(names(InstallOf(second)), std::vector<std::string>{"Frank"});
+  EXPECT_EQ(names(InstallOf(second)), pair.otherRefused ? std::vector<std::string>() : std::vector<std::string>{"Frank"});
 }
+
+INSTANTIATE_TEST_SUITE_P(OnOnePlayersFolder, ProgramTwoInstalls, ::testing::ValuesIn(kInstallPairs),
+                         [](const ::testing::TestParamInfo<InstallPair>& info) { return info.param.name; });
+
+// The refused copy's message on a real display as wide as a laptop's (a
+// bare X server) while the first copy runs headless: the box fits a
+// 1024-pixel-wide screen whatever the players' folder, no game window
+// stands behind it, and its button ends the copy.
+constexpr int kScreenWidth = 1280, kScreenHeight = 1024, kNarrowScreen = 1024;
+// SDL's message box paints its button in this colour.
+constexpr ScreenColour kBoxButton{105, 102, 99};
+
+struct PlayersFolder {
+  const char* name;
+  std::string path;  // under the sandbox
+};
+
+void PrintTo(const PlayersFolder& folder, std::ostream* out) { *out << folder.name; }
+
+const PlayersFolder kPlayersFolders[] = {
+    {"APlayersUsualFolder", "home/annabelle/.local/share/Vellomark/Quillmere Application"},
+    {"AFolderNameWiderThanTheScreen", "players/" + std::string(200, 'W')},
+};
+
+class ProgramSecondCopysMessage : public ProgramOnePlayersFolder,
+                                  public ::testing::WithParamInterface<PlayersFolder> {
+ protected:
+  // The message box among the display's windows, once it shows; false when
+  // the copy ended or two minutes passed first.
+  static bool BoxShows(XPerson& person, const LiveSteps& copy, std::vector<XPlace>& windows, XPlace& box) {
+    const auto until = std::chrono::steady_clock::now() + kStartCeiling;
+    while (std::chrono::steady_clock::now() < until && !copy.ProgramEnded()) {
+      windows = person.TopWindows();
+      for (const XPlace& w : windows)
+        if (w.dialog) return box = w, true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  // Clicks the box's button where its colour shows, as a person does.
+  static bool PressItsButton(XPerson& person, const XPlace& box) {
+    const int left = std::max(box.x, 0), right = std::min(box.x + box.width, kScreenWidth);
+    const int top = std::max(box.y, 0), bottom = std::min(box.y + box.height, kScreenHeight);
+    const std::vector<ScreenColour> seen = person.LookAt(left, top, right - left, bottom - top);
+    long sumX = 0, sumY = 0, count = 0;
+    for (int y = 0; y < bottom - top; ++y)
+      for (int x = 0; x < right - left; ++x) {
+        const ScreenColour& c = seen[static_cast<size_t>(y * (right - left) + x)];
+        if (c.r == kBoxButton.r && c.g == kBoxButton.g && c.b == kBoxButton.b) sumX += x, sumY += y, ++count;
+      }
+    if (count == 0) return false;
+    person.Click(left + static_cast<int>(sumX / count), top + static_cast<int>(sumY / count));
+    return true;
+  }
+};
+
+TEST_P(ProgramSecondCopysMessage, FitsTheScreenWithNoGameWindowBehindIt) {
+  BareXServer server(kScreenWidth, kScreenHeight);
+  if (!server.Started()) GTEST_SKIP() << server.Why();
+  XPerson person(server.Name());
+  ASSERT_TRUE(person.Ready()) << "no X test extension on " << server.Name();
+  const std::string players = (fs::path(sandbox.folder().path()) / GetParam().path).string();
+  fs::create_directories(players);
+
+  LiveSteps firstLive(sandbox), secondLive(second);
+  ProgramRun firstRun;
+  const int first = StartCopy(sandbox, {}, firstLive, "", firstRun, "", {}, players);
+  ASSERT_TRUE(AtItsMenuUnlessEnded(firstLive, sandbox, "FirstEnterName")) << "the first copy ended at its start";
+  ProgramRun secondRun;
+  secondRun.commandLine = "-wd=" + data.string();
+  secondRun.videoDriver = "x11";
+  secondRun.display = server.Name();
+  secondRun.program = sandbox.Program();
+  secondRun.userFolder = players;
+  secondRun.timeoutMs = 600000;
+  const int secondPid = second.Start(secondRun);
+  secondLive.Watch(secondPid);
+
+  std::vector<XPlace> windows;
+  XPlace box;
+  const bool shown = BoxShows(person, secondLive, windows, box);
+  std::ostringstream seen;
+  for (const XPlace& w : windows)
+    seen << " " << w.width << "x" << w.height << "+" << w.x << "+" << w.y << (w.dialog ? " (the box)" : "");
+  EXPECT_TRUE(shown) << "no message box came";
+  if (shown) {
+    EXPECT_LE(box.width, kNarrowScreen) << "the box is wider than a 1024-pixel screen:" << seen.str();
+    EXPECT_TRUE(box.x >= 0 && box.x + box.width <= kScreenWidth) << "the box runs off the screen:" << seen.str();
+    EXPECT_EQ(windows.size(), 1u) << "a window stands behind the box:" << seen.str();
+    EXPECT_TRUE(PressItsButton(person, box)) << "the box shows no button";
+  }
+  const ProgramResult secondResult = second.Finish(secondPid, secondRun);
+  firstLive.End();
+  const ProgramResult firstResult = sandbox.Finish(first, firstRun);
+  EXPECT_EQ(secondResult.exitCode, 0) << secondResult.output;
+  EXPECT_NE(secondResult.output.find(Refusal(players)), std::string::npos) << secondResult.output;
+  EXPECT_EQ(firstResult.exitCode, 0) << firstResult.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(WithPlayersIn, ProgramSecondCopysMessage, ::testing::ValuesIn(kPlayersFolders),
+                         [](const ::testing::TestParamInfo<PlayersFolder>& info) { return info.param.name; });
 
 }  // namespace

@@ -102,6 +102,57 @@ TEST_F(PrefsInstallLockTest, ASecondSavingStoreOfTheInstallReadsAndSavesNothing)
   EXPECT_TRUE(TPrefs(true, Config("/elsewhere/")).HeldByAnotherCopy());
 }
 
+// The lock follows the section a store plays, whatever its install's
+// folder: an empty install.txt plays the section the file names first,
+// which may be a keyed install's; with no file yet, its folder's. Of two
+// saving stores that play one section the second holds no players and
+// saves nothing; stores of two sections both run.
+TEST_F(PrefsInstallLockTest, StoresThatPlayOneSectionShareItsLockWhateverTheirFolders) {
+  struct Store {
+    const char* installText;  // null: no install.txt
+    const char* folder;       // the setting's key
+  };
+  struct Case {
+    const char* what;
+    bool fileSaved;  // by an install keyed "saved", first in the file
+    Store first, second;
+    bool secondHeld;
+  };
+  const Case cases[] = {
+      {"neither with a key: both take the file's first section", true, {"", "/opt/a/"}, {"", "/opt/b/"}, true},
+      {"one without a key on a keyed install's section", true, {"Saved", "/opt/a/"}, {"", "/opt/b/"}, true},
+      {"that keyed install after one without a key", true, {"", "/opt/a/"}, {"saved", "/opt/b/"}, true},
+      {"no file yet: each without a key plays its folder's", false, {"", "/opt/a/"}, {"", "/opt/b/"}, false},
+      {"two keys in one folder", true, {"one", "/opt/a/"}, {"two", "/opt/a/"}, false},
+      {"keyed by their folders", true, {nullptr, "/opt/a/"}, {nullptr, "/opt/b/"}, false},
+  };
+  const auto installText = [this](const char* text) {
+    std::filesystem::remove(dir / "assets/install.txt");
+    if (text) dir.Write("assets/install.txt", text);
+    ResetFileSystemForTests();
+    SetFileRoots(dir / "user", dir / "common", dir / "desktop");
+    BuildFileIndex(Options());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir / "user");
+    std::filesystem::create_directories(dir / "user");
+    installText(nullptr);
+    if (c.fileSaved) TPrefs(true, Config("saved")).SetString("name", "Ann", 0, true);
+    installText(c.first.installText);
+    TPrefs first(true, Config(c.first.folder));
+    ASSERT_FALSE(first.HeldByAnotherCopy());
+    installText(c.second.installText);
+    TPrefs second(true, Config(c.second.folder));
+    EXPECT_EQ(second.HeldByAnotherCopy(), c.secondHeld);
+    if (!c.secondHeld) continue;
+    EXPECT_EQ(second.GetUserCount(), 0);
+    const std::string saved = File();
+    second.SetString("name", "Bea", 0, true);
+    EXPECT_TRUE(File() == saved) << "the second store saved over the first's section";
+  }
+}
+
 TEST_F(PrefsInstallLockTest, ALockThatCannotBeTakenLetsTheStoreGoOn) {
   // A first start: the file's folder is not there yet.
   TPrefsConfig nested = Config();

@@ -327,6 +327,43 @@ TEST_F(StartupTest, WorkingFolderSwitch) {
   EXPECT_EQ(seenSettings_["startupdir"].CStr(), root_.path() + "/");
 }
 
+// The game is asked whether this copy may run once the settings and data
+// files are known, before the log and the window: one it refuses ends with
+// status 0 and leaves a running copy's log as it was; one it lets run logs
+// what start-up said before the question.
+TEST_F(StartupTest, TheGameDecidesBeforeTheLogAndTheWindow) {
+  root_.Write("assets/settings.xml", "<settings><encryptionkey>fromfile</encryptionkey></settings>");
+  for (const bool runs : {false, true}) {
+    SCOPED_TRACE(runs ? "let run" : "refused");
+    g_events.clear();
+    root_.Write("user/logfile.txt", "the running copy's log\n");
+    std::string installKey, key;
+    const int code = PlatformMain(
+        "options=encryptionkey=fromline", [](TPlatform*, const TSharedString&) { Record("game"); }, false,
+        [&](TPlatform*) {
+          Record("asked");
+          installKey = TPlatform::GetSetting("installkey").CStr();
+          key = TPlatform::GetSetting("encryptionkey").CStr();
+          LogPrintf("the game was asked");
+          return runs;
+        });
+    EXPECT_EQ(code, 0);
+    const auto at = [](const char* event) { return std::find(g_events.begin(), g_events.end(), event) - g_events.begin(); };
+    EXPECT_LT(at("gamestate.create"), at("asked"));
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "app.window"), runs);
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "game"), runs);
+    EXPECT_EQ(installKey, root_.path() + "/");
+    EXPECT_EQ(key, "fromline");
+    const std::string log = root_.Read("user/logfile.txt");
+    if (runs) {
+      EXPECT_NE(log.find("Recorded Game, version 1.2.3.4."), std::string::npos) << log;
+      EXPECT_NE(log.find("the game was asked"), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(log, "the running copy's log\n");
+    }
+  }
+}
+
 TEST_F(StartupTest, MainWindowFailureEndsTheRunCleanly) {
   TRecordingApp::windowOk = false;
   Run("", -1);
