@@ -15,13 +15,6 @@ std::function<void(TModalWindow*, const TSharedString&)>& TakenDownNotice() {
   return notice;
 }
 
-// Where clicks can come: the screen, or without one the lowest modal window.
-TPixelRect ClickArea(const TWindowManager& manager) {
-  if (const TScreen* screen = manager.GetScreen()) return screen->GetScreenRect();
-  const auto& stack = manager.GetModalStack();
-  return stack.empty() ? TPixelRect() : stack.back()->GetScreenRect();
-}
-
 TModalWindow* FindModal(const TWindowManager& manager, const TSharedString& id) {
   for (TModalWindow* modal : manager.GetModalStack())
     if (modal->GetIdString() == id) return modal;
@@ -39,7 +32,7 @@ bool TWindowScript::KeepDialog(const TSharedString& id, const TSharedString& fil
   TWindowManager* manager = GetManager();
   TModalWindow* dialog = manager ? FindModal(*manager, id) : nullptr;
   const bool wayOut =
-      dialog && (manager->IsCloseQueued(*dialog) || ModalShowsWayOut(*dialog, ClickArea(*manager)));
+      dialog && (manager->IsCloseQueued(*dialog) || ModalShowsWayOut(*dialog, WhereClicksCome(*manager)));
   TSharedString why;
   if (!failure.IsEmpty()) {
     // A screen with nothing under it to go back to stays as far as it was
@@ -55,8 +48,14 @@ bool TWindowScript::KeepDialog(const TSharedString& id, const TSharedString& fil
   } else {
     return true;  // whole, or it closes itself
   }
+  TakeDown(dialog, file, why, words);
+  return false;
+}
+
+void TWindowScript::TakeDown(TModalWindow* dialog, const TSharedString& file, const TSharedString& why,
+                             const TSharedString& words) {
   LogPrintf("ERROR: dialog %s is taken down: %s", file.CStr(), why.CStr());
   if (TakenDownNotice()) TakenDownNotice()(dialog, words);
-  if (dialog) manager->PopModalByName(id);
-  return false;
+  TWindowManager* manager = GetManager();
+  if (dialog && manager) manager->PopModalByName(dialog->GetIdString());
 }

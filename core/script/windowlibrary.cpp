@@ -66,6 +66,8 @@ gClosedWindows = {}
 gCommandQueue = {}
 gMessageQueue = {}
 gDialogTable = {}
+gAwaitedClose = {}
+gParkedCalls = {}
 
 -- A style chain longer than this is taken to be a cycle.
 local kMaxStyleDepth = 64
@@ -185,56 +187,92 @@ function DistributeY( n )
   return t
 end
 
--- Calls f( a ) on a coroutine of its own and answers as pcall does. An
--- error ends that coroutine alone: raised in the window script's own, it
--- would end every dialog that waits there. What the call waits for (a
--- message, a dialog it opens, a pause) the window script's coroutine waits
--- for in its place, and what wakes that goes on to the call.
-function CallAlone( f, a )
-  local thread = _NewCallThread( function() return f( a ) end )
-  local ok, result = coroutine.resume( thread )
+-- A call runs on a coroutine of its own (a call thread), so that an error
+-- ends that call alone: raised in the window script's own coroutine, it
+-- would end every dialog that waits there. Each time the call waits for a
+-- message, the coroutine that follows it waits in its place and hands on
+-- what wakes it. A command (a button's, or a call handed over by the
+-- program) that waits for a dialog to close is parked instead, and whoever
+-- ran it goes on at once: its caller takes no answer from it. The close
+-- wakes it where it waits (TakeParkedClose). So a screen opened by the call
+-- of the screen before leaves nothing nested behind it, however many follow.
+-- A command that fails is logged and ends alone. A yield that is no wait for
+-- a message cannot be answered: the call fails with it.
+local function FollowCall( thread, command, ok, result )
   while ok and coroutine.status( thread ) ~= "dead" do
-    ok, result = coroutine.resume( thread, coroutine.yield( result ) )
+    local waits, closeId = _TakeWait( thread )
+    if not waits then
+      ok, result = false, "it yielded, and only a wait for a message may"
+    elseif command and closeId then
+      gParkedCalls[ closeId ] = thread
+      return true, nil
+    else
+      _PassWait()
+      ok, result = coroutine.resume( thread, coroutine.yield( result ) )
+    end
   end
+  if not ok and command then _CommandFailed( thread, tostring( result ) ) end
   _EndCallThread( thread )
   return ok, result
 end
 
--- A button's command, or a call handed over by the program: one that
--- fails is logged and ends alone.
-local function RunCommand( c )
-  local ok, result = CallAlone( c )
-  if ok then return result end
-  _CommandFailed( tostring( result ) )
+-- Calls f( a ) on a call thread and answers as pcall does once it has ended.
+function CallAlone( f, a )
+  local thread = _NewCallThread( function() return f( a ) end )
+  return FollowCall( thread, false, coroutine.resume( thread ) )
 end
 
-function WaitForMessage( timeout, skipQueue )
+-- A button's command, or a call handed over by the program.
+local function RunCommand( c )
+  local thread = _NewCallThread( c )
+  local ok, result = FollowCall( thread, true, coroutine.resume( thread ) )
+  if ok then return result end
+end
+
+-- The close of a dialog that a parked call waits for wakes that call: true.
+local function TakeParkedClose( m )
+  if not m or m.type ~= kModalClosed then return false end
+  local parked = gParkedCalls[ m.name ]
+  if not parked then return false end
+  gParkedCalls[ m.name ] = nil
+  FollowCall( parked, true, coroutine.resume( parked, m ) )
+  return true
+end
+
+-- closeId names the dialog whose close the caller waits for, if any.
+function WaitForMessage( timeout, skipQueue, closeId )
   if not skipQueue then
     if table.getn( gMessageQueue ) > 0 then
-      return table.remove( gMessageQueue )
+      local m = table.remove( gMessageQueue )
+      if TakeParkedClose( m ) then return nil end
+      return m
     end
   end
-  local m, c = HandleGetMessage( timeout )
+  local m, c = HandleGetMessage( timeout, closeId )
   if c then
     if type( c ) == "function" then gYieldResult = RunCommand( c ) end
   elseif table.getn( gCommandQueue ) > 0 then
     local q = table.remove( gCommandQueue )
     if type( q ) == "function" then gYieldResult = RunCommand( q ) end
   end
+  if TakeParkedClose( m ) then return nil end
   return m
 end
 
--- A dialog that closed before its opener started waiting is not missed.
+-- A dialog that closed before its opener started waiting is not missed; the
+-- closes of dialogs nobody waits for are not kept.
 function WaitForCloseMessage( id )
+  gAwaitedClose[ id ] = true
   while not gClosedWindows[ id ] do
-    local m = WaitForMessage()
+    local m = WaitForMessage( nil, nil, id )
     gLastMessage = m
     if m and m.type == kModalClosed then
-      if m.name == id then return end
-      gClosedWindows[ m.name ] = true
+      if m.name == id then break end
+      if gAwaitedClose[ m.name ] then gClosedWindows[ m.name ] = true end
     end
   end
   gClosedWindows[ id ] = nil
+  gAwaitedClose[ id ] = nil
 end
 
 -- The dialog of the file, built in the modal window just pushed (named by
@@ -252,9 +290,24 @@ local function BuildDialog( id, file, fit, words )
   return KeepDialog( id, file, built and "" or tostring( failure ), words or "" )
 end
 
-function DoModal( file, words )
+-- The close of the dialog pushed as id is awaited from now on.
+local function PushAwaited( file )
   local id = PushModal( file )
-  if not BuildDialog( id, file, true, words ) then return nil end
+  gAwaitedClose[ id ] = true
+  return id
+end
+
+local function ForgetAwaited( id )
+  gAwaitedClose[ id ] = nil
+  gClosedWindows[ id ] = nil
+end
+
+function DoModal( file, words )
+  local id = PushAwaited( file )
+  if not BuildDialog( id, file, true, words ) then
+    ForgetAwaited( id )
+    return nil
+  end
   WaitForCloseMessage( id )
   local v = gReturnValue
   gReturnValue = nil
@@ -362,9 +415,12 @@ function DisplayDialog( t )
     DebugOut( "DisplayDialog called with empty script; aborting" )
     return
   end
-  local id = PushModal( file )
+  local id = PushAwaited( file )
   gDialogTable = t
-  if not BuildDialog( id, file, false ) then return nil end
+  if not BuildDialog( id, file, false ) then
+    ForgetAwaited( id )
+    return nil
+  end
   WaitForCloseMessage( id )
   local v = gReturnValue
   gReturnValue = nil

@@ -263,6 +263,7 @@ int TWindowScript::HandleGetMessage(lua_State* L) {
   } else {
     Cancel();
   }
+  NoteWait(L, lua_isstring(L, 2) ? LuaToSharedString(L, 2) : TSharedString());
   lua_settop(L, 0);
   mWaitState = kWaitingForMessage;
   lua_getglobal(L, "gYieldResult");
@@ -348,6 +349,15 @@ TWindow* FindWindowByName(TWindow* root, const TSharedString& name) {
   if (root->IsNamed(name)) return root;
   for (TWindow* child : root->GetChildren()) {
     if (TWindow* found = FindWindowByName(child, name)) return found;
+  }
+  return nullptr;
+}
+
+TWindow* FindWindowById(TWindow* root, int32_t id) {
+  if (!root) return nullptr;
+  if (root->GetId() == id) return root;
+  for (TWindow* child : root->GetChildren()) {
+    if (TWindow* found = FindWindowById(child, id)) return found;
   }
   return nullptr;
 }

@@ -12,6 +12,7 @@
 
 #include "core/base/classid.h"
 #include "core/script/script.h"
+#include "core/windows/windowmanager.h"
 #include "core/windows/windowscriptsink.h"
 
 class TFlashHost;
@@ -90,6 +91,14 @@ class TWindowScript : public TScript, public TWindowScriptSink {
   // as it is the window script's own coroutine's.
   int NewCallThread(qxlua::lua_State* state);
   int EndCallThread(qxlua::lua_State* state);
+  // (thread) -> whether the thread's last yield was a wait for a message,
+  // and the id of the dialog whose close it waits for, when it names one.
+  int TakeWait(qxlua::lua_State* state);
+  // The calling thread waits for a message in the place of the call it
+  // follows.
+  int PassWait(qxlua::lua_State* state);
+  // (thread, failure): logs the failure of the thread's command; the way
+  // out the command was run for (the press that ran it) has failed.
   int CommandFailed(qxlua::lua_State* state);
   int GenericCreate(qxlua::lua_State* state);
   TMessage* CreateCloseMessage();
@@ -110,6 +119,10 @@ class TWindowScript : public TScript, public TWindowScriptSink {
   // nothing under it whose script failed stays when it shows a way on.
   bool KeepDialog(const TSharedString& id, const TSharedString& file, const TSharedString& failure,
                   const TSharedString& words);
+  // Logs why the dialog (built from the file; null when it left the stack by
+  // itself) is taken down, tells the notice and pops it.
+  void TakeDown(TModalWindow* dialog, const TSharedString& file, const TSharedString& why,
+                const TSharedString& words);
 
  private:
   void RegisterFunctions();
@@ -121,6 +134,10 @@ class TWindowScript : public TScript, public TWindowScriptSink {
   int PostScriptMessage(qxlua::lua_State* state, bool toParent);
   // The window script's coroutine, or a call thread that is not yet ended.
   bool MayWaitForMessages(qxlua::lua_State* state) const;
+  void NoteWait(qxlua::lua_State* state, const TSharedString& closeId);
+  // A call made for the acting window failed: a dialog left with no way out
+  // that works is taken down.
+  void WayOutFailed(const TActing& actor);
 
   std::vector<TWindow*> mWindowStack;
   std::map<TSharedString, TClassId> mWindowTypes;
@@ -128,9 +145,16 @@ class TWindowScript : public TScript, public TWindowScriptSink {
   bool mTranslateLabels = false;
   TWindowManager* mManager = nullptr;
   std::unique_ptr<TFlashHost> mMovie;
-  // Each call thread with its registry reference, which keeps it (and so
-  // its address) while it is here.
-  std::map<qxlua::lua_State*, int> mCallThreads;
+  // A call thread: its registry reference, which keeps it (and so its
+  // address) while it is here; the window it was started for; whether its
+  // last yield was a wait for a message, and for whose close.
+  struct CallThread {
+    int ref = 0;
+    TActing actor;
+    bool waits = false;
+    TSharedString closeId;
+  };
+  std::map<qxlua::lua_State*, CallThread> mCallThreads;
 };
 
 // Told of a dialog taken down while it is still on the modal stack (null
@@ -144,6 +168,7 @@ TWindowScript* GetRootWindowScript();
 // A window found by name (or id text) at any depth below and including the
 // root; null when none.
 TWindow* FindWindowByName(TWindow* root, const TSharedString& name);
+TWindow* FindWindowById(TWindow* root, int32_t id);
 // The hot-key text of a label's '&' marker, with the marker removed.
 void StripHotkeyMarker(const TSharedString& label, TSharedString& stripped, TSharedString& key);
 // The label with the key's character underlined by mark-up.

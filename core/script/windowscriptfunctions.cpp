@@ -241,6 +241,7 @@ TSharedString TWindowScript::PushModal(const TSharedString& name) {
   if (!manager) return TSharedString();
   auto* window = new TModalWindow;
   window->SetName(name);
+  window->SetScriptFile(name);
   manager->PushModal(window);
   return window->GetIdString();
 }
@@ -336,6 +337,8 @@ void TWindowScript::RegisterFunctions() {
   LuaRegisterStateMember(L, "HandleGetMessage", this, &TWindowScript::HandleGetMessage);
   LuaRegisterStateMember(L, "_NewCallThread", this, &TWindowScript::NewCallThread);
   LuaRegisterStateMember(L, "_EndCallThread", this, &TWindowScript::EndCallThread);
+  LuaRegisterStateMember(L, "_TakeWait", this, &TWindowScript::TakeWait);
+  LuaRegisterStateMember(L, "_PassWait", this, &TWindowScript::PassWait);
   LuaRegisterStateMember(L, "_CommandFailed", this, &TWindowScript::CommandFailed);
   LuaRegisterStateMember(L, "GenericCreate", this, &TWindowScript::GenericCreate);
   LuaRegisterFunction(L, "CreateNamedMessage", &CreateNamedMessage);

@@ -71,6 +71,7 @@ void TButton::LuaAction::Run(TButton* button) {
   if (!manager) return;
   TSharedString name("LuaAction:");
   name += button->GetName();
+  const TActingScope acting(button, TSharedString());
   if (TWindowScriptSink* script = manager->GetWindowScript()) {
     // The name travels as a value, never pasted into script text.
     script->SetGlobalString("_ButtonName", button->GetName());
@@ -267,7 +268,7 @@ bool TButton::OnCaptureLost() {
   return true;
 }
 
-bool TButton::ShowsWayOut(const TPixelRect& reach) const { return !reach.IsEmpty(); }
+bool TButton::ShowsWayOut(const TPixelRect& reach) const { return !mCallFailed && !reach.IsEmpty(); }
 
 // ---------------------------------------------------------------- press and fire
 

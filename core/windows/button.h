@@ -53,8 +53,11 @@ class TButton : public TLayeredWindow {
   bool OnMouseUp(const TPixelPoint& point) override;
   bool OnMouseMove(const TPixelPoint& point) override;
   bool OnCaptureLost() override;
-  // A button within reach is a way on, whatever its command does.
+  // A button within reach is a way on, whatever its command does, until its
+  // command has failed.
   bool ShowsWayOut(const TPixelRect& reach) const override;
+  void NoteFailedCall(const TSharedString&) override { mCallFailed = true; }
+  bool CallFailed() const { return mCallFailed; }
 
   // False when the button can no longer be used (its window went away or
   // is no longer on top).
@@ -103,4 +106,5 @@ class TButton : public TLayeredWindow {
   std::vector<uint32_t> mMask;
   int32_t mMaskWidth = 0;
   int32_t mMaskHeight = 0;
+  bool mCallFailed = false;
 };

@@ -37,6 +37,9 @@ class TModalWindow : public TWindow {
   void RunTasks(int32_t pass) { mTasks.Run(pass); }
   TTaskList& GetTaskList() { return mTasks; }
   TClock* GetClock() { return &mClock; }
+  // The script file the window was built from, for log lines.
+  const TSharedString& GetScriptFile() const { return mScriptFile; }
+  void SetScriptFile(const TSharedString& file) { mScriptFile = file; }
 
   TWindow* GetFocusChild() const { return mFocusChild; }
   void SetFocusChild(TWindow* window);
@@ -54,4 +57,5 @@ class TModalWindow : public TWindow {
   std::set<TWindow*> mCover;
   TClock mClock;
   std::map<TSharedString, TSharedString> mHotkeys;
+  TSharedString mScriptFile;
 };

@@ -1,6 +1,9 @@
 #include "core/windows/wayout.h"
 
+#include "core/windows/button.h"
 #include "core/windows/modalwindow.h"
+#include "core/windows/screen.h"
+#include "core/windows/windowmanager.h"
 
 namespace {
 
@@ -30,7 +33,39 @@ class WayOutFinder : public TWindowSpider {
   bool mFound = false;
 };
 
+// Collects the shown cancel buttons of a modal window, not those of a
+// dialog opened over it.
+class CancelFinder : public TWindowSpider {
+ public:
+  bool Visit(TWindow* child) override {
+    if (!child->IsVisible() || child->IsKindOf(TModalWindow::ClassId())) return true;
+    if (const TButton* button = TButton::Cast(child); button && button->IsCancel()) {
+      mCancels.push_back(button);
+    }
+    child->WalkChildren(*this);
+    return true;
+  }
+  std::vector<const TButton*> mCancels;
+};
+
 }  // namespace
+
+bool ModalKeepsWorkingWayOut(TModalWindow& modal, const TPixelRect& screen) {
+  CancelFinder cancels;
+  modal.WalkChildren(cancels);
+  if (cancels.mCancels.empty()) return ModalShowsWayOut(modal, screen);
+  // Escape reaches a cancel button wherever it lies.
+  for (const TButton* button : cancels.mCancels) {
+    if (!button->CallFailed()) return true;
+  }
+  return false;
+}
+
+TPixelRect WhereClicksCome(const TWindowManager& manager) {
+  if (const TScreen* screen = manager.GetScreen()) return screen->GetScreenRect();
+  const auto& stack = manager.GetModalStack();
+  return stack.empty() ? TPixelRect() : stack.back()->GetScreenRect();
+}
 
 bool ModalShowsWayOut(TModalWindow& modal, const TPixelRect& screen) {
   WayOutFinder finder(screen);

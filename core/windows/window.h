@@ -93,6 +93,9 @@ class TWindow {
   // screen where a click comes to it, in screen coordinates), or a window
   // that closes by itself. A window that shows nothing of the kind: false.
   virtual bool ShowsWayOut(const TPixelRect& reach) const { return false; }
+  // A call made for the window (for part of it: a game window's own button
+  // by name) failed, so that way on no longer counts as one.
+  virtual void NoteFailedCall(const TSharedString& part) {}
 
   // Identity.
   const TSharedString& GetName() const { return mName; }

@@ -468,3 +468,16 @@ void TWindowManager::DrawModalStack() {
     if (mFrameAborted) break;
   }
 }
+
+// ---------------------------------------------------------------- acting
+
+TActingScope::TActingScope(const TWindow* window, const TSharedString& part) {
+  TWindowManager* manager = GetWindowManager();
+  if (!manager) return;
+  mPrevious = manager->GetActing();
+  manager->SetActing(TActing{window ? window->GetId() : 0, part});
+}
+
+TActingScope::~TActingScope() {
+  if (TWindowManager* manager = GetWindowManager()) manager->SetActing(mPrevious);
+}

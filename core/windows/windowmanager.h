@@ -20,6 +20,14 @@ class TWindow;
 class TWindowScriptSink;
 struct TPlatformEvent;
 
+// The window a press of the player's is handled for now (its id, 0 for
+// none), and the part of it pressed (a game window's own button), so that a
+// call the press makes is known to be made for it.
+struct TActing {
+  int32_t windowId = 0;
+  TSharedString part;
+};
+
 class TWindowManager {
  public:
   // Neither service is owned; both must outlive the manager.
@@ -63,6 +71,8 @@ class TWindowManager {
   void DispatchMessages();
   void DispatchMessage(TMessage* message);
   void DeliverToScript(TMessage* message, TScriptFunction* command);
+  const TActing& GetActing() const { return mActing; }
+  void SetActing(const TActing& acting) { mActing = acting; }
   // Whether a close message for the modal window (by name or id text) waits in the queue.
   bool IsCloseQueued(const TModalWindow& modal) const;
 
@@ -86,6 +96,7 @@ class TWindowManager {
   bool IsInputBlocked() const { return mInputBlocked; }
 
  private:
+  TActing mActing;
   void RouteMouse(const TPlatformEvent& event);
   void RouteCaptured(const TPlatformEvent& event);
   void CaptureLost();
@@ -112,3 +123,16 @@ class TWindowManager {
 // The platform's window manager; null before it exists and after it is gone.
 TWindowManager* GetWindowManager();
 void SetWindowManager(TWindowManager* manager);
+
+// Names the window (and its part) a press is handled for while it lives, on
+// the platform's window manager.
+class TActingScope {
+ public:
+  TActingScope(const TWindow* window, const TSharedString& part);
+  ~TActingScope();
+  TActingScope(const TActingScope&) = delete;
+  TActingScope& operator=(const TActingScope&) = delete;
+
+ private:
+  TActing mPrevious;
+};

@@ -163,12 +163,16 @@ void TBoardWidget::StartLighting() {
 bool TBoardWidget::ShowsWayOut(const TPixelRect& reach) const {
   const TPixelRect board = GetScreenRect();
   for (const AnimButton_t* button : buttons_) {
-    if (!button->IsVisible() || button->IsDisabled()) continue;
+    if (!button->IsVisible() || button->IsDisabled() || failedButtons_.count(button->GetName())) continue;
     const TPixelRect& r = button->GetRect();
     const TPixelRect onScreen(board.left + r.left, board.top + r.top, board.left + r.right, board.top + r.bottom);
     if (!IntersectRects(reach, onScreen).IsEmpty()) return true;
   }
   return false;
+}
+
+void TBoardWidget::NoteFailedCall(const TSharedString& buttonName) {
+  if (!buttonName.IsEmpty()) failedButtons_.insert(buttonName);
 }
 
 bool TBoardWidget::LeadsOn(const TSharedString& buttonName) const { return IsButtonName(buttonName, "ok"); }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "core/runtime/message.h"
@@ -48,8 +49,10 @@ class TBoardWidget : public TWindow, public TMessageListener {
   // back or close, the pause menu's return to the game, and a game screen's
   // menu button.
   virtual bool TakesEscape(const TSharedString& buttonName) const;
-  // A button of its own that is shown, enabled and within reach.
+  // A button of its own that is shown, enabled and within reach, and whose
+  // press has not failed.
   bool ShowsWayOut(const TPixelRect& reach) const override;
+  void NoteFailedCall(const TSharedString& buttonName) override;
   // A dialog this window opened through the modal stack has closed.
   virtual void OnModalClosed(TWindow* closed, int32_t result) {}
   // Why the window would not take a click as a person means it yet (it
@@ -85,6 +88,8 @@ class TBoardWidget : public TWindow, public TMessageListener {
   bool ownsButtons_ = true;
   TSharedString boardName_;
   bool draw2d_;
+  // The buttons whose press made a call that failed.
+  std::set<TSharedString> failedButtons_;
 };
 
 // Removes from list the first occurrence of each pointer of other.

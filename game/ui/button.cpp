@@ -121,6 +121,7 @@ bool Button_t::OnMouseUp(int32_t x, int32_t y) {
     if (owner_) {
       // The owner may delete this button while it handles the message.
       const std::shared_ptr<TSound> sound = clickSound_;
+      const TActingScope acting(owner_, name_);
       owner_->SendMessage(new TMessage(kButtonPress, name_, owner_));
       if (sound) sound->Play(false);
     }

@@ -5,6 +5,7 @@
 #include "core/runtime/platformevent.h"
 #include "core/sound/sound.h"
 #include "core/windows/window.h"
+#include "core/windows/windowmanager.h"
 #include "game/ui/animbutton.h"
 
 AnimButton_t* PanelKeyButton(const std::vector<AnimButton_t*>& buttons, uint8_t key, const PanelWays& ways) {
@@ -33,6 +34,7 @@ bool PressPanelButton(AnimButton_t* button, TWindow* owner) {
   LogPrintf("keys: %s: its '%s' button pressed", owner->GetName().CStr(), button->GetName().CStr());
   // The owner may delete the button while it handles the message.
   const std::shared_ptr<TSound> sound = button->GetClickSound();
+  const TActingScope acting(owner, button->GetName());
   owner->SendMessage(new TMessage(kButtonPress, button->GetName(), owner));
   if (sound) sound->Play(false);
   return true;

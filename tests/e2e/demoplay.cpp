@@ -545,12 +545,12 @@ std::string QuitWithYes() { return "close;" + ClickWhenSettled("scripts/quitveri
 
 std::string MainLoopInto(const std::string& location) {
   return "return function()\n  Pause(10)\n  SetNextLocName(\"" + location +
-         "\")\n  DoMainWindow(\"scripts/maingame.lua\")\nend\n";
+         "\")\n  DoMainWindow(\"scripts/maingame.lua\")\n  while true do WaitForMessage() end\nend\n";
 }
 
 std::string MainLoopIntoStory(const std::string& location) {
   return "return function()\n  Pause(10)\n  AddLocInfoPassBefore(\"" + location + "\")\n  SetNextLocName(\"" +
-         location + "\")\n  DoMainWindow(\"scripts/maingame.lua\")\nend\n";
+         location + "\")\n  DoMainWindow(\"scripts/maingame.lua\")\n  while true do WaitForMessage() end\nend\n";
 }
 
 LocationPlan::LocationPlan(const DemoData& demo, const std::string& location) : demo_(demo), location_(location) {

@@ -246,6 +246,7 @@ std::string MainLoopIntoStory(const std::string& location);
 inline constexpr const char* kOneEmptyScreenLoop = R"(-- One empty screen.
 return function()
   DoMainWindow("scripts/empty.lua")
+  while true do WaitForMessage() end
 end
 )";
 

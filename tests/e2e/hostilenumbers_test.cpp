@@ -23,7 +23,7 @@ namespace {
 
 // A main loop that opens one screen script and ends when it closes.
 std::string MainLoopOpening(const std::string& script) {
-  return "return function()\n  DoMainWindow(\"" + script + "\")\nend\n";
+  return "return function()\n  DoMainWindow(\"" + script + "\")\n  while true do WaitForMessage() end\nend\n";
 }
 
 // Whether a bounding line of the log names the file (and the attribute, when

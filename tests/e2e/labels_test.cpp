@@ -71,7 +71,7 @@ Window{ name = "labels", x = 0, y = 0, w = 1024, h = 768,
 )";
   std::string screen = kScreen;
   screen.replace(screen.find("@TEXT@"), 6, text);
-  const std::string data = sandbox.LinkDemoData("return function()\n  DoMainWindow(\"scripts/labels.lua\")\nend\n");
+  const std::string data = sandbox.LinkDemoData("return function()\n  DoMainWindow(\"scripts/labels.lua\")\n  while true do WaitForMessage() end\nend\n");
   std::ofstream(fs::path(data) / "assets" / "scripts" / "labels.lua") << screen;
 
   const DemoData demo(fs::path(data) / "assets");

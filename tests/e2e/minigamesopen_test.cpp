@@ -42,7 +42,7 @@ TEST(ProgramMiniGames, EachOpensFromItsScriptWithItsDemoData) {
     fs::create_directories(data);
     fs::copy(fs::path(QX_BINARY_DIR) / "demo" / "assets", assets, fs::copy_options::recursive);
     std::ofstream(assets / "scripts" / "mainloop.lua")
-        << "return function()\n  DoMainWindow(\"" << c.script << "\")\nend\n";
+        << "return function()\n  DoMainWindow(\"" << c.script << "\")\n  while true do WaitForMessage() end\nend\n";
     ProgramRun run;
     run.commandLine = "-wd=" + data.string();
     // The start button of the side pane, then a few clicks on the field,

@@ -101,7 +101,7 @@ TEST(ProgramScene, AMainLoopCallsTheGamesFunctionsBeforeItsFirstWait) {
   ProgramSandbox sandbox;
   const fs::path data = sandbox.LinkDemoData(
       "return function()\n  AddLocInfoPassBefore(\"harbour\")\n  SetNextLocName(\"harbour\")\n"
-      "  DoMainWindow(\"scripts/maingame.lua\")\nend\n");
+      "  DoMainWindow(\"scripts/maingame.lua\")\n  while true do WaitForMessage() end\nend\n");
   const ProgramResult result =
       sandbox.Play(data.string(), "window;" + Logged("scene: location 'harbour' loaded") + "quit");
   EXPECT_EQ(result.exitCode, 0) << result.log << result.output;

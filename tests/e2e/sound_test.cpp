@@ -22,6 +22,7 @@ namespace {
 const char* kToneButtonLoop = R"(-- A screen with one button that plays a tone when pressed.
 return function()
   DoMainWindow("scripts/tonescreen.lua")
+  while true do WaitForMessage() end
 end
 )";
 

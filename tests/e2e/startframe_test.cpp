@@ -20,6 +20,7 @@ TEST(ProgramStartFrame, AScreenThatPaintsNothingShowsNoCalibrationRuns) {
   fs::create_directories(data / "assets" / "scripts");
   std::ofstream(data / "assets" / "scripts" / "mainloop.lua") << "return function()\n"
                                                                  "  DoMainWindow(\"scripts/bare.lua\")\n"
+                                                                 "  while true do WaitForMessage() end\n"
                                                                  "end\n";
   std::ofstream(data / "assets" / "scripts" / "bare.lua")
       << "Window{ name = \"bare\", x = 0, y = 0, w = 1024, h = 768 }()\n";

@@ -219,11 +219,16 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// The close of a dialog whose opener is still to wait for it (DoModal marks
+// it awaited when it pushes it) is kept for it; the close of one nobody
+// waits for is not kept at all.
 TEST_F(WindowScriptFlowTest, ClosedBeforeWaitingIsNotMissed) {
-  StartCoroutine("Deliver(6, 'Y'); Deliver(6, 'X'); WaitForCloseMessage('Y'); y = true;"
-                 "WaitForCloseMessage('X'); x = true; WaitForMessage()");
+  StartCoroutine("gAwaitedClose.X = true; gAwaitedClose.Y = true;"
+                 "Deliver(6, 'Y'); Deliver(6, 'Z'); Deliver(6, 'X'); WaitForCloseMessage('Y'); y = true;"
+                 "keptZ = tostring(gClosedWindows.Z); WaitForCloseMessage('X'); x = true; WaitForMessage()");
   EXPECT_EQ(Global("y"), "<true>");
   EXPECT_EQ(Global("x"), "<true>");
+  EXPECT_EQ(Global("keptZ"), "nil");
 }
 
 TEST_F(WindowScriptFlowTest, PopModalByNameAndItsClosedMessage) {
