@@ -27,11 +27,13 @@ class ProgramDamagedPlayers : public ::testing::Test {
     fs::copy(fs::path(QX_BINARY_DIR) / "demo", data, fs::copy_options::recursive);
   }
 
-  ProgramResult Start(const std::string& steps, bool readOnly = false) {
+  // The ceiling guards a hung run only: a step that cannot come ends it
+  // sooner. A long play raises it.
+  ProgramResult Start(const std::string& steps, bool readOnly = false, int timeoutMs = 600000) {
     ProgramRun run;
     run.commandLine = "-wd=" + data.string();
     run.events = "window;" + steps + "quit";
-    run.timeoutMs = 600000;
+    run.timeoutMs = timeoutMs;
     run.readOnlyUserFolder = readOnly;
     const ProgramResult result = sandbox.Run(run);
     EXPECT_EQ(result.exitCode, 0) << result.log << result.output;

@@ -2,7 +2,9 @@
 // game's script makes it fail: it raises an error, or calls a function that
 // does not exist. The failure is logged and ends that command alone: the
 // dialog answers its own way out, and every later dialog works as in a run
-// without it (a new player, a rename, the map of the puzzles).
+// without it (a new player, a rename, the map of the puzzles). A dialog whose
+// script yields, or whose only way out fails, is taken down as a failing
+// script is: the screen beneath works and a new player can be made.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,12 +20,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ProgramFailingCommands;
+// A run of the demo with one of its scripts changed.
+class FailingScriptRun : public ProgramDamagedPlayers {
+ public:
+  void MakeRobin() { NewPlayer("Robin"); }
+  // Robin's progress damaged and no copy kept: the notice that he was lost
+  // shows over the name entry.
+  void LoseRobin() {
+    std::string damaged = Read(Prefs());
+    const size_t robin = damaged.find(std::string("USER\x02\0\0\0\x01\0", 10));
+    ASSERT_NE(robin, std::string::npos);
+    const size_t progress = LongestRecord(damaged, robin);
+    damaged[progress + 8 + RecordLength(damaged, progress) / 2] ^= 0x08;
+    Write(Prefs(), damaged);
+    fs::remove(Copy());
+  }
+  // A folder in the copy's place: the next save cannot write it.
+  void BlockTheCopy() {
+    fs::remove(Copy());
+    fs::create_directories(Copy() / "kept");
+  }
+  // The script's text replaced by what it becomes.
+  void Change(const char* script, const char* text, const char* becomes) {
+    const fs::path file = data / "assets" / script;
+    std::string whole = Read(file);
+    const size_t at = whole.find(text);
+    ASSERT_NE(at, std::string::npos) << script << " has no " << text;
+    Write(file, whole.replace(at, std::string(text).size(), becomes));
+  }
+};
 
 struct FailingCommand {
   const char* name;
   // What the run starts from, beside the player Robin (nothing more when null).
-  void (*prepare)(ProgramFailingCommands& test);
+  void (*prepare)(FailingScriptRun& test);
   const char* script;   // the dialog's script
   const char* command;  // a text of the command in it
   const char* failing;  // what that text becomes
@@ -49,10 +79,6 @@ ScreenButton SiteButton(const DemoData& demo) {
   site.y -= site.h / 2;
   return site;
 }
-
-// Robin's progress damaged and no copy kept: the notice that he was lost
-// shows over the name entry.
-void RobinLost(ProgramFailingCommands& test);
 
 const FailingCommand kFailingCommands[] = {
     // A switch whose command raises; Escape closes the options.
@@ -88,7 +114,8 @@ const FailingCommand kFailingCommands[] = {
     // The notice's OK closes it, then calls a function that does not exist
     // where it gives the name entry beneath its keys back; the name entry
     // takes the name typed and makes the player.
-    {"NoticeButtonCallsNothingAfterClosing", RobinLost, "scripts/CorruptProfilewindow.lua", "SetFocus( \"nameedit\" )",
+    {"NoticeButtonCallsNothingAfterClosing", [](FailingScriptRun& test) { test.LoseRobin(); },
+     "scripts/CorruptProfilewindow.lua", "SetFocus( \"nameedit\" )",
      "FocusTheNameField()", "FocusTheNameField", "CorruptProfile", [](const DemoData&) { return std::string(); },
      [](const DemoData& demo) {
        return demo.PressOn("CorruptProfile", demo.WindowButton("scripts/CorruptProfilewindow.lua", "ok"));
@@ -99,29 +126,15 @@ const FailingCommand kFailingCommands[] = {
      }},
 };
 
-class ProgramFailingCommands : public ProgramDamagedPlayers, public ::testing::WithParamInterface<FailingCommand> {
-  friend void RobinLost(ProgramFailingCommands& test);
-};
-
-void RobinLost(ProgramFailingCommands& test) {
-  std::string damaged = test.Read(test.Prefs());
-  const size_t robin = damaged.find(std::string("USER\x02\0\0\0\x01\0", 10));
-  ASSERT_NE(robin, std::string::npos);
-  const size_t progress = LongestRecord(damaged, robin);
-  damaged[progress + 8 + RecordLength(damaged, progress) / 2] ^= 0x08;
-  test.Write(test.Prefs(), damaged);
-  fs::remove(test.Copy());
-}
+class ProgramFailingCommands : public FailingScriptRun, public ::testing::WithParamInterface<FailingCommand> {};
 
 TEST_P(ProgramFailingCommands, TheCommandFailsAloneAndLaterDialogsWork) {
   const FailingCommand& c = GetParam();
-  NewPlayer("Robin");
-  if (c.prepare) c.prepare(*this);
-  const fs::path file = data / "assets" / c.script;
-  std::string script = Read(file);
-  const size_t at = script.find(c.command);
-  ASSERT_NE(at, std::string::npos) << c.script << " has no " << c.command;
-  Write(file, script.replace(at, std::string(c.command).size(), c.failing));
+  MakeRobin();
+  if (c.prepare) {
+    ASSERT_NO_FATAL_FAILURE(c.prepare(*this));
+  }
+  ASSERT_NO_FATAL_FAILURE(Change(c.script, c.command, c.failing));
 
   const ProgramResult run = Start(
       c.open(demo) + Settled(c.dialog) + c.press(demo) + Logged(c.logged) + c.leave(demo) +
@@ -142,6 +155,102 @@ TEST_P(ProgramFailingCommands, TheCommandFailsAloneAndLaterDialogsWork) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, ProgramFailingCommands, ::testing::ValuesIn(kFailingCommands),
                          [](const ::testing::TestParamInfo<FailingCommand>& info) { return info.param.name; });
+
+// A dialog that cannot go on: its script yields, at its top or at its end,
+// or the only way out of it fails. It is taken down with a line that says
+// why; the screen beneath works on, and a new player is made there and
+// saved.
+struct FailingDialog {
+  const char* name;
+  void (*prepare)(FailingScriptRun& test);  // the players and their files
+  const char* script;
+  const char* text;     // a text of the script
+  const char* becomes;  // what that text becomes
+  std::string (*open)(const DemoData& demo);  // it opened, and its way out tried
+  const char* why;      // what the line that takes it down gives as the reason
+  const char* beneath;  // the screen that works on
+  bool robinKept;
+};
+
+void PrintTo(const FailingDialog& c, std::ostream* out) { *out << c.name; }
+
+void Robin(FailingScriptRun& test) { test.MakeRobin(); }
+
+std::string MoreGames(const DemoData& demo) {
+  return demo.PressOn("MainMenu", demo.WindowButton("scripts/mainmenu.lua", "moregames"));
+}
+
+const char kScriptFailed[] = "its script failed";
+const char kNoWayOut[] = "every way out of it failed";
+
+const FailingDialog kFailingDialogs[] = {
+    {"MoreGamesYieldsAtItsTop", Robin, "scripts/xsell.lua", "SetWindowName( \"XSell\" )\n",
+     "SetWindowName( \"XSell\" )\ncoroutine.yield()\n", MoreGames, kScriptFailed, "MainMenu", true},
+    {"MoreGamesYieldsAtItsEnd", Robin, "scripts/xsell.lua", "SetupXSell()", "SetupXSell()\ncoroutine.yield()",
+     MoreGames, kScriptFailed, "MainMenu", true},
+    {"MoreGamesBackFails", Robin, "scripts/xsell.lua", "command = function() PopModal( \"XSell\" ) end",
+     "command = function() error( \"the way back is broken\" ) end",
+     [](const DemoData& demo) {
+       return MoreGames(demo) + demo.PressOn("XSell", demo.WindowButton("scripts/xsell.lua", "back"));
+     },
+     kNoWayOut, "MainMenu", true},
+    // Robin lost: the notice shows over the name entry.
+    {"LostPlayersNoticeOkFails",
+     [](FailingScriptRun& test) {
+       test.MakeRobin();
+       test.LoseRobin();
+     },
+     "scripts/CorruptProfilewindow.lua", "PopModal( \"CorruptProfile\" )", "error( \"the notice's OK is broken\" )",
+     [](const DemoData& demo) {
+       return demo.PressOn("CorruptProfile", demo.WindowButton("scripts/CorruptProfilewindow.lua", "ok"));
+     },
+     kNoWayOut, "FirstEnterName", false},
+    {"NoCopyNoticeOkFails",
+     [](FailingScriptRun& test) {
+       test.MakeRobin();
+       test.BlockTheCopy();
+     },
+     "scripts/nocopywindow.lua", "PopModal( \"NoCopy\" )", "error( \"the notice's OK is broken\" )",
+     [](const DemoData& demo) { return demo.PressOn("NoCopy", demo.WindowButton("scripts/nocopywindow.lua", "ok")); },
+     kNoWayOut, "MainMenu", true},
+    // The first start: the name given makes no player.
+    {"FirstNameEntryOkFails", nullptr, "scripts/firstentername.lua", "CreateNewUser( name )",
+     "error( \"the name entry is broken\" )",
+     [](const DemoData& demo) {
+       return Settled("FirstEnterName") + "type Robin;" +
+              demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok"));
+     },
+     kNoWayOut, "MainMenu", false},
+};
+
+class ProgramFailingDialogs : public FailingScriptRun, public ::testing::WithParamInterface<FailingDialog> {};
+
+TEST_P(ProgramFailingDialogs, TheDialogIsTakenDownAndANewPlayerIsMadeBeneath) {
+  const FailingDialog& c = GetParam();
+  if (c.prepare) {
+    ASSERT_NO_FATAL_FAILURE(c.prepare(*this));
+  }
+  ASSERT_NO_FATAL_FAILURE(Change(c.script, c.text, c.becomes));
+  const std::string takenDown = std::string("dialog ") + c.script + " is taken down";
+  // Zed made in the name entry, or in the player list over the menu.
+  const std::string zed =
+      std::string(c.beneath) == "FirstEnterName"
+          ? "type Zed;" + demo.PressOn("FirstEnterName", demo.DialogButton("scripts/firstentername.lua", "ok"))
+          : Menu(demo, "profile") + OnList(demo, "create") + Settled("EditName") + "type Zed;enter;" +
+                Logged("players: 'Zed' plays") + OnList(demo, "ok");
+
+  const ProgramResult run = Start(c.open(demo) + Logged(takenDown) + Settled(c.beneath) + zed + Settled("MainMenu"));
+  const size_t line = run.log.find(takenDown);
+  ASSERT_NE(line, std::string::npos) << run.log;
+  EXPECT_NE(run.log.substr(line, run.log.find('\n', line) - line).find(c.why), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("yield across"), std::string::npos) << run.log;
+  const std::string players = ReadPrefs(Prefs().string());
+  EXPECT_NE(players.find("name = \"Zed\""), std::string::npos) << players;
+  EXPECT_EQ(players.find("name = \"Robin\"") != std::string::npos, c.robinKept) << players;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, ProgramFailingDialogs, ::testing::ValuesIn(kFailingDialogs),
+                         [](const ::testing::TestParamInfo<FailingDialog>& info) { return info.param.name; });
 
 // The map of the puzzles, its script made to open the credits as it starts:
 // at its start, the credits show first and the map once they are closed;
