@@ -158,8 +158,13 @@ TSharedString TFirstEnterName::GetEnteredName() const {
 void TFirstEnterName::Accept() {
   const TSharedString name = GetEnteredName();
   if (!PlayerProfiles_t::IsNameValid(name)) return;
-  GetModalStack()->PopModal(this, TEditName::kAccepted, false);
+  // The menu hears the answer once the script has made the player: a script
+  // that fails takes the dialog down, and the menu hears it closed
+  // unanswered instead (and asks no more; its player list makes one).
+  PlayerProfiles_t* profiles = GetPlayerProfiles();
+  const int32_t before = profiles ? profiles->GetNumUsers() : 0;
   RunScript("OkEnterName(" + Quoted(name) + ")");
+  if (profiles && profiles->GetNumUsers() > before) GetModalStack()->PopModal(this, TEditName::kAccepted, false);
 }
 
 bool TFirstEnterName::OnMouseUp(const TPixelPoint& point) {

@@ -33,6 +33,17 @@ class NameDialogTest : public MenuTest {
     GetPlayerProfiles()->CreateNewUser("Bob");
     GetPlayerProfiles()->CreateNewUser("Ann");
     ASSERT_EQ(GetPlayerProfiles()->GetCurrentUserName(), TSharedString("Ann"));
+    // The game's script makes a player, unless it is broken (a player of
+    // another name, so that the names the cases check stay as they are).
+    script.whileRunning = [this] {
+      const std::string& text = script.scripts.back();
+      if (text.rfind("OkEnterName('", 0) != 0 || text == "OkEnterName('Broken')") return;
+      PlayerProfiles_t* profiles = GetPlayerProfiles();
+      const TSharedString current = profiles->GetCurrentUserName();
+      profiles->CreateNewUser(("Made" + std::to_string(++made)).c_str());
+      for (int32_t i = 0; i < profiles->GetNumUsers(); ++i)
+        if (profiles->GetUserName(i) == current) profiles->SetCurrentUser(i, false);
+    };
   }
   void TearDown() override {
     MenuTest::TearDown();
@@ -67,6 +78,7 @@ class NameDialogTest : public MenuTest {
   TempFolder dir;
   RecordingHost host;
   TCustomTextEdit* field = nullptr;
+  int made = 0;
 };
 
 TEST_F(NameDialogTest, NamesAreCheckedThenHandedToTheScript) {
@@ -98,6 +110,9 @@ TEST_F(NameDialogTest, NamesAreCheckedThenHandedToTheScript) {
       {kEdit, "ann  ", "CloseWindow('ann')", "EditName 3"},
       {kEdit, " Bob", "OkEditName('Bob', true)", ""},
       {kFirst, " Zoe ", "OkEnterName('Zoe')", "FirstEnterName 3"},
+      // The first name is answered once the script made the player: one
+      // whose script made none (it failed) is not answered by the dialog.
+      {kFirst, "Broken", "OkEnterName('Broken')", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.kind) + " '" + c.name + "'");
