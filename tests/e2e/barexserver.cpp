@@ -132,6 +132,26 @@ BareXServer::~BareXServer() {
   waitpid(pid_, &status, 0);
 }
 
+int StartOnDisplay(const std::string& program, const std::string& display, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  std::string name = program.substr(program.find_last_of('/') + 1);
+  argv.push_back(name.data());
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const int pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
 XWindowManager::XWindowManager(const std::string& display) {
   const std::string openbox = FindProgram("openbox");
   if (openbox.empty()) {
@@ -143,17 +163,7 @@ XWindowManager::XWindowManager(const std::string& display) {
     why_ = "cannot open the display " + display;
     return;
   }
-  pid_ = fork();
-  if (pid_ == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, 1);
-      dup2(null, 2);
-    }
-    setenv("DISPLAY", display.c_str(), 1);
-    execl(openbox.c_str(), "openbox", "--sm-disable", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  pid_ = StartOnDisplay(openbox, display, {"--sm-disable"});
   if (pid_ < 0) {
     XCloseDisplay(d);
     why_ = "cannot start openbox";

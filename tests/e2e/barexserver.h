@@ -10,6 +10,9 @@
 
 // The program of that name from the search path; empty when it is not installed.
 std::string FindProgram(const std::string& name);
+// Starts the program (a path) on the display with the arguments after its
+// name, its output thrown away: the child's id, or -1 when it could not start.
+int StartOnDisplay(const std::string& program, const std::string& display, const std::vector<std::string>& args);
 
 // An Xvfb with one screen of the given size; stopped when destroyed.
 class BareXServer {

@@ -4,7 +4,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,17 +50,7 @@ OtherProgram::OtherProgram(const std::string& display) {
     why_ = "cannot open the display " + display;
     return;
   }
-  pid_ = fork();
-  if (pid_ == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, 1);
-      dup2(null, 2);
-    }
-    setenv("DISPLAY", display.c_str(), 1);
-    execl(xmessage.c_str(), "xmessage", "-center", "hello", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  pid_ = StartOnDisplay(xmessage, display, {"-center", "hello"});
   if (pid_ < 0) why_ = "cannot start xmessage";
 }
 
