@@ -345,20 +345,28 @@ class ProgramSecondCopysMessage : public ProgramOnePlayersFolder,
     return false;
   }
 
-  // Clicks the box's button where its colour shows, as a person does.
+  // Clicks the box's button where its colour shows, as a person does once
+  // the box is drawn (it is mapped first); false when no button showed in
+  // two minutes.
   static bool PressItsButton(XPerson& person, const XPlace& box) {
     const int left = std::max(box.x, 0), right = std::min(box.x + box.width, kScreenWidth);
     const int top = std::max(box.y, 0), bottom = std::min(box.y + box.height, kScreenHeight);
-    const std::vector<ScreenColour> seen = person.LookAt(left, top, right - left, bottom - top);
-    long sumX = 0, sumY = 0, count = 0;
-    for (int y = 0; y < bottom - top; ++y)
-      for (int x = 0; x < right - left; ++x) {
-        const ScreenColour& c = seen[static_cast<size_t>(y * (right - left) + x)];
-        if (c.r == kBoxButton.r && c.g == kBoxButton.g && c.b == kBoxButton.b) sumX += x, sumY += y, ++count;
+    const auto until = std::chrono::steady_clock::now() + kStartCeiling;
+    while (std::chrono::steady_clock::now() < until) {
+      const std::vector<ScreenColour> seen = person.LookAt(left, top, right - left, bottom - top);
+      long sumX = 0, sumY = 0, count = 0;
+      for (int y = 0; y < bottom - top && !seen.empty(); ++y)
+        for (int x = 0; x < right - left; ++x) {
+          const ScreenColour& c = seen[static_cast<size_t>(y * (right - left) + x)];
+          if (c.r == kBoxButton.r && c.g == kBoxButton.g && c.b == kBoxButton.b) sumX += x, sumY += y, ++count;
+        }
+      if (count > 0) {
+        person.Click(left + static_cast<int>(sumX / count), top + static_cast<int>(sumY / count));
+        return true;
       }
-    if (count == 0) return false;
-    person.Click(left + static_cast<int>(sumX / count), top + static_cast<int>(sumY / count));
-    return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
   }
 };
 
@@ -380,7 +388,9 @@ TEST_P(ProgramSecondCopysMessage, FitsTheScreenWithNoGameWindowBehindIt) {
   secondRun.display = server.Name();
   secondRun.program = sandbox.Program();
   secondRun.userFolder = players;
-  secondRun.timeoutMs = 600000;
+  // The box waits for its button: a copy whose box was never answered is
+  // stopped once the waits above have given up.
+  secondRun.timeoutMs = 2 * 60000;
   const int secondPid = second.Start(secondRun);
   secondLive.Watch(secondPid);
 
@@ -395,7 +405,7 @@ TEST_P(ProgramSecondCopysMessage, FitsTheScreenWithNoGameWindowBehindIt) {
     EXPECT_LE(box.width, kNarrowScreen) << "the box is wider than a 1024-pixel screen:" << seen.str();
     EXPECT_TRUE(box.x >= 0 && box.x + box.width <= kScreenWidth) << "the box runs off the screen:" << seen.str();
     EXPECT_EQ(windows.size(), 1u) << "a window stands behind the box:" << seen.str();
-    EXPECT_TRUE(PressItsButton(person, box)) << "the box shows no button";
+    EXPECT_TRUE(PressItsButton(person, box)) << "the box showed no button in two minutes";
   }
   const ProgramResult secondResult = second.Finish(secondPid, secondRun);
   firstLive.End();
