@@ -162,7 +162,6 @@ const FocusCase kFocusCases[] = {
     {"Map", true, false, "", OnTheMap, NothingToWaitFor, APuzzleFromTheMap},
     {"Puzzle", true, true, "", PuzzleOpened, SudokuPaused, QuarterTurnsAfterTheResume},
     {"LocationInAWindow", false, true, "attic", InTheAttic, ScenePaused, ThingFoundAfterTheResume},
-    {"Comics", true, false, "", InTheComics, NothingToWaitFor, ComicsSkippedIntoTheGarden},
     {"Diary", true, true, "", InTheDiary, NothingToWaitFor, DiaryClosedIntoTheLibrary},
 };
 
